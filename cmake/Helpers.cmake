@@ -1,0 +1,37 @@
+# Every .cpp below the named folders joins the library, so a new file needs no
+# edit here. engine/Main.cpp holds main() and belongs to the executable only.
+function(skarnhold_add_library name)
+    set(sources)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "/engine/Main\\.cpp$")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# One test program per source folder: tests/<folder>/*.cpp.
+function(skarnhold_add_test_folder folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    string(REPLACE "/" "_" target "tests_${folder}")
+    add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
+    target_link_libraries(${target} PRIVATE skarnhold_core skarnhold_testsupport GTest::gtest GTest::gmock)
+    add_dependencies(${target} skarnhold)
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "SKARNHOLD_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+                   LABELS ${folder})
+endfunction()
+
+# A libFuzzer target: fuzz/<name>.cpp defines LLVMFuzzerTestOneInput; its seed
+# corpus lives in fuzz/corpus/<name>/.
+function(skarnhold_add_fuzzer name)
+    add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
+    target_link_libraries(fuzz_${name} PRIVATE skarnhold_core)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY SKARNHOLD_FUZZERS ${name})
+endfunction()

@@ -1,0 +1,17 @@
+// The process entry: the command line is passed on whole, program path
+// included, because the switches are found anywhere in it.
+#include "engine/WinMain.h"
+
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return wWinMain(nullptr, nullptr, commandLine.c_str(), 0);
+}

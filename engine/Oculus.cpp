@@ -1,0 +1,7 @@
+#include "engine/Oculus.h"
+#include "engine/CallJournal.h"
+
+void ShutdownOculus()
+{
+    RecordCall("ShutdownOculus");
+}

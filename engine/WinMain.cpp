@@ -1,0 +1,167 @@
+#include "engine/WinMain.h"
+#include "engine/CommandLine.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/Oculus.h"
+#include "engine/TextureLodJob.h"
+#include "engine/XAudio.h"
+#include "net/Client.h"
+#include "net/Steamworks.h"
+#include "physics/Havok.h"
+#include "platform/system/InstanceLock.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
+#include "platform/system/SharedLibrary.h"
+#include "platform/system/Window.h"
+
+#include <cstdlib>
+
+uint32_t g_HostWindow = 0;
+
+namespace
+{
+    const char* kCrashTrapLibrary = "crdet.so";
+    double      g_MinimizedLogTime = 0.0;
+
+    void RunVersionJob()
+    {
+        FILE* file = sys::OpenFile("ver.txt", "wb");
+        if (!file)
+        {
+            MessageBox(nullptr, "CGameEngine::WriteVersionFile() failed!", "Error!", MB_ICONEXCLAMATION);
+            return;
+        }
+        g_Engine.WriteVersionFile(file);
+        fclose(file);
+    }
+
+    // Runs the offline jobs, which end the process; returns for the game.
+    void RunSwitches(const LaunchSwitches& switches)
+    {
+        switch (switches.mode)
+        {
+        case LaunchMode::ActiveX:
+            g_HostWindow = switches.hostWindow;
+            g_Engine.m_Console.Printf("WARNING - There is no host window on this system; the game runs in its own window.");
+            break;
+        case LaunchMode::GenTextures:
+            RunTextureLodJob(switches.textureSource[0] ? switches.textureSource : kDefaultTextureSource);
+            exit(0);
+        case LaunchMode::Version:
+            RunVersionJob();
+            exit(0);
+        default:
+            break;
+        }
+    }
+
+    // The game runs in its own window: a host window is only followed when the
+    // window layer knows it.
+    void FollowHostWindow(CGameEngine& engine)
+    {
+        RECT host;
+        if (g_HostWindow && GetWindowRect(reinterpret_cast<HWND>(static_cast<uintptr_t>(g_HostWindow)), &host))
+        {
+            RECT own;
+            GetWindowRect(engine.m_hWnd, &own);
+            MoveWindow(engine.m_hWnd, host.left, host.top, own.right - own.left, own.bottom - own.top, false);
+        }
+    }
+}
+
+bool ShouldWarnMinimized(double now, double* lastWarningTime)
+{
+    if (now - *lastWarningTime <= 1000.0)
+        return false;
+    *lastWarningTime = now;
+    return true;
+}
+
+void InstallKeyboardLockdown(CGameEngine& engine, KeyboardLockdown* lockdown)
+{
+    lockdown->installed = false;
+    if (gv_allow_win_and_sticky_keys > 0.0f && gv_allow_alt_tab > 0.0f)
+        return;
+    SystemParametersInfo(SPI_GETSTICKYKEYS, sizeof(STICKYKEYS), &g_SavedStickyKeys, 0);
+    SystemParametersInfo(SPI_GETTOGGLEKEYS, sizeof(TOGGLEKEYS), &g_SavedToggleKeys, 0);
+    SystemParametersInfo(SPI_GETFILTERKEYS, sizeof(FILTERKEYS), &g_SavedFilterKeys, 0);
+    CWindowsInterface::SetAccessibilityShortcuts(false);
+    engine.m_hKeyboardHook = SetWindowsHookEx(
+        WH_KEYBOARD_LL, &CWindowsInterface::LowLevelKeyboardHook, engine.m_hInstance, 0);
+    lockdown->installed = true;
+    engine.m_Console.Printf("Hooking low-level keyboard callback into .exe");
+}
+
+void RunMainLoop(CGameEngine& engine)
+{
+    if (engine.m_Msg.message == WM_QUIT)
+        return;
+    while (engine.m_EngineState != -1)
+    {
+        if (PeekMessage(&engine.m_Msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&engine.m_Msg);
+            DispatchMessage(&engine.m_Msg);
+        }
+        else
+        {
+            FollowHostWindow(engine);
+            engine.Frame();
+            if (IsIconic(engine.m_hWnd))
+            {
+                if (ShouldWarnMinimized(engine.m_pTimer->GetTime(), &g_MinimizedLogTime))
+                    engine.m_Console.Printf("WARNING - Window is minimized - intentionally reducing frame-rate to lower CPU usage.");
+                Sleep(150);
+            }
+            ValidateRect(engine.m_hWnd, nullptr);
+        }
+        if (engine.m_Msg.message == WM_QUIT)
+            break;
+    }
+}
+
+void ShutdownServices(CGameEngine& engine, const KeyboardLockdown& lockdown, HMODULE crashTrap)
+{
+    if (lockdown.installed)
+    {
+        UnhookWindowsHookEx(engine.m_hKeyboardHook);
+        engine.m_hKeyboardHook = nullptr;
+        SystemParametersInfo(SPI_SETSTICKYKEYS, sizeof(STICKYKEYS), &g_SavedStickyKeys, 0);
+        SystemParametersInfo(SPI_SETTOGGLEKEYS, sizeof(TOGGLEKEYS), &g_SavedToggleKeys, 0);
+        SystemParametersInfo(SPI_SETFILTERKEYS, sizeof(FILTERKEYS), &g_SavedFilterKeys, 0);
+    }
+    g_Client.Disconnect();
+    g_Engine.m_XAudio.Shutdown();
+    CHavok::Shutdown();
+    CSteamworks::Shutdown();
+    ShutdownOculus();
+    sys::FreeLibrary(crashTrap);
+}
+
+int wWinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
+{
+    if (sys::AcquireInstanceLock() == sys::InstanceLockResult::AlreadyRunning)
+    {
+        MessageBox(nullptr, "'Skarnhold' is already running!", "Unable to Start Game!", MB_ICONERROR);
+        return 1;
+    }
+    LaunchSwitches switches;
+    ParseLaunchSwitches(commandLine, &switches);
+
+    HMODULE crashTrap = sys::LoadLibraryBesideProgram(kCrashTrapLibrary);
+    if (!crashTrap)
+        g_Engine.m_Console.Printf("WARNING! Unable to load the crdet.dll.....crash will NOT get trapped.");
+
+    RunSwitches(switches);
+
+    g_Engine.m_hInstance = instance;
+    KeyboardLockdown lockdown;
+    InstallKeyboardLockdown(g_Engine, &lockdown);
+    g_Engine.Initialize();
+    g_Engine.ShowGameWindow();
+
+    RunMainLoop(g_Engine);
+
+    ShutdownServices(g_Engine, lockdown, crashTrap);
+    g_Engine.Shutdown();
+    return static_cast<int>(g_Engine.m_Msg.wParam);
+}

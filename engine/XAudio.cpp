@@ -1,0 +1,7 @@
+#include "engine/XAudio.h"
+#include "engine/CallJournal.h"
+
+void CXAudio::Shutdown()
+{
+    RecordCall("CXAudio::Shutdown");
+}

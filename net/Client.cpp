@@ -1,0 +1,7 @@
+#include "net/Client.h"
+#include "engine/CallJournal.h"
+
+void CClient::Disconnect()
+{
+    RecordCall("CClient::Disconnect");
+}

@@ -1,0 +1,86 @@
+#include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/WinMain.h"
+#include "platform/system/KeyboardHook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+    struct LockdownVariables
+    {
+        float winAndStickyKeys;
+        float altTab;
+        bool  installed;
+    };
+}
+
+TEST(KeyboardLockdown, IsInstalledUnlessBothVariablesAllowTheKeys)
+{
+    const LockdownVariables kCases[] = {
+        { 0.0f, 1.0f, true },    // the compiled-in defaults
+        { 1.0f, 0.0f, true },
+        { 1.0f, 1.0f, false },
+        { 0.5f, 2.0f, false },
+    };
+    for (const LockdownVariables& c : kCases)
+    {
+        gv_allow_win_and_sticky_keys = c.winAndStickyKeys;
+        gv_allow_alt_tab = c.altTab;
+        KeyboardLockdown lockdown;
+        InstallKeyboardLockdown(g_Engine, &lockdown);
+        EXPECT_EQ(lockdown.installed, c.installed);
+        EXPECT_EQ(sys::GetKeyboardLockState().hookInstalled, c.installed);
+        ShutdownServices(g_Engine, lockdown, nullptr);
+        EXPECT_FALSE(sys::GetKeyboardLockState().hookInstalled);
+    }
+    gv_allow_win_and_sticky_keys = 0.0f;
+    gv_allow_alt_tab = 1.0f;
+}
+
+TEST(KeyboardLockdown, RestoresTheSavedSettingsOnlyWhenInstalled)
+{
+    int writesBefore = sys::GetKeyboardLockState().settingWrites;
+    KeyboardLockdown notInstalled = { false };
+    ShutdownServices(g_Engine, notInstalled, nullptr);
+    EXPECT_EQ(sys::GetKeyboardLockState().settingWrites, writesBefore);
+
+    KeyboardLockdown lockdown;
+    InstallKeyboardLockdown(g_Engine, &lockdown);
+    ASSERT_TRUE(lockdown.installed);
+    ShutdownServices(g_Engine, lockdown, nullptr);
+    EXPECT_EQ(sys::GetKeyboardLockState().settingWrites, writesBefore + 3);
+}
+
+TEST(Shutdown, StopsTheServicesInOrder)
+{
+    ClearCallJournal();
+    KeyboardLockdown lockdown = { false };
+    ShutdownServices(g_Engine, lockdown, nullptr);
+    const std::vector<std::string> kOrder = {
+        "CClient::Disconnect", "CXAudio::Shutdown", "CHavok::Shutdown", "CSteamworks::Shutdown",
+        "ShutdownOculus",
+    };
+    EXPECT_EQ(GetCallJournal(), kOrder);
+}
+
+TEST(MainLoop, WarnsOfAMinimizedWindowAtMostOnceASecond)
+{
+    double last = 0.0;
+    int warnings = 0;
+    for (double now = 0.0; now <= 5000.0; now += 16.0)
+        warnings += ShouldWarnMinimized(now, &last) ? 1 : 0;
+    EXPECT_GE(warnings, 4);
+    EXPECT_LE(warnings, 5);
+}
+
+TEST(MainLoop, EndsAtOnceWhenTheEngineStateIsQuit)
+{
+    int savedState = g_Engine.m_EngineState;
+    g_Engine.m_EngineState = -1;
+    RunMainLoop(g_Engine);   // would spin for ever if the state were ignored
+    g_Engine.m_EngineState = savedState;
+    SUCCEED();
+}

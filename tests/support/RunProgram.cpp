@@ -1,0 +1,80 @@
+#include "tests/support/RunProgram.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+ProgramRun StartProgram(const std::vector<std::string>& args, const std::string& folder,
+                        const std::vector<std::string>& environment)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return ProgramRun{ -1, -1 };
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        for (const std::string& variable : environment)
+            putenv(const_cast<char*>(variable.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(SKARNHOLD_EXE));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(SKARNHOLD_EXE, argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    return ProgramRun{ pid, pipeFds[0] };
+}
+
+ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds)
+{
+    ProgramResult result{ -1, "" };
+    if (run.pid <= 0)
+        return result;
+    time_t deadline = time(nullptr) + timeoutSeconds;
+    int status = 0;
+    bool ended = false;
+    while (!ended)
+    {
+        pollfd fd{ run.outputFd, POLLIN, 0 };
+        poll(&fd, 1, 50);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(run.outputFd, buffer, sizeof(buffer))) > 0)
+            result.output.append(buffer, static_cast<size_t>(got));
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid)
+            ended = true;
+        else if (time(nullptr) > deadline)
+        {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            ended = true;
+        }
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(run.outputFd, buffer, sizeof(buffer))) > 0)
+        result.output.append(buffer, static_cast<size_t>(got));
+    close(run.outputFd);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
+                         const std::vector<std::string>& environment, int timeoutSeconds)
+{
+    return FinishProgram(StartProgram(args, folder, environment), timeoutSeconds);
+}
