@@ -3,7 +3,9 @@
 
 #include <cstdarg>
 
-CGameEngine::CGameEngine() : m_pTimer(nullptr), m_EngineState(-99)
+CGameEngine::CGameEngine()
+    : m_pTimer(nullptr), m_EngineState(-99), m_LoggingOn(false), m_RootDirectory(), m_LogFileName(),
+      m_ProcessMemory(0)
 {
     m_pTimer = CreateWin32Timer();
 }

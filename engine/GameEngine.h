@@ -15,6 +15,7 @@
 #include "engine/WindowsInterface.h"
 #include "engine/XAudio.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // Exit code of a fatal failure; 0 stays for normal ends and the offline jobs,
@@ -34,10 +35,19 @@ public:
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteVersionFile(FILE* file);
 
+    // The HTML log of this run (engine/GameEngineLog.cpp).
+    void WriteLogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void CreateLogFileName();   // builds m_LogFileName from the local time and the root folder
+    void WriteLogBanner();      // the banner lines at the top of every log
+
     CXAudio   m_XAudio;
     CConsole  m_Console;
     VX_Timer* m_pTimer;
     int       m_EngineState;
+    bool      m_LoggingOn;               // nothing is logged while false
+    char      m_RootDirectory[256];      // the working folder at start-up
+    char      m_LogFileName[256];        // full path of this run's HTML log
+    int32_t   m_ProcessMemory;           // working-set bytes, sampled by LogProcessMemory
 };
 
 extern CGameEngine g_Engine;
