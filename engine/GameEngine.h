@@ -1,19 +1,48 @@
 // engine/GameEngine.h
 //
-// The one engine object of the program, a static instance (g_Engine) that
-// exists before main runs and is destroyed after it returns. It owns the
-// window (through CWindowsInterface), the console and the engine timer, runs
-// the start-up sequence, one frame at a time from the main loop, and keeps the
-// engine state: -99 after construction, 1 in the game, -1 to quit.
+// The one engine object of the program, a static instance (g_Engine, first
+// of the global objects in engine/Globals.cpp) that exists before main runs
+// and is destroyed after it returns. It owns, as members, the window (through
+// CWindowsInterface), the input devices, the sound engine, the Direct3D
+// device, the console, the asset archives, the render groups, the GUI, the
+// settings and the texture bank, and keeps the engine's own frame bookkeeping.
 //
-// Ending: main calls Shutdown() while every global object is still alive;
-// the destructor then has nothing left that reaches another object.
+// Engine state: -99 after construction, 1 from EnterGame on (the frame does
+// its work), -1 to quit (the menu's exit action, the console command "exit").
+// The frame runs everything but the input step only in state 1.
+//
+// Ending: main calls Shutdown() while every global object is still alive,
+// releasing what reaches other objects (the client, the terrain, the robots);
+// the destructor then frees only the engine's own memory.
+//
+// The definitions are split by concern: GameEngine.cpp (construction, state,
+// errors, shutdown), GameEngineStartup.cpp (Initialize, EnterGame,
+// SetResolution), GameEngineFrame.cpp (Frame, Render, statistics, view),
+// GameEngineInput.cpp (ProcessInput), GameEngineLoadingScreen.cpp,
+// GameEngineRenderGroups.cpp, GameEngineLog.cpp, GameEngineServices.cpp (the
+// methods that other subsystems own).
+//
+// Threads: main thread only.
 #pragma once
 
 #include "engine/Console.h"
+#include "engine/DevilInterface.h"
+#include "engine/Direct3D.h"
+#include "engine/DirectInput.h"
+#include "engine/Package.h"
+#include "engine/RenderGroup.h"
 #include "engine/VX_Timer.h"
 #include "engine/WindowsInterface.h"
 #include "engine/XAudio.h"
+#include "models/TextureBank.h"
+#include "net/NetStatsHistory.h"
+#include "platform/d3d9/D3D9Types.h"
+#include "render/ImposterSystem.h"
+#include "terrain/TerrainTables.h"
+#include "render/ParticleRing.h"
+#include "render/RenderTexture.h"
+#include "ui/GUI.h"
+#include "ui/GameSettings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,32 +51,165 @@
 // 1 for a second copy of the program.
 const int kExitFatal = 2;
 
+struct ScreenSpriteSlot
+{
+    bool used;
+};
+
 class CGameEngine : public CWindowsInterface
 {
 public:
+    static const int kScreenSpriteSlots = 20;
+    static const int kChatColours = 7;
+    static const int kMemoryHistory = 500;
+    static const int kTimingValues = 18;
+    static const int kShaderSlots = 5;
+    static const int kNamedRenderGroups = 18;
+
     CGameEngine();
     ~CGameEngine();
 
+    // Start-up and state.
     void Initialize();
-    void Frame();
-    void Shutdown();
+    void EnterGame();
+    void SetResolution();
     void SetEngineState(int state);
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PollTimer();
+    double GetTimerTime();
     void WriteVersionFile(FILE* file);
+    void Shutdown();
 
-    // The HTML log of this run (engine/GameEngineLog.cpp).
+    // The frame.
+    void Frame();
+    void Render();
+    void UpdateFrameStatistics();
+    void SampleTimingDiagnostics();
+    void DrawTimingDiagnostics(float x, float y);
+    void UpdateViewMatrices();
+    void ProcessInput();
+
+    // Loading screen.
+    static void ShowLoadingScreen(const char* text, CGameEngine* engine, const char* detail);
+    static void DrawLoadingProgress(CGameEngine* engine, const char* text, int value);
+    void DrawFadeOverlay();
+
+    // Render groups.
+    int  CreateRenderGroup(const char* name, int capacity, bool dynamic, bool asNamed);
+    void CreateRenderGroups();
+    int  FindRenderGroup(const char* name);
+    void ResetRenderGroups();
+    void ReleaseRenderGroups();
+    void ReloadRenderGroupTextures();
+    bool CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t format, D3DPOOL pool,
+                            IDirect3DVertexBuffer9** buffer);
+    int32_t AddTextureBankEntry(const char* name, int32_t highLevel, int32_t lowLevel, float p0, float p1);
+
+    // The HTML log of this run.
     void WriteLogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void CreateLogFileName();   // builds m_LogFileName from the local time and the root folder
-    void WriteLogBanner();      // the banner lines at the top of every log
+    void CreateLogFileName();
+    void WriteLogBanner();
 
-    CXAudio   m_XAudio;
-    CConsole  m_Console;
-    VX_Timer* m_pTimer;
-    int       m_EngineState;
-    bool      m_LoggingOn;               // nothing is logged while false
-    char      m_RootDirectory[256];      // the working folder at start-up
-    char      m_LogFileName[256];        // full path of this run's HTML log
-    int32_t   m_ProcessMemory;           // working-set bytes, sampled by LogProcessMemory
+    // Owned by other subsystems, called by the engine's sequences.
+    void SetWeatherCondition();
+    void LoadSkyColorRamps();
+    void ReleaseSkyResources();
+    void InitProjectiveTextures();
+    void LoadScreenSpaceShadows();
+    void RenderGPUParticleCollisionTexture(float x, float y, float z, float width, float height);
+    void StartWorld(int force);
+    void ReloadEnvironment();
+    void SliceTerrainTexture(float normalStrength, bool showProgress);
+    bool SaveWorldStateBinary(const char* path);
+    bool LoadWorldStateBinary(const char* path);
+    void AddSkyDomeToRenderGroups(float x, float y, float z, float scale);
+    void RenderWater(IDirect3DTexture9* dataMap);
+    void RenderGUI();
+    void DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* texture, const RECT* sourceRect,
+                    const D3DXVECTOR2* rotationCentre, float rotation, const D3DXVECTOR2* position,
+                    D3DCOLOR colour);
+
+    CDirectInput     m_DirectInput;
+    CXAudio          m_XAudio;
+    CDirect3D        m_D3D;
+    CConsole         m_Console;
+    CNetStatsHistory m_NetStatsHistory;
+    RingParticle     m_ParticleRing[kRingParticleCount];
+    CRenderTexture   m_ImposterRenderTexture[1];
+    CImposterSystem  m_ImposterSystem;
+    CGameSettings    m_GameSettings;
+    ID3DXSprite*     m_pSprite;
+    CPackage         m_Package;
+    CPackage         m_SecondPackage;
+    int32_t          m_MenuSelection;
+    RenderGroup      m_RenderGroups[kMaxRenderGroups];
+    ScreenSpriteSlot m_ScreenSprites[kScreenSpriteSlots];
+    D3DXVECTOR3      m_vViewPosition;
+    D3DXVECTOR3      m_vViewAngles;          // degrees about x, y, z
+    CGUI             m_GUI;
+    bool             m_Windowed;
+    IDirect3DTexture9*     m_pSkyColorTexture;
+    IDirect3DTexture9*     m_pAmbientColorTexture;
+    IDirect3DTexture9*     m_pCloudColorTexture;
+    IDirect3DTexture9*     m_pSunColorTexture;
+    IDirect3DTexture9*     m_pRainParticleTexture;
+    IDirect3DTexture9*     m_pRainDropSplatTexture;
+    IDirect3DCubeTexture9* m_pEnvironmentCubeMap;
+    int32_t          m_DisplayModeIndex;
+    bool             m_Paused;
+    bool             m_LoggingOn;            // nothing is logged while false
+    VX_Timer*        m_pTimer;
+    int32_t          m_EngineState;
+    char             m_RootDirectory[256];   // the working folder at start-up
+    char             m_LogFileName[256];     // full path of this run's HTML log
+    bool             m_VSync;
+    bool             m_RoundOver;
+
+    // Frame statistics.
+    double           m_FrameStartTime;
+    int32_t          m_UpdatedFrames;
+    int32_t          m_RenderedFrames;
+    int32_t          m_UpdatesPerSecond;
+    int32_t          m_RendersPerSecond;
+    int32_t          m_SmoothedRendersPerSecond;
+    double           m_LastStatisticsTime;
+
+    int32_t          m_RenderGroupCount;
+    CModel*          m_pSkyDome;
+    CModel*          m_pBackgroundMesh;
+    float            m_ViewFactors[2];
+    int32_t          m_TriangleTotal;
+    int32_t          m_TriangleCounters[2];
+    float            m_Clock1;
+    float            m_Clock2;
+    float            m_Clock3;
+    int32_t          m_Clock3Direction;     // 0 rising, 1 falling
+    int32_t          m_NamedRenderGroups[kNamedRenderGroups];   // indices of the fixed groups
+    bool             m_RebuildRenderGroups;
+    bool             m_bSpectating;
+    int32_t          m_ProcessMemory;        // working-set bytes, sampled by LogProcessMemory
+    double           m_MemoryHistory[kMemoryHistory];
+
+    CTextureBank     m_TextureBank;
+    CDevilInterface  m_DevilInterface;
+
+    // Vertex declarations and the shaders made by the assembly helpers.
+    IDirect3DVertexDeclaration9* m_pVertDecl;           // the 52-byte basic vertex
+    IDirect3DVertexDeclaration9* m_pSkinnedMeshDecl;    // the 64-byte skinned vertex
+    IDirect3DPixelShader9*       m_pShaders[kShaderSlots];
+
+    // Read and written by the scene passes.
+    IDirect3DSurface9*  m_pProjectedZBuffer;
+    IDirect3DTexture9*  m_pProjectedLightingTexture;
+    IDirect3DTexture9*  m_pTerritoryLightingTexture;
+    IDirect3DTexture9*  m_pHeatBlurTexture;
+    float               m_fViewGroundHeight;
+    D3DXPLANE           m_ViewPlane;
+    D3DXPLANE           m_ViewPlaneAhead;
+    int32_t             m_ActiveParticleCount;
+    bool                m_bCursorVisible;
+
+    float               m_TerrainHeights[kTerrainSampleCount];   // the height field's samples
 };
 
 extern CGameEngine g_Engine;

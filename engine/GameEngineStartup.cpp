@@ -1,13 +1,35 @@
 #include "engine/GameEngine.h"
+#include "engine/CallJournal.h"
+#include "engine/LogFile.h"
 
 #include <cstdlib>
 
 void CGameEngine::Initialize()
 {
+    RecordCall("CGameEngine::Initialize");
+    m_LoggingOn = true;
+    CreateLogFileName();
+    WriteLogBanner();
+    m_Console.ExecuteConfigFile("Config.cfg");
+    g_ConfigExecuted = true;
     if (!CreateGameWindow(800, 600))
     {
         ReportError("Unable to create the game window");
         exit(kExitFatal);
     }
+    EnterGame();
+}
+
+void CGameEngine::EnterGame()
+{
+    RecordCall("CGameEngine::EnterGame");
     SetEngineState(1);
+    if (m_pTimer)
+        m_pTimer->Reset();
+    SetResolution();
+}
+
+void CGameEngine::SetResolution()
+{
+    RecordCall("CGameEngine::SetResolution");
 }

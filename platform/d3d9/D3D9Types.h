@@ -22,6 +22,9 @@ const HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 const HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
 const HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
 const HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
+const HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
+const HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017Cu);
+const uint32_t D3DX_DEFAULT = 0xFFFFFFFFu;
 
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline bool FAILED(HRESULT hr) { return hr < 0; }
@@ -88,6 +91,7 @@ struct D3DVIEWPORT9
 };
 
 typedef uint32_t D3DFORMAT;
+typedef uint32_t D3DPOOL;
 
 struct IDirect3D9;
 struct IDirect3DDevice9;
@@ -100,6 +104,9 @@ struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
 struct IDirect3DVertexDeclaration9;
 struct IDirect3DQuery9;
+struct IDirect3DSwapChain9;
+struct IDirect3DPixelShader9;
+struct IDirect3DVertexShader9;
 struct IDirect3DStateBlock9;
 struct ID3DXEffect;
 struct ID3DXEffectPool;

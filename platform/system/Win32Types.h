@@ -19,6 +19,7 @@ typedef int64_t LRESULT;
 typedef void* HINSTANCE;
 typedef void* HHOOK;
 typedef void* HMODULE;
+typedef void* HANDLE;
 
 struct WindowRecord;
 typedef WindowRecord* HWND;

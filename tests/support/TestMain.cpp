@@ -1,10 +1,13 @@
 // Every test program runs headless, also when started by hand.
+#include "tests/support/ProgramStart.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    TakeProgramStartSnapshot();
     setenv("SKARNHOLD_HEADLESS", "1", 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -1,0 +1,3 @@
+#include "city/CityTileSet.h"
+
+CityTileType g_CityTileSet[kCityTileSetSize];

@@ -1,0 +1,2 @@
+#include "city/ProceduralBuildings.h"
+

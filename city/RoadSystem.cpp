@@ -1,0 +1,2 @@
+#include "city/RoadSystem.h"
+

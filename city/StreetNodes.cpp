@@ -1,0 +1,2 @@
+#include "city/StreetNodes.h"
+

@@ -1,0 +1,9 @@
+#include "city/Traffic.h"
+#include "engine/CallJournal.h"
+
+double               g_TrafficLastPassTime = 0.0;
+
+void GenerateTraffic(int, bool)
+{
+    RecordCall("GenerateTraffic");
+}

@@ -1,0 +1,8 @@
+#include "city/TrafficLights.h"
+#include "engine/CallJournal.h"
+
+
+void UpdateTrafficLights()
+{
+    RecordCall("UpdateTrafficLights");
+}

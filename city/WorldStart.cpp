@@ -1,0 +1,7 @@
+#include "city/WorldStart.h"
+#include "engine/CallJournal.h"
+
+void ReleaseWorldRenderResources()
+{
+    RecordCall("ReleaseWorldRenderResources");
+}

@@ -1,0 +1,8 @@
+#include "editor/EditorViewports.h"
+
+#include "engine/CallJournal.h"
+
+void ReleasePreviewTexture()
+{
+    RecordCall("ReleasePreviewTexture");
+}

@@ -1,0 +1,12 @@
+#include "engine/EngineRecords.h"
+
+int GetBuildingCount()
+{
+    return 0;
+}
+
+BuildingMarker* GetBuilding(int index)
+{
+    (void)index;
+    return nullptr;
+}

@@ -1,0 +1,40 @@
+// engine/EntityPath.h
+//
+// The route an entity follows on the ground: a polyline of world points with
+// the length of each leg, built from the grid path finder's result between a
+// start and a target position. Grid cells are those of the 2049 by 2049
+// terrain grid; a cell (column, row) stands at ((column - 1024) x 25.012207,
+// 1523.5, (row - 1024) x 25.012207), on the flat ground.
+//
+// BuildRoadPath allocates the path; the entity that follows it owns it,
+// replaces it when a new path is set and releases it with DeletePath, which
+// accepts null. BuildRoadPath reads the cell list that the last grid search
+// left behind, so nothing may search in between.
+//
+// Threads: main thread only.
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+
+// Selects the grid path finder's blocking map: 0 the default, 1 watercraft,
+// 2 helicopters and zeppelins, 3 on request.
+typedef int32_t PathKind;
+
+struct EntityPath
+{
+    PathKind     kind = -1;           // -1 until the path is built
+    int32_t      count = 0;           // legs; points and lengths hold count + 1 entries
+    D3DXVECTOR3* points = nullptr;
+    float*       lengths = nullptr;   // lengths[i]: from points[i] to points[i + 1]
+};
+
+// A new path, or null when the target cell lies outside the grid or cannot
+// be reached. Cells are given as floats and truncated.
+EntityPath* BuildRoadPath(PathKind kind, const D3DXVECTOR3& start, const D3DXVECTOR3& target,
+                          float startColumn, float startRow, float targetColumn, float targetRow);
+// The same with the target cell kept below 2048.
+EntityPath* BuildRoadPathChecked(PathKind kind, const D3DXVECTOR3& start, const D3DXVECTOR3& target,
+                                 float startColumn, float startRow, float targetColumn, float targetRow);
+void        DeletePath(EntityPath* path);

@@ -1,0 +1,5 @@
+#include "engine/GameEngine.h"
+
+void CGameEngine::ProcessInput()
+{
+}

@@ -1,0 +1,48 @@
+// Engine methods whose work belongs to other subsystems (weather and sky,
+// projective textures, the world start, the GUI, sprites, water, saved
+// worlds); each records its call until its owner builds it.
+#include "engine/GameEngine.h"
+#include "engine/CallJournal.h"
+
+void CGameEngine::SetWeatherCondition() { RecordCall("CGameEngine::SetWeatherCondition"); }
+void CGameEngine::LoadSkyColorRamps() { RecordCall("CGameEngine::LoadSkyColorRamps"); }
+void CGameEngine::ReleaseSkyResources() { RecordCall("CGameEngine::ReleaseSkyResources"); }
+void CGameEngine::InitProjectiveTextures() { RecordCall("CGameEngine::InitProjectiveTextures"); }
+void CGameEngine::LoadScreenSpaceShadows() { RecordCall("CGameEngine::LoadScreenSpaceShadows"); }
+void CGameEngine::StartWorld(int) { RecordCall("CGameEngine::StartWorld"); }
+void CGameEngine::ReloadEnvironment() { RecordCall("CGameEngine::ReloadEnvironment"); }
+void CGameEngine::RenderGUI() { RecordCall("CGameEngine::RenderGUI"); }
+void CGameEngine::RenderWater(IDirect3DTexture9*) { RecordCall("CGameEngine::RenderWater"); }
+
+void CGameEngine::RenderGPUParticleCollisionTexture(float, float, float, float, float)
+{
+    RecordCall("CGameEngine::RenderGPUParticleCollisionTexture");
+}
+
+void CGameEngine::SliceTerrainTexture(float, bool)
+{
+    RecordCall("CGameEngine::SliceTerrainTexture");
+}
+
+bool CGameEngine::SaveWorldStateBinary(const char*)
+{
+    RecordCall("CGameEngine::SaveWorldStateBinary");
+    return false;
+}
+
+bool CGameEngine::LoadWorldStateBinary(const char*)
+{
+    RecordCall("CGameEngine::LoadWorldStateBinary");
+    return false;
+}
+
+void CGameEngine::AddSkyDomeToRenderGroups(float, float, float, float)
+{
+    RecordCall("CGameEngine::AddSkyDomeToRenderGroups");
+}
+
+void CGameEngine::DrawSprite(const D3DXVECTOR2*, IDirect3DTexture9*, const RECT*, const D3DXVECTOR2*, float,
+                             const D3DXVECTOR2*, D3DCOLOR)
+{
+    RecordCall("CGameEngine::DrawSprite");
+}

@@ -1,0 +1,106 @@
+// engine/GeometryHelpers.h
+//
+// Small, stateless numeric and geometric operations shared by every
+// subsystem: a table-driven square root, random numbers in a range,
+// distances, headings, timed blending of networked positions, planar tests
+// (rectangles, polygons, segments, circles), the box overlap test, ray and
+// triangle tests, triangle normals and tangents, the axes of a transform,
+// the mouse-to-ground mapping and the free-look camera step.
+//
+// Conventions of the whole family:
+//   - Scalars are 32-bit floats unless a signature says double. The vertical
+//     axis is y; the ground plane is x/z, and a point in it is a PointXZ.
+//     The polygon helpers take the same two-float layout as D3DXVECTOR2 and
+//     call the second component y.
+//   - Angles passed in or out are degrees (57.29577951309679 degrees per
+//     radian, pi taken as 3.141592653589).
+//   - Every range test is inclusive: a point on an edge or a segment end
+//     counts as inside or crossing, unless a function says otherwise.
+//
+// Each call is independent except FastSqrt, which reads FastSqrtTable, built
+// once at start-up before the first frame and only read afterwards, and the
+// few that read the engine timer, the Direct3D device or the free-look
+// camera. Threads: main thread only.
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+
+// A point in the ground plane.
+struct PointXZ
+{
+    float x;
+    float z;
+};
+
+const int kFastSqrtTableSize = 256;
+
+// Entries 0 to 127: the top seven mantissa bits of the root of 1 + i/128;
+// entries 128 to 255: those of the root of 2 + i/64.
+extern uint16_t FastSqrtTable[kFastSqrtTableSize];
+
+// Scalars.
+void   BuildFastSqrtTable();
+float  FastSqrt(float x);                  // seven mantissa bits; x not negative
+float  RandomFloat(float a, float b);      // in [a, b)
+float  GetHeadingDegrees(float x1, float z1, float x2, float z2);
+double Lerp(double a, double b, double t);
+double LerpRamp(double a, double b, double t, double k);
+double RadiansToDegrees(double x);
+double DegreesToRadians(double x);
+float  GaussianWeight(float x, float y, float s);
+int    FindTableCode(double value);
+
+// Timed blending against the engine timer; times in milliseconds.
+void  ExtrapolatePosition(float ax, float ay, float az, float bx, float by, float bz, double timeA,
+                          double timeB, D3DXVECTOR3* out);
+float InterpolateTimed(float a, double timeA, float c, double timeC);
+void  InterpolateTimed2D(float ax, float ay, float bx, float by, double timeA, double timeB,
+                         D3DXVECTOR2* out);
+
+// Distances.
+double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2);
+float  GetDistance3DFast(double x1, double y1, double z1, double x2, double y2, double z2);
+
+// Planar tests.
+bool  IsPointInRect(float x, float y, float left, float top, float width, float height);
+bool  RectsOverlap(float leftA, float topA, float rightA, float bottomA, float leftB, float topB,
+                   float rightB, float bottomB);
+bool  IsPointInPolygon(int count, const D3DXVECTOR2* vertices, float x, float y);
+float ComputePolygonArea(const D3DXVECTOR2* vertices, int count);
+bool  IntersectSegments2D(D3DXVECTOR2* out, float x1, float y1, float x2, float y2, float x3, float y3,
+                          float x4, float y4);   // out untouched when there is no crossing
+bool  SegmentsIntersect2D(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4);
+int   IntersectSegmentCircleXZ(PointXZ out[2], float cx, float cz, float radius, float x1, float z1,
+                               float x2, float z2);   // the number of points written
+float CrossProduct2D(float x0, float y0, float x1, float y1, float x2, float y2);
+
+// Boxes, rays and triangles.
+bool AabbTest(const D3DXVECTOR3& p, const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& s);
+bool IntersectRayTriangle(const D3DXVECTOR3& v0, const D3DXVECTOR3& v1, const D3DXVECTOR3& v2,
+                          const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* t, float* u,
+                          float* v);   // two-sided; t may be negative
+void ComputeTriangleNormal(D3DXVECTOR3* out, float x0, float y0, float z0, float x1, float y1, float z1,
+                           float x2, float y2, float z2);
+void ComputeTangentBasis(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,
+                         const D3DXVECTOR2& t0, const D3DXVECTOR2& t1, const D3DXVECTOR2& t2,
+                         const D3DXVECTOR3& normal, D3DXVECTOR4* outTangent);   // w = handedness
+void GetMatrixRightVector(D3DXVECTOR3* out, D3DXMATRIX matrix);     // first row, normalised
+void GetMatrixForwardVector(D3DXVECTOR3* out, D3DXMATRIX matrix);   // third row, normalised
+void GetMatrixUpVector(D3DXVECTOR3* out, D3DXMATRIX matrix);        // always (0, 1, 0)
+
+// Screen and camera.
+void ScreenToWorldPoint(D3DXVECTOR3* out, float screenX, float screenY);   // on the plane y = 0
+bool IsWorldPointOnScreen(float x, float y, float z, float margin);
+void MoveCameraAlongView(float distance);
+
+// Helpers for three-float vectors.
+namespace Vec3Helpers
+{
+    bool        IsNearZero(float x);                       // |x| < 1e-6
+    float       SafeLength(const D3DXVECTOR3& v);          // 0 for a tiny vector
+    D3DXVECTOR3 SafeNormalize(const D3DXVECTOR3& v);       // the zero vector for a tiny vector
+    D3DXVECTOR3 RotateAboutX(const D3DXVECTOR3& v, float radians);
+    D3DXVECTOR3 RotateAboutY(const D3DXVECTOR3& v, float radians);
+}

@@ -1,0 +1,28 @@
+// engine/MonitorNames.h
+//
+// Names of the monitors on the display adapters. When the Direct3D layer
+// lists the adapters at start-up (CDirect3D::GetMonitorName, defined beside
+// these functions) it names each adapter's monitor, for the log and to find
+// the adapter whose monitor is the headset's display.
+//
+// A monitor's name is its description followed by " #" and n, n being the
+// adapter's 1-based position in the display-device list. The description
+// comes from the system's monitor inventory when that answers, else from the
+// display device's own text; a monitor that cannot be described at all is
+// "Unknown monitor".
+//
+// Threads: main thread only, during start-up.
+#pragma once
+
+#include <string>
+
+// TODO(system layer): HMONITOR, the monitor handle; a forward-declared record meanwhile.
+struct MonitorRecord;
+
+const int kMonitorDeviceNameLength = 32;
+
+std::string GetMonitorFriendlyName(MonitorRecord* monitor);
+
+// Description of the n-th monitor of the inventory (1-based) followed by
+// " #n", or empty text when the inventory does not answer or has fewer.
+std::string QueryMonitorDescriptions(int n);

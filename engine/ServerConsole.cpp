@@ -1,0 +1,5 @@
+#include "engine/ServerConsole.h"
+
+void CServer::ExecuteConsoleCommand(const char*, const char*, bool, bool)
+{
+}

@@ -1,0 +1,15 @@
+// engine/SurfaceMaterials.h
+//
+// Every surface the physics layer reports carries a material number: what a
+// bullet hit, what a soldier walks on. The texture bank and the soldier's HUD
+// print those numbers by name. The names are fixed: 0 "Dirt", 1 "Flesh",
+// 2 "Wood", 3 "Metal", 4 "Water", 5 "Concrete", 6 "Shield", 9 "Paper",
+// 10 "Rock"; 7, 8 and every number from 11 up have no name and read
+// "_UNKNOWN_".
+//
+// The name comes back in one shared text buffer that the next call
+// overwrites, so a caller that prints two names copies the first one.
+// Main thread only.
+#pragma once
+
+const char* GetSurfaceMaterialName(unsigned number);

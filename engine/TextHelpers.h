@@ -1,0 +1,52 @@
+// engine/TextHelpers.h
+//
+// Small free functions for paths and files, money and name texts, and the
+// memory sink of web transfers.
+//
+// The functions that return text return it in a static buffer of their own,
+// which the next call of the same function overwrites: a caller copies what
+// it wants to keep. The buffers are for the main thread only.
+//
+// AppendToMemoryBuffer is the write callback that the client and the server
+// register for their web transfers; it runs on whatever thread drives the
+// transfer, and each transfer owns its MemoryBuffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+const int kFileNameBufferLength = 260;
+const int kCurrencyBufferLength = 128;
+const int kBodyPartNameLength = 32;
+
+// The bytes a web transfer has received so far. After every append
+// data[length] is 0, so the page can be read as text.
+struct MemoryBuffer
+{
+    char*    data = nullptr;   // null until the first bytes arrive
+    uint32_t length = 0;
+};
+
+// Paths and files.
+const char* GetFileNameFromPath(const char* path);   // after the last '\' or '/'
+bool        FileExists(const char* path);            // opens for reading in binary mode
+int32_t     GetFileLength(const char* path);         // 0 when the file cannot be opened
+
+// Names and texts.
+const char* FormatCurrency(int32_t amount);          // the money text, without the cents
+const char* GetBodyPartName(int index);              // the body part of a skeleton joint
+int         GetBodyPartZone(int index);
+const char* GetVertexProcessingName(int mode);
+const char* YesNoText(uint8_t flag);                 // "YES" only when the flag is exactly 1
+const char* OnOffText(uint8_t flag);                 // "ON" only when the flag is exactly 1
+char*       NegateStringBytes(char* text);           // every byte b becomes (256 - b) mod 256, in place
+
+// Memory and threads.
+void*  GrowBuffer(void* pointer, size_t newSize);    // realloc, or malloc for null
+size_t AppendToMemoryBuffer(void* bytes, size_t size, size_t count,
+                            void* buffer);           // buffer: the transfer's MemoryBuffer
+void   PinThreadToFirstProcessor();
+
+// Small list and table helpers.
+void TogglePairInList(int* count, uint16_t (*pairs)[2], uint16_t a, uint16_t b);
+int  PickRandomVariant(int kind);

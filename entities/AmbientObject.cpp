@@ -1,0 +1,14 @@
+#include "entities/AmbientObject.h"
+
+#include "engine/CallJournal.h"
+
+
+AmbientObject::AmbientObject()
+{
+    RecordCall("AmbientObject::AmbientObject");
+}
+
+AmbientObject::~AmbientObject()
+{
+    RecordCall("AmbientObject::~AmbientObject");
+}

@@ -1,0 +1,4 @@
+#include "entities/PlayerView.h"
+
+uint8_t g_ZoomFlag;
+float   g_VehicleCameraPitch;

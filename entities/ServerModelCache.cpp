@@ -1,0 +1,8 @@
+#include "entities/ServerModelCache.h"
+
+#include "engine/CallJournal.h"
+
+void SaveServerModelCache()
+{
+    RecordCall("SaveServerModelCache");
+}

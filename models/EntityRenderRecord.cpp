@@ -1,0 +1,22 @@
+#include "models/EntityRenderRecord.h"
+
+
+CEntityRenderRecord::CEntityRenderRecord()
+    : m_vPosition(0.0f, 0.0f, 0.0f), m_fScale(1.0f), m_nKind(0), m_nMarkerColour(0),
+      m_fOpacity(1.0f), m_nOwner(-1), m_nTeam(255)
+{
+}
+
+void CEntityRenderRecord::Set(int32_t /*owner*/, float /*x*/, float /*y*/, float /*z*/,
+                              float /*scale*/, int32_t /*kind*/, int32_t /*markerColour*/,
+                              uint8_t /*team*/)
+{
+}
+
+void BuildEntityRenderRecords()
+{
+}
+
+void RenderGPUCharacters()
+{
+}

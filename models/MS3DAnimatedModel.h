@@ -1,0 +1,135 @@
+// models/MS3DAnimatedModel.h
+//
+// Crowds of simple animated humans drawn with hardware instancing. A
+// CMS3DAnimatedModel is a MilkShape 3D model animated and skinned on the CPU:
+// position keys follow cubic Hermite curves, rotation keys are slerped as
+// quaternions, and a vertex is skinned by up to four joints. Every frame of
+// its animation is baked into one vertex buffer of a human slot; per-instance
+// buffers carry the position and heading of each human, and one draw shows a
+// chosen frame for every instance. Key times are in frames.
+//
+// The game keeps one model on its own and a table of 16 human slots; nothing
+// loads a model into them yet, so they stay empty until the game exits. The
+// slot's Direct3D resources are released (ReleaseAnimatedHumanResources)
+// when the device goes.
+//
+// Lifetime: constructed before the game starts, destroyed at exit in reverse
+// order. Threads: main thread only.
+#pragma once
+
+#include "models/MS3DXModel.h"
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+#include <vector>
+
+class CMS3DAnimatedModel
+{
+public:
+    // The file's vertex record with its extras.
+    using Vertex = MS3DXVertex;
+
+    struct Triangle
+    {
+        uint16_t flags;
+        uint16_t vertexIndices[3];
+        float    normals[3][3];
+        float    u[3];
+        float    v[3];
+        float    extra[3];
+        uint8_t  smoothingGroup;
+        uint8_t  groupIndex;
+    };
+
+    using Group = MS3DXGroup;
+    using Material = MS3DXMaterial;
+
+    struct KeyTangent
+    {
+        float tangentIn[3];
+        float tangentOut[3];
+    };
+
+    struct Joint : MS3DJointHeader
+    {
+        std::vector<MS3DKeyframe> rotationKeys;     // times in frames
+        std::vector<MS3DKeyframe> positionKeys;     // times in frames
+        std::vector<KeyTangent>   positionTangents; // one per position key
+        std::vector<char>         comment;
+        int32_t                   parentIndex;
+        float                     colour[3];
+        float                     restLocal[3][4];    // rest, relative to the parent
+        float                     restGlobal[3][4];   // rest, in model space
+        float                     currentLocal[3][4]; // current, relative to the parent
+        float                     currentGlobal[3][4];// current, in model space
+    };
+
+    CMS3DAnimatedModel();
+    virtual ~CMS3DAnimatedModel();
+
+    void        Clear();                       // empty; 24 fps, 30 frames, time 1
+    bool        LoadFile(const char* path);    // version 4 only
+    void        EvaluateFrame(int32_t joint, float time);   // time in frames
+    D3DXVECTOR3 TransformVertex(const Vertex* pVertex);
+    D3DXVECTOR3 TransformNormal(const Vertex* pVertex, const D3DXVECTOR3& normal);
+
+    std::vector<Vertex>   m_Vertices;
+    std::vector<Triangle> m_Triangles;
+    std::vector<Group>    m_Groups;
+    std::vector<Material> m_Materials;
+    float                 m_AnimationFPS = 24.0f;
+    float                 m_CurrentTime = 1.0f;
+    int32_t               m_TotalFrames = 30;
+    std::vector<Joint>    m_Joints;
+    std::vector<char>     m_Comment;
+    float                 m_JointSize = 0.0f;
+    int32_t               m_TransparencyMode = 0;
+    float                 m_AlphaReference = 0.0f;
+};
+
+// One instance in vertex stream 1: the position (y lifted by 0.2) and the
+// heading's 2x2 rotation.
+struct HumanInstance
+{
+    float position[4];       // x, y + 0.2, z, 0
+    float rotation[4];       // cos a, sin a, -sin a, cos a
+};
+static_assert(sizeof(HumanInstance) == 32, "instance stride");
+
+// One vertex of a baked animation frame, vertex stream 0.
+struct HumanAnimationVertex
+{
+    float position[3];
+    float texCoord[2];
+    float normal[3];
+    float tangent[4];
+};
+static_assert(sizeof(HumanAnimationVertex) == 48, "animation vertex stride");
+
+// A human slot: the model and its instance data. An entity's render record
+// chooses which of the two instance sets it joins.
+struct AnimatedHumanSlot
+{
+    static const int kInstanceSets = 2;
+
+    CMS3DAnimatedModel      m_Model;
+    int32_t                 m_InstanceCount[kInstanceSets] = {};
+    float                   m_AnimationTime = 0.0f;
+    int32_t                 m_NumFrames = 0;
+    IDirect3DVertexBuffer9* m_pInstanceBuffer[kInstanceSets] = {};
+    IDirect3DVertexBuffer9* m_pAnimationBuffer = nullptr;
+    IDirect3DIndexBuffer9*  m_pIndexBuffer = nullptr;
+};
+
+const int kMaxAnimatedHumans = 16;
+
+extern CMS3DAnimatedModel g_AnimatedHumanModel;
+extern AnimatedHumanSlot  g_AnimatedHumans[kMaxAnimatedHumans];
+
+// Empties the slot's model and releases its four Direct3D resources.
+void ReleaseAnimatedHumanResources(int32_t slot);
+
+void UpdateInstancedAnimationBuffer(int32_t slot, int32_t set, float frameTime);
+void RenderInstancedAnimatedHumans(int32_t slot, int32_t set, bool shadowPass);
+void RenderAnimatedHumans(bool shadowPass);
+void FireHumanLaserShot(const D3DXVECTOR3& position);

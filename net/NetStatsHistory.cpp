@@ -1,0 +1,7 @@
+#include "net/NetStatsHistory.h"
+#include "engine/CallJournal.h"
+
+void ResetNetStatsHistory(CNetStatsHistory*)
+{
+    RecordCall("ResetNetStatsHistory");
+}

@@ -1,0 +1,7 @@
+#include "net/WebPage.h"
+#include "engine/CallJournal.h"
+
+void OpenWebPage(const char*)
+{
+    RecordCall("OpenWebPage");
+}

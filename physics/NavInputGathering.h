@@ -1,0 +1,54 @@
+// physics/NavInputGathering.h
+//
+// Before every navigation build the world becomes one triangle soup for
+// Recast: the terrain around the centre of the map, the foliage markers, the
+// building and environment entities, the GPU buildings and the fences around
+// the territory zones, all inside a box of +-3500 m around the world centre.
+// BuildNavInputGeometry walks these sources twice (counting, then writing)
+// into NavInputBuffers, whose arrays are allocated once at the counted sizes,
+// and hands them to the input geometry. Every triangle is written as three
+// fresh vertices with the normal (0, 1, 0).
+//
+// Main thread only, inside ComputeNavMesh.
+#pragma once
+
+class CBaseEntity;
+
+// The terrain cells taken: x and z from the first cell up to (not including)
+// the end cell minus the sample step.
+const int   kNavTerrainFirstCell  = 885;
+const int   kNavTerrainEndCell    = 1163;
+const float kNavTerrainCellSize   = 25.01220703125f;
+const float kNavHalfExtent        = 3500.0f;     // x and z, set at the start of every pass
+const float kNavCullMinY          = -5000.0f;    // entity culling height
+const float kNavCullMaxY          = 10000.0f;
+const float kNavModelScale        = 0.225f;
+const float kNavSoldierModelScale = 0.405f;
+const int   kNavKeyframedJointKind = 21;        // triangles on such joints stay out
+const int   kNavFenceModelType    = 254;
+const float kNavFenceGateHalfWidth = 15.0f;     // the closing side keeps a 30 m opening
+const float kNavFenceHeightScale  = 15.0f;
+
+// The gathered input, filled by the second pass; the input geometry takes
+// the arrays over.
+struct NavInputBuffers
+{
+    float* m_pVerts;     // 3 floats per vertex
+    int*   m_pTris;      // 3 vertex indices per triangle
+    float* m_pNormals;   // 3 floats per triangle
+    int    m_VertCount;
+    int    m_TriCount;
+    float  m_BoundsMin[3];
+    float  m_BoundsMax[3];
+};
+
+extern NavInputBuffers g_NavInputBuffers;
+
+void BuildNavInputGeometry(bool showLoadingScreen);
+
+// Pass 0 counts, pass 1 writes. False when the entity lies outside the
+// navigation box or its model cannot be used.
+bool AddEntityToNavInputGeometry(CBaseEntity* entity, float scale, int pass, int* triangleCounter);
+void AddFenceSegmentToNavInputGeometry(float startX, float startY, float startZ, float endX, float endY,
+                                       float endZ, float widthScale, float heightScale, int pass,
+                                       int* triangleCounter);

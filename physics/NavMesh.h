@@ -1,0 +1,89 @@
+// physics/NavMesh.h
+//
+// The navigation layer gives the game's computer-controlled units a walkable
+// surface for path queries and crowd movement. One global builder
+// (g_pTileNavMesh, a TileNavMesh) and one global input geometry
+// (g_pNavInputGeometry) hold all of it: the input triangles gathered from the
+// world, the tiled Detour navigation mesh built through a Recast tile cache
+// (so that cylinder obstacles can come and go while the game runs), the query
+// object, the crowd and the two tools that use them.
+//
+// Start-up makes an empty builder (CreateNavMesh). Placing a world imports
+// "data\cache\NavMeshOutput.dat" when it can be opened, and otherwise
+// computes the mesh and writes that file (ComputeNavMesh). The world update
+// advances the tile cache and the crowd once per frame (UpdateNavMesh); the
+// engine's destructor deletes everything (DeleteNavMesh).
+//
+// Main thread only: the build, the per-frame update, the tools and all
+// queries run inside the frame or inside menu actions.
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+
+class CGameEngine;
+class CNavInputGeometry;
+class TileNavMesh;
+
+// Polygon areas of the mesh. The input marks walkable ground with Recast's
+// walkable area 63, which becomes ground.
+const int kNavAreaGround   = 0;
+const int kNavAreaWater    = 1;
+const int kNavAreaRoad     = 2;
+const int kNavAreaDoor     = 3;
+const int kNavAreaGrass    = 4;
+const int kNavAreaJump     = 5;
+const int kNavAreaWalkable = 63;
+
+// Polygon flags, from the area.
+const unsigned short kNavFlagWalk     = 0x01;
+const unsigned short kNavFlagSwim     = 0x02;
+const unsigned short kNavFlagDoor     = 0x04;
+const unsigned short kNavFlagDisabled = 0x10;   // excluded by every query
+
+// The editable build settings; the GUI's pathfinding window changes them and
+// restores these defaults.
+struct NavBuildSettings
+{
+    float m_TileSize           = 72.0f;    // cells
+    float m_CellSize           = 0.82f;
+    float m_CellHeight         = 0.35f;
+    float m_EdgeMaxError       = 1.5f;
+    float m_TerrainSampleStep  = 1.0f;     // cells of the terrain grid
+    float m_HalfExtent         = 3500.0f;  // x and z, reset at the start of every input gathering
+    float m_VerticalHalfExtent = 1000.0f;
+    float m_AgentHeight        = 9.9f;     // also the height of agents placed by the editor
+};
+
+// Figures of the current mesh, shown by the GUI's pathfinding display.
+struct NavStatistics
+{
+    int    m_PolyCount;
+    int    m_VertCount;
+    int    m_TileCount;
+    int    m_ActiveAgents;
+    int    m_ActiveObstacles;
+    double m_UpdateTimeMs;    // of the last UpdateNavMesh
+};
+
+// The state of the navigation data in words and colour, for the GUI.
+struct NavStatus
+{
+    static const int kTextLength = 64;
+
+    char      m_Text[kTextLength];
+    D3DXCOLOR m_Colour;
+};
+
+const double kNavMaxUpdateMs = 100.0;   // a longer frame advances the tile cache and crowd by this much
+
+extern TileNavMesh*       g_pTileNavMesh;
+extern CNavInputGeometry* g_pNavInputGeometry;
+extern NavBuildSettings   g_NavBuildSettings;
+extern NavStatistics      g_NavStatistics;
+extern NavStatus          NavStatusText;
+
+void CreateNavMesh();
+void DeleteNavMesh();
+void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen);
+void UpdateNavMesh();
+void SetNavStatusText(const char* text, const D3DXCOLOR& colour);

@@ -1,0 +1,33 @@
+// physics/PropBuoyancyAction.h
+//
+// Lets a floating prop swim: every step, while the prop's centre lies below a
+// water surface, its horizontal and angular velocities are damped and it is
+// lifted toward the surface. CHavok::AddPropBody gives one to every dynamic
+// prop whose type may float; the action lives in the world as long as its
+// body does. It runs inside the Bullet step on the main thread.
+#pragma once
+
+#include <BulletDynamics/Dynamics/btActionInterface.h>
+
+class btRigidBody;
+
+const float kBuoyancyDamping     = 0.99f;   // per step, horizontal and angular velocity
+const float kBuoyancyDepthScale  = 5.0f;    // depth below the surface for the full lift
+const float kBuoyancyMaxLift     = 1.0f;    // added upward speed per step
+const float kBuoyancyMaxUpSpeed  = 2.5f;
+
+class CPropBuoyancyAction : public btActionInterface
+{
+public:
+    explicit CPropBuoyancyAction(btRigidBody* body);
+    ~CPropBuoyancyAction() override;
+
+    // Bullet's per-step hook; it runs applyAction.
+    void updateAction(btCollisionWorld* world, btScalar deltaTime) override;
+    void debugDraw(btIDebugDraw* drawer) override;
+
+    void                 applyAction(float deltaTime);
+    CPropBuoyancyAction* clone() const;   // actions are not copied: always null
+
+    btRigidBody* m_pBody;
+};

@@ -1,0 +1,8 @@
+#include "render/InstancedHumans.h"
+
+#include "engine/CallJournal.h"
+
+void ReleaseInstancedHumanResources()
+{
+    RecordCall("ReleaseInstancedHumanResources");
+}

@@ -1,0 +1,8 @@
+#include "render/MemoryGraph.h"
+
+#include "engine/CallJournal.h"
+
+void DrawMemoryGraph(float /*x*/, float /*y*/)
+{
+    RecordCall("DrawMemoryGraph");
+}

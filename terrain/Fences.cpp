@@ -1,0 +1,3 @@
+#include "terrain/Fences.h"
+
+CMS3DXModel* g_FenceModel = nullptr;

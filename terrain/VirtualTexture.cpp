@@ -1,0 +1,8 @@
+#include "terrain/VirtualTexture.h"
+#include "engine/CallJournal.h"
+
+
+void ReleaseVirtualTextureSystem()
+{
+    RecordCall("ReleaseVirtualTextureSystem");
+}

@@ -1,0 +1,60 @@
+// terrain/Water.h
+//
+// The world's water: one vertex buffer of ocean quads (over every terrain
+// block with ground below the water height) and of the building groups named
+// "*water", a matching list of water triangles for the one under-water test
+// that physics, entities and rendering share, the water textures with the
+// planar reflection and refraction targets, and a dynamic cube map of the
+// surroundings rendered after every present.
+//
+// The textures and targets are created on entering the game and rebuilt
+// around a device reset. Main thread only.
+#pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+#include <vector>
+
+// The water's texture slots; ClearWaterTexturePointers empties them all.
+enum WaterTextureSlot
+{
+    kWaterRainNormal,
+    kWaterSeaFoam,
+    kWaterRipple,
+    kWaterNoise,
+    kWaterFresnel,
+    kWaterScreenSpaceReflection,
+    kWaterRainGround,
+    kWaterSnowGround,
+    kWaterReflectionTarget,
+    kWaterRefractionTarget,
+    kWaterTextureSlots
+};
+
+struct WaterVertex               // 52 bytes
+{
+    D3DXVECTOR3 position;
+    D3DXVECTOR3 normal;
+    D3DCOLOR    colour;
+    D3DXVECTOR2 texture[3];      // only the first pair is written
+};
+
+extern IDirect3DTexture9*       g_WaterTextures[kWaterTextureSlots];
+extern std::vector<D3DXVECTOR3> WaterPhysicsTriangles;   // three points per triangle
+
+// Fills the water vertex buffer and the triangle list.
+void GenerateWaterVertexBuffer();
+
+// True when y lies below all three corners of a water triangle whose x-z
+// outline holds (x, z); *height becomes the mean corner height, otherwise it
+// is left unchanged.
+bool IsPointUnderWater(float x, float y, float z, float* height);
+
+// Loads the water textures and creates the reflection targets and depth
+// surface; releases them again.
+void CreateWaterResources();
+void ReleaseWaterResources();
+
+// Renders the dynamic environment cube map; called after every present.
+void RenderToEnvMap(bool saveFlag);

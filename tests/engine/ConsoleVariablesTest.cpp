@@ -1,0 +1,125 @@
+// The console variable and command tables: their sizes, order, defaults and
+// lookups, and the named references that code reads in place.
+#include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+    // Restores every value a test changed.
+    class ConsoleVariables : public testing::Test
+    {
+    protected:
+        void SetUp() override { memcpy(m_Saved, g_ConsoleVariableValues, sizeof(m_Saved)); }
+        void TearDown() override { memcpy(g_ConsoleVariableValues, m_Saved, sizeof(m_Saved)); }
+
+        float m_Saved[kNumConsoleVariables];
+    };
+
+    struct Default
+    {
+        int         index;
+        const char* name;
+        float       value;
+    };
+}
+
+TEST_F(ConsoleVariables, TablesHoldEveryVariableAndCommandOnce)
+{
+    EXPECT_EQ(sizeof(g_ConsoleVariableNames) / sizeof(g_ConsoleVariableNames[0]), 234u);
+    EXPECT_EQ(sizeof(g_ConsoleVariableValues) / sizeof(g_ConsoleVariableValues[0]), 234u);
+    EXPECT_EQ(sizeof(g_ConsoleVariableNames[0]), 64u);
+    EXPECT_EQ(sizeof(g_ConsoleCommandNames) / sizeof(g_ConsoleCommandNames[0]), 71u);
+    EXPECT_EQ(sizeof(g_ConsoleCommandNames[0]), 64u);
+
+    // Every row is a name of its own, found at its own place.
+    for (int i = 0; i < kNumConsoleVariables; ++i)
+    {
+        EXPECT_EQ(std::string(g_ConsoleVariableNames[i]).rfind("gv_", 0), 0u) << i;
+        EXPECT_EQ(FindConsoleVariable(g_ConsoleVariableNames[i]), i) << g_ConsoleVariableNames[i];
+    }
+    for (int i = 0; i < kNumConsoleCommands; ++i)
+    {
+        EXPECT_NE(g_ConsoleCommandNames[i][0], '\0') << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_STRNE(g_ConsoleCommandNames[i], g_ConsoleCommandNames[j]);
+    }
+    EXPECT_STREQ(g_ConsoleCommandNames[0], "clear");
+    EXPECT_STREQ(g_ConsoleCommandNames[6], "exec");
+    EXPECT_STREQ(g_ConsoleCommandNames[44], "goto_entity");
+    EXPECT_STREQ(g_ConsoleCommandNames[65], "test_achievement");
+    EXPECT_STREQ(g_ConsoleCommandNames[70], "weather_storm");
+}
+
+TEST_F(ConsoleVariables, HoldTheirCompiledInDefaultsInTableOrder)
+{
+    const Default kDefaults[] = {
+        { 0,   "gv_showfps",                                     1.0f },
+        { 11,  "gv_musicvolume",                                 0.4f },
+        { 36,  "gv_use_logfile",                                 1.0f },
+        { 47,  "gv_road_slope_scale_bias",                      -1.0f },
+        { 48,  "gv_road_depth_bias",                            -0.00002f },
+        { 83,  "gv_animation_compression_ratio",                 0.01f },
+        { 103, "gv_screenwidth",                               800.0f },
+        { 104, "gv_screenheight",                              600.0f },
+        { 144, "gv_allow_alt_tab",                               1.0f },
+        { 145, "gv_allow_win_and_sticky_keys",                   0.0f },
+        { 148, "gv_controlled_character_rotation_blend_time_ms", 150.0f },
+        { 176, "gv_audio_renderer_index",                       -1.0f },
+        { 217, "gv_entity_blending_method",                      3.0f },
+        { 233, "gv_dev_mode",                                    0.0f },
+    };
+    for (const Default& d : kDefaults)
+    {
+        EXPECT_STREQ(g_ConsoleVariableNames[d.index], d.name);
+        EXPECT_FLOAT_EQ(g_ConsoleVariableValues[d.index], d.value) << d.name;
+    }
+}
+
+TEST_F(ConsoleVariables, NamedReferencesAreTheTableSlots)
+{
+    EXPECT_EQ(&gv_showfps, &g_ConsoleVariableValues[FindConsoleVariable("gv_showfps")]);
+    EXPECT_EQ(&gv_use_logfile, &g_ConsoleVariableValues[FindConsoleVariable("gv_use_logfile")]);
+    EXPECT_EQ(&gv_allow_alt_tab, &g_ConsoleVariableValues[FindConsoleVariable("gv_allow_alt_tab")]);
+    EXPECT_EQ(&gv_do_gangAI, &g_ConsoleVariableValues[FindConsoleVariable("gv_do_gangai")]);
+    EXPECT_EQ(&gv_dev_mode, &g_ConsoleVariableValues[kNumConsoleVariables - 1]);
+
+    // A write by name is seen through the reference, and the other way round.
+    ASSERT_TRUE(SetConsoleVariable("gv_fov", 75.0f));
+    EXPECT_FLOAT_EQ(gv_fov, 75.0f);
+    gv_fov = 90.0f;
+    EXPECT_FLOAT_EQ(GetConsoleVariable("gv_fov"), 90.0f);
+}
+
+TEST_F(ConsoleVariables, LookupIgnoresCaseAndReportsUnknownNames)
+{
+    EXPECT_EQ(FindConsoleVariable("gv_showfps"), 0);
+    EXPECT_EQ(FindConsoleVariable("GV_SHOWFPS"), 0);
+    EXPECT_EQ(FindConsoleVariable("Gv_ShowFps"), 0);
+    EXPECT_EQ(FindConsoleVariable("gv_do_gangai"), FindConsoleVariable("GV_DO_GANGAI"));
+    EXPECT_EQ(FindConsoleVariable("gv_showfp"), -1);     // no prefix matches
+    EXPECT_EQ(FindConsoleVariable("gv_showfpsx"), -1);
+    EXPECT_EQ(FindConsoleVariable(""), -1);
+    EXPECT_EQ(FindConsoleVariable(nullptr), -1);
+
+    EXPECT_FLOAT_EQ(GetConsoleVariable("no_such_variable"), -99999.0f);
+    EXPECT_FALSE(SetConsoleVariable("no_such_variable", 1.0f));
+    EXPECT_TRUE(SetConsoleVariable("GV_USE_LOGFILE", 0.0f));
+    EXPECT_FLOAT_EQ(gv_use_logfile, 0.0f);
+}
+
+TEST_F(ConsoleVariables, IndexAccessorsRefuseIndicesOutsideTheTable)
+{
+    EXPECT_TRUE(SetConsoleVariableByIndex(233, 1.0f));
+    EXPECT_FLOAT_EQ(GetConsoleVariableByIndex(233), 1.0f);
+    EXPECT_FLOAT_EQ(gv_dev_mode, 1.0f);
+    for (int index : { -1, 234, 100000 })
+    {
+        EXPECT_FALSE(SetConsoleVariableByIndex(index, 1.0f)) << index;
+        EXPECT_FLOAT_EQ(GetConsoleVariableByIndex(index), -99999.0f) << index;
+    }
+}

@@ -1,0 +1,37 @@
+#include "engine/GameEngine.h"
+#include "tests/support/ProgramStart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+    long IndexOf(const std::vector<std::string>& journal, const char* call)
+    {
+        auto it = std::find(journal.begin(), journal.end(), call);
+        return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
+    }
+}
+
+// The engine is constructed before every other global object, so it is
+// destroyed after them; the world arrays and the client follow in order.
+TEST(Globals, EngineIsConstructedFirst)
+{
+    const std::vector<std::string>& journal = GetProgramStartSnapshot().journal;
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "CGameEngine::CGameEngine");
+    long world = IndexOf(journal, "ConstructGameWorldArrays");
+    long client = IndexOf(journal, "CClient::CClient");
+    ASSERT_GT(world, 0);
+    ASSERT_GT(client, 0);
+    EXPECT_LT(world, client);
+}
+
+TEST(Globals, EngineTimerRunsBeforeMain)
+{
+    const ProgramStartSnapshot& start = GetProgramStartSnapshot();
+    ASSERT_TRUE(start.timerPresent);
+    EXPECT_GE(start.timerMs, 0.0);
+    EXPECT_GE(g_Engine.m_pTimer->GetTime(), start.timerMs);
+}

@@ -1,0 +1,37 @@
+#include "world/Weather.h"
+
+#include "engine/GameEngine.h"
+
+#include <gtest/gtest.h>
+
+TEST(SetDynamicWeather, EachTypeSetsItsIntensities)
+{
+    struct Case { int32_t type; float rain, storm, fog, snow, wetness; };
+    const Case kCases[] = {
+        { 1, 1, 0, 0, 0, 1 }, { 0, 0, 0, 0, 0, 0 }, { 2, 0, 0, 0, 1, 1 }, { 3, 1, 1, 0, 0, 1 },
+        { 4, 0, 0, 0, 0, 1 }, { 5, 0, 0, 1, 0, 0 }, { 6, 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : kCases)
+    {
+        g_WeatherIntensities = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+        SetDynamicWeather(c.type);
+        EXPECT_EQ(g_WeatherIntensities.m_Rain, c.rain) << c.type;
+        EXPECT_EQ(g_WeatherIntensities.m_Storm, c.storm) << c.type;
+        EXPECT_EQ(g_WeatherIntensities.m_Fog, c.fog) << c.type;
+        EXPECT_EQ(g_WeatherIntensities.m_Snow, c.snow) << c.type;
+        EXPECT_EQ(g_WeatherIntensities.m_GroundWetness, c.wetness) << c.type;
+    }
+}
+
+TEST(SetDynamicWeather, UnknownTypeWarnsAndChangesNothing)
+{
+    for (int32_t type : { 7, -1 })
+    {
+        SetDynamicWeather(3);
+        SetDynamicWeather(type);
+        EXPECT_EQ(g_WeatherIntensities.m_Storm, 1.0f);
+        EXPECT_EQ(g_WeatherIntensities.m_GroundWetness, 1.0f);
+        const std::string expected = "Warning: Unknown dynamic weather type " + std::to_string(type);
+        EXPECT_EQ(expected, g_Engine.m_Console.m_Lines[0]);
+    }
+}

@@ -1,0 +1,61 @@
+// ui/GameSettings.h
+//
+// CGameSettings is the player's settings record: user name, volumes,
+// resolution, frame-rate display, field of view and the quality levels that
+// the menus change. One instance is a member of the engine object, built with
+// the engine (the defaults below), overwritten by "Settings.xml" at start-up
+// (LoadGameSettings, after "Config.cfg" has set the console variables and
+// before "Controls.dat"), changed by the menus and written back by
+// SaveGameSettings whenever an option changes and by the menu's exit action.
+// The engine itself reads and writes the resolution and the windowed flag;
+// the sound engine reads the three volumes every 50 ms.
+//
+// "Settings.xml": a root element GameSettings holding one element Values that
+// carries one attribute per member, named as in the comments below. A missing
+// file, or a missing attribute, keeps the value the record already has.
+//
+// Threads: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CGameEngine;
+
+class CGameSettings
+{
+public:
+    CGameSettings();
+
+    std::string m_Username;               // Username
+    int32_t     m_CursorType;             // CursorType
+    int32_t     m_Difficulty;             // Difficulty
+    double      m_SFXVolume;              // SFXVolume
+    double      m_MusicVolume;            // MusicVolume
+    double      m_VoiceVolume;            // VoiceVolume
+    int32_t     m_ResolutionIndex;        // ResolutionIndex: row of the display-mode table
+    int32_t     m_ResolutionWidth;        // ResolutionWidth
+    int32_t     m_ResolutionHeight;       // ResolutionHeight
+    uint8_t     m_Windowed;               // Windowed
+    uint8_t     m_VSync;                  // VSync
+    uint8_t     m_DisplayFPS;             // DisplayFPS
+    int32_t     m_FOV;                    // FOV, degrees
+    int32_t     m_FOVType;                // FOVType
+    int32_t     m_WaterQuality;           // WaterQuality
+    int32_t     m_TextureQuality;         // TextureQuality: 0 low, 1 medium, 2 high
+    int32_t     m_TerrainQuality;         // TerrainQuality
+    int32_t     m_ShadowQuality;          // ShadowQuality
+    int32_t     m_MSAAQuality;            // MSAAQuality
+    int32_t     m_TextureFilterQuality;   // TextureFilterQuality
+    int32_t     m_InteriorRenderQuality;  // InteriorRenderQuality
+    int32_t     m_SSAOQuality;            // SSAOQuality
+    int32_t     m_DOFQuality;             // DOFQuality
+    int32_t     m_ReflectionsQuality;     // ReflectionsQuality
+    int32_t     m_SpeechBubbleFilter;     // SpeechBubbleFilter
+};
+
+// Reads "Settings.xml" into the record; nothing happens without a record.
+void LoadGameSettings(CGameEngine* engine, CGameSettings* settings);
+// Writes the record to the named file (every caller passes "Settings.xml");
+// nothing happens without a record or a file name.
+void SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName);

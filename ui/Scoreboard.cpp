@@ -1,0 +1,3 @@
+#include "ui/Scoreboard.h"
+
+uint8_t g_bShowScoreboard = 0;

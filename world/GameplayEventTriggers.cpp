@@ -1,0 +1,40 @@
+#include "world/GameplayEventTriggers.h"
+
+#include "engine/CallJournal.h"
+
+
+GameplayEventTrigger::GameplayEventTrigger()
+    : m_Type(-1),
+      m_pDefinition(nullptr),
+      m_Value(-1),
+      m_LastUsed(0.0),
+      m_SourceEntity(-1),
+      m_Text{},
+      m_Flags(0)
+{
+    m_Box.transform(0, 0) = m_Box.transform(1, 1) = m_Box.transform(2, 2) = m_Box.transform(3, 3) = 1.0f;
+    m_Box.halfExtents = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+}
+
+// The destructor records its call, so the call journal must outlive the
+// list: using it here makes it older.
+GameplayEventTriggerList::GameplayEventTriggerList()
+{
+    GetCallJournal();
+}
+
+GameplayEventTriggerList::~GameplayEventTriggerList()
+{
+    ClearGameplayEventTriggers();
+}
+
+void AddGameplayEventTriggers(CGameEngine* /*engine*/)
+{
+    RecordCall("AddGameplayEventTriggers");
+}
+
+void ClearGameplayEventTriggers()
+{
+    RecordCall("ClearGameplayEventTriggers");
+    g_GameplayEventTriggers.m_Triggers.clear();
+}

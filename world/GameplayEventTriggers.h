@@ -1,0 +1,72 @@
+// world/GameplayEventTriggers.h
+//
+// A gameplay event trigger is a box in the world that makes something happen
+// when an entity's box overlaps it: a tool-tip text is shown, a door opens, a
+// campaign objective advances. The global list is rebuilt whenever the
+// environment of a world is placed, from the trigger shapes modelled into
+// building models (groups whose name contains "*trigger") and from the named
+// world triggers of the saved world, each linked to the campaign trigger of
+// the same name. The controlled soldier's interaction code tests its box
+// against every trigger and turns an overlapping one into a
+// GameplayInteraction, the record in which an entity is also offered its
+// interactions with other entities (enter a vehicle, pick up an item...).
+//
+// Threads: main thread only. Lifetime: the list is empty at start, rebuilt by
+// every world population and emptied at program exit.
+#pragma once
+
+#include "engine/OrientedBox.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGameEngine;
+struct TriggerDefinition;
+
+const int kGameplayTextLength = 128;
+
+// Trigger flags.
+const uint8_t kTriggerPlayerController = 1;   // only the controlled entity sets it off
+const uint8_t kTriggerAll = 2;                // any entity sets it off
+const uint8_t kTriggerBlocksNext = 4;         // the campaign trigger blocks the ones after it
+
+struct GameplayEventTrigger
+{
+    GameplayEventTrigger();   // the initial values below
+
+    int32_t            m_Type;            // gameplay event type, -1 none
+    TriggerDefinition* m_pDefinition;     // the campaign trigger of the same name; not owned
+    int32_t            m_Value;
+    double             m_LastUsed;        // ms
+    OrientedBox        m_Box;             // identity, half extents 1, 1, 1
+    int32_t            m_SourceEntity;    // slot whose model carries it, -1 for world triggers
+    char               m_Text[kGameplayTextLength];
+    uint8_t            m_Flags;
+};
+
+// One event offered to or performed for an entity.
+struct GameplayInteraction
+{
+    int32_t            m_Type;
+    int32_t            m_Target;          // entity slot the event acts on, -1 none
+    int32_t            m_Value;
+    char               m_Text[kGameplayTextLength];
+    TriggerDefinition* m_pDefinition;     // may be null
+    uint8_t            m_Flags;
+};
+
+// The global list. Its destruction at exit empties it through
+// ClearGameplayEventTriggers.
+struct GameplayEventTriggerList
+{
+    GameplayEventTriggerList();
+    ~GameplayEventTriggerList();
+
+    std::vector<GameplayEventTrigger> m_Triggers;
+};
+
+extern GameplayEventTriggerList g_GameplayEventTriggers;
+
+// Rebuilds the list from the building models and the world triggers.
+void AddGameplayEventTriggers(CGameEngine* engine);
+void ClearGameplayEventTriggers();

@@ -1,0 +1,13 @@
+#include "world/GameplayTexts.h"
+
+#include "engine/CallJournal.h"
+
+void LoadGameplayTextStrings()
+{
+    RecordCall("LoadGameplayTextStrings");
+}
+
+void FreeGameplayTextStrings()
+{
+    RecordCall("FreeGameplayTextStrings");
+}

@@ -1,0 +1,65 @@
+#include "world/Robot.h"
+
+#include "engine/CallJournal.h"
+
+IDirect3DVertexDeclaration9* g_pRobotVertexDeclaration;
+uint8_t                      g_MainMenuVisualization;
+
+namespace
+{
+    D3DXMATRIX Identity()
+    {
+        D3DXMATRIX m;
+        m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
+        return m;
+    }
+}
+
+CRobot::CRobot()
+    : m_pBuffers(nullptr),
+      m_Owner(-1),
+      m_CameraDistance(0.0f),
+      m_Health{0.0f, 0.0f},
+      m_bRendered(0),
+      m_matWorld(Identity()),
+      m_matRotation(Identity()),
+      m_matLightTexture(Identity()),
+      m_matCameraView(Identity()),
+      m_pShadowMap(nullptr),
+      m_pShadowMapSurf(nullptr)
+{
+    RecordCall("CRobot::CRobot");
+    for (RobotPartSlot& part : m_Parts)
+    {
+        part.m_PartModel = -1;
+        part.m_SecondIndex = -1;
+        part.m_Angle = 180.0f;
+        part.m_vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+        part.m_Transform = Identity();
+    }
+}
+
+CRobot::~CRobot()
+{
+    RecordCall("CRobot::~CRobot");
+}
+
+void InitRobots(CGameEngine* /*engine*/)
+{
+    RecordCall("InitRobots");
+}
+
+void ReleaseRobots()
+{
+    RecordCall("ReleaseRobots");
+}
+
+void LoadRobotParts(RobotPartModel* /*part*/)
+{
+    RecordCall("LoadRobotParts");
+}
+
+void SetRobotPartTextures(RobotPartModel* /*part*/, int32_t /*material*/, ID3DXEffect* /*effect*/)
+{
+    RecordCall("SetRobotPartTextures");
+}

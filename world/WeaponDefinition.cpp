@@ -1,0 +1,10 @@
+#include "world/WeaponDefinition.h"
+
+#include "engine/CallJournal.h"
+
+WeaponDefinition g_WeaponTable[kMaxWeapons];
+
+void InitWeaponTable()
+{
+    RecordCall("InitWeaponTable");
+}

@@ -1,0 +1,8 @@
+#include "world/WorldOverlay.h"
+
+#include "engine/CallJournal.h"
+
+void RenderWorldOverlay()
+{
+    RecordCall("RenderWorldOverlay");
+}
