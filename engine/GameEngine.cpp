@@ -7,7 +7,7 @@
 
 // The object is static, so every member not set here starts at zero.
 CGameEngine::CGameEngine()
-    : m_pSprite(nullptr), m_MenuSelection(-1), m_pTimer(nullptr), m_EngineState(-99), m_LoggingOn(false),
+    : m_pSprite(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr), m_EngineState(-99),
       m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
 {
     RecordCall("CGameEngine::CGameEngine");
