@@ -7,3 +7,8 @@ void GenerateTraffic(int, bool)
 {
     RecordCall("GenerateTraffic");
 }
+
+void UpdateCityTraffic()
+{
+    RecordCall("UpdateCityTraffic");
+}

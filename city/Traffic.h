@@ -18,6 +18,10 @@
 // with spawnAroundViewer a burst around the viewer.
 void GenerateTraffic(int count, bool spawnAroundViewer);
 
+// The per-frame traffic step: clears the pass's 256-entry table, then runs the
+// traffic manager. Not called while paused or while a menu screen is up.
+void UpdateCityTraffic();
+
 // The manager's working state: the candidate nodes of the last pass.
 extern double               g_TrafficLastPassTime;      // timer milliseconds
 extern std::vector<int32_t> g_TrafficVehicleCandidates;

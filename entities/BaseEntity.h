@@ -29,6 +29,8 @@
 // the physics world's lock.
 #pragma once
 
+#include "Common/VEZA/Extrapolator.h"
+
 #include "engine/OrientedBox.h"
 #include "platform/d3d9/D3D9Types.h"
 
@@ -339,8 +341,7 @@ public:
     CBaseEntity*           m_pThreat;
     D3DXCOLOR              m_ShirtColor;
     D3DXCOLOR              m_PantsColor;
-    // The network position extrapolator, m_Extrapolator, belongs here; it
-    // joins the record together with its type (Common/VEZA/Extrapolator).
+    Extrapolator           m_Extrapolator;      // smooths the networked position
     char                   m_SpeechText[kSpeechTextLength];
     double                 m_SpeechTime;
     int32_t                m_Cash;

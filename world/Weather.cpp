@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 
 WeatherIntensities g_WeatherIntensities;
+char               g_WeatherTypeNames[kWeatherTypes][kWeatherNameLength];
 
 namespace
 {
@@ -28,4 +29,9 @@ void SetDynamicWeather(int32_t type)
         return;
     }
     g_WeatherIntensities = kWeatherTable[type];
+}
+
+void InitWeatherTables()
+{
+    RecordCall("InitWeatherTables");
 }

@@ -27,6 +27,14 @@ struct WeatherIntensities
 
 extern WeatherIntensities g_WeatherIntensities;
 
+// The display names of the weather types, filled by InitWeatherTables.
+const int kWeatherNameLength = 32;
+extern char g_WeatherTypeNames[kWeatherTypes][kWeatherNameLength];
+
+// Writes the seven names; called when the engine is constructed and when the
+// world spawns its objects.
+void InitWeatherTables();
+
 // Sets the five intensities of a weather type; a type outside 0 to 6 logs a
 // warning and changes nothing. "Random" applies the values of "Clear".
 void SetDynamicWeather(int32_t type);

@@ -1,0 +1,4 @@
+#include "ui/CameraConfinement.h"
+
+uint8_t g_ConfinedCameraFlag = 0;
+uint8_t g_ScenarioCameraFlag = 0;
