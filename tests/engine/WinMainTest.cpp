@@ -50,8 +50,9 @@ TEST(KeyboardLockdown, RestoresTheSavedSettingsOnlyWhenInstalled)
     KeyboardLockdown lockdown;
     InstallKeyboardLockdown(g_Engine, &lockdown);
     ASSERT_TRUE(lockdown.installed);
+    int writesInstalled = sys::GetKeyboardLockState().settingWrites;
     ShutdownServices(g_Engine, lockdown, nullptr);
-    EXPECT_EQ(sys::GetKeyboardLockState().settingWrites, writesBefore + 3);
+    EXPECT_EQ(sys::GetKeyboardLockState().settingWrites, writesInstalled + 3);   // the three saved settings
 }
 
 TEST(Shutdown, StopsTheServicesInOrder)
