@@ -3,14 +3,19 @@
 // Geometric routines beside the shared geometry helpers: two planar
 // convex-hull builders (Andrew's monotone chain on sorted points, and the
 // Bentley-Faust-Preparata approximate hull over vertical strips), a ray
-// against an axis-aligned box, segments against box faces, and three queries
-// on the city tile grid. They follow the conventions of the geometry helpers
-// (floats, y up, inclusive range tests) unless a signature says double.
+// against an axis-aligned box and segments against box faces. They follow
+// the conventions of the geometry helpers (floats, y up, inclusive range
+// tests) unless a signature says double.
+//
+// Points on a hull edge are left out: only corners are written. The
+// approximate hull keeps, per strip, the lowest point below the line between
+// the leftmost points and the rightmost ones and the highest point above it,
+// so it may cut a corner by at most one strip's width.
 //
 // The hull builders write a closed polygon, the first point repeated at the
 // end, so the output array holds room for n + 1 points for n inputs.
 //
-// Threads: main thread only; the grid queries read the city's tables.
+// Threads: any; nothing here keeps state.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -23,7 +28,7 @@ struct HullPoint
 
 // The number of hull points written, the closing point included.
 int ComputeConvexHull2D(int count, const HullPoint* sortedPoints, HullPoint* outHull);   // sorted by x, then y
-int ComputeNearHull2D(const HullPoint* points, int count, int stripCount, HullPoint* outHull);
+int ComputeNearHull2D(const HullPoint* points, int count, int stripCount, HullPoint* outHull);   // any order
 
 // The entry point of the ray into the box; the out point is left alone when
 // the origin lies inside.
@@ -42,7 +47,3 @@ bool SegmentCrossesBoxFaceZ(float x0, float y0, float z0, float x1, float y1, fl
 bool SegmentHitsBox(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& boxMin,
                     const D3DXVECTOR3& boxMax);
 
-// City tile grid queries.
-bool IsSegmentClearOfCityTiles(const D3DXVECTOR3& start, const D3DXVECTOR3& end, int radiusInCells);
-void FindNearestCellMarker(D3DXVECTOR3* out, float x, float z, int column, int row);
-void GetTileEntryPoint(D3DXVECTOR3* out, float x1, float z1, float x2, float z2);

@@ -1,14 +1,14 @@
 // engine/EngineRecords.h
 //
-// Accessors through which the system reads records that other parts of the
-// game own. The landscape keeps the list of placed GPU buildings; the
-// tracked-vehicle update and the city generator read it here, one record at
-// a time, keeping to the count.
+// Where the engine's view of records that other parts of the game own is
+// gathered. The landscape keeps the list of placed GPU buildings; the
+// tracked-vehicle update and the city generator read it, one record at a
+// time, keeping to the count (GetBuildingCount, GetBuilding: defined with the
+// list itself in terrain/GPUBuildings). The settings record the engine
+// builds is CGameSettings (ui/GameSettings.h); the entity accessors belong
+// to CBaseEntity.
 //
 // Threads: main thread only.
 #pragma once
 
-struct BuildingMarker;
-
-int             GetBuildingCount();        // 0 while the list was never filled
-BuildingMarker* GetBuilding(int index);    // index below GetBuildingCount()
+#include "terrain/GPUBuildings.h"

@@ -6,7 +6,8 @@
 // terrain grid; a cell (column, row) stands at ((column - 1024) x 25.012207,
 // 1523.5, (row - 1024) x 25.012207), on the flat ground.
 //
-// BuildRoadPath allocates the path; the entity that follows it owns it,
+// Fewer than two searched cells (or a target in the start cell) give the
+// direct path start, target, target. BuildRoadPath allocates the path; the entity that follows it owns it,
 // replaces it when a new path is set and releases it with DeletePath, which
 // accepts null. BuildRoadPath reads the cell list that the last grid search
 // left behind, so nothing may search in between.
@@ -30,8 +31,13 @@ struct EntityPath
     float*       lengths = nullptr;   // lengths[i]: from points[i] to points[i + 1]
 };
 
-// A new path, or null when the target cell lies outside the grid or cannot
-// be reached. Cells are given as floats and truncated.
+// The grid search BuildRoadPath calls: FindGridPath, replaceable in tests.
+// Arguments: start column and row, target column and row, path kind.
+typedef int (*GridSearchFunction)(int startX, int startY, int targetX, int targetY, int kind);
+extern GridSearchFunction g_pGridSearch;
+
+// A new path, or null when the start or target cell lies outside the grid or
+// the target cannot be reached. Cells are given as floats and truncated.
 EntityPath* BuildRoadPath(PathKind kind, const D3DXVECTOR3& start, const D3DXVECTOR3& target,
                           float startColumn, float startRow, float targetColumn, float targetRow);
 // The same with the target cell kept below 2048.

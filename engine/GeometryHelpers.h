@@ -20,7 +20,15 @@
 // Each call is independent except FastSqrt, which reads FastSqrtTable, built
 // once at start-up before the first frame and only read afterwards, and the
 // few that read the engine timer, the Direct3D device or the free-look
-// camera. Threads: main thread only.
+// camera. The free-look camera is the engine's view position and angles
+// (pitch in x, yaw in y, degrees); MoveCameraAlongView keeps the previous
+// position and the time of the last move beside them.
+//
+// Degenerate input has a defined answer: the heading between two equal
+// points is 90, a polygon of fewer than three vertices contains nothing,
+// FastSqrt of a negative number, zero or a denormal is 0 (infinity passes
+// through), and a ground pick along a ray parallel to the ground gives the
+// origin. Threads: main thread only.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -39,6 +47,14 @@ const int kFastSqrtTableSize = 256;
 // Entries 0 to 127: the top seven mantissa bits of the root of 1 + i/128;
 // entries 128 to 255: those of the root of 2 + i/64.
 extern uint16_t FastSqrtTable[kFastSqrtTableSize];
+
+// The table FindTableCode searches: 256 ascending values, filled by its owner.
+const int kTableCodeCount = 256;
+extern double g_TableCodeValues[kTableCodeCount];
+
+// The free-look camera's record of its last move.
+extern D3DXVECTOR3 g_vFreeLookPreviousPosition;
+extern double      g_FreeLookLastMoveTime;   // engine timer, ms
 
 // Scalars.
 void   BuildFastSqrtTable();
@@ -92,6 +108,11 @@ void GetMatrixUpVector(D3DXVECTOR3* out, D3DXMATRIX matrix);        // always (0
 
 // Screen and camera.
 void ScreenToWorldPoint(D3DXVECTOR3* out, float screenX, float screenY);   // on the plane y = 0
+// The same mapping with the transforms and the screen size given; false, with
+// out set to the origin, when the ray misses the ground or the view has no
+// inverse.
+bool ScreenToGroundPoint(D3DXVECTOR3* out, float screenX, float screenY, float width, float height,
+                         const D3DXMATRIX& projection, const D3DXMATRIX& view);
 bool IsWorldPointOnScreen(float x, float y, float z, float margin);
 void MoveCameraAlongView(float distance);
 

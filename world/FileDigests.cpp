@@ -1,10 +1,11 @@
 #include "world/FileDigests.h"
 
-#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -12,39 +13,69 @@ namespace
 }
 
 // Every byte read is hashed, a short last block included; a short or empty
-// read ends the file.
+// read ends the file, and ferror tells an error from the end.
 bool GenerateFileMd5Hash(Md5Context* context, const char* path)
 {
-    RecordCall("GenerateFileMd5Hash");
     FILE* file = sys::OpenFile(path, "rb");
     if (file == nullptr)
         return false;
-    MD5Init(context);
-    uint8_t block[kDigestBlockSize];
+    Md5Context working;
+    MD5Init(&working);
+    std::vector<uint8_t> block(kDigestBlockSize);
     for (;;)
     {
-        const size_t read = fread(block, 1, kDigestBlockSize, file);
+        const size_t read = fread(block.data(), 1, kDigestBlockSize, file);
         if (read > 0)
-            MD5Update(context, block, static_cast<uint32_t>(read));
+            MD5Update(&working, block.data(), static_cast<uint32_t>(read));
         if (read < kDigestBlockSize)
             break;
     }
+    const bool readFailed = ferror(file) != 0;
     fclose(file);
-    MD5Final(context);
+    if (readFailed)
+        return false;
+    MD5Final(&working);
+    *context = working;
     return true;
 }
 
 bool GenerateStringFromMd5(const Md5Context* context, char* text, int size)
 {
-    RecordCall("GenerateStringFromMd5");
+    if (text == nullptr || size < kMinMd5TextSize)
+        return false;
     memset(text, 0, static_cast<size_t>(size));
-    for (int i = 0; i < 16 && 2 * i + 2 < size; ++i)
-        snprintf(text + 2 * i, 3, "%02x", context->digest[i]);
+    static const char kHexDigits[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i)
+    {
+        text[2 * i] = kHexDigits[context->digest[i] >> 4];
+        text[2 * i + 1] = kHexDigits[context->digest[i] & 0x0F];
+    }
     return true;
 }
 
 bool CompareMd5Digests(const Md5Context* a, const Md5Context* b)
 {
-    RecordCall("CompareMd5Digests");
     return memcmp(a->digest, b->digest, sizeof(a->digest)) == 0;
+}
+
+void GetFileMd5Text(Md5Context* context, const char* path, char* text)
+{
+    memset(text, 0, kFileMd5TextSize);
+    FILE* probe = sys::OpenFile(path, "rb");
+    if (probe == nullptr)
+    {
+        g_Engine.m_Console.Printf("MD5 ERROR! File '%s' doesn't exist!", path);
+        return;
+    }
+    fclose(probe);
+    if (!GenerateFileMd5Hash(context, path))
+    {
+        g_Engine.m_Console.Printf("MD5 ERROR! GenerateFileMd5Hash() FAILED!");
+        return;
+    }
+    if (!GenerateStringFromMd5(context, text, kFileMd5TextSize))
+    {
+        g_Engine.m_Console.Printf("MD5 ERROR! GenerateStringFromMd5() FAILED!");
+        memset(text, 0, kFileMd5TextSize);
+    }
 }

@@ -15,14 +15,23 @@
 
 #include "engine/Hash.h"
 
+const int kFileMd5TextSize = 128;   // the text buffer of GetFileMd5Text
+const int kMinMd5TextSize  = 33;    // 32 digits and the terminator
+
 // Resets the context, hashes the whole file (read in blocks of 16384
-// bytes) and finalises; false, with the digest left as it was, when the file
-// cannot be opened.
+// bytes, never held whole) and finalises. False, with the digest left as it
+// was, when the file cannot be opened or a read fails part way: a digest of
+// the bytes read before an error would pass for the file's own.
 bool GenerateFileMd5Hash(Md5Context* context, const char* path);
 
-// Zero-fills the buffer (at least 33 bytes) and writes the digest text at
-// its start; always true.
+// Zero-fills the buffer and writes the digest text at its start; false, with
+// the buffer untouched, when it holds fewer than 33 bytes.
 bool GenerateStringFromMd5(const Md5Context* context, char* text, int size);
 
 // True when the 16 digest bytes of the two contexts are equal.
 bool CompareMd5Digests(const Md5Context* a, const Md5Context* b);
+
+// The digest text of a file into a zero-filled buffer of kFileMd5TextSize
+// bytes, for saved worlds. A missing file or a failed step is logged and
+// leaves the text empty.
+void GetFileMd5Text(Md5Context* context, const char* path, char* text);

@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -22,10 +23,14 @@ namespace
     const int kMaxClasses = 8;
     const int kMaxWindows = 8;
 
+    const int kMaxClassName = 64;
+
+    // Plain data, so the table outlives every global object that unregisters
+    // its class from a destructor at exit.
     struct ClassRecord
     {
         bool        used;
-        std::string name;
+        char        name[kMaxClassName];
         WNDPROC     proc;
         HINSTANCE   instance;
     };
@@ -35,6 +40,7 @@ namespace
     std::deque<MSG>     g_Queue;
     int                 g_CursorCount = 0;
     bool                g_VideoStarted = false;
+    bool                g_UseOpenGL = false;
 
     bool StartVideo()
     {
@@ -211,7 +217,7 @@ bool RegisterClassEx(const WNDCLASSEX* windowClass)
         if (!c.used)
         {
             c.used = true;
-            c.name = windowClass->lpszClassName;
+            snprintf(c.name, sizeof(c.name), "%s", windowClass->lpszClassName);
             c.proc = windowClass->lpfnWndProc;
             c.instance = windowClass->hInstance;
             return true;
@@ -225,7 +231,7 @@ bool UnregisterClass(const char* className, HINSTANCE instance)
 {
     for (ClassRecord& c : g_Classes)
     {
-        if (c.used && c.name == className && c.instance == instance)
+        if (c.used && className && strcmp(c.name, className) == 0 && c.instance == instance)
         {
             c = ClassRecord();
             return true;
@@ -239,7 +245,7 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
 {
     const ClassRecord* cls = nullptr;
     for (const ClassRecord& c : g_Classes)
-        if (c.used && className && c.name == className)
+        if (c.used && className && strcmp(c.name, className) == 0)
             cls = &c;
     if (!cls)
     {
@@ -253,7 +259,8 @@ HWND CreateWindowEx(DWORD, const char* className, const char* title, DWORD style
     if (!window || !StartVideo())
         return nullptr;
 
-    Uint32 flags = SDL_WINDOW_HIDDEN | ((style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0);
+    Uint32 flags = SDL_WINDOW_HIDDEN | ((style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0) |
+                   (g_UseOpenGL ? SDL_WINDOW_OPENGL : 0);
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width > 1 ? width : 1,
                                        height > 1 ? height : 1, flags);
     if (!sdl)
@@ -487,4 +494,9 @@ void Sleep(DWORD milliseconds)
 SDL_Window* sys::GetSdlWindow(HWND window)
 {
     return IsWindow(window) ? window->sdl : nullptr;
+}
+
+void sys::SetWindowsUseOpenGL(bool useOpenGL)
+{
+    g_UseOpenGL = useOpenGL;
 }

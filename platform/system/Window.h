@@ -66,4 +66,7 @@ namespace sys
     SDL_Window* GetSdlWindow(HWND window);
     // The virtual key code for an SDL key code; 0 when the key has none.
     UINT VirtualKeyFromSdlKey(int sdlKey);
+    // Whether CreateWindowEx makes windows that OpenGL can draw into; the gl
+    // graphics backend needs it set before the device's window is made.
+    void SetWindowsUseOpenGL(bool useOpenGL);
 }

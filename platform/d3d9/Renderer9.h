@@ -1,0 +1,103 @@
+// platform/d3d9/Renderer9.h
+//
+// The seam between the device, which keeps every state and resource the
+// game sets, and the backend that carries the work out. The device calls the
+// renderer under its lock with the whole current state; the renderer keeps
+// whatever mirror of it it needs (the gl backend compares with what it last
+// set, so unchanged state costs nothing).
+//
+// The recording renderer draws nothing: it performs clears, fills and copies
+// on the system-memory texels and answers queries with a fixed visible count.
+#pragma once
+
+#include "platform/d3d9/Resources9.h"
+
+const int kMaxSamplers = 16;
+const int kMaxTextureStages = 8;
+const int kMaxRenderTargets = 4;
+const int kMaxStreams = 4;
+const int kMaxTransforms = 24;    // world, view, projection and the texture transforms
+
+struct StreamBinding
+{
+    CVertexBuffer9* buffer = nullptr;
+    uint32_t        offset = 0;
+    uint32_t        stride = 0;
+    uint32_t        frequency = 1;
+};
+
+struct DeviceState
+{
+    uint32_t             renderStates[kD3DRenderStateCount];
+    uint32_t             samplerStates[kMaxSamplers][kD3DSamplerStateCount];
+    uint32_t             stageStates[kMaxTextureStages][kD3DTextureStageStateCount];
+    D3DMATRIX            transforms[kMaxTransforms];
+    D3DVIEWPORT9         viewport;
+    RECT                 scissor;
+    D3DMATERIAL9         material;
+    IDirect3DBaseTexture9* textures[kMaxSamplers];
+    CSurface9*           renderTargets[kMaxRenderTargets];
+    CSurface9*           depthStencil;
+    CVertexDeclaration9* declaration;      // the FVF's own declaration when an FVF is set
+    uint32_t             fvf;
+    StreamBinding        streams[kMaxStreams];
+    CIndexBuffer9*       indices;
+};
+
+// Transform slots: world, view, projection, then texture transforms 0..7.
+int TransformSlot(D3DTRANSFORMSTATETYPE state);    // -1 when not kept
+const int kWorldSlot = 0, kViewSlot = 1, kProjectionSlot = 2;
+
+// One draw, already checked against the bound resources.
+struct DrawCall
+{
+    D3DPRIMITIVETYPE type;
+    uint32_t         primitiveCount;
+    uint32_t         vertexCount;        // vertices (or indices) the primitives use
+    bool             indexed;
+    uint32_t         startVertex;        // DrawPrimitive
+    int32_t          baseVertex;         // DrawIndexedPrimitive
+    uint32_t         startIndex;
+    uint32_t         instances;          // 1 without instancing
+    // User-memory draws: the data travel with the call.
+    const void*      userVertices;
+    uint32_t         userStride;
+    uint32_t         userVertexCount;
+    const void*      userIndices;
+    D3DFORMAT        userIndexFormat;
+};
+
+class CRenderer
+{
+public:
+    virtual ~CRenderer() = default;
+
+    virtual const char* Name() const = 0;
+    virtual bool Start(const D3DPRESENT_PARAMETERS& params, CSurface9* backBuffer, CSurface9* depth) = 0;
+    virtual bool Resize(const D3DPRESENT_PARAMETERS& params, CSurface9* backBuffer, CSurface9* depth) = 0;
+    virtual void ForgetResource(CResourceCore* resource) = 0;    // frees its GPU objects (now or later)
+
+    virtual void Clear(const DeviceState& state, uint32_t count, const D3DRECT* rects, uint32_t flags,
+                       D3DCOLOR color, float z, uint32_t stencil) = 0;
+    virtual void Draw(const DeviceState& state, const DrawCall& call) = 0;
+    virtual bool StretchRect(CSurface9* source, const RECT& sourceRect, CSurface9* dest, const RECT& destRect,
+                             D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual void ColorFill(CSurface9* surface, const RECT& rect, D3DCOLOR color) = 0;
+    virtual void ReadBack(CSurface9* surface) = 0;              // GPU contents into the texels
+    virtual bool Present() = 0;
+
+    virtual void     BeginQuery(CQuery9* query) = 0;
+    virtual void     EndQuery(CQuery9* query) = 0;
+    virtual bool     QueryResult(CQuery9* query, bool flush, uint64_t* result) = 0;
+
+    virtual void     FillCaps(D3DCAPS9* caps) const = 0;
+    virtual bool     SupportsFormat(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type) const = 0;
+    virtual uint32_t MaxSamples() const = 0;
+};
+
+CRenderer* CreateRecordingRenderer();
+CRenderer* CreateGlRenderer(HWND window);    // null when no GL context can be made (logged)
+
+// System-memory helpers both renderers use.
+void CpuFill(CSurface9* surface, const RECT& rect, D3DCOLOR color);
+void CpuCopy(CSurface9* source, const RECT& sourceRect, CSurface9* dest, const RECT& destRect);

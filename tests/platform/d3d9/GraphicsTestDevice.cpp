@@ -1,0 +1,128 @@
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
+
+#include "platform/system/Window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    const char* kClassName = "GraphicsTestWindow";
+
+    LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return message == WM_CLOSE ? 0 : DefWindowProc(window, message, wParam, lParam);
+    }
+
+    void RegisterTestClass()
+    {
+        static bool registered = false;
+        if (registered)
+            return;
+        WNDCLASSEX windowClass = {};
+        windowClass.lpfnWndProc = TestWindowProc;
+        windowClass.lpszClassName = kClassName;
+        registered = RegisterClassEx(&windowClass);
+    }
+}
+
+CGraphicsTestDevice::~CGraphicsTestDevice()
+{
+    if (m_pDevice)
+        m_pDevice->Release();
+    if (m_pD3D)
+        m_pD3D->Release();
+    if (m_Window)
+        DestroyWindow(m_Window);
+}
+
+bool CGraphicsTestDevice::Create(EGraphicsBackend backend, uint32_t width, uint32_t height, bool depth)
+{
+    RegisterTestClass();
+    sys::SetWindowsUseOpenGL(backend == EGraphicsBackend::kGl);
+    m_Window = CreateWindowEx(0, kClassName, "graphics test", WS_POPUP, 0, 0, static_cast<int>(width),
+                              static_cast<int>(height), nullptr, nullptr, nullptr, nullptr);
+    sys::SetWindowsUseOpenGL(false);
+    if (!m_Window)
+    {
+        m_Error = "no window";
+        return false;
+    }
+    m_pD3D = Direct3DCreate9On(backend);
+    if (!m_pD3D)
+    {
+        m_Error = "no Direct3D object";
+        return false;
+    }
+    D3DPRESENT_PARAMETERS params = {};
+    params.BackBufferWidth = width;
+    params.BackBufferHeight = height;
+    params.BackBufferFormat = D3DFMT_X8R8G8B8;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = m_Window;
+    params.Windowed = 1;
+    params.EnableAutoDepthStencil = depth ? 1 : 0;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    HRESULT hr = m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_Window,
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &params,
+                                      &m_pDevice);
+    if (FAILED(hr))
+    {
+        m_Error = "CreateDevice failed";
+        return false;
+    }
+    return true;
+}
+
+D3DCOLOR CGraphicsTestDevice::ReadPixel(int x, int y, IDirect3DSurface9* target)
+{
+    IDirect3DSurface9* source = target;
+    if (!source && FAILED(m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &source)))
+        return 0xDEADBEEF;
+    if (target)
+        source->AddRef();
+    D3DSURFACE_DESC desc;
+    source->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    D3DCOLOR result = 0xDEADBEEF;
+    if (SUCCEEDED(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                         &copy, nullptr)) &&
+        SUCCEEDED(m_pDevice->GetRenderTargetData(source, copy)))
+    {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            std::memcpy(&result, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    source->Release();
+    return result;
+}
+
+bool CGraphicsTestDevice::InOrder(std::initializer_list<int> indices)
+{
+    int previous = -1;
+    for (int index : indices)
+    {
+        if (index < 0 || index <= previous)
+            return false;
+        previous = index;
+    }
+    return true;
+}
+
+bool ColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+// tests/platform/d3d9/GraphicsTestDevice.h
+//
+// A graphics device for tests, on either backend: a hidden window of the
+// given size (made for OpenGL on the gl backend) and a device drawing into
+// it, with helpers to read pixels back and to query the recording journal.
+// Keep targets tiny (64 x 64): the gl backend runs on a software renderer.
+#pragma once
+
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/GraphicsJournal.h"
+
+#include <initializer_list>
+#include <string>
+
+class CGraphicsTestDevice
+{
+public:
+    CGraphicsTestDevice() = default;
+    ~CGraphicsTestDevice();
+
+    // False (with the reason in Error()) when the backend cannot start.
+    bool Create(EGraphicsBackend backend, uint32_t width = 64, uint32_t height = 64, bool depth = true);
+
+    IDirect3DDevice9* Device() const { return m_pDevice; }
+    IDirect3D9*       Direct3D() const { return m_pD3D; }
+    HWND              Window() const { return m_Window; }
+    const std::string& Error() const { return m_Error; }
+
+    // The journal of the recording backend; null on gl.
+    CGraphicsJournal* Journal() const { return m_pDevice ? m_pDevice->GetJournal() : nullptr; }
+
+    // One texel of a render target (the back buffer when null) as 0xAARRGGBB,
+    // read through GetRenderTargetData into system memory.
+    D3DCOLOR ReadPixel(int x, int y, IDirect3DSurface9* target = nullptr);
+
+    // True when each named call (by journal index) comes after the previous one.
+    static bool InOrder(std::initializer_list<int> indices);
+
+private:
+    IDirect3D9*       m_pD3D = nullptr;
+    IDirect3DDevice9* m_pDevice = nullptr;
+    HWND              m_Window = nullptr;
+    std::string       m_Error;
+};
+
+// Channels of a colour within a tolerance, for comparing filtered pixels.
+bool ColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 2);
