@@ -1,12 +1,16 @@
 #include "engine/Console.h"
-#include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 // The commands, in the order of their index, of listing and of completion.
 const char g_ConsoleCommandNames[kNumConsoleCommands][kConsoleCommandNameLength] = {
@@ -86,6 +90,75 @@ const char g_ConsoleCommandNames[kNumConsoleCommands][kConsoleCommandNameLength]
 // Sent with every remote console command; empty until `rcon_password` sets it.
 char g_RemoteConsolePassword[kRemoteConsolePasswordLength] = {};
 
+double g_LastEscapeTime = 0.0;
+
+const char* const kConsoleVersionText = "Skarnhold (3.3.2016) PRE-ALPHA Build v1.01";
+
+namespace
+{
+    const int    kCommandRconPassword = 22;
+    const int    kCommandRcon         = 23;
+    const int    kScrollStep          = 5;
+    const double kScrollRepeatMs      = 40.0;
+    const double kHistoryRepeatMs     = 80.0;
+    const double kToggleRepeatMs      = 125.0;
+
+    bool IsBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    }
+
+    // Copies the word at `text` into `out` (cut to the buffer) and returns
+    // the text after the word; blanks before the word are skipped.
+    const char* ReadWord(const char* text, char* out, size_t size)
+    {
+        while (IsBlank(*text))
+            ++text;
+        size_t length = 0;
+        for (; *text && !IsBlank(*text); ++text)
+        {
+            if (length + 1 < size)
+                out[length++] = *text;
+        }
+        out[length] = '\0';
+        return text;
+    }
+
+    // A whole decimal number clamped to the int range; 0 when the word does
+    // not begin with one (as "%d" reads it).
+    int32_t ParseInteger(const char* word)
+    {
+        char* end = nullptr;
+        long value = strtol(word, &end, 10);
+        if (end == word)
+            return 0;
+        if (value > INT_MAX)
+            return INT_MAX;
+        if (value < INT_MIN)
+            return INT_MIN;
+        return static_cast<int32_t>(value);
+    }
+
+    float ParseFloat(const char* word)
+    {
+        char* end = nullptr;
+        float value = strtof(word, &end);
+        return end == word ? 0.0f : value;
+    }
+
+    bool StartsWithWord(const char* text, const char* word)
+    {
+        size_t length = strlen(word);
+        return strncasecmp(text, word, length) == 0 && (text[length] == '\0' || IsBlank(text[length]));
+    }
+
+    // A history slot holds text only inside the table and when not empty.
+    bool HistorySlotHasText(const CConsole& console, int slot)
+    {
+        return slot >= 0 && slot < CConsole::kHistoryLines && console.m_History[slot][0] != '\0';
+    }
+}
+
 CConsole::CConsole()
     : m_Visible(false), m_ToggleTime(0.0), m_BlinkTime(0.0), m_HistoryKeyTime(0.0), m_ScrollKeyTime(0.0),
       m_InputLength(0), m_HistoryIndex(0), m_ScrollOffset(0), m_CursorOn(true), m_Input(), m_Lines(),
@@ -114,50 +187,199 @@ void CConsole::Printf(const char* format, ...)
     sys::LogError("%s", line);
 }
 
-bool CConsole::ExecuteCommand(char*, int, bool, bool)
+double CConsole::Now() const
 {
-    return false;
+    return g_Engine.GetTimerTime();
 }
 
-void CConsole::ExecuteConfigFile(const char*)
+bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory)
 {
-    RecordCall("CConsole::ExecuteConfigFile");
+    if (!line || size <= 0)
+        return false;
+    line[size - 1] = '\0';
+    if (line[0] == '\0' || IsBlank(line[0]))
+        return false;
+
+    ParsedLine parsed;
+    parsed.line = line;
+    const char* afterName = ReadWord(line, parsed.name, sizeof(parsed.name));
+    ReadWord(afterName, parsed.argument, sizeof(parsed.argument));
+    parsed.value = ParseFloat(parsed.argument);
+    parsed.number = ParseInteger(parsed.argument);
+    parsed.rest = *afterName ? afterName + 1 : afterName;
+
+    // The password line is a secret: it is never echoed, logged or kept, and
+    // neither is a remote command that would carry one.
+    int index = FindCommand(parsed.name);
+    bool secret = index == kCommandRconPassword ||
+                  (index == kCommandRcon && StartsWithWord(parsed.rest, g_ConsoleCommandNames[kCommandRconPassword]));
+    if (echo && !secret)
+        Printf("%s", line);
+    if (addToHistory && !secret)
+        AddHistory(line);
+
+    if (index >= 0)
+        RunCommand(index, parsed, echo);
+    else
+        AccessVariable(parsed, echo);
+    return true;
 }
 
-int CConsole::FindCommand(const char*)
+void CConsole::AccessVariable(const ParsedLine& parsed, bool echo)
 {
+    int index = FindConsoleVariable(parsed.name);
+    if (GetConsoleVariableByIndex(index) == kConsoleVariableMissing)
+    {
+        Printf("Unknown command/variable '%s'", parsed.name);
+        return;
+    }
+    const char* name = g_ConsoleVariableNames[index];
+    // A name given alone shows the value, as "name show" does.
+    if (parsed.argument[0] == '\0' || strcasecmp(parsed.argument, "SHOW") == 0)
+    {
+        if (echo)
+            Printf("%s is %f", name, GetConsoleVariableByIndex(index));
+        else
+            g_Engine.WriteLogLine("CConsole::[%s is %f]", name, GetConsoleVariableByIndex(index));
+        return;
+    }
+    SetConsoleVariableByIndex(index, parsed.value);
+    if (echo)
+        Printf("%s set to %f", name, GetConsoleVariableByIndex(index));
+}
+
+int CConsole::FindCommand(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < kNumConsoleCommands; ++i)
+    {
+        if (strcasecmp(name, g_ConsoleCommandNames[i]) == 0)
+            return i;
+    }
     return -1;
 }
 
-void CConsole::AddHistory(const char*)
+void CConsole::AddHistory(const char* line)
 {
+    memmove(m_History[1], m_History[0], sizeof(m_History[0]) * (kHistoryLines - 1));
+    snprintf(m_History[0], sizeof(m_History[0]), "%s", line ? line : "");
 }
 
-void CConsole::OnKeyDown(WPARAM)
+// Copies a text into the input line, cut to what may be typed.
+static void SetInputLine(CConsole& console, const char* text)
 {
+    memset(console.m_Input, 0, sizeof(console.m_Input));
+    size_t length = strnlen(text, CConsole::kMaxInputLength);
+    memcpy(console.m_Input, text, length);
+    console.m_InputLength = static_cast<int32_t>(length);
 }
 
-void CConsole::OnChar(WPARAM)
+void CConsole::OnKeyDown(WPARAM virtualKey)
 {
+    double now = Now();
+    switch (virtualKey)
+    {
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (now - m_ScrollKeyTime > kScrollRepeatMs)
+        {
+            m_ScrollKeyTime = now;
+            int offset = m_ScrollOffset + (virtualKey == VK_PRIOR ? kScrollStep : -kScrollStep);
+            m_ScrollOffset = offset < 0 ? 0 : (offset > kMaxLines - 1 ? kMaxLines - 1 : offset);
+        }
+        break;
+    case VK_LEFT:
+        SetInputLine(*this, "");
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (now - m_HistoryKeyTime > kHistoryRepeatMs)
+        {
+            m_HistoryKeyTime = now;
+            int step = virtualKey == VK_UP ? 1 : -1;
+            if (HistorySlotHasText(*this, m_HistoryIndex))
+                SetInputLine(*this, m_History[m_HistoryIndex]);
+            if (HistorySlotHasText(*this, m_HistoryIndex + step))
+                m_HistoryIndex = static_cast<int8_t>(m_HistoryIndex + step);
+            else if (virtualKey == VK_DOWN)
+                SetInputLine(*this, "");
+        }
+        break;
+    case VK_RIGHT:
+        if (m_Suggestions.size() == 1)
+            SetInputLine(*this, m_Suggestions[0].c_str());
+        break;
+    default:
+        break;
+    }
 }
 
-void CConsole::Render()
+void CConsole::OnChar(WPARAM character)
 {
-    RecordCall("CConsole::Render");
-}
-
-void CConsole::RenderOculusOverlay(bool, int)
-{
+    switch (character)
+    {
+    case 8:   // Backspace
+        if (m_InputLength > 0)
+            m_Input[--m_InputLength] = '\0';
+        break;
+    case 9:   // Tab
+        break;
+    case 13:  // Enter
+        ExecuteCommand(m_Input, sizeof(m_Input), true, true);
+        memset(m_Input, 0, sizeof(m_Input));
+        m_InputLength = 0;
+        m_HistoryIndex = 0;
+        m_ScrollOffset = 0;
+        break;
+    case 27:  // Escape: closes, and the game's own Escape waits
+        if (m_Visible)
+            m_ToggleTime = Now();
+        m_Visible = false;
+        g_LastEscapeTime = Now();
+        break;
+    case 96:  // grave accent
+    case 126: // tilde
+        if (Now() - m_ToggleTime >= kToggleRepeatMs)
+        {
+            m_ToggleTime = Now();
+            m_Visible = false;
+        }
+        break;
+    default:
+        if (m_InputLength < kMaxInputLength)
+            m_Input[m_InputLength++] = static_cast<char>(character & 0xFF);
+        break;
+    }
 }
 
 void CConsole::Clear()
 {
+    memset(m_Lines, 0, sizeof(m_Lines));
+    m_Suggestions.clear();
 }
 
 void CConsole::ListVariables()
 {
+    Printf("Listing game variables...");
+    Printf("-------------------------------------");
+    for (int i = 0; i < kNumConsoleVariables; ++i)
+    {
+        char name[kConsoleVariableNameLength];
+        size_t length = strnlen(g_ConsoleVariableNames[i], sizeof(name) - 1);
+        for (size_t c = 0; c < length; ++c)
+            name[c] = static_cast<char>(tolower(static_cast<unsigned char>(g_ConsoleVariableNames[i][c])));
+        name[length] = '\0';
+        Printf(" %s = %f", name, g_ConsoleVariableValues[i]);
+    }
+    Printf("-------------------------------------");
 }
 
 void CConsole::ListCommands()
 {
+    Printf("Listing console commands...");
+    Printf("-------------------------------------");
+    for (int i = 0; i < kNumConsoleCommands; ++i)
+        Printf(" %s", g_ConsoleCommandNames[i]);
+    Printf("-------------------------------------");
 }

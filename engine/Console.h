@@ -16,7 +16,11 @@
 // one of the 71 commands of g_ConsoleCommandNames or as an access to a
 // console variable ("name value" sets, "name show" prints); ExecuteConfigFile
 // runs a script ("Config.cfg" at start-up, or a file named by `exec`) through
-// the same interpreter without echo.
+// the same interpreter without echo. Scripts may run scripts (`exec`) up to
+// kMaxScriptNesting deep; a script that runs itself stops there with a line.
+//
+// Secrets: the line that sets the remote-console password is neither echoed,
+// logged nor kept in the history; the console reports only that it was set.
 //
 // One instance, a member of the engine object, alive for the whole run.
 // Threads: main thread only; no lock. Printf is called during start-up before
@@ -32,9 +36,18 @@
 const int kNumConsoleCommands       = 71;
 const int kConsoleCommandNameLength = 64;
 const int kRemoteConsolePasswordLength = 16;   // 15 characters and the terminating zero
+const int kMaxScriptNesting = 8;               // scripts running scripts through `exec`
 
 extern const char g_ConsoleCommandNames[kNumConsoleCommands][kConsoleCommandNameLength];
 extern char       g_RemoteConsolePassword[kRemoteConsolePasswordLength];
+
+// Engine ms of the last Escape handled; the game's input step ignores Escape
+// for 1000 ms after it, so the key that closes the console does not also
+// reach the game.
+extern double g_LastEscapeTime;
+
+// The build text that `version` prints.
+extern const char* const kConsoleVersionText;
 
 class CConsole
 {
@@ -63,10 +76,10 @@ public:
     void ListVariables();
     void ListCommands();
 
-    static const int kMaxLines       = 250;
-    static const int kLineLength     = 512;
-    static const int kHistoryLines   = 15;
-    static const int kMaxInputLength = 128;
+    static constexpr int kMaxLines       = 250;
+    static constexpr int kLineLength     = 512;
+    static constexpr int kHistoryLines   = 15;
+    static constexpr int kMaxInputLength = 128;
 
     bool                     m_Visible;
     double                   m_ToggleTime;       // engine ms of the last open or close
@@ -81,4 +94,36 @@ public:
     char                     m_Lines[kMaxLines][kLineLength];       // line 0 is the newest
     char                     m_History[kHistoryLines][kLineLength]; // slot 0 is the newest
     std::vector<std::string> m_Suggestions;      // completions, rebuilt on every drawing
+
+    // Rebuilds m_Suggestions from the typed text (Render does it every frame).
+    void BuildSuggestions();
+
+private:
+    // One line's parts: the first word, the second word and its numbers, and
+    // the verbatim text after the first word and one character.
+    struct ParsedLine
+    {
+        const char* line;                          // the whole line
+        char        name[kConsoleCommandNameLength];   // word 1, cut to the buffer
+        char        argument[kLineLength];          // word 2, "" when missing
+        float       value;                          // word 2 as a float, 0 when not a number
+        int32_t     number;                         // word 2 as an integer, 0 when not a number
+        const char* rest;                           // after word 1 and one character, verbatim
+    };
+
+    void RunCommand(int index, const ParsedLine& parsed, bool echo);
+    void AccessVariable(const ParsedLine& parsed, bool echo);
+    void RunCommandOnline(int index, const ParsedLine& parsed, bool echo);
+    void RunCommandOffline(int index, const ParsedLine& parsed);
+    void RunCommandWorld(int index, const ParsedLine& parsed);
+    void PrintHelp();
+    void PrintEntityList();
+    void SetRemoteConsolePassword(const char* text);
+    void SetWeatherFactors(int index);
+    void DrawBackground(int width, int height);
+    void DrawSuggestionBox(int width, int height);
+    void DrawLines(int height);
+    double Now() const;
+
+    int32_t                  m_ScriptDepth = 0;  // scripts running at the moment
 };

@@ -1,19 +1,44 @@
 #include "engine/Ranks.h"
-#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+    const int32_t kExperiencePerRank = 110;
+}
 
 PlayerRank        g_PlayerRanks[kNumPlayerRanks] = {};
 AchievementNotice g_AchievementNotice = {};
 
 void GenerateRanks()
 {
-    RecordCall("GenerateRanks");
+    g_Engine.m_Console.Printf("Generating %d ranks!", kNumPlayerRanks);
+    for (int i = 0; i < kNumPlayerRanks; ++i)
+    {
+        snprintf(g_PlayerRanks[i].name, sizeof(g_PlayerRanks[i].name), "Level %d", i + 1);
+        g_PlayerRanks[i].experience = kExperiencePerRank * i;
+    }
 }
 
-int GetRankForXP(int)
+// The row whose range holds the points; below every range 0, above the last
+// threshold the last row.
+int GetRankForXP(int xp)
 {
-    return 0;
+    const PlayerRank* begin = g_PlayerRanks;
+    const PlayerRank* end = g_PlayerRanks + kNumPlayerRanks;
+    const PlayerRank* above = std::upper_bound(begin, end, xp,
+                                               [](int value, const PlayerRank& rank) { return value < rank.experience; });
+    int index = static_cast<int>(above - begin) - 1;
+    return index < 0 ? 0 : index;
 }
 
-void ShowAchievementPopup(const char*, int, const char*)
+void ShowAchievementPopup(const char* title, int kind, const char* text)
 {
+    snprintf(g_AchievementNotice.title, sizeof(g_AchievementNotice.title), "%s", title ? title : "");
+    snprintf(g_AchievementNotice.text, sizeof(g_AchievementNotice.text), "%s", text ? text : "");
+    g_AchievementNotice.time = g_Engine.GetTimerTime();
+    g_AchievementNotice.kind = kind;
+    g_Engine.m_XAudio.PlayCue(kind <= 0 ? "Achievement_Unlocked" : "Level_Up");
 }

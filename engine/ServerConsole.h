@@ -17,9 +17,20 @@
 // no-restart flag, set for configuration files, suppresses every round
 // restart and the round-ending commands.
 //
+// Safety: the remote console is refused while the server has no password
+// (rcon_password in its configuration keeps one; it is never logged);
+// exec_cfg takes only names inside the server's folder (the data root: no
+// absolute path, no drive, no "..") and nests at most kMaxServerConfigNesting
+// files deep; kick, kill and warn need a name fragment.
+//
 // The operation is a member of the server, declared with it in net/Server.h.
 //
 // Threads: main thread only.
 #pragma once
+
+const int kMaxServerConfigNesting = 8;
+
+// True for a configuration file name that stays inside the server's folder.
+bool IsServerConfigName(const char* name);
 
 #include "net/Server.h"

@@ -2,12 +2,16 @@
 
 namespace
 {
-    const int kMaterialNameLength = 32;
-    char      s_MaterialName[kMaterialNameLength];   // the one shared result
+    const char* const kUnknownMaterial = "_UNKNOWN_";
+
+    // Indexed by material number; numbers without a name are null.
+    const char* const kMaterialNames[] = {
+        "Dirt", "Flesh", "Wood", "Metal", "Water", "Concrete", "Shield", nullptr, nullptr, "Paper", "Rock",
+    };
+    const unsigned kNumMaterialNames = sizeof(kMaterialNames) / sizeof(kMaterialNames[0]);
 }
 
 const char* GetSurfaceMaterialName(unsigned number)
 {
-    (void)number;
-    return s_MaterialName;
+    return number < kNumMaterialNames && kMaterialNames[number] ? kMaterialNames[number] : kUnknownMaterial;
 }

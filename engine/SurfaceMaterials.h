@@ -7,9 +7,8 @@
 // 10 "Rock"; 7, 8 and every number from 11 up have no name and read
 // "_UNKNOWN_".
 //
-// The name comes back in one shared text buffer that the next call
-// overwrites, so a caller that prints two names copies the first one.
-// Main thread only.
+// The name is a constant text that lives for the whole run, so two names can
+// be used together. Any thread.
 #pragma once
 
 const char* GetSurfaceMaterialName(unsigned number);

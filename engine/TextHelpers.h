@@ -18,6 +18,7 @@
 const int kFileNameBufferLength = 260;
 const int kCurrencyBufferLength = 128;
 const int kBodyPartNameLength = 32;
+const size_t kMaxMemoryBufferLength = 4u << 20;   // a web page larger than this fails the transfer
 
 // The bytes a web transfer has received so far. After every append
 // data[length] is 0, so the page can be read as text.
@@ -43,10 +44,14 @@ char*       NegateStringBytes(char* text);           // every byte b becomes (25
 
 // Memory and threads.
 void*  GrowBuffer(void* pointer, size_t newSize);    // realloc, or malloc for null
+// Appends size x count bytes and returns that number; 0 (which fails the
+// transfer) when memory runs out or the page would pass
+// kMaxMemoryBufferLength, the bytes held so far being kept.
 size_t AppendToMemoryBuffer(void* bytes, size_t size, size_t count,
                             void* buffer);           // buffer: the transfer's MemoryBuffer
 void   PinThreadToFirstProcessor();
 
 // Small list and table helpers.
+// The list must have room for one more pair.
 void TogglePairInList(int* count, uint16_t (*pairs)[2], uint16_t a, uint16_t b);
 int  PickRandomVariant(int kind);

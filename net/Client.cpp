@@ -1,5 +1,6 @@
 #include "net/Client.h"
 #include "engine/CallJournal.h"
+#include "engine/Console.h"
 
 #include <cstring>
 
@@ -9,7 +10,8 @@ CClient::CClient()
 {
     RecordCall("CClient::CClient");
     m_pPeer = nullptr;
-    strcpy(m_RemoteConsolePassword, "quorv");
+    // No built-in password: the console's `rcon_password` (typed or in "Config.cfg") sets it.
+    memcpy(m_RemoteConsolePassword, g_RemoteConsolePassword, sizeof(m_RemoteConsolePassword));
     strcpy(m_ServerName, "Server Name");
 }
 

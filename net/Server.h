@@ -102,7 +102,7 @@ public:
     int32_t          m_VictoryScoreResetSource = 100;
     int32_t          m_TeamScores[2];
 
-    char             m_RemoteAdminPassword[kRemotePasswordLength];
+    char             m_RemoteAdminPassword[kRemotePasswordLength];   // from the configuration; "" refuses the remote console
     char             m_WelcomeText[kWelcomeTextLength];
     char             m_ExpectedDigests[kDescriptionDigests][kDigestTextLength];
 
@@ -135,6 +135,8 @@ public:
     NetEntityState   m_SentStates[kMaxPlayerSlots][kNetEntityRows];
     double           m_SentTimes[kMaxPlayerSlots][kNetEntityRows];
     float            m_EntityDistances[kMaxPlayerSlots][kNetEntityRows];  // 99999 = none
+
+    int32_t          m_ConfigNestingDepth = 0;     // configuration files running through exec_cfg
 
     std::vector<MapRotationEntry> m_MapRotation;
     int32_t          m_MapRotationIndex;
