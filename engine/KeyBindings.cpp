@@ -1,5 +1,11 @@
 #include "engine/KeyBindings.h"
-#include "engine/CallJournal.h"
+#include "engine/DirectInput.h"
+#include "engine/GameEngine.h"
+#include "platform/system/Paths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 // The file holds exactly these three fields, back to back.
 static_assert(sizeof(double) + sizeof(float) + kKeyBindingCount == kControlsFileSize,
@@ -91,59 +97,197 @@ const RemappableControl g_RemappableControls[kRemappableActionCount] = {
 
 namespace
 {
+    const double kDefaultMouseSensitivity = 0.0015;
+    // A saved sensitivity above this is damage, not a choice: the settings
+    // slider reaches 0.01.
+    const double kMaxMouseSensitivity = 0.1;
+    const char*  kControlsFileName = "Controls.dat";
+    const uint8_t kKeyDown = 0x80;
+
     char s_KeyName[KeyNameEntry::kNameLength];   // GetKeyName's result
     char s_Description[64];                      // getDescriptionFromRemappableControlType's result
+
+    bool IsAction(int action)
+    {
+        return action >= 0 && action < kRemappableActionCount;
+    }
+
+    void EncodeControls(uint8_t* bytes)
+    {
+        uint64_t sensitivity;
+        uint32_t yFactor;
+        memcpy(&sensitivity, &g_MouseSensitivity, sizeof(sensitivity));
+        memcpy(&yFactor, &g_MouseYFactor, sizeof(yFactor));
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(sensitivity >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[8 + i] = static_cast<uint8_t>(yFactor >> (8 * i));
+        memcpy(bytes + 12, g_KeyBindings, kKeyBindingCount);
+    }
+
+    // The whole file, or -1 when it cannot be opened; at most `size` + 1
+    // bytes are read so that a longer file shows as too long.
+    int ReadControlsFile(uint8_t* bytes, int size)
+    {
+        FILE* file = sys::OpenFile(kControlsFileName, "rb");
+        if (!file)
+            return -1;
+        size_t count = fread(bytes, 1, static_cast<size_t>(size) + 1, file);
+        fclose(file);
+        return static_cast<int>(count);
+    }
 }
 
+// Takes the record from the file's bytes when they make sense; false leaves
+// the record as it was.
+bool DecodeControlsFile(const uint8_t* bytes, size_t size)
+{
+    if (size != static_cast<size_t>(kControlsFileSize))
+        return false;
+    uint64_t sensitivityBits = 0;
+    uint32_t yFactorBits = 0;
+    for (int i = 0; i < 8; ++i)
+        sensitivityBits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        yFactorBits |= static_cast<uint32_t>(bytes[8 + i]) << (8 * i);
+    double sensitivity;
+    float yFactor;
+    memcpy(&sensitivity, &sensitivityBits, sizeof(sensitivity));
+    memcpy(&yFactor, &yFactorBits, sizeof(yFactor));
+    if (!std::isfinite(sensitivity) || sensitivity < 0.0 || sensitivity > kMaxMouseSensitivity)
+        return false;
+    if (yFactor != 1.0f && yFactor != -1.0f)
+        return false;
+    g_MouseSensitivity = sensitivity;
+    g_MouseYFactor = yFactor;
+    memcpy(g_KeyBindings, bytes + 12, kKeyBindingCount);
+    return true;
+}
+
+// A fresh install has no file: the player starts from the default keys
+// rather than with every action unbound. A file of the wrong size or with a
+// sensitivity or Y factor that makes no sense is refused whole, so no mix of
+// old and new values is left.
 void LoadControls()
 {
-    RecordCall("LoadControls");
+    uint8_t bytes[kControlsFileSize + 1];
+    int count = ReadControlsFile(bytes, kControlsFileSize);
+    if (count < 0)
+    {
+        g_Engine.m_Console.Printf("KeyBindings::[No '%s', using the default controls]", kControlsFileName);
+        ResetControlsToDefaults();
+        return;
+    }
+    if (count != kControlsFileSize)
+    {
+        g_Engine.m_Console.Printf("KeyBindings::[ERROR '%s' is damaged (%d bytes, not %d), using the default controls]",
+                                  kControlsFileName, count, kControlsFileSize);
+        ResetControlsToDefaults();
+        return;
+    }
+    if (!DecodeControlsFile(bytes, static_cast<size_t>(count)))
+    {
+        g_Engine.m_Console.Printf("KeyBindings::[ERROR '%s' holds an unusable mouse setting, using the default controls]",
+                                  kControlsFileName);
+        ResetControlsToDefaults();
+    }
 }
 
 void SaveControls()
 {
+    uint8_t bytes[kControlsFileSize];
+    EncodeControls(bytes);
+    FILE* file = sys::OpenFile(kControlsFileName, "wb");
+    if (!file)
+    {
+        g_Engine.m_Console.Printf("KeyBindings::[ERROR Unable to open '%s' for writing]", kControlsFileName);
+        return;
+    }
+    size_t written = fwrite(bytes, 1, sizeof(bytes), file);
+    bool closed = fclose(file) == 0;
+    if (written != sizeof(bytes) || !closed)
+        g_Engine.m_Console.Printf("KeyBindings::[ERROR Unable to write '%s']", kControlsFileName);
 }
 
 void ResetControlsToDefaults()
 {
+    g_MouseSensitivity = kDefaultMouseSensitivity;
+    g_SmoothMouseInput = false;
+    g_MouseYFactor = 1.0f;
+    for (int i = 0; i < kRemappableActionCount; ++i)
+        g_KeyBindings[i] = g_RemappableControls[i].defaultKey;
 }
 
 const char* GetKeyName(uint8_t keyCode)
 {
-    (void)keyCode;
+    const char* name = "UNKNOWN_KEY";
+    for (const KeyNameEntry& row : g_KeyNameTable)
+        if (row.code == keyCode)
+            name = row.name;
+    snprintf(s_KeyName, sizeof(s_KeyName), "%s", name);
     return s_KeyName;
 }
 
 const char* getDescriptionFromRemappableControlType(int action)
 {
-    (void)action;
+    const char* description = "Default";
+    if (IsAction(action))
+        description = g_RemappableControls[action].description;
+    else
+        g_Engine.m_Console.Printf("Error, unknown remappable control type index (%d) in "
+                                  "getDescriptionFromRemappableControlType()", action);
+    snprintf(s_Description, sizeof(s_Description), "%s", description);
     return s_Description;
 }
 
 uint8_t getDefaultKeyFromRemappableControlType(int action)
 {
-    (void)action;
+    if (IsAction(action))
+        return g_RemappableControls[action].defaultKey;
+    g_Engine.m_Console.Printf("Error, unknown remappable control type index (%d) in "
+                              "getDescriptionFromRemappableControlType()", action);
     return 0;
 }
 
 uint8_t GetBoundKey(int action)
 {
-    (void)action;
-    return 0;
+    return IsAction(action) ? g_KeyBindings[action] : 0;
 }
 
 void SetBoundKey(int action, uint8_t keyCode)
 {
-    (void)action;
-    (void)keyCode;
+    if (IsAction(action))
+        g_KeyBindings[action] = keyCode;
 }
 
 bool IsActionKeyDown(int action)
 {
-    (void)action;
-    return false;
+    uint8_t key = GetBoundKey(action);
+    return key != 0 && (g_Engine.m_DirectInput.m_KeyState[key] & kKeyDown) != 0;
 }
 
+// Only keys of the name table can be bound; with several held, the one whose
+// row comes last wins. Escape and the console key cancel.
 void SetRemappableKey()
 {
+    if (!IsAction(g_PendingRemapAction))
+        return;
+    const uint8_t* keys = g_Engine.m_DirectInput.m_KeyState;
+    int pressed = -1;
+    for (int i = 0; i < kKeyNameCount; ++i)
+        if (keys[g_KeyNameTable[i].code] & kKeyDown)
+        {
+            g_Engine.m_Console.Printf("%s Pressed", g_KeyNameTable[i].name);
+            pressed = i;
+        }
+    if (pressed < 0)
+        return;
+    uint8_t code = g_KeyNameTable[pressed].code;
+    if (code != DIK_ESCAPE && code != DIK_GRAVE)
+    {
+        g_KeyBindings[g_PendingRemapAction] = code;
+        g_Engine.m_Console.Printf("SetRemappableKey() - action '%s' mapped to key '%s'!",
+                                  g_RemappableControls[g_PendingRemapAction].description, GetKeyName(code));
+    }
+    g_PendingRemapAction = kRemappableActionCount;
 }

@@ -16,12 +16,16 @@
 // "Controls.dat", little-endian, exactly 268 bytes, read and written field by
 // field: the sensitivity (IEEE double), the Y factor (IEEE float), then the
 // 256 binding bytes, action 0 first. Bytes 44 to 255 belong to no action but
-// are kept.
+// are kept. Without the file the player starts from the default keys; a file
+// of another size, or with a sensitivity that is not a finite number from 0
+// to 0.1 or a Y factor other than 1 or -1, is refused whole (logged) and the
+// defaults are used instead.
 //
 // Texts come back in buffers that the next call of the same function
 // overwrites. Threads: main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 const int kRemappableActionCount = 44;    // also the "no action" value of g_PendingRemapAction
@@ -59,9 +63,12 @@ extern const KeyNameEntry g_KeyNameTable[kKeyNameCount];
 // The actions' descriptions and default keys, action 0 first.
 extern const RemappableControl g_RemappableControls[kRemappableActionCount];
 
-void        LoadControls();                 // silent when the file is missing
-void        SaveControls();                 // silent when the file cannot be written
+void        LoadControls();                 // the defaults when the file is missing or refused
+void        SaveControls();                 // logs when the file cannot be written
 void        ResetControlsToDefaults();
+// The record from a whole file's bytes; false (record untouched) when they
+// are not a usable "Controls.dat".
+bool        DecodeControlsFile(const uint8_t* bytes, size_t size);
 const char* GetKeyName(uint8_t keyCode);    // "UNKNOWN_KEY" for a code without a row
 const char* getDescriptionFromRemappableControlType(int action);
 uint8_t     getDefaultKeyFromRemappableControlType(int action);

@@ -1,0 +1,165 @@
+#include "platform/system/InputEvents.h"
+#include "platform/system/Log.h"
+
+#include <SDL2/SDL.h>
+
+#include <mutex>
+
+namespace
+{
+    struct InputRecord
+    {
+        bool     keys[sys::kScancodeCount];
+        uint32_t buttons;
+        int64_t  dx, dy, wheel;     // wide, so a long unread stretch cannot overflow
+        bool     hasFocus;
+        uint32_t focusLosses;
+    };
+
+    std::mutex  g_Lock;
+    InputRecord g_Input = { {}, 0, 0, 0, 0, true, 0 };
+    bool        g_Started = false;
+
+    uint32_t ButtonBit(uint8_t sdlButton)
+    {
+        switch (sdlButton)
+        {
+        case SDL_BUTTON_LEFT:   return sys::kMouseLeft;
+        case SDL_BUTTON_RIGHT:  return sys::kMouseRight;
+        case SDL_BUTTON_MIDDLE: return sys::kMouseMiddle;
+        case SDL_BUTTON_X1:     return sys::kMouseSide1;
+        case SDL_BUTTON_X2:     return sys::kMouseSide2;
+        default:                return 0;
+        }
+    }
+
+    void NoteKey(const SDL_KeyboardEvent& key)
+    {
+        int code = key.keysym.scancode;
+        if (code > 0 && code < sys::kScancodeCount)
+            g_Input.keys[code] = key.type == SDL_KEYDOWN;
+    }
+
+    void NoteWheel(const SDL_MouseWheelEvent& wheel)
+    {
+        int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+        g_Input.wheel += static_cast<int64_t>(notches) * sys::kWheelUnitsPerNotch;
+    }
+
+    void NoteWindow(const SDL_WindowEvent& window)
+    {
+        if (window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        {
+            g_Input.hasFocus = false;
+            ++g_Input.focusLosses;
+        }
+        else if (window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        {
+            g_Input.hasFocus = true;
+        }
+    }
+
+    int WatchEvent(void*, SDL_Event* e)
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        switch (e->type)
+        {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:           NoteKey(e->key); break;
+        case SDL_MOUSEMOTION:     g_Input.dx += e->motion.xrel; g_Input.dy += e->motion.yrel; break;
+        case SDL_MOUSEBUTTONDOWN: g_Input.buttons |= ButtonBit(e->button.button); break;
+        case SDL_MOUSEBUTTONUP:   g_Input.buttons &= ~ButtonBit(e->button.button); break;
+        case SDL_MOUSEWHEEL:      NoteWheel(e->wheel); break;
+        case SDL_WINDOWEVENT:     NoteWindow(e->window); break;
+        default: break;
+        }
+        return 1;
+    }
+
+    int32_t Clamp32(int64_t value)
+    {
+        if (value > INT32_MAX)
+            return INT32_MAX;
+        if (value < INT32_MIN)
+            return INT32_MIN;
+        return static_cast<int32_t>(value);
+    }
+}
+
+bool sys::StartInputEvents()
+{
+    if (g_Started)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+    {
+        sys::LogError("InputEvents::[Unable to start the event system: %s]", SDL_GetError());
+        return false;
+    }
+    ClearInputState();
+    SDL_AddEventWatch(WatchEvent, nullptr);
+    g_Started = true;
+    return true;
+}
+
+void sys::StopInputEvents()
+{
+    if (!g_Started)
+        return;
+    SDL_DelEventWatch(WatchEvent, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    g_Started = false;
+    ClearInputState();
+}
+
+bool sys::InputEventsStarted()
+{
+    return g_Started;
+}
+
+bool sys::IsScancodeDown(int scancode)
+{
+    if (scancode <= 0 || scancode >= kScancodeCount)
+        return false;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Input.keys[scancode];
+}
+
+uint32_t sys::MouseButtonsDown()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Input.buttons;
+}
+
+sys::MouseMotion sys::TakeMouseMotion()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    MouseMotion motion = { Clamp32(g_Input.dx), Clamp32(g_Input.dy), Clamp32(g_Input.wheel) };
+    g_Input.dx = g_Input.dy = g_Input.wheel = 0;
+    return motion;
+}
+
+void sys::DiscardMouseMotion()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Input.dx = g_Input.dy = g_Input.wheel = 0;
+}
+
+bool sys::HasInputFocus()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Input.hasFocus;
+}
+
+uint32_t sys::FocusLossCount()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Input.focusLosses;
+}
+
+void sys::ClearInputState()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    uint32_t losses = g_Input.focusLosses;
+    bool focus = g_Input.hasFocus;
+    g_Input = InputRecord{ {}, 0, 0, 0, 0, focus, losses };
+}

@@ -1,0 +1,278 @@
+#include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/DirectInput.h"
+#include "engine/GameEngine.h"
+#include "engine/KeyBindings.h"
+#include "entities/BaseEntity.h"
+#include "platform/system/Clock.h"
+#include "platform/system/InputEvents.h"
+#include "platform/system/Random.h"
+#include "ui/ChatInput.h"
+#include "ui/Scoreboard.h"
+#include "world/ControlModes.h"
+#include "world/GameRules.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+    // The engine clock in the test's hands: it only moves when told, and
+    // only forwards, also from one test to the next.
+    int64_t g_FakeNs = 0;
+    int64_t FakeCounter() { return g_FakeNs; }
+
+    long CountCalls(const char* name)
+    {
+        const std::vector<std::string>& journal = GetCallJournal();
+        return std::count(journal.begin(), journal.end(), name);
+    }
+
+    // One frame's input step of the running engine, fed with key events as
+    // the window would receive them.
+    class ProcessInputTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            g_FakeNs = std::max(g_FakeNs, sys::ReadCounter()) + 100'000'000'000;   // 100 s on
+            sys::SetCounterSource(FakeCounter);
+            ASSERT_NE(g_Engine.m_pTimer, nullptr);
+            g_Engine.m_DirectInput.Initialize();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            m_SavedFreeLook = gv_freelook;
+            gv_freelook = 0.0f;
+            ResetState();
+            ResetControlsToDefaults();
+            ClearCallJournal();
+        }
+
+        void TearDown() override
+        {
+            ResetState();
+            gv_freelook = m_SavedFreeLook;
+            g_Engine.m_DirectInput.Release();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            sys::SetCounterSource(nullptr);
+        }
+
+        static void ResetState()
+        {
+            g_Engine.m_Paused = false;
+            g_Engine.m_RoundOver = false;
+            g_Engine.m_bSpectating = false;
+            g_Engine.m_Console.m_Visible = false;
+            g_Engine.m_GUI.menuScreen = 0;
+            g_Engine.m_GUI.openCount = 0;
+            g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+            g_GameOverFlag = 0;
+            g_pControlledEntity = nullptr;
+            chatInputOpen = 0;
+        }
+
+        static void Key(SDL_Scancode scancode, bool down)
+        {
+            SDL_Event e = {};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = scancode;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+
+        // Press, run a frame, release, run a frame: one tap of the key.
+        static void Tap(SDL_Scancode scancode)
+        {
+            Key(scancode, true);
+            Frame();
+            Key(scancode, false);
+            Frame();
+        }
+
+        static void Frame()
+        {
+            g_Engine.ProcessInput();
+        }
+
+        static void Advance(double ms)
+        {
+            g_FakeNs += static_cast<int64_t>(ms * 1'000'000.0);
+        }
+
+        float m_SavedFreeLook = 0.0f;
+    };
+}
+
+// Injected key events reach the console key and, through the bindings, the
+// scoreboard.
+TEST_F(ProcessInputTest, ConsoleKeyOpensTheConsoleAndTheBoundKeyHoldsTheScoreboard)
+{
+    Tap(SDL_SCANCODE_GRAVE);
+    EXPECT_TRUE(g_Engine.m_Console.m_Visible);
+    EXPECT_TRUE(g_Engine.m_bCursorVisible);
+    g_Engine.m_Console.m_Visible = false;
+
+    Key(SDL_SCANCODE_TAB, true);
+    Frame();
+    EXPECT_EQ(g_bShowScoreboard, 1);
+    Key(SDL_SCANCODE_TAB, false);
+    Frame();
+    EXPECT_EQ(g_bShowScoreboard, 0);
+
+    SetBoundKey(0, DIK_Q);   // rebound: the old key no longer shows it
+    Key(SDL_SCANCODE_TAB, true);
+    Frame();
+    EXPECT_EQ(g_bShowScoreboard, 0);
+    Key(SDL_SCANCODE_TAB, false);
+    Key(SDL_SCANCODE_Q, true);
+    Frame();
+    EXPECT_EQ(g_bShowScoreboard, 1);
+    g_Engine.m_GUI.menuScreen = 1;   // not over a menu screen
+    Frame();
+    EXPECT_EQ(g_bShowScoreboard, 0);
+    Key(SDL_SCANCODE_Q, false);
+}
+
+TEST_F(ProcessInputTest, ConsoleKeyWaits125MillisecondsAfterTheConsoleClosed)
+{
+    g_Engine.m_Console.m_ToggleTime = g_Engine.GetTimerTime();   // just closed
+    Key(SDL_SCANCODE_GRAVE, true);
+    Advance(124.0);
+    Frame();
+    EXPECT_FALSE(g_Engine.m_Console.m_Visible);
+    Advance(1.0);
+    Frame();
+    EXPECT_TRUE(g_Engine.m_Console.m_Visible);
+    EXPECT_EQ(g_Engine.m_Console.m_ToggleTime, g_Engine.GetTimerTime());
+    Key(SDL_SCANCODE_GRAVE, false);
+}
+
+TEST_F(ProcessInputTest, PauseTogglesAtMostEvery500Milliseconds)
+{
+    Key(SDL_SCANCODE_PAUSE, true);
+    Frame();
+    EXPECT_TRUE(g_Engine.m_Paused);
+    Advance(500.0);
+    Frame();   // held: exactly 500 ms is not enough
+    EXPECT_TRUE(g_Engine.m_Paused);
+    Advance(1.0);
+    Frame();
+    EXPECT_FALSE(g_Engine.m_Paused);
+
+    // Neither over a menu screen nor after the game is over.
+    Advance(1000.0);
+    g_Engine.m_GUI.menuScreen = 1;
+    Frame();
+    EXPECT_FALSE(g_Engine.m_Paused);
+    g_Engine.m_GUI.menuScreen = 0;
+    g_GameOverFlag = 1;
+    Frame();
+    EXPECT_FALSE(g_Engine.m_Paused);
+    Key(SDL_SCANCODE_PAUSE, false);
+}
+
+// Escape closes the chat line and opens the in-game menu, once a second at
+// most; while the console is open the console has the key.
+TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
+{
+    Key(SDL_SCANCODE_ESCAPE, true);
+    g_Engine.m_Console.m_Visible = true;
+    Frame();
+    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
+    g_Engine.m_Console.m_Visible = false;
+
+    chatInputOpen = 1;
+    Frame();
+    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 1);
+    EXPECT_EQ(chatInputOpen, 0);
+    Advance(1000.0);
+    Frame();
+    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 1);
+    Advance(1.0);
+    Frame();
+    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 2);
+    Key(SDL_SCANCODE_ESCAPE, false);
+}
+
+// Offline, a soldier on foot goes back to the strategy view, and the menu
+// does not open in the same frame.
+TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
+{
+    CBaseEntity soldier;
+    soldier.m_Seat = -1;
+    g_pControlledEntity = &soldier;
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Frame();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    g_pControlledEntity = nullptr;
+    EXPECT_EQ(CountCalls("EnterRTSMode"), 1);
+    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
+    EXPECT_EQ(CountCalls("CGUI::ProcessMouseInput"), 0);   // the step ended there
+}
+
+TEST_F(ProcessInputTest, EscapeInAVehicleOfflineLeavesThroughAFreeDoor)
+{
+    CBaseEntity driver;
+    driver.m_Seat = 3;
+    g_pControlledEntity = &driver;
+    Key(SDL_SCANCODE_ESCAPE, true);
+    Frame();
+    Key(SDL_SCANCODE_ESCAPE, false);
+    g_pControlledEntity = nullptr;
+    EXPECT_EQ(CountCalls("CanExitVehicle"), 1);
+    EXPECT_EQ(CountCalls("ExitVehicle"), 1);
+    EXPECT_EQ(CountCalls("EnterRTSMode"), 0);
+}
+
+// Chat lines open only on a server; offline Y and U do nothing.
+TEST_F(ProcessInputTest, ChatKeysDoNothingOffline)
+{
+    Tap(SDL_SCANCODE_Y);
+    Tap(SDL_SCANCODE_U);
+    EXPECT_EQ(chatInputOpen, 0);
+}
+
+// Holding the screenshot key takes one picture, not one a frame.
+TEST_F(ProcessInputTest, ScreenshotKeyTakesOnePicturePerPress)
+{
+    sys::srand(7);
+    sys::rand();
+    int third = sys::rand();
+    sys::srand(7);
+    Key(SDL_SCANCODE_F5, true);
+    for (int frame = 0; frame < 5; ++frame)
+        Frame();
+    Key(SDL_SCANCODE_F5, false);
+    Frame();
+    EXPECT_EQ(sys::rand(), third);   // one number drawn for one picture name
+}
+
+TEST_F(ProcessInputTest, FreeLookAfterTheGameKeepsThePitchAboveMinus40)
+{
+    gv_freelook = 1.0f;
+    g_GameOverFlag = 1;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = 20;
+        e.motion.yrel = 200;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        Frame();
+    }
+    EXPECT_FLOAT_EQ(g_Engine.m_vViewAngles.x, -40.0f);
+    EXPECT_LT(g_Engine.m_vViewAngles.y, 0.0f);   // moving right turns the view
+}
+
+TEST_F(ProcessInputTest, EndOfRoundTurnsTheViewAQuarterDegreeAFrame)
+{
+    g_Engine.m_RoundOver = true;
+    g_Engine.m_vViewAngles = D3DXVECTOR3(12.0f, 10.0f, 5.0f);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(g_Engine.m_vViewAngles.y, 10.0f + 2 * 0.25f * gv_worldspeed);
+    EXPECT_EQ(g_Engine.m_vViewAngles.x, 0.0f);
+    EXPECT_EQ(g_Engine.m_vViewAngles.z, 0.0f);
+}
