@@ -20,34 +20,50 @@
 // down at program end. When start-up fails m_Initialized stays false: every
 // play operation then does nothing and Update returns at once.
 //
+// The sound layer (platform/audio) reads these as XML of its own: the global
+// settings name the categories and variables, each wave bank lists its WAV
+// files, the sound bank lists the cues. Loudness over distance is each cue's
+// curve over "Distance" (default: linear to silence at 1200 units); the 3D
+// matrix only pans.
+//
+// No audio device is not fatal: start-up logs it once and the game runs
+// silent, every call after that doing nothing.
+//
 // Threads: the sound layer calls OnNotification on a thread of its own. The
 // callback and the main thread share the music and bank flags and the cue
-// slots under m_Lock, the only lock in the game's own code. Exactly
-// OnNotification, Play3DCue (choosing and marking a slot) and Update
-// (reading and clearing the flags) take it; no other lock is held while it
-// is held, and no sound-layer call is made under it. The callback never logs.
+// slots under m_Lock, the only lock in the game's own code. OnNotification,
+// Play3DCue (filling a slot), StopMusic (its flag) and Update (reading and
+// clearing the flags, sweeping finished slots) take it; no other lock is
+// held while it is held, and no sound-layer call is made under it. The cue
+// slots are a fixed table, so the callback never sees one move. The
+// callback never logs.
 #pragma once
 
+#include "platform/audio/X3DAudio.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
 // The objects of the sound layer, held by pointer only.
-struct IXACT3Engine;
-struct IXACT3SoundBank;
-struct IXACT3WaveBank;
-struct IXACT3Cue;
+class IXACT3Engine;
+class IXACT3SoundBank;
+class IXACT3WaveBank;
+class IXACT3Cue;
 struct XACT_NOTIFICATION;
 
 class CXAudio
 {
 public:
     static const int kPlaylistLength = 11;
+    static constexpr int kRandomTrackRange = 9;   // random tracks come from entries 0..8
     static const int kPlaylistNameLength = 128;
-    static const int kMatrixCoefficientCount = 16;
+    static constexpr int kMatrixCoefficientCount = 16;
     static const int kDeviceNameLength = 256;
+    static const int kMaxCueSlots = 128;      // live 3D cues; the layer allows no more voices
+    static constexpr float kMaxCueDistance = 1200.0f;
 
     // The sound categories whose volumes the update sets.
     enum SoundCategory
@@ -84,9 +100,26 @@ public:
         float      x, y, z;
     };
 
+    // What the volume rules read from the rest of the game, gathered once.
+    struct SoundView
+    {
+        double sfxVolume, musicVolume, voiceVolume;   // the settings record
+        bool   menu;                                  // the GUI's menu flag
+        bool   editor;                                // the world editor is active
+        bool   windowActive;
+        bool   roundOver;
+        bool   muffled;                               // the camera is under water
+        bool   insideBuilding;
+        bool   musicDuringGame;                       // gv_music_during_game above 0
+        float  rain;                                  // the weather's rain factor
+        double msSinceWorldStart;
+    };
+
     CXAudio();
+    ~CXAudio();   // releases the layer quietly when Shutdown was never called
 
     HRESULT Initialize();            // 0 on success
+    void    StartLoopingCues();      // when the game is entered, after the sound bank is loaded
     void    Update();                // once per frame while the game runs
     void    Shutdown();
 
@@ -115,6 +148,19 @@ public:
     HRESULT     GetErrorText(const char* context, HRESULT result);   // prints a known error; returns result
     static void OnNotification(const XACT_NOTIFICATION* notification);   // the sound layer's thread
 
+    // The volume rules: the first eight categories from the view (the two
+    // skid categories are left as they are).
+    static void ComputeCategoryVolumes(const SoundView& view, float volumes[kCategoryCount]);
+    // The listener at the true eye (the view position holds it negated),
+    // facing along the view angles (degrees: pitch about x, yaw about y).
+    static void ComputeListener(const D3DXVECTOR3& viewPosition, const D3DXVECTOR3& viewAngles,
+                                X3DAUDIO_LISTENER* listener);
+    // The cue names of the game's players; null for nothing.
+    static const char* EnterVehicleCueName(int entityType);
+    static const char* BulletImpactCueName(int surface);
+    static const char* FootstepCueName(int surface, float speed);
+    static const char* HitSoundCueName(int entityType);
+
     std::mutex m_Lock;               // always present; guards the flags below and m_Cues
     bool       m_Initialized;
     bool       m_3DUpdates;
@@ -124,6 +170,7 @@ public:
     bool       m_MusicStopped;
     bool       m_MusicReady;
     uint16_t   m_PlaylistCues[kPlaylistLength];    // sound-bank cue index of each entry
+    int32_t    m_PlaylistCount;                    // entries read from the playlist file
     uint16_t   m_CategoryIndices[kCategoryCount];
     float      m_CategoryVolumes[kCategoryCount];
     int32_t    m_OutputChannels;
@@ -133,24 +180,45 @@ public:
     IXACT3WaveBank*  m_pVoiceWaveBank;
     IXACT3SoundBank* m_pSoundBank;
     IXACT3Engine*    m_pEngine;
-    // TODO(sound layer): m_X3DInstance - the 3D positioning instance handle.
+    X3DAUDIO_HANDLE  m_X3DInstance;
     IXACT3Cue* m_MusicCue;
     IXACT3Cue* m_LoopCues[kLoopCueCount];
-    void*      m_pMappedWaveBank;    // the effects bank's view, mapped until shutdown
-    void*      m_pSoundBankImage;    // the sound bank's file, kept for the bank's lifetime
-    void*      m_hMusicStreamFile;   // the two streaming banks' open files
-    void*      m_hVoiceStreamFile;
+    std::vector<uint8_t> m_MappedWaveBank;   // the effects bank's image, kept until shutdown
+    std::vector<uint8_t> m_SoundBankImage;   // the sound bank's file, freed once, at shutdown
+    FILE*      m_hMusicStreamFile;   // the two streaming banks' open files
+    FILE*      m_hVoiceStreamFile;
     int32_t    m_UpdateParity;       // 0 or 1: 3D positions every other frame
-    // TODO(sound layer): m_DspSettings - the 3D DSP settings (2 source channels,
-    // m_OutputChannels destination channels, over m_MatrixCoefficients).
+    X3DAUDIO_DSP_SETTINGS m_DspSettings;   // 2 source channels over m_MatrixCoefficients
     float      m_MatrixCoefficients[kMatrixCoefficientCount];
-    // TODO(sound layer): m_Listener - the listener (position, front and top).
-    // TODO(sound layer): m_Emitter - the emitter (2 channels, curve distance
-    // scaler FLT_MIN, Doppler scaler 1).
-    std::vector<CueSlot> m_Cues;     // under m_Lock
+    X3DAUDIO_LISTENER m_Listener;
+    X3DAUDIO_EMITTER  m_Emitter;
+    CueSlot    m_Cues[kMaxCueSlots]; // under m_Lock; never moves
     char       m_PlaylistNames[kPlaylistLength][kPlaylistNameLength];
     double     m_LastVolumeUpdate;   // ms
     int32_t    m_FootstepsThisFrame;
     int32_t    m_ImpactsThisFrame;
     char       m_DeviceName[kDeviceNameLength];
+    // The minimum intervals of the game's players, engine ms.
+    double     m_LastPoliceDemand;
+    double     m_LastPoliceChatter;
+    double     m_LastCivilianReaction;
+    double     m_LastHitSound;
+
+private:
+    HRESULT CreateRuntime();
+    void    EnumerateRenderers(int* defaultIndex);
+    HRESULT Setup3D();
+    HRESULT LoadWaveBanks();
+    HRESULT LoadSoundBank();
+    HRESULT LoadPlaylist();
+    void    RegisterNotifications();
+    void    ReleaseSound();
+    void    UpdateCategoryVolumes(const SoundView& view);
+    void    SetCategoryVolume(int category, float volume);
+    void    UpdateMusicFlags();
+    void    UpdateLoopCues(bool hidden);
+    void    SweepFinishedSlots();
+    void    Apply3DSettings(IXACT3Cue* cue, const D3DXVECTOR3& position);
+    SoundView GatherSoundView() const;
+    bool    WithinListener(const D3DXVECTOR3* position, float range) const;
 };
