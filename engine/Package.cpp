@@ -1,79 +1,651 @@
 #include "engine/Package.h"
-#include "engine/CallJournal.h"
 
-// The archive's directory records are 136 bytes in the file; the record in
-// memory keeps the same fields in the same order.
-static_assert(sizeof(PackageEntry) == 136, "a directory record is 136 bytes");
+#include "engine/ConsoleVariables.h"
+#include "engine/GameEngine.h"
+#include "engine/Shaders.h"
+#include "models/VX_Model.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Random.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+const char kPackageFileName[] = "Pack001.pkg";
+const char kPackageTempFileName[] = "Pack001.pkg.tmp";
+
+namespace
+{
+    const char   kMagic[] = "PACK001";
+    const char   kBuilderArchiveName[] = "Package.pkg";
+    const char   kReferenceTexture[] = "data\\textures\\reference_texture.tga";
+    const size_t kMaxHeaderBytes = 512;            // the longest header text that parses
+    const int    kNumberDigits = 10;               // an int32 in decimal
+    const double kBytesPerMegabyte = 1024000.0;    // the builder's own megabyte
+
+    // The folders a new archive is built from, in archive order.
+    const char* const kPackageFolders[] = {
+        "data\\textures\\caustics\\*.*", "data\\textures\\gui\\*.*",  "data\\textures\\decals\\*.*",
+        "data\\textures\\fire\\*.*",     "data\\textures\\environment\\*.*",
+        "data\\textures\\LOD1\\*.*",     "data\\textures\\LOD2\\*.*", "data\\textures\\LOD3\\*.*",
+        "data\\textures\\LOD4\\*.*",     "data\\textures\\LOD5\\*.*", "data\\models\\*.*",
+        "data\\shaders\\*.*",            "data\\scripts\\*.*",
+    };
+
+    int32_t ReadInt32(const uint8_t* p)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    }
+
+    void WriteInt32(uint8_t* p, int32_t value)
+    {
+        uint32_t v = static_cast<uint32_t>(value);
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+        p[3] = static_cast<uint8_t>(v >> 24);
+    }
+
+    // A cursor over the header text: white space is skipped before every
+    // word, as the C library's scanf does, and no word runs past the buffer.
+    struct HeaderCursor
+    {
+        const uint8_t* bytes;
+        size_t         size;
+        size_t         at;
+
+        void SkipSpace()
+        {
+            while (at < size && isspace(bytes[at]))
+                ++at;
+        }
+
+        // A word of 1 to `capacity` - 1 bytes, copied terminated.
+        bool ReadWord(char* out, size_t capacity)
+        {
+            SkipSpace();
+            size_t length = 0;
+            while (at < size && !isspace(bytes[at]) && bytes[at] != '\0')
+            {
+                if (length + 1 >= capacity)
+                    return false;
+                out[length++] = static_cast<char>(bytes[at++]);
+            }
+            out[length] = '\0';
+            return length > 0;
+        }
+
+        // A decimal integer from 0 to INT32_MAX.
+        bool ReadCount(int32_t* out)
+        {
+            char word[kNumberDigits + 2];
+            if (!ReadWord(word, sizeof(word)))
+                return false;
+            int64_t value = 0;
+            for (const char* c = word; *c; ++c)
+            {
+                if (!isdigit(static_cast<unsigned char>(*c)))
+                    return false;
+                value = value * 10 + (*c - '0');
+            }
+            if (value > INT32_MAX)
+                return false;
+            *out = static_cast<int32_t>(value);
+            return true;
+        }
+    };
+
+    const char* DescribeTextureError(HRESULT result, char* buffer, size_t size)
+    {
+        switch (result)
+        {
+        case D3DERR_OUTOFVIDEOMEMORY: return "OUT OF VIDEO MEMORY!";
+        case E_OUTOFMEMORY:           return "OUT OF SYSTEM MEMORY!";
+        case D3DERR_INVALIDCALL:      return "INVALID CALL!";
+        case D3DERR_NOTAVAILABLE:     return "NOT AVAILABLE!";
+        default:
+            snprintf(buffer, size, "UNKNOWN ERROR! %d!", static_cast<int>(result));
+            return buffer;
+        }
+    }
+
+    // The seams to the device and the model reader. Each takes the asset's
+    // bytes in memory, so that nothing is written to disk on the way.
+    // TODO(graphics layer): D3DXCreateTextureFromFileInMemoryEx(device, bytes, size, D3DX_DEFAULT,
+    // D3DX_DEFAULT, mipLevels, 0, D3DFMT_A8R8G8B8, pool, D3DX_DEFAULT, D3DX_DEFAULT, colorKey,
+    // &info, nullptr, outTexture).
+    HRESULT CreateTextureFromBytes(const std::vector<uint8_t>& /*bytes*/, UINT /*mipLevels*/, D3DPOOL /*pool*/,
+                                   D3DCOLOR /*colorKey*/, IDirect3DTexture9** /*outTexture*/)
+    {
+        return D3DERR_NOTAVAILABLE;
+    }
+
+    // TODO(graphics layer): the texture's SetLOD(level).
+    void SetTextureLevelOfDetail(IDirect3DTexture9* /*texture*/, int /*level*/)
+    {
+    }
+
+    // TODO(graphics layer): the effect compiler over the bytes (LoadEffectFile's in-memory form).
+    int LoadEffectFromBytes(const char* name, const std::vector<uint8_t>& /*bytes*/, ID3DXEffect** /*outEffect*/)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - effect '%s' cannot be compiled from memory yet]", name);
+        return 0;
+    }
+
+    // TODO(model reader): CModel's reader over the bytes (CMS3DReader::ReadMemory, then the
+    // basic model filled from the records).
+    bool LoadModelFromBytes(const char* name, const std::vector<uint8_t>& /*bytes*/, CModel* /*model*/)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - model '%s' cannot be read from memory yet]", name);
+        return false;
+    }
+}
+
+CPackage::~CPackage()
+{
+    Reset();
+}
 
 void CPackage::Reset()
 {
+    for (PackageEntry*& entry : m_Entries)
+    {
+        delete entry;
+        entry = nullptr;
+    }
+    m_TotalBytes = 0;
+    m_FileCount = 0;
+    m_DataStart = 0;
+    snprintf(m_ArchiveName, sizeof(m_ArchiveName), "%s", kBuilderArchiveName);
 }
+
+// ---------------------------------------------------------------------------
+// Loading the directory
 
 bool CPackage::Load()
 {
-    RecordCall("CPackage::Load");
-    return false;
+    g_Engine.WriteLogLine("CPackage::[Loading package '%s'...]", kPackageFileName);
+    FILE* file = sys::OpenFile(kPackageFileName, "rb");
+    if (!file)
+        return false;
+
+    int64_t fileSize = -1;
+    if (fseek(file, 0, SEEK_END) == 0)
+        fileSize = ftell(file);
+    if (fileSize < 0 || fseek(file, 0, SEEK_SET) != 0)
+    {
+        fclose(file);
+        g_Engine.WriteLogLine("CPackage::[ERROR - unable to read '%s']", kPackageFileName);
+        return false;
+    }
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(
+        fileSize, static_cast<int64_t>(kMaxHeaderBytes) + static_cast<int64_t>(kRecordSize) * kMaxEntries));
+    std::vector<uint8_t> head(wanted);
+    size_t got = wanted ? fread(head.data(), 1, wanted, file) : 0;
+    fclose(file);
+
+    if (!ParseDirectory(head.data(), got, fileSize))
+        return false;
+    snprintf(m_ArchiveName, sizeof(m_ArchiveName), "%s", kPackageFileName);
+    g_Engine.WriteLogLine("CPackage::[Successfully loaded '%s' with %d files]", kPackageFileName, m_FileCount);
+    return true;
+}
+
+bool CPackage::ParseDirectory(const uint8_t* bytes, size_t available, int64_t fileSize)
+{
+    Reset();
+    int32_t count = 0;
+    size_t headerLength = 0;
+    if (!ParseHeader(bytes, available, &count, &headerLength))
+        return false;
+
+    int64_t dataStart = static_cast<int64_t>(headerLength) + static_cast<int64_t>(kRecordSize) * count;
+    if (dataStart > fileSize || dataStart > static_cast<int64_t>(available))
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - the directory of %d files runs past the end of the archive]",
+                              count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        if (!ParseRecord(bytes + headerLength + static_cast<size_t>(kRecordSize) * i, fileSize, i))
+        {
+            Reset();
+            return false;
+        }
+        m_FileCount = i + 1;
+    }
+    m_DataStart = static_cast<int32_t>(dataStart);
+    return true;
+}
+
+// "PACK001 <name> <count> <total> ": a word of at most 127 bytes for the name
+// and counts from 0, with at most 5000 files.
+bool CPackage::ParseHeader(const uint8_t* bytes, size_t available, int32_t* count, size_t* headerLength)
+{
+    HeaderCursor cursor{ bytes, std::min(available, kMaxHeaderBytes), 0 };
+    char magic[sizeof(kMagic) + 1];
+    char name[PackageEntry::kNameLength];
+    int32_t total = 0;
+    if (!cursor.ReadWord(magic, sizeof(magic)) || strcmp(magic, kMagic) != 0)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' is not a package]", kPackageFileName);
+        return false;
+    }
+    if (!cursor.ReadWord(name, sizeof(name)) || !cursor.ReadCount(count) || !cursor.ReadCount(&total))
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
+        return false;
+    }
+    if (*count > kMaxEntries)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' claims %d files, more than %d]", kPackageFileName,
+                              *count, kMaxEntries);
+        return false;
+    }
+    // The blank after the total, and any white space after it, belong to the header.
+    size_t afterTotal = cursor.at;
+    cursor.size = available;
+    cursor.SkipSpace();
+    if (cursor.at == afterTotal && cursor.at < available)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
+        return false;
+    }
+    m_TotalBytes = total;
+    *headerLength = cursor.at;
+    return true;
+}
+
+bool CPackage::ParseRecord(const uint8_t* record, int64_t fileSize, int index)
+{
+    if (memchr(record, '\0', PackageEntry::kNameLength) == nullptr)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - the name of entry %d has no end]", index);
+        return false;
+    }
+    int32_t size = ReadInt32(record + PackageEntry::kNameLength);
+    int32_t offset = ReadInt32(record + PackageEntry::kNameLength + 4);
+    if (size < 0 || offset < 0 || static_cast<int64_t>(offset) + size > fileSize)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - entry %d (%d bytes at %d) lies outside the archive]", index,
+                              size, offset);
+        return false;
+    }
+    PackageEntry* entry = new PackageEntry();
+    memcpy(entry->name, record, PackageEntry::kNameLength);
+    entry->size = size;
+    entry->offset = offset;
+    m_Entries[index] = entry;
+    return true;
 }
 
 int CPackage::FindEntry(const char* name)
 {
-    (void)name;
+    for (int i = 0; i < m_FileCount; ++i)
+    {
+        if (m_Entries[i] && strcasecmp(m_Entries[i]->name, name) == 0)
+            return i;
+    }
     return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading assets
+
+bool CPackage::ReadEntry(int index, std::vector<uint8_t>* bytes)
+{
+    if (index < 0 || index >= m_FileCount || !m_Entries[index])
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - no entry %d in the package]", index);
+        return false;
+    }
+    const PackageEntry& entry = *m_Entries[index];
+    FILE* file = sys::OpenFile(m_ArchiveName, "rb");
+    if (!file)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - unable to open '%s' to read '%s']", m_ArchiveName, entry.name);
+        MessageBox(nullptr, "Unable to export file from package!", "ERROR!", MB_OK);
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(entry.size));
+    bool read = fseek(file, entry.offset, SEEK_SET) == 0 &&
+                (entry.size == 0 || fread(bytes->data(), 1, bytes->size(), file) == bytes->size());
+    fclose(file);
+    if (!read)
+    {
+        bytes->clear();
+        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' is cut short in '%s']", entry.name, m_ArchiveName);
+    }
+    return read;
+}
+
+bool CPackage::LoadFileBytes(const char* name, std::vector<uint8_t>* bytes, bool* fromArchive)
+{
+    if (fromArchive)
+        *fromArchive = false;
+    bytes->clear();
+    if (sys::FileExists(name))
+    {
+        FILE* file = sys::OpenFile(name, "rb");
+        bool read = file != nullptr;
+        uint8_t chunk[65536];
+        for (size_t got; read && (got = fread(chunk, 1, sizeof(chunk), file)) > 0;)
+            bytes->insert(bytes->end(), chunk, chunk + got);
+        if (file)
+        {
+            read = !ferror(file);
+            fclose(file);
+        }
+        if (!read)
+            g_Engine.WriteLogLine("CPackage::[ERROR - unable to read '%s']", name);
+        return read;
+    }
+    int index = FindEntry(name);
+    if (index < 0)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' not found in package, or on hard drive]", name);
+        return false;
+    }
+    if (fromArchive)
+        *fromArchive = true;
+    return ReadEntry(index, bytes);
 }
 
 bool CPackage::ExtractFile(const char* name, FILE* openFile)
 {
-    (void)name;
-    (void)openFile;
-    return false;
+    std::vector<uint8_t> bytes;
+    int index = FindEntry(name);
+    bool copied = index >= 0 && ReadEntry(index, &bytes) &&
+                  (bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), openFile) == bytes.size());
+    if (fclose(openFile) != 0)
+        copied = false;
+    if (!copied)
+        g_Engine.WriteLogLine("CPackage::[ERROR - unable to export '%s']", name);
+    return copied;
 }
 
 bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UINT mipLevels, D3DPOOL pool,
                            D3DCOLOR colorKey)
 {
-    RecordCall("CPackage::LoadTexture");
-    (void)name;
-    (void)outTexture;
-    (void)mipLevels;
-    (void)pool;
-    (void)colorKey;
-    return false;
+    if (!g_pD3DDevice)
+        return false;
+    *outTexture = nullptr;
+
+    const bool reference = static_cast<int>(gv_use_ref_texture) == 1 && mipLevels != 1;
+    if (reference)
+        g_Engine.WriteLogLine("CPackage::[ WARNING - Loading reference texture instead of '%s' ]", name);
+    const char* source = reference ? kReferenceTexture : name;
+    const bool inDataTree = sys::FileExists(source);
+    if (reference && !inDataTree)
+    {
+        g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
+        return false;
+    }
+    if (!inDataTree && FindEntry(source) < 0)
+    {
+        g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
+        return false;
+    }
+
+    std::vector<uint8_t> bytes;
+    bool fromArchive = false;
+    if (!LoadFileBytes(source, &bytes, &fromArchive))
+        return false;
+    if (fromArchive)
+        g_Engine.WriteLogLine("CPackage::[ Unpacking texture '%s', %dKB ]", source,
+                              static_cast<int>(bytes.size() / 1024));
+    else
+        g_Engine.WriteLogLine("<i>CPackage::[ Loading texture '%s' from HDD, %dKB]</i>", source,
+                              static_cast<int>(bytes.size() / 1024));
+
+    HRESULT result = CreateTextureFromBytes(bytes, mipLevels, pool, colorKey, outTexture);
+    if (FAILED(result) || !*outTexture)
+    {
+        char unknown[48];
+        const char* reason = DescribeTextureError(result, unknown, sizeof(unknown));
+        if (fromArchive)
+            g_Engine.m_Console.Printf("ERROR: Failed to load texture '%s' from Package!", source);
+        else
+            g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' from HDD ( %s )!", source, reason);
+        *outTexture = nullptr;
+        return false;
+    }
+    if (fromArchive)
+        SetTextureLevelOfDetail(*outTexture, static_cast<int>(gv_texture_lod));
+    return true;
 }
 
 void CPackage::LoadEffect(const char* name, ID3DXEffect** outEffect)
 {
-    RecordCall("CPackage::LoadEffect");
-    (void)name;
-    (void)outEffect;
+    CGameEngine::ShowLoadingScreen(nullptr, &g_Engine, nullptr);
+    g_Engine.m_Console.Printf("Loading Effect file '%s'", name);
+
+    if (sys::FileExists(name))
+    {
+        if (g_pD3DDevice)
+            LoadEffectFile(name, outEffect);
+        return;
+    }
+    if (FindEntry(name) < 0)
+    {
+        g_Engine.m_Console.Printf("CPackage::[ERROR! '%s' not found in package, or on hard drive!]", name);
+        return;
+    }
+    g_Engine.WriteLogLine("CPackage::[Unpacking '%s']", name);
+    std::vector<uint8_t> bytes;
+    if (LoadFileBytes(name, &bytes, nullptr) && g_pD3DDevice)
+        LoadEffectFromBytes(name, bytes, outEffect);
 }
 
-void CPackage::LoadModel(const char* name, CModel* model)
+// A model that fails to load is left empty (and still evaluated, as every
+// loaded model is), so that no half-read model is drawn.
+bool CPackage::LoadModel(const char* name, CModel* model)
 {
-    RecordCall("CPackage::LoadModel");
-    (void)name;
-    (void)model;
+    bool loaded = false;
+    if (sys::FileExists(name))
+    {
+        g_Engine.WriteLogLine("CPackage::[Loading model '%s'...]", name);
+        loaded = model->LoadMS3DFile(name);
+    }
+    else if (FindEntry(name) >= 0)
+    {
+        g_Engine.WriteLogLine("CPackage::[Unpacking model '%s'...]", name);
+        std::vector<uint8_t> bytes;
+        loaded = LoadFileBytes(name, &bytes, nullptr) && LoadModelFromBytes(name, bytes, model);
+    }
+    else
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - model '%s' not found in package, or on hard drive]", name);
+    }
+    if (!loaded)
+    {
+        model->Destroy();
+        model->Init();
+    }
+    model->AdvanceAnimation();
+    return loaded;
 }
 
-void CPackage::Generate()
+// ---------------------------------------------------------------------------
+// Building an archive
+
+bool CPackage::Generate()
 {
+    Reset();
+    g_Engine.m_Console.Printf("Generating Package...");
+    for (const char* pattern : kPackageFolders)
+        AddDirectory(pattern);
+    bool saved = Save();
+    if (saved)
+        g_Engine.m_Console.Printf("Completed...[%s]", kPackageFileName);
+    else
+        g_Engine.m_Console.Printf("ERROR! Failed to write [%s]; the old package is kept", kPackageFileName);
+    Reset();
+    return saved;
 }
 
+// Sub-folders are not entered. The files are taken in name order, so that
+// the same tree always gives the same archive.
 void CPackage::AddDirectory(const char* pattern)
 {
-    (void)pattern;
+    std::string folder = pattern;
+    folder.resize(folder.size() >= 4 ? folder.size() - 4 : 0);
+    g_Engine.m_Console.Printf("Adding directory [%s]", folder.c_str());
+    g_Engine.m_Console.Printf("Finding First File...");
+
+    std::vector<sys::DirEntry> found;
+    if (!sys::ListDirectory(folder.c_str(), &found))
+        return;   // a folder the tree does not have adds nothing
+    std::sort(found.begin(), found.end(),
+              [](const sys::DirEntry& a, const sys::DirEntry& b) { return a.name < b.name; });
+    bool first = true;
+    for (const sys::DirEntry& entry : found)
+    {
+        if (entry.isDirectory)
+            continue;
+        if (first)
+            g_Engine.m_Console.Printf("First File Found... [%s]", entry.name.c_str());
+        first = false;
+        AddFile((folder + "\\" + entry.name).c_str());
+    }
 }
 
-void CPackage::AddFile(const char* path)
+bool CPackage::AddFile(const char* path)
 {
-    (void)path;
+    if (m_FileCount >= kMaxEntries)
+    {
+        g_Engine.m_Console.Printf("ERROR! '%s' not added: the package holds at most %d files", path, kMaxEntries);
+        return false;
+    }
+    if (strlen(path) >= static_cast<size_t>(PackageEntry::kNameLength))
+    {
+        g_Engine.m_Console.Printf("ERROR! '%s' not added: the name is too long", path);
+        return false;
+    }
+    FILE* file = sys::OpenFile(path, "rb");
+    if (!file)
+    {
+        g_Engine.m_Console.Printf("ERROR! '%s' not found!", path);
+        return false;
+    }
+    int64_t size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    fclose(file);
+    if (size < 0 || size > INT32_MAX - m_TotalBytes)
+    {
+        g_Engine.m_Console.Printf("ERROR! '%s' not added: it cannot be measured or is too large", path);
+        return false;
+    }
+    g_Engine.m_Console.Printf("Adding File '%s', ", path);
+    PackageEntry* entry = new PackageEntry();
+    snprintf(entry->name, sizeof(entry->name), "%s", path);
+    entry->size = static_cast<int32_t>(size);
+    entry->offset = 0;   // laid out by Save
+    m_Entries[m_FileCount++] = entry;
+    m_TotalBytes += entry->size;
+    return true;
 }
 
+// The archive is written under a temporary name and renamed over the old one
+// only when every file went in whole, so a failed build keeps the old archive.
 bool CPackage::Save()
 {
-    return false;
+    g_Engine.m_Console.Printf("Saving package [%s] [%d files] [%0.2f MBytes]...", kPackageFileName, m_FileCount,
+                              m_TotalBytes / kBytesPerMegabyte);
+    FILE* file = sys::OpenFile(kPackageTempFileName, "wb");
+    if (!file)
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - unable to create '%s']", kPackageTempFileName);
+        return false;
+    }
+    bool written = WriteArchive(file);
+    if (fclose(file) != 0)
+        written = false;
+    if (written && !sys::RenameFile(kPackageTempFileName, kPackageFileName))
+    {
+        g_Engine.WriteLogLine("CPackage::[ERROR - unable to rename '%s' to '%s']", kPackageTempFileName,
+                              kPackageFileName);
+        written = false;
+    }
+    if (!written)
+    {
+        sys::RemoveFile(kPackageTempFileName);
+        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' was not written]", kPackageFileName);
+        return false;
+    }
+    g_Engine.WriteLogLine("CPackage::[Successfully wrote '%s' with %d files]", kPackageFileName, m_FileCount);
+    return true;
+}
+
+bool CPackage::WriteArchive(FILE* file)
+{
+    char header[kMaxHeaderBytes];
+    int headerLength = snprintf(header, sizeof(header), "%s %s %d %d ", kMagic, m_ArchiveName, m_FileCount,
+                                m_TotalBytes);
+    if (headerLength <= 0 || static_cast<size_t>(headerLength) >= sizeof(header) ||
+        fwrite(header, 1, static_cast<size_t>(headerLength), file) != static_cast<size_t>(headerLength))
+        return false;
+
+    int64_t offset = headerLength + static_cast<int64_t>(kRecordSize) * m_FileCount;
+    for (int i = 0; i < m_FileCount; ++i)
+    {
+        if (offset > INT32_MAX)
+            return false;
+        m_Entries[i]->offset = static_cast<int32_t>(offset);
+        uint8_t record[kRecordSize] = {};
+        memcpy(record, m_Entries[i]->name, PackageEntry::kNameLength);
+        WriteInt32(record + PackageEntry::kNameLength, m_Entries[i]->size);
+        WriteInt32(record + PackageEntry::kNameLength + 4, m_Entries[i]->offset);
+        if (fwrite(record, 1, sizeof(record), file) != sizeof(record))
+            return false;
+        offset += m_Entries[i]->size;
+    }
+    for (int i = 0; i < m_FileCount; ++i)
+    {
+        if (!CopyEntryFile(file, i))
+            return false;
+    }
+    return true;
+}
+
+// Copies one file into the archive; it must still have the size the
+// directory gave it, or every later offset would be wrong.
+bool CPackage::CopyEntryFile(FILE* archive, int index)
+{
+    const PackageEntry& entry = *m_Entries[index];
+    if (sys::rand() % 50 == 0)
+    {
+        char detail[PackageEntry::kNameLength + 64];
+        snprintf(detail, sizeof(detail), "#%d - %s - %d Bytes", index, entry.name, entry.size);
+        CGameEngine::ShowLoadingScreen("Writing package file...", &g_Engine, detail);
+    }
+    FILE* file = sys::OpenFile(entry.name, "rb");
+    if (!file)
+    {
+        g_Engine.m_Console.Printf("ERROR! Failed to load file '%s'", entry.name);
+        return false;
+    }
+    uint8_t chunk[65536];
+    int64_t copied = 0;
+    bool ok = true;
+    for (size_t got; ok && (got = fread(chunk, 1, sizeof(chunk), file)) > 0;)
+    {
+        copied += static_cast<int64_t>(got);
+        ok = copied <= entry.size && fwrite(chunk, 1, got, archive) == got;
+    }
+    ok = ok && !ferror(file) && copied == entry.size;
+    fclose(file);
+    if (!ok)
+        g_Engine.m_Console.Printf("ERROR! Failed to load file '%s' (%d bytes expected)", entry.name, entry.size);
+    return ok;
 }
 
 void CPackage::DeleteTempFile()
 {
-    RecordCall("CPackage::DeleteTempFile");
+    Reset();
 }

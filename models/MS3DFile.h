@@ -14,11 +14,16 @@
 // sizeof. A group record has a variable length and is read straight into the
 // reader's own group record.
 //
-// Nothing here reads a file; the constants and records are shared by the
-// three readers. Main thread only, like every reader.
+// MS3DFileData at the end holds a whole file as records: CMS3DReader
+// (models/MS3DReader.h) fills it from a file or from memory after checking
+// every count, index and name against the data, and CMS3DWriter
+// (models/MS3DWriter.h) writes one out. The model classes take their own
+// structures from it. Main thread only, like every reader.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Header.
 const char    kMS3DIdentifier[] = "MS3D000000";   // the first ten bytes, no terminator in the file
@@ -134,4 +139,60 @@ struct MS3DModelExtra
     float   jointSize;
     int32_t transparencyMode;
     float   alphaReference;
+};
+
+// ---------------------------------------------------------------------------
+// A whole file as records, in file order. Every index in it has been checked
+// by the reader: vertex, triangle, group, material and joint indices lie
+// inside their arrays (or are -1 where the format allows "none"), every name
+// is terminated inside its field, and every joint's parent was found.
+
+struct MS3DGroupRecord
+{
+    uint8_t               flags = 0;
+    char                  name[kMS3DNameLength] = {};
+    std::vector<uint16_t> triangleIndices;
+    int8_t                materialIndex = -1;   // -1 = no material
+};
+
+struct MS3DJointRecord : MS3DJointHeader
+{
+    std::vector<MS3DKeyframe> rotationKeys;   // numRotationKeys of them
+    std::vector<MS3DKeyframe> positionKeys;   // numPositionKeys of them
+    int32_t                   parentIndex = -1;   // first joint whose name matches the parent name
+                                                  // without regard to case; -1 for a root
+};
+
+// A comment of a group, material or joint; comments whose index lies outside
+// their table are dropped when read.
+struct MS3DComment
+{
+    int32_t     index = 0;
+    std::string text;                        // no terminator in the file
+};
+
+struct MS3DFileData
+{
+    int32_t                      version = kMS3DVersion4;
+    std::vector<MS3DVertex>      vertices;
+    std::vector<MS3DTriangle>    triangles;
+    std::vector<MS3DGroupRecord> groups;
+    std::vector<MS3DMaterial>    materials;
+    MS3DAnimationSettings        animation = { 24.0f, 0.0f, 0 };
+    std::vector<MS3DJointRecord> joints;
+
+    // The optional version-4 blocks, each present only when the file has it.
+    bool                         hasComments = false;
+    std::vector<MS3DComment>     groupComments;
+    std::vector<MS3DComment>     materialComments;
+    std::vector<MS3DComment>     jointComments;
+    bool                         hasModelComment = false;
+    std::string                  modelComment;
+    bool                         hasVertexExtras = false;
+    int32_t                      vertexExtraSubVersion = kMS3DVertexExtraSubVersion2;
+    std::vector<MS3DVertexExtra> vertexExtras;   // one per vertex
+    bool                         hasJointExtras = false;
+    std::vector<MS3DJointExtra>  jointExtras;    // one per joint
+    bool                         hasModelExtra = false;
+    MS3DModelExtra               modelExtra = {};
 };
