@@ -7,6 +7,7 @@ void CGameEngine::Frame()
     ProcessInput();
     if (m_EngineState != 1)
         return;
+    m_XAudio.Update();
     UpdateViewMatrices();
     Render();
 }

@@ -17,7 +17,10 @@ void CGameEngine::Initialize()
         ReportError("Unable to create the game window");
         exit(kExitFatal);
     }
+    m_XAudio.Initialize();
     EnterGame();
+    m_XAudio.StartLoopingCues();
+    m_XAudio.Update();
 }
 
 void CGameEngine::EnterGame()
