@@ -92,7 +92,7 @@ void CConsole::BuildSuggestions()
         if (!strstr(name, typed))
             continue;
         char entry[kLineLength];
-        snprintf(entry, sizeof(entry), "%s = %0.1f", g_ConsoleVariableNames[i], g_ConsoleVariableValues[i]);
+        snprintf(entry, sizeof(entry), "%.63s = %0.1f", g_ConsoleVariableNames[i], g_ConsoleVariableValues[i]);
         m_Suggestions.emplace_back(entry);
     }
     for (int i = 0; i < kNumConsoleCommands; ++i)

@@ -26,6 +26,7 @@ CGameEngine::~CGameEngine()
 void CGameEngine::Shutdown()
 {
     RecordCall("CGameEngine::Shutdown");
+    m_DirectInput.Release();
 }
 
 void CGameEngine::SetEngineState(int state)

@@ -1,5 +1,6 @@
 #include "engine/GameEngine.h"
 #include "engine/CallJournal.h"
+#include "engine/KeyBindings.h"
 #include "engine/LogFile.h"
 
 #include <cstdlib>
@@ -12,11 +13,13 @@ void CGameEngine::Initialize()
     WriteLogBanner();
     m_Console.ExecuteConfigFile("Config.cfg");
     g_ConfigExecuted = true;
+    LoadControls();
     if (!CreateGameWindow(800, 600))
     {
         ReportError("Unable to create the game window");
         exit(kExitFatal);
     }
+    m_DirectInput.Initialize();
     m_XAudio.Initialize();
     EnterGame();
     m_XAudio.StartLoopingCues();
