@@ -10,8 +10,8 @@
 
 namespace
 {
-    const GLint kIdentity[4] = { 0, 0, 0, 0 };    // no swizzle set
-    const GLint R = GL_RED, G = GL_GREEN, B = GL_BLUE, A = GL_ALPHA, ONE = GL_ONE, ZERO = GL_ZERO;
+    // Swizzles; an all-zero swizzle leaves the texture's own channels.
+    const GLint R = GL_RED, G = GL_GREEN, B = GL_BLUE, ONE = GL_ONE, ZERO = GL_ZERO;
 
     // 16-bit colour formats live in 8-bit-per-channel storage so that they can be
     // drawn into; GL converts on upload and read-back.

@@ -2,6 +2,9 @@
 
 #include "platform/system/Window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +15,24 @@ namespace
     LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         return message == WM_CLOSE ? 0 : DefWindowProc(window, message, wParam, lParam);
+    }
+
+    // The GL driver's libraries stay mapped until the process ends, so that the
+    // leak checker can name the driver's own allocations (and its suppressions
+    // match them) instead of finding them in unloaded, unnamed modules.
+    int PinDriverModule(struct dl_phdr_info* info, size_t, void*)
+    {
+        static const char* const kDriverNames[] = { "gallium", "_dri", "mesa", "LLVM", "libEGL", "libGLX" };
+        const char* name = info->dlpi_name;
+        if (!name || !*name)
+            return 0;
+        for (const char* part : kDriverNames)
+            if (std::strstr(name, part))
+            {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                break;
+            }
+        return 0;
     }
 
     void RegisterTestClass()
@@ -73,6 +94,8 @@ bool CGraphicsTestDevice::Create(EGraphicsBackend backend, uint32_t width, uint3
         m_Error = "CreateDevice failed";
         return false;
     }
+    if (backend == EGraphicsBackend::kGl)
+        dl_iterate_phdr(PinDriverModule, nullptr);
     return true;
 }
 
