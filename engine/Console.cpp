@@ -2,6 +2,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
+#include "engine/TextHelpers.h"
 #include "platform/system/Log.h"
 
 #include <cstdarg>
@@ -103,42 +104,6 @@ namespace
     const double kHistoryRepeatMs     = 80.0;
     const double kToggleRepeatMs      = 125.0;
 
-    bool IsBlank(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    }
-
-    // Copies the word at `text` into `out` (cut to the buffer) and returns
-    // the text after the word; blanks before the word are skipped.
-    const char* ReadWord(const char* text, char* out, size_t size)
-    {
-        while (IsBlank(*text))
-            ++text;
-        size_t length = 0;
-        for (; *text && !IsBlank(*text); ++text)
-        {
-            if (length + 1 < size)
-                out[length++] = *text;
-        }
-        out[length] = '\0';
-        return text;
-    }
-
-    // A whole decimal number clamped to the int range; 0 when the word does
-    // not begin with one (as "%d" reads it).
-    int32_t ParseInteger(const char* word)
-    {
-        char* end = nullptr;
-        long value = strtol(word, &end, 10);
-        if (end == word)
-            return 0;
-        if (value > INT_MAX)
-            return INT_MAX;
-        if (value < INT_MIN)
-            return INT_MIN;
-        return static_cast<int32_t>(value);
-    }
-
     float ParseFloat(const char* word)
     {
         char* end = nullptr;
@@ -149,7 +114,7 @@ namespace
     bool StartsWithWord(const char* text, const char* word)
     {
         size_t length = strlen(word);
-        return strncasecmp(text, word, length) == 0 && (text[length] == '\0' || IsBlank(text[length]));
+        return strncasecmp(text, word, length) == 0 && (text[length] == '\0' || IsBlankChar(text[length]));
     }
 
     // A history slot holds text only inside the table and when not empty.
@@ -197,7 +162,7 @@ bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory
     if (!line || size <= 0)
         return false;
     line[size - 1] = '\0';
-    if (line[0] == '\0' || IsBlank(line[0]))
+    if (line[0] == '\0' || IsBlankChar(line[0]))
         return false;
 
     ParsedLine parsed;
@@ -205,7 +170,7 @@ bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory
     const char* afterName = ReadWord(line, parsed.name, sizeof(parsed.name));
     ReadWord(afterName, parsed.argument, sizeof(parsed.argument));
     parsed.value = ParseFloat(parsed.argument);
-    parsed.number = ParseInteger(parsed.argument);
+    parsed.number = ParseClampedInt(parsed.argument);
     parsed.rest = *afterName ? afterName + 1 : afterName;
 
     // The password line is a secret: it is never echoed, logged or kept, and

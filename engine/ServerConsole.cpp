@@ -1,6 +1,7 @@
 #include "engine/ServerConsole.h"
 #include "engine/GameEngine.h"
 #include "engine/ServerLog.h"
+#include "engine/TextHelpers.h"
 #include "net/Server.h"
 #include "world/GameRules.h"
 
@@ -35,34 +36,6 @@ namespace
         bool        noRestart;
         char        result[kResultLength];
     };
-
-    bool IsBlank(char c)
-    {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-    }
-
-    const char* CopyWord(const char* text, char* out, size_t size)
-    {
-        while (IsBlank(*text))
-            ++text;
-        size_t length = 0;
-        for (; *text && !IsBlank(*text); ++text)
-        {
-            if (length + 1 < size)
-                out[length++] = *text;
-        }
-        out[length] = '\0';
-        return text;
-    }
-
-    int32_t ParseNumber(const char* word)
-    {
-        char* end = nullptr;
-        long value = strtol(word, &end, 10);
-        if (end == word)
-            return 0;
-        return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value));
-    }
 
     // The text after the first `skip` characters, empty when the line is shorter.
     const char* TextAfter(const char* line, size_t skip)
@@ -302,12 +275,12 @@ void CServer::ExecuteConsoleCommand(const char* line, const char* firstWord, boo
     parsed.noRestart = noRestart;
     // The caller hands the first word; the second is the one after the line's first.
     char lineWord[kCommandWordLength];
-    const char* afterWord = CopyWord(line, lineWord, sizeof(lineWord));
-    CopyWord(firstWord ? firstWord : lineWord, parsed.word, sizeof(parsed.word));
+    const char* afterWord = ReadWord(line, lineWord, sizeof(lineWord));
+    ReadWord(firstWord ? firstWord : lineWord, parsed.word, sizeof(parsed.word));
     for (char* c = parsed.word; *c; ++c)
         *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
-    CopyWord(afterWord, parsed.argument, sizeof(parsed.argument));
-    parsed.number = ParseNumber(parsed.argument);
+    ReadWord(afterWord, parsed.argument, sizeof(parsed.argument));
+    parsed.number = ParseClampedInt(parsed.argument);
 
     switch (RunServerCommand(*this, parsed))
     {

@@ -223,3 +223,31 @@ int PickRandomVariant(int kind)
         return kind;
     }
 }
+
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+const char* ReadWord(const char* text, char* out, size_t size)
+{
+    while (IsBlankChar(*text))
+        ++text;
+    size_t length = 0;
+    for (; *text && !IsBlankChar(*text); ++text)
+    {
+        if (length + 1 < size)
+            out[length++] = *text;
+    }
+    out[length] = '\0';
+    return text;
+}
+
+int32_t ParseClampedInt(const char* word)
+{
+    char* end = nullptr;
+    long value = strtol(word, &end, 10);
+    if (end == word)
+        return 0;
+    return value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value));
+}

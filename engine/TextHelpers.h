@@ -51,6 +51,15 @@ size_t AppendToMemoryBuffer(void* bytes, size_t size, size_t count,
                             void* buffer);           // buffer: the transfer's MemoryBuffer
 void   PinThreadToFirstProcessor();
 
+// Reading the words of a typed or scripted line.
+bool        IsBlankChar(char c);
+// Copies the word at text into out (cut to the buffer) and returns the text
+// after it; blanks before the word are skipped.
+const char* ReadWord(const char* text, char* out, size_t size);
+// A whole decimal number clamped to the int32 range; 0 when the word does not
+// begin with one.
+int32_t     ParseClampedInt(const char* word);
+
 // Small list and table helpers.
 // The list must have room for one more pair.
 void TogglePairInList(int* count, uint16_t (*pairs)[2], uint16_t a, uint16_t b);
