@@ -1,4 +1,5 @@
 #include "entities/BaseEntity.h"
+#include "platform/d3d9/D3DXMath.h"
 
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
@@ -22,13 +23,6 @@ namespace
     // A parent chain never holds more entities than the table.
     const int kMaxParentHops = 1024;
 
-    D3DXMATRIX Identity()
-    {
-        D3DXMATRIX m;
-        m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
-        return m;
-    }
-
     D3DXCOLOR White()
     {
         return D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f);
@@ -47,7 +41,7 @@ CBaseEntity::CBaseEntity()
       m_bSelected(false), m_bWrecked(false),
       m_ID(-1), m_Side(255), m_SpawnTime(0.0), m_LifetimeMs(-1.0),
       m_LastEmberTime(0.0), m_LastFlameTime(0.0),
-      m_matOrientation(Identity()),
+      m_matOrientation(IdentityMatrix()),
       m_Name{}, m_Type(0),
       m_pParent(nullptr), m_pTarget(nullptr), m_pLockedTarget(nullptr),
       m_pLink3(nullptr), m_pLink4(nullptr), m_pLink5(nullptr),
@@ -106,8 +100,8 @@ CBaseEntity::CBaseEntity()
     m_vRandomOffset.y = 0.0f;
     snprintf(m_Name, sizeof(m_Name), "%s", "No Name");
     for (int i = 0; i < kMaxBones; ++i)
-        m_BoneMatrices[i] = m_BoneMatricesB[i] = m_BoneMatricesC[i] = Identity();
-    m_Box.transform = Identity();
+        m_BoneMatrices[i] = m_BoneMatricesB[i] = m_BoneMatricesC[i] = IdentityMatrix();
+    m_Box.transform = IdentityMatrix();
     m_Box.halfExtents = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
 }
 
@@ -140,7 +134,7 @@ void CBaseEntity::SetHeading(float degrees)
     const double h = degrees * 3.141592653589 / 180.0;
     const float c = static_cast<float>(cos(h));
     const float s = static_cast<float>(sin(h));
-    m_matOrientation = Identity();
+    m_matOrientation = IdentityMatrix();
     m_matOrientation(0, 0) = c;
     m_matOrientation(0, 2) = s;
     m_matOrientation(2, 0) = -s;
@@ -198,7 +192,7 @@ void CBaseEntity::GetJointRotation(D3DXQUATERNION* out, int32_t /*joint*/)
 void CBaseEntity::GetJointMatrix(D3DXMATRIX* out, int32_t /*joint*/)
 {
     RecordCall("CBaseEntity::GetJointMatrix");
-    *out = Identity();
+    *out = IdentityMatrix();
 }
 
 void CBaseEntity::GetJointPosition(D3DXVECTOR3* out, int32_t /*joint*/)

@@ -1,17 +1,11 @@
 // physics/HavokBodies.cpp
+#include "platform/d3d9/D3DXMath.h"
 //
 // Collision geometry and free-moving props: convex hulls of entity models
 // (cached per type), fixed and bone-driven collision triangles of buildings
 // and fences, prop bodies with their buoyancy, and the small rigid-body
 // operations of the entity code.
 #include "physics/Havok.h"
-
-static D3DXMATRIX MakeIdentityMatrix()
-{
-    D3DXMATRIX m;
-    m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
-    return m;
-}
 
 const int kNonFloatingPropTypes[kNumNonFloatingPropTypes] = { 3, 75, 83, 93, 97, 98, 99 };
 
@@ -103,7 +97,7 @@ D3DXMATRIX CHavok::GetEntityBodyRotationMatrix(CBaseEntity* /*entity*/)
 
 D3DXMATRIX CHavok::GetBoneMatrix(btRigidBody* /*body*/)
 {
-    return MakeIdentityMatrix();
+    return IdentityMatrix();
 }
 
 // Both readers give (0, 0.000001, 0) for a missing body.

@@ -1,4 +1,5 @@
 // physics/HavokVehicle.cpp
+#include "platform/d3d9/D3DXMath.h"
 //
 // Vehicles: building one from the vehicle description of the entity's type,
 // removing it, the driver input, and the chassis operations of the entity
@@ -6,13 +7,6 @@
 #include "physics/Havok.h"
 
 #include "physics/VehicleInstance.h"
-
-static D3DXMATRIX MakeIdentityMatrix()
-{
-    D3DXMATRIX m;
-    m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
-    return m;
-}
 
 CVehicleInstance* CHavok::CreateVehicle(int /*entityType*/, int /*entitySlot*/, float /*x*/, float /*y*/,
                                         float /*z*/)
@@ -73,5 +67,5 @@ D3DXQUATERNION CHavok::GetVehicleRotationQuaternion(CVehicleInstance* /*vehicle*
 
 D3DXMATRIX CHavok::GetVehicleRotationMatrix(CVehicleInstance* /*vehicle*/)
 {
-    return MakeIdentityMatrix();
+    return IdentityMatrix();
 }

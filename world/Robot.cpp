@@ -1,19 +1,10 @@
 #include "world/Robot.h"
+#include "platform/d3d9/D3DXMath.h"
 
 #include "engine/CallJournal.h"
 
 IDirect3DVertexDeclaration9* g_pRobotVertexDeclaration;
 uint8_t                      g_MainMenuVisualization;
-
-namespace
-{
-    D3DXMATRIX Identity()
-    {
-        D3DXMATRIX m;
-        m(0, 0) = m(1, 1) = m(2, 2) = m(3, 3) = 1.0f;
-        return m;
-    }
-}
 
 CRobot::CRobot()
     : m_pBuffers(nullptr),
@@ -21,10 +12,10 @@ CRobot::CRobot()
       m_CameraDistance(0.0f),
       m_Health{0.0f, 0.0f},
       m_bRendered(0),
-      m_matWorld(Identity()),
-      m_matRotation(Identity()),
-      m_matLightTexture(Identity()),
-      m_matCameraView(Identity()),
+      m_matWorld(IdentityMatrix()),
+      m_matRotation(IdentityMatrix()),
+      m_matLightTexture(IdentityMatrix()),
+      m_matCameraView(IdentityMatrix()),
       m_pShadowMap(nullptr),
       m_pShadowMapSurf(nullptr)
 {
@@ -35,7 +26,7 @@ CRobot::CRobot()
         part.m_SecondIndex = -1;
         part.m_Angle = 180.0f;
         part.m_vScale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-        part.m_Transform = Identity();
+        part.m_Transform = IdentityMatrix();
     }
 }
 

@@ -102,6 +102,8 @@ D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3D
 
 // ----------------------------------------------------------- matrices
 D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
+// The identity as a value, for initialisers.
+inline D3DXMATRIX IdentityMatrix() { D3DXMATRIX m; D3DXMatrixIdentity(&m); return m; }
 bool        D3DXMatrixIsIdentity(const D3DXMATRIX* m);
 float       D3DXMatrixDeterminant(const D3DXMATRIX* m);
 D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);   // a then b
