@@ -8,7 +8,9 @@
 
 namespace
 {
-    const char* kVertexSource = R"(#version 330 core
+    // The settings block both stages of the program read; its layout matches
+    // the record that Build uploads.
+    const char* kSettingsBlock = R"(#version 330 core
 layout(std140) uniform FixedBlock
 {
     mat4  u_WorldViewProj;
@@ -23,7 +25,9 @@ layout(std140) uniform FixedBlock
     ivec4 u_ColorStage[4];
     ivec4 u_AlphaStage[4];
 };
-layout(location = 0) in vec4 a_Position;
+)";
+
+    const char* kVertexBody = R"(layout(location = 0) in vec4 a_Position;
 layout(location = 1) in vec4 a_Color0;
 layout(location = 2) in vec4 a_Color1;
 layout(location = 4) in vec4 a_TexCoord0;
@@ -79,22 +83,7 @@ void main()
 }
 )";
 
-    const char* kFragmentHead = R"(#version 330 core
-layout(std140) uniform FixedBlock
-{
-    mat4  u_WorldViewProj;
-    mat4  u_WorldView;
-    vec4  u_Viewport;
-    vec4  u_TextureFactor;
-    vec4  u_FogColor;
-    vec4  u_Fog;
-    vec4  u_Lit;
-    ivec4 u_Flags;
-    ivec4 u_Flags2;
-    ivec4 u_ColorStage[4];
-    ivec4 u_AlphaStage[4];
-};
-uniform sampler2D u_Texture0;
+    const char* kFragmentHead = R"(uniform sampler2D u_Texture0;
 uniform sampler2D u_Texture1;
 uniform sampler2D u_Texture2;
 uniform sampler2D u_Texture3;
@@ -187,7 +176,7 @@ void main()
 
     std::string FragmentSource()
     {
-        std::string source = kFragmentHead;
+        std::string source = std::string(kSettingsBlock) + kFragmentHead;
         for (int s = 0; s < kFixedStages; ++s)
         {
             std::string n = std::to_string(s);
@@ -280,8 +269,9 @@ CGlFixedFunction::~CGlFixedFunction()
 bool CGlFixedFunction::Build(bool clipControl)
 {
     m_RemapDepth = !clipControl;
+    std::string vertex = std::string(kSettingsBlock) + kVertexBody;
     std::string fragment = FragmentSource();
-    m_Program = CompileGlProgram(kVertexSource, fragment.c_str(), "fixed function");
+    m_Program = CompileGlProgram(vertex.c_str(), fragment.c_str(), "fixed function");
     if (!m_Program)
         return false;
     GLuint blockIndex = glGetUniformBlockIndex(m_Program, "FixedBlock");

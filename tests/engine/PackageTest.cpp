@@ -7,6 +7,7 @@
 #include "engine/Package.h"
 #include "models/MS3DWriter.h"
 #include "platform/system/Paths.h"
+#include "tests/support/LoggedRootTest.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -41,26 +42,9 @@ namespace
     }
 
     // A temporary root with the log switched on, and a small data tree.
-    class Package : public testing::Test
+    class Package : public LoggedRootTest
     {
     protected:
-        void SetUp() override
-        {
-            m_SavedLoggingOn = g_Engine.m_LoggingOn;
-            memcpy(m_SavedName, g_Engine.m_LogFileName, sizeof(m_SavedName));
-            m_SavedUseLogfile = gv_use_logfile;
-            g_Engine.m_LoggingOn = true;
-            gv_use_logfile = 1.0f;
-            g_Engine.CreateLogFileName();
-        }
-
-        void TearDown() override
-        {
-            g_Engine.m_LoggingOn = m_SavedLoggingOn;
-            memcpy(g_Engine.m_LogFileName, m_SavedName, sizeof(m_SavedName));
-            gv_use_logfile = m_SavedUseLogfile;
-        }
-
         void MakeTree()
         {
             const float grey[4] = { 0.5f, 0.5f, 0.5f, 1.0f };
@@ -78,25 +62,6 @@ namespace
             m_Root.WriteFile("data/shaders/entityrender.shader", "technique t {}");
             m_Root.WriteFile("data/unlisted/file.txt", "not packed");
         }
-
-        std::string Log() const
-        {
-            std::string text;
-            FILE* file = sys::OpenFile(g_Engine.m_LogFileName, "rb");
-            char chunk[4096];
-            for (size_t got; file && (got = fread(chunk, 1, sizeof(chunk), file)) > 0;)
-                text.append(chunk, got);
-            if (file)
-                fclose(file);
-            return text;
-        }
-
-        TempRoot m_Root;
-
-    private:
-        bool  m_SavedLoggingOn = false;
-        char  m_SavedName[sizeof(g_Engine.m_LogFileName)] = {};
-        float m_SavedUseLogfile = 0.0f;
     };
 }
 

@@ -7,6 +7,7 @@
 #include "models/MS3DReader.h"
 #include "models/MS3DWriter.h"
 #include "platform/system/Paths.h"
+#include "tests/support/LoggedRootTest.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -190,44 +191,8 @@ TEST(MS3DReader, AllBlocksReadBack)
 namespace
 {
     // Refusals are logged: the log of a temporary root is switched on for the test.
-    class MS3DReaderLog : public testing::Test
+    class MS3DReaderLog : public LoggedRootTest
     {
-    protected:
-        void SetUp() override
-        {
-            m_SavedLoggingOn = g_Engine.m_LoggingOn;
-            memcpy(m_SavedName, g_Engine.m_LogFileName, sizeof(m_SavedName));
-            m_SavedUseLogfile = gv_use_logfile;
-            g_Engine.m_LoggingOn = true;
-            gv_use_logfile = 1.0f;
-            g_Engine.CreateLogFileName();
-        }
-
-        void TearDown() override
-        {
-            g_Engine.m_LoggingOn = m_SavedLoggingOn;
-            memcpy(g_Engine.m_LogFileName, m_SavedName, sizeof(m_SavedName));
-            gv_use_logfile = m_SavedUseLogfile;
-        }
-
-        std::string Log() const
-        {
-            FILE* file = sys::OpenFile(g_Engine.m_LogFileName, "rb");
-            std::string text;
-            char chunk[4096];
-            for (size_t got; file && (got = fread(chunk, 1, sizeof(chunk), file)) > 0;)
-                text.append(chunk, got);
-            if (file)
-                fclose(file);
-            return text;
-        }
-
-        TempRoot m_Root;
-
-    private:
-        bool  m_SavedLoggingOn = false;
-        char  m_SavedName[sizeof(g_Engine.m_LogFileName)] = {};
-        float m_SavedUseLogfile = 0.0f;
     };
 
     struct Damage
