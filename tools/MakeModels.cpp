@@ -237,12 +237,12 @@ namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc < 2 || argc > 3)
     {
-        fprintf(stderr, "usage: MakeModels <data root>\n");
+        fprintf(stderr, "usage: MakeModels [<source root>] <game root>\n");
         return 2;
     }
-    sys::SetDataRoot(argv[1]);
+    sys::SetDataRoot(argv[argc - 1]);
     if (!sys::CreateDirectories("data\\models"))
         return 1;
     bool ok = true;
