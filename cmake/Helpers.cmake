@@ -14,6 +14,7 @@ endfunction()
 # One test program per source folder: tests/<folder>/*.cpp.
 function(skarnhold_add_test_folder folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/GraphicsTestDevice\\.cpp$")
     if(NOT sources)
         return()
     endif()

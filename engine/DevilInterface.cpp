@@ -1,4 +1,21 @@
 #include "engine/DevilInterface.h"
+#include "engine/GameEngine.h"
+#include "platform/system/DevilLock.h"
+#include "platform/system/Paths.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <mutex>
+#include <string>
+
+namespace
+{
+    const char* const kGangSymbolSource  = "data\\gangsymbols\\dollar.tga";
+    const char* const kGangSymbolFolder  = "data\\cache\\gangsymbols";
+    const char* const kGangSymbolCache   = "data\\cache\\gangsymbols\\1.jpg";
+    const int         kGangSymbolSize    = 128;
+}
 
 CDevilInterface::CDevilInterface()
     : m_ImageName(0xFFFFFFFFu), m_Result(false)
@@ -11,8 +28,36 @@ CDevilInterface::~CDevilInterface()
 
 void CDevilInterface::Init()
 {
+    std::lock_guard<std::mutex> lock(sys::DevilMutex());
+    ilInit();
+    iluInit();
 }
 
 void CDevilInterface::ConvertGangSymbol()
 {
+    g_Engine.m_Console.Printf("CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", kGangSymbolSource,
+                              kGangSymbolCache, kGangSymbolSize, kGangSymbolSize);
+    m_ImageName = 0xFFFFFFFFu;
+    // The cache folder is made on first use, so the save below has somewhere to go.
+    sys::CreateDirectories(kGangSymbolFolder);
+    const std::string source = sys::ResolvePath(kGangSymbolSource);
+    const std::string destination = sys::ResolvePath(kGangSymbolCache);
+
+    std::lock_guard<std::mutex> lock(sys::DevilMutex());
+    ilEnable(IL_FILE_OVERWRITE);
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    m_ImageName = image;
+    ilBindImage(image);
+
+    m_Result = ilLoadImage(source.c_str()) == IL_TRUE;
+    if (!m_Result)
+        g_Engine.m_Console.Printf("CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
+    else if (!(m_Result = iluScale(kGangSymbolSize, kGangSymbolSize, 1) == IL_TRUE))
+        g_Engine.m_Console.Printf("CDevilInterface::[FAILED TO CREATE DESTINATION IMAGE!]");
+    else if (!(m_Result = ilSaveImage(destination.c_str()) == IL_TRUE))
+        g_Engine.m_Console.Printf("CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
+    else
+        g_Engine.m_Console.Printf("CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
+    ilDeleteImages(1, &image);
 }

@@ -43,6 +43,35 @@ struct RenderGroup
     int32_t                 m_SubmittedVertices;   // requested by appends, counted before any check
 };
 
+// The vertex format of every group buffer: position, normal, colour and three
+// texture coordinate sets, 52 bytes.
+const uint32_t kRenderGroupFVF          = 0x352;
+const uint32_t kRenderGroupVertexStride = 52;
+
+// The engine's fixed groups, in the order their indices are kept in the
+// engine's named-group table (the clouds group of index 7 is not kept).
+enum NamedRenderGroup
+{
+    kGroupEnterBuilding, kGroupSky, kGroupStaticReference2000, kGroupWater,
+    kGroupStaticReference1000, kGroupWorldBorder, kGroupRainOnGround, kGroupLightning,
+    kGroupRainSheet, kGroupDynamicReference1000, kGroupScrollingClouds, kGroupClouds,
+    kGroupDustClouds, kGroupArenaSky, kGroupReference50, kGroupNightClouds, kGroupLensFlares,
+    kGroupStaticReference100, kNamedRenderGroupCount
+};
+
+// What the per-frame rebuild decision looks at.
+struct RenderGroupView
+{
+    D3DXVECTOR3 position;
+    float       yaw;          // degrees
+    double      time;         // ms, engine timer
+};
+
+// True when the static groups must be refilled: the view turned 25 degrees or
+// more, moved 2.5 terrain cells or more on an axis, 1.5 s passed since the
+// last rebuild, or a rebuild was forced.
+bool NeedsRenderGroupRebuild(const RenderGroupView& last, const RenderGroupView& now, bool forced);
+
 // The buffer slot being filled; always 0.
 extern int32_t     g_RenderGroupBufferSlot;
 
@@ -51,3 +80,7 @@ extern D3DXVECTOR3 g_RenderGroupLastViewPosition;
 extern float       g_RenderGroupLastViewYaw;
 extern double      g_RenderGroupLastRebuildTime;      // ms, engine timer
 extern uint8_t     g_ForceRenderGroupRebuild;         // set by the spectator mode and the city tiles
+
+// The dynamic group the city tiles draw into, which the per-frame emptying
+// leaves alone; -1 while they keep none.
+extern int32_t     g_CityTileRenderGroup;
