@@ -1,0 +1,225 @@
+// Makes the demo tree's placeholder images: every texture that start-up and
+// the render groups load, drawn from a few procedural patterns so that a
+// player can tell them apart, with the five detail levels of the textures
+// that live in the level folders, the environment cube map and the gang
+// symbol.
+//
+// Usage: MakeTextures <source root> <game root>
+#include "platform/d3d9/DdsFile.h"
+#include "platform/system/Paths.h"
+
+#include <IL/il.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic, Screen };
+
+    struct Picture
+    {
+        int                  width, height;
+        std::vector<uint8_t> rgba;
+    };
+
+    struct Texture
+    {
+        const char* path;
+        Pattern     pattern;
+        int         size;
+    };
+
+    // The textures loaded by name from fixed folders.
+    const Texture kTextures[] = {
+        { "data\\textures\\Reference.bmp", Pattern::Checker, 64 },
+        { "data\\textures\\Reference.tga", Pattern::Checker, 64 },
+        { "data\\textures\\reference_texture.tga", Pattern::Checker, 64 },
+        { "data\\textures\\environment\\sky.tga", Pattern::Sky, 128 },
+        { "data\\textures\\environment\\sky_Arena.tga", Pattern::Sky, 128 },
+        { "data\\textures\\environment\\clouds.tga", Pattern::Caustic, 128 },
+        { "data\\textures\\environment\\clouds_scrolling_sky.tga", Pattern::Caustic, 128 },
+        { "data\\textures\\environment\\Night_Clouds.tga", Pattern::Caustic, 128 },
+        { "data\\textures\\environment\\dustclouds.tga", Pattern::Radial, 64 },
+        { "data\\textures\\environment\\WorldBorderTexture.tga", Pattern::Checker, 64 },
+        { "data\\textures\\environment\\lightning.tga", Pattern::Radial, 64 },
+        { "data\\textures\\environment\\rainsheet.tga", Pattern::Caustic, 64 },
+        { "data\\textures\\environment\\LensFlares.tga", Pattern::Radial, 128 },
+        { "data\\textures\\environment\\rainparticle.tga", Pattern::Radial, 32 },
+        { "data\\textures\\environment\\raindropsplat.tga", Pattern::Radial, 32 },
+        { "data\\textures\\environment\\sun.tga", Pattern::Radial, 64 },
+        { "data\\textures\\environment\\sun_rays.tga", Pattern::Radial, 64 },
+        { "data\\textures\\environment\\Detail_Normal_Map_Skin.tga", Pattern::Normal, 64 },
+        { "data\\textures\\environment\\Detail_Normal_Map_Concrete.tga", Pattern::Normal, 64 },
+        { "data\\textures\\environment\\ProjectedLightTextures.tga", Pattern::Radial, 128 },
+        { "data\\textures\\environment\\linear_SkyColor.tga", Pattern::Ramp, 256 },
+        { "data\\textures\\environment\\linear_AmbientColor.tga", Pattern::Ramp, 256 },
+        { "data\\textures\\environment\\CloudColor.tga", Pattern::Ramp, 256 },
+        { "data\\textures\\environment\\SunColor.tga", Pattern::Ramp, 256 },
+        { "data\\textures\\environment\\CloudBrightness.tga", Pattern::Ramp, 256 },
+        { "data\\textures\\gui\\OrderRadiusTexture.tga", Pattern::Radial, 64 },
+        { "data\\textures\\decals\\dirtclump.tga", Pattern::Radial, 64 },
+        { "data\\textures\\decals\\Fire_Color.tga", Pattern::Ramp, 64 },
+        { "data\\textures\\decals\\Fire_Noise.tga", Pattern::Caustic, 64 },
+        { "data\\gangsymbols\\dollar.tga", Pattern::Radial, 64 },
+    };
+
+    // The textures kept in the five level folders, LOD1 the largest.
+    const Texture kLevelTextures[] = {
+        { "sprites.tga", Pattern::Checker, 128 },
+        { "particles.tga", Pattern::Radial, 128 },
+        { "enterbuildingtexture.tga", Pattern::Checker, 128 },
+        { "raingroundwater.tga", Pattern::Caustic, 128 },
+        { "DefaultNormalMap.tga", Pattern::Normal, 64 },
+        { "beam.tga", Pattern::Radial, 64 },
+        { "beamarrow.tga", Pattern::Radial, 64 },
+        { "tracer.tga", Pattern::Radial, 64 },
+        { "tracercannonball.tga", Pattern::Radial, 64 },
+        { "lasertracerW.tga", Pattern::Radial, 64 },
+        { "MicroDetail.tga", Pattern::Caustic, 128 },
+    };
+    const int kLevels = 5;
+    const int kCaustics = 32;
+    const int kLoadingScreenWidth = 1024;
+    const int kLoadingScreenHeight = 592;
+    const int kCubeEdge = 32;
+
+    uint32_t HashName(const char* name)
+    {
+        uint32_t hash = 2166136261u;
+        for (const char* c = name; *c; ++c)
+            hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+        return hash;
+    }
+
+    void Put(Picture& picture, int x, int y, float r, float g, float b, float a)
+    {
+        auto clamp = [](float v) { return static_cast<uint8_t>(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f); };
+        uint8_t* texel = &picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4];
+        texel[0] = clamp(r);
+        texel[1] = clamp(g);
+        texel[2] = clamp(b);
+        texel[3] = clamp(a);
+    }
+
+    // One texel of a pattern at u, v in 0..1; `phase` tells variants apart.
+    void Shade(Pattern pattern, float u, float v, float phase, const float tint[3], float out[4])
+    {
+        float r = tint[0], g = tint[1], b = tint[2], a = 1.0f;
+        const float radius = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        const float wave = 0.5f + 0.25f * (std::sin((u + phase) * 19.0f) + std::sin((v * 1.3f + u + phase) * 13.0f));
+        switch (pattern)
+        {
+        case Pattern::Checker:
+        {
+            const bool dark = (static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f)) % 2;
+            const float shade = dark ? 0.45f : 1.0f;
+            r *= shade; g *= shade; b *= shade;
+            break;
+        }
+        case Pattern::Radial: a = std::fmax(0.0f, 1.0f - radius); r = g = b = 0.6f + 0.4f * a; break;
+        case Pattern::Sky: r = 0.35f + 0.3f * v; g = 0.55f + 0.3f * v; b = 0.95f; break;
+        case Pattern::Ramp: r = 0.2f + 0.8f * std::sin(u * 3.14159f); g = r * 0.9f; b = 0.3f + 0.6f * u; break;
+        case Pattern::Normal: r = 0.5f; g = 0.5f; b = 1.0f; break;
+        case Pattern::Caustic: r = g = b = wave; a = wave; break;
+        case Pattern::Screen: r = 0.1f + 0.2f * v; g = 0.12f + 0.25f * v; b = 0.2f + 0.3f * v; break;
+        }
+        out[0] = r; out[1] = g; out[2] = b; out[3] = a;
+    }
+
+    Picture Draw(Pattern pattern, int width, int height, const char* name, float phase)
+    {
+        const uint32_t hash = HashName(name);
+        const float tint[3] = { 0.4f + (hash & 0xFF) / 425.0f, 0.4f + ((hash >> 8) & 0xFF) / 425.0f,
+                                0.4f + ((hash >> 16) & 0xFF) / 425.0f };
+        Picture picture = { width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4) };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                float texel[4];
+                Shade(pattern, (x + 0.5f) / width, (y + 0.5f) / height, phase, tint, texel);
+                Put(picture, x, y, texel[0], texel[1], texel[2], texel[3]);
+            }
+        return picture;
+    }
+
+    // Saves through the image library; the file type follows the extension.
+    bool Save(const std::string& path, const Picture& picture)
+    {
+        const std::string file = sys::ResolvePath(path.c_str());
+        const size_t slash = path.find_last_of('\\');
+        if (slash != std::string::npos && !sys::CreateDirectories(path.substr(0, slash).c_str()))
+        {
+            fprintf(stderr, "MakeTextures: cannot make the folder of '%s'\n", path.c_str());
+            return false;
+        }
+        ILuint image = 0;
+        ilGenImages(1, &image);
+        ilBindImage(image);
+        ilTexImage(picture.width, picture.height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
+                   const_cast<uint8_t*>(picture.rgba.data()));
+        if (file.size() > 4 && (file.ends_with(".bmp") || file.ends_with(".jpg")))
+            ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
+        const bool saved = ilSaveImage(file.c_str()) == IL_TRUE;
+        ilDeleteImages(1, &image);
+        if (!saved)
+            fprintf(stderr, "MakeTextures: cannot write '%s'\n", file.c_str());
+        return saved;
+    }
+
+    // A small cube map: each face a tint of its own, as BGRA texels.
+    bool SaveCubeMap(const char* path)
+    {
+        d3dx::DdsImage cube;
+        cube.format = d3dx::PixelFormat::A8R8G8B8;
+        cube.width = cube.height = kCubeEdge;
+        cube.mipLevels = 1;
+        cube.isCube = true;
+        for (int face = 0; face < d3dx::kCubeFaces; ++face)
+        {
+            const Picture picture = Draw(Pattern::Sky, kCubeEdge, kCubeEdge, path, face * 0.1f);
+            d3dx::DdsSurface surface;
+            surface.width = surface.height = kCubeEdge;
+            surface.data = picture.rgba;
+            for (size_t i = 0; i < surface.data.size(); i += 4)
+                std::swap(surface.data[i], surface.data[i + 2]);
+            cube.surfaces.push_back(surface);
+        }
+        return d3dx::SaveDdsFile(sys::ResolvePath(path).c_str(), cube);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        fprintf(stderr, "usage: MakeTextures <source root> <game root>\n");
+        return 2;
+    }
+    sys::SetDataRoot(argv[2]);
+    ilInit();
+    ilEnable(IL_FILE_OVERWRITE);
+    bool ok = true;
+    for (const Texture& texture : kTextures)
+        ok &= Save(texture.path, Draw(texture.pattern, texture.size, texture.size, texture.path, 0.0f));
+    for (const Texture& texture : kLevelTextures)
+        for (int level = 1; level <= kLevels; ++level)
+        {
+            const int size = std::max(texture.size >> (level - 1), 4);
+            const std::string path = "data\\textures\\LOD" + std::to_string(level) + "\\" + texture.path;
+            ok &= Save(path, Draw(texture.pattern, size, size, texture.path, 0.0f));
+        }
+    for (int i = 0; i < kCaustics; ++i)
+    {
+        const std::string path = "data\\textures\\caustics\\caust" + std::to_string(i) + ".bmp";
+        ok &= Save(path, Draw(Pattern::Caustic, 64, 64, "caustics", i / static_cast<float>(kCaustics)));
+    }
+    for (const char* screen : { "data\\textures\\gui\\loading_screen.bmp", "data\\textures\\gui\\loading_screen_oculus.bmp" })
+        ok &= Save(screen, Draw(Pattern::Screen, kLoadingScreenWidth, kLoadingScreenHeight, screen, 0.0f));
+    ok &= sys::CreateDirectories("data\\textures") && SaveCubeMap("data\\textures\\cubemap.dds");
+    return ok ? 0 : 1;
+}
