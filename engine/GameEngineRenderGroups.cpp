@@ -192,7 +192,7 @@ void CGameEngine::ReloadRenderGroupTextures()
         if (group.m_pTexture)
             group.m_pTexture->Release();
         group.m_pTexture = nullptr;
-        char path[kRenderGroupNameLength];
+        char path[2 * kRenderGroupNameLength];
         if (IsSharedTexturePath(group.m_TexturePath) || i == kStaticReference100Index)
             snprintf(path, sizeof(path), "%s", group.m_TexturePath);
         else
