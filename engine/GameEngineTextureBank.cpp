@@ -1,6 +1,8 @@
 #include "engine/GameEngine.h"
 
-int32_t CGameEngine::AddTextureBankEntry(const char*, int32_t, int32_t, float, float)
+// Registers a texture in the bank, or merges the levels asked for into its
+// existing entry; the bank index, or -1 when it cannot be registered.
+int32_t CGameEngine::AddTextureBankEntry(const char* name, int32_t highLevel, int32_t lowLevel, float p0, float p1)
 {
-    return -1;
+    return m_TextureBank.AddEntry(name, highLevel, lowLevel, p0, p1);
 }

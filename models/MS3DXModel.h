@@ -10,7 +10,9 @@
 // through the accessors below.
 //
 // Key times stay in seconds as in the file, and a joint knows its parent only
-// by name.
+// by name. Loading goes through CMS3DReader (version 4 only, every count,
+// index and name checked); a refused file leaves the model as it was, and a
+// path that does not fit the 1024-character path field is refused.
 //
 // Lifetime: constructed empty, filled once by LoadFile, handed to its mesh.
 // Threads: main thread only.
@@ -18,6 +20,7 @@
 
 #include "models/MS3DFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +65,8 @@ public:
     virtual ~CMS3DXModel();
 
     bool LoadFile(const char* path);   // true when the model was filled
+    // The same from a file's bytes (an archive entry); name is kept as the path.
+    bool LoadMemory(const uint8_t* data, size_t size, const char* name);
     void Clear();                      // empties every array; fps, time, frames and path stay
 
     int32_t GetNumGroups();
@@ -96,4 +101,7 @@ public:
     std::vector<MS3DXJoint>    m_Joints;
     std::vector<char>          m_Comment;   // the model comment, no terminator
     char                       m_Path[kMaxPathLength] = {};
+
+private:
+    void TakeFrom(const MS3DFileData& file);
 };

@@ -16,17 +16,33 @@
 // or reset drops every high texture and the low textures in the default pool
 // (ReleaseAll); entering the game and the teardown empty every entry (Reset).
 //
-// Threads: only the main thread reads or writes entries. The loader thread
-// touches only the request block and the device; it hands its result back
-// through the idle flag, which it sets last with release order and the main
-// thread reads with acquire order before it collects the result. At most one
-// load is in flight; there is no queue and no lock.
+// Threads: only the main thread reads or writes entries and only the main
+// thread touches the device. The loader thread reads one file and decodes it
+// into texels (d3dx::DecodeImage, which takes the DevIL lock) into the request
+// block; it hands the block back through the idle flag, which it sets last
+// with release order and the main thread reads with acquire order before it
+// reads the block. The main thread then creates the texture and uploads the
+// texels. At most one load is in flight; there is no queue and no lock.
+//
+// A release or reset never races a running load: each bumps the bank's
+// generation, and a result decoded for an older generation is thrown away
+// when it is collected; the main thread never writes the block while the
+// loader runs. A device reset (ReleaseAll with the default-pool flag) and the
+// bank's destruction also wait for the loader to finish. A thread that cannot
+// be started leaves the loader idle, so the entry simply tries again later.
+//
+// Outside input is checked where it enters: indices below 0 or above 4095
+// give the default texture; a name that does not fit the 128-character name
+// field is refused at registration.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include "platform/d3d9/ImageFile.h"
+
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 const int     kMaxTextureBankEntries = 4096;
 const int     kTextureBankNameLength = 128;
@@ -35,6 +51,7 @@ const int     kDefaultMaterialType = 5;   // "Concrete"
 
 const char kTextureBankPathFormat[] = "data\\textures\\LOD%d\\%s";   // level, name
 const char kTextureBankFreeName[] = "NO_TEXTURE_NAME";
+const char kTextureBankDefaultTexture[] = "data\\textures\\Reference.bmp";
 
 struct TextureBankEntry
 {
@@ -79,9 +96,41 @@ struct TeamSkin
 const int kNumTeamSkins = 7;
 extern const TeamSkin kTeamSkins[kNumTeamSkins];
 
+// The loader's one request block. The main thread fills it before it starts
+// the loader and reads it again only once the loader is idle; the loader
+// writes the decoded texels into it.
+struct TextureLoadRequest
+{
+    static const int kMaxPathLength = 1024;
+
+    char                  m_Path[kMaxPathLength] = {};
+    std::atomic<int32_t>* m_pIdleFlag = nullptr;
+    int32_t               m_EntryIndex = -1;
+    uint8_t               m_Level = kNoLoadedLevel;   // the entry's m_LoadedLevel at the start
+    uint32_t              m_Generation = 0;           // the bank's generation at the start
+    int32_t               m_DataSize = 0;             // bytes of the file read
+    bool                  m_HasResult = false;        // texels decoded and waiting
+    d3dx::DecodedImage    m_Image;                    // the result, largest level first
+};
+
+// Starts the loader on a request; false when no thread could be started.
+// Tests put a starter of their own in its place.
+typedef bool (*TextureLoaderStarter)(TextureLoadRequest* request);
+extern TextureLoaderStarter g_StartTextureLoader;
+
+// The loader's body: reads the request's file (loose files only) and decodes it.
+void TextureLoaderThreadProc(TextureLoadRequest* request);
+
+// Reads a whole loose file into a new buffer (delete[] by the caller); 1 when
+// read, 0 when it cannot be opened or read.
+int32_t ReadFileToMemory(const char* path, uint8_t** ppData, int32_t* pSize);
+
 class CTextureBank
 {
 public:
+    ~CTextureBank();
+
+    int32_t            AddEntry(const char* name, int32_t highLevel, int32_t lowLevel, float p0, float p1);
     int32_t            FindEntry(const char* name);   // case-sensitive; -1 when absent
     IDirect3DTexture9* GetTexture(int32_t index, int32_t owner, bool lowOnly, int32_t tag);
     void               Update();                      // once per frame, main thread
@@ -98,26 +147,31 @@ public:
     bool               IsStreamingEnabled(int32_t index);
     bool               IsInterior(int32_t index);
     void               DrawDebugInfo();
+    bool               StartLoaderThread(int32_t index);   // always false, as callers expect
+    void               WaitForLoader();                    // returns once no load runs
 
-    TextureBankEntry m_Entries[kMaxTextureBankEntries];
+    // The texture shown when an entry has nothing: "data\textures\Reference.bmp".
+    bool               LoadDefaultTexture();
+    void               ReleaseDefaultTexture();
+
+    TextureBankEntry   m_Entries[kMaxTextureBankEntries];
+    IDirect3DTexture9* m_pDefaultTexture = nullptr;
+    TextureLoadRequest m_LoadRequest;
+    uint32_t           m_Generation = 0;    // bumped by every release and reset
+    std::thread        m_LoaderThread;
+
+private:
+    bool               ValidIndex(int32_t index, int32_t tag);
+    void               CollectLoaderResult();
+    void               UpdateEntry(int32_t index, double now, int32_t* highStarts);
+    void               UpdatePlayerVehicle(TextureBankEntry& entry);
+    int32_t            ChooseHighLevel(const TextureBankEntry& entry);
+    void               StartHighLoad(int32_t index, double now);
+    void               DropUnusedHigh(TextureBankEntry& entry, double now);
+    void               GatherStatistics(double now);
+    void               DiscardLoaderResult();
 };
 
-// The loader's one request block. The main thread fills it before it starts
-// the loader; the loader writes the result slot.
-struct TextureLoadRequest
-{
-    static const int kMaxPathLength = 1024;
-
-    char                  m_Path[kMaxPathLength];
-    std::atomic<int32_t>* m_pIdleFlag;
-    uint8_t*              m_pFileData;
-    int32_t               m_EntryIndex;
-    uint8_t               m_Level;       // the entry's m_LoadedLevel at the start
-    int32_t               m_DataSize;
-    IDirect3DTexture9*    m_pResult;     // the texture the loader created
-};
-
-extern TextureLoadRequest   g_TextureLoadRequest;
 extern std::atomic<int32_t> g_TextureLoaderIdle;   // 1 when no load runs, 0 while one runs
 
 // Gathered by the update at most once a second.

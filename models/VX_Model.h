@@ -14,6 +14,12 @@
 // D3DX matrices (row vectors, translation in the fourth row); a joint's pose
 // is its own transform times its parent's.
 //
+// Loading goes through CMS3DReader, which refuses a damaged file whole; a
+// model whose load fails is left empty (no groups, no joints), never half
+// filled. An animation with no frame rate (0 or less) has no length.
+// GetJointIndexByName answers -1 for a name no joint has, so a caller can
+// tell "not found" from joint 0.
+//
 // Lifetime: an owner calls Init (there is no constructor), loads the model
 // once through the asset archive, which evaluates it once, and calls Destroy
 // when it is done; a destroyed model has no timer and needs Init again.
@@ -22,9 +28,11 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class VX_Timer;
+struct MS3DFileData;
 
 const int kModelNameLength = 32;
 
@@ -98,12 +106,16 @@ class CModel
 public:
     void    Init();
     bool    LoadMS3DFile(const char* path);   // true when the model was filled
+    // The same from a file's bytes (an archive entry); name is for the log.
+    bool    LoadMS3DMemory(const uint8_t* data, size_t size, const char* name);
     void    SetupJoints();
     void    ResetAnimation();
     void    AdvanceAnimation();               // the pose at the timer's time
     void    Destroy();
-    int32_t GetJointIndexByName(const char* name);   // exact match; 0 when none has it
+    int32_t GetJointIndexByName(const char* name);   // exact match; -1 when none has it
     void    DumpJoints();
+
+    static constexpr int32_t kJointNotFound = -1;
 
     int32_t        m_NumGroups = 0;
     ModelGroup*    m_pGroups = nullptr;
@@ -118,6 +130,13 @@ public:
     VX_Timer*      m_pTimer = nullptr;        // owned
     double         m_TotalTime = 0.0;         // animation length, milliseconds
     bool           m_Looping = false;
+
+private:
+    bool FillFrom(const MS3DFileData& file);
+    void FreeArrays();
+    void MoveVerticesToJointSpace();
+    void ComputeGroupBounds();
+    void EvaluateJoint(int32_t index, double time);
 };
 
 // Appends one group of a model to a render group's vertex buffer. Only the

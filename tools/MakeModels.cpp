@@ -4,8 +4,10 @@
 // (reference box and sphere, sky dome, background mesh, sprite) and a small
 // set of entity models in two levels of detail: a crate with a collision
 // group, a building with a keyframed door joint, a wheeled vehicle with
-// wheel, turret and barrel joints, a 36-joint human with a short walk, and a
-// fence. Run at build time:
+// wheel, turret and barrel joints, a 36-joint human and a fence; and the
+// soldier animation set "SoldierAnim_<action>.ms3d" (the human with keys on
+// every joint: idle, walks, run, sprint, crouch, shooting, reload, throw,
+// death, jump) with its bind-pose dummy. Run at build time:
 //
 //     MakeModels <data root>
 //
@@ -14,6 +16,7 @@
 #include "models/MS3DWriter.h"
 #include "platform/system/Paths.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,13 +166,137 @@ namespace
         return file;
     }
 
-    // A box per limb, bound to its joint; the walk swings the thighs and arms.
-    MS3DFileData Human(bool animated)
+    // Joints the animations move, by their index in kHumanJoints.
+    enum HumanJoint
+    {
+        kRoot = 0, kPelvis = 1, kSpine = 2, kSpine1 = 3, kSpine2 = 4, kNeck = 5, kHead = 6,
+        kLUpperArm = 9, kLForearm = 10, kRUpperArm = 16, kRForearm = 17,
+        kLThigh = 22, kLCalf = 23, kLFoot = 24, kRThigh = 27, kRCalf = 28, kRFoot = 29,
+        kNumHumanJoints = 36,
+    };
+
+    // One channel of a motion: a joint's rotation angle about one axis (or,
+    // for kRoot with translate set, its offset along one axis) as a function
+    // of the phase p of the clip (0 at the first key, 1 at the last):
+    //   base + amplitude * sin(2 pi (cycles p + phase))   when cycles > 0,
+    //   base + amplitude * p                              when cycles == 0 (a ramp).
+    struct Channel
+    {
+        int   joint;
+        int   axis;          // 0 x, 1 y, 2 z
+        bool  translate;     // a position offset instead of a rotation
+        float base;
+        float amplitude;
+        float cycles;
+        float phase;
+    };
+
+    const int kMaxChannels = 12;
+
+    // One animation file of the soldier set: "SoldierAnim_<action>.ms3d".
+    // Every joint gets the same key times, with as many position keys as
+    // rotation keys; keys hold the change from the rest pose.
+    struct Motion
+    {
+        const char* action;
+        float       seconds;     // length of the clip
+        int         intervals;   // keys - 1
+        Channel     channels[kMaxChannels];
+    };
+
+    const float kSwing = 0.6f;
+
+    // The walk cycle's legs and arms, at a given amplitude.
+    #define LEGS(a) { kLThigh, 0, false, 0, (a), 1, 0 }, { kRThigh, 0, false, 0, (a), 1, 0.5f }, \
+                    { kLCalf, 0, false, (a) * 0.6f, (a) * 0.6f, 1, 0.25f }, \
+                    { kRCalf, 0, false, (a) * 0.6f, (a) * 0.6f, 1, 0.75f }
+    #define ARMS(a) { kLUpperArm, 2, false, 0, (a), 1, 0.5f }, { kRUpperArm, 2, false, 0, (a), 1, 0 }
+
+    const Motion kMotions[] = {
+        { "Idle", 2.0f, 4, { { kSpine1, 0, false, 0, 0.04f, 1, 0 }, { kHead, 1, false, 0, 0.15f, 1, 0.25f },
+                             { kRoot, 1, true, 0, 0.3f, 1, 0 } } },
+        { "IdleRifle", 2.0f, 4, { { kRUpperArm, 1, false, -0.8f, 0.05f, 1, 0 }, { kRForearm, 1, false, -0.9f, 0, 1, 0 },
+                                  { kLUpperArm, 1, false, 0.8f, 0.05f, 1, 0 }, { kSpine1, 0, false, 0, 0.04f, 1, 0 } } },
+        { "Walk", 1.0f, 8, { LEGS(kSwing), ARMS(kSwing * 0.7f), { kRoot, 1, true, 0, 0.4f, 2, 0 } } },
+        { "WalkBack", 1.0f, 8, { LEGS(-kSwing), ARMS(-kSwing * 0.7f), { kRoot, 1, true, 0, 0.4f, 2, 0 } } },
+        { "WalkLeft", 1.0f, 8, { { kLThigh, 2, false, 0, 0.35f, 1, 0 }, { kRThigh, 2, false, 0, 0.35f, 1, 0.5f },
+                                 { kRoot, 1, true, 0, 0.3f, 2, 0 } } },
+        { "WalkRight", 1.0f, 8, { { kLThigh, 2, false, 0, -0.35f, 1, 0 }, { kRThigh, 2, false, 0, -0.35f, 1, 0.5f },
+                                  { kRoot, 1, true, 0, 0.3f, 2, 0 } } },
+        { "Run", 0.6f, 8, { LEGS(kSwing * 1.5f), ARMS(kSwing * 1.2f), { kSpine, 0, false, 0.25f, 0, 1, 0 },
+                            { kRoot, 1, true, 0, 1.0f, 2, 0 } } },
+        { "Sprint", 0.5f, 8, { LEGS(kSwing * 1.8f), ARMS(kSwing * 1.5f), { kSpine, 0, false, 0.4f, 0, 1, 0 },
+                               { kRoot, 1, true, 0, 1.2f, 2, 0 } } },
+        { "Crouch", 2.0f, 4, { { kLThigh, 0, false, -1.3f, 0, 1, 0 }, { kRThigh, 0, false, -1.3f, 0, 1, 0 },
+                               { kLCalf, 0, false, 2.2f, 0, 1, 0 }, { kRCalf, 0, false, 2.2f, 0, 1, 0 },
+                               { kSpine, 0, false, 0.3f, 0.05f, 1, 0 }, { kRoot, 1, true, -14, 0.2f, 1, 0 } } },
+        { "CrouchWalk", 1.2f, 8, { { kLThigh, 0, false, -1.3f, 0.4f, 1, 0 }, { kRThigh, 0, false, -1.3f, 0.4f, 1, 0.5f },
+                                   { kLCalf, 0, false, 2.2f, 0.3f, 1, 0.25f }, { kRCalf, 0, false, 2.2f, 0.3f, 1, 0.75f },
+                                   { kSpine, 0, false, 0.3f, 0, 1, 0 }, { kRoot, 1, true, -14, 0.5f, 2, 0 } } },
+        { "CrouchShoot", 0.5f, 4, { { kLThigh, 0, false, -1.3f, 0, 1, 0 }, { kRThigh, 0, false, -1.3f, 0, 1, 0 },
+                                    { kLCalf, 0, false, 2.2f, 0, 1, 0 }, { kRCalf, 0, false, 2.2f, 0, 1, 0 },
+                                    { kRUpperArm, 1, false, -0.8f, 0, 1, 0 }, { kRForearm, 1, false, -0.9f, 0.15f, 1, 0 },
+                                    { kSpine1, 0, false, 0, -0.06f, 1, 0 }, { kRoot, 1, true, -14, 0, 1, 0 } } },
+        { "Shoot", 0.4f, 4, { { kRUpperArm, 1, false, -0.8f, 0, 1, 0 }, { kRForearm, 1, false, -0.9f, 0.2f, 1, 0 },
+                              { kLUpperArm, 1, false, 0.8f, 0, 1, 0 }, { kSpine1, 0, false, 0, -0.08f, 1, 0 } } },
+        { "ShootAim", 0.4f, 4, { { kRUpperArm, 1, false, -1.0f, 0, 1, 0 }, { kRForearm, 1, false, -1.2f, 0.1f, 1, 0 },
+                                 { kLUpperArm, 1, false, 1.0f, 0, 1, 0 }, { kHead, 0, false, 0.1f, 0, 1, 0 } } },
+        { "ReloadRifle", 1.5f, 6, { { kLUpperArm, 1, false, 0.8f, 0.5f, 1, 0 }, { kLForearm, 2, false, 0, 0.8f, 1, 0 },
+                                    { kRUpperArm, 1, false, -0.8f, 0, 1, 0 }, { kHead, 0, false, 0.2f, 0.1f, 1, 0 } } },
+        { "Throwing", 1.0f, 6, { { kRUpperArm, 2, false, 0, -2.0f, 0, 0 }, { kRForearm, 2, false, 0, 1.0f, 1, 0 },
+                                 { kSpine1, 1, false, 0, 0.4f, 1, 0 } } },
+        // Not a loop: the ramps fall from standing to lying on the back.
+        { "Death", 1.5f, 6, { { kRoot, 0, false, 0, -1.5f, 0, 0 }, { kRoot, 1, true, 0, -36, 0, 0 },
+                              { kLThigh, 0, false, 0, 0.4f, 0, 0 }, { kRThigh, 0, false, 0, -0.2f, 0, 0 },
+                              { kLUpperArm, 2, false, 0, 1.2f, 0, 0 }, { kRUpperArm, 2, false, 0, -1.2f, 0, 0 },
+                              { kHead, 0, false, 0, 0.5f, 0, 0 } } },
+        { "JumpIdle", 1.0f, 4, { { kLThigh, 0, false, -0.4f, 0, 1, 0 }, { kRThigh, 0, false, -0.4f, 0, 1, 0 },
+                                 { kLCalf, 0, false, 0.8f, 0, 1, 0 }, { kRCalf, 0, false, 0.8f, 0, 1, 0 },
+                                 { kRoot, 1, true, 0, 6, 0.5f, 0 } } },
+    };
+    #undef LEGS
+    #undef ARMS
+
+    float ChannelValue(const Channel& c, float p)
+    {
+        if (c.cycles == 0.0f)
+            return c.base + c.amplitude * p;
+        return c.base + c.amplitude * sinf(2.0f * 3.14159265f * (c.cycles * p + c.phase));
+    }
+
+    // Keys for every joint at the motion's key times.
+    void AddMotionKeys(MS3DFileData* file, const Motion& motion)
+    {
+        for (int k = 0; k <= motion.intervals; ++k)
+        {
+            float p = static_cast<float>(k) / motion.intervals;
+            float rotation[kNumHumanJoints][3] = {};
+            float offset[kNumHumanJoints][3] = {};
+            for (const Channel& c : motion.channels)
+            {
+                if (c.cycles == 0.0f && c.amplitude == 0.0f && c.base == 0.0f)
+                    continue;   // an unused slot of the table
+                (c.translate ? offset : rotation)[c.joint][c.axis] = ChannelValue(c, p);
+            }
+            float seconds = motion.seconds * p;
+            for (int j = 0; j < kNumHumanJoints; ++j)
+            {
+                MS3DJointRecord* joint = &file->joints[static_cast<size_t>(j)];
+                CMS3DWriter::AddKey(joint, true, seconds, rotation[j][0], rotation[j][1], rotation[j][2]);
+                CMS3DWriter::AddKey(joint, false, seconds, offset[j][0], offset[j][1], offset[j][2]);
+            }
+        }
+        file->animation.framesPerSecond = 24.0f;
+        file->animation.totalFrames = static_cast<int32_t>(motion.seconds * 24.0f + 0.5f);
+    }
+
+    // A box per limb, bound to its joint, in the rest pose; a motion adds keys.
+    MS3DFileData Human(const Motion* motion)
     {
         MS3DFileData file;
         int material = CMS3DWriter::AddMaterial(&file, "soldier", "soldier_c.tga", kGrey);
-        float absolute[36][3];
-        for (int j = 0; j < 36; ++j)
+        float absolute[kNumHumanJoints][3];
+        for (int j = 0; j < kNumHumanJoints; ++j)
         {
             const Joint& joint = kHumanJoints[j];
             int parent = -1;
@@ -179,28 +306,16 @@ namespace
                 absolute[j][i] = joint.position[i] + (parent >= 0 ? absolute[parent][i] : 0.0f);
             CMS3DWriter::AddJoint(&file, joint.name, joint.parent, joint.position);
         }
-        const int limbs[] = { 2, 6, 9, 10, 16, 17, 22, 23, 27, 28 };
+        const int limbs[] = { kSpine, kHead, kLUpperArm, kLForearm, kRUpperArm, kRForearm,
+                              kLThigh, kLCalf, kRThigh, kRCalf };
         for (int j : limbs)
         {
             const float* p = absolute[j];
             Box(&file, kHumanJoints[j].name, p[0] - 1.5f, p[1] - 4, p[2] - 1.5f, p[0] + 1.5f, p[1] + 4,
                 p[2] + 1.5f, material, j);
         }
-        if (animated)
-        {
-            const int swinging[] = { 9, 16, 22, 27 };
-            for (int s = 0; s < 4; ++s)
-            {
-                float sign = (s % 2) ? -0.6f : 0.6f;
-                MS3DJointRecord& joint = file.joints[static_cast<size_t>(swinging[s])];
-                CMS3DWriter::AddKey(&joint, true, 0.0f, sign, 0, 0);
-                CMS3DWriter::AddKey(&joint, true, 0.5f, -sign, 0, 0);
-                CMS3DWriter::AddKey(&joint, true, 1.0f, sign, 0, 0);
-            }
-            CMS3DWriter::AddKey(&file.joints[0], false, 0.0f, 0, 40, 0);
-            CMS3DWriter::AddKey(&file.joints[0], false, 1.0f, 0, 40, 0);
-            file.animation.totalFrames = 24;
-        }
+        if (motion)
+            AddMotionKeys(&file, *motion);
         return file;
     }
 
@@ -233,6 +348,17 @@ namespace
         bool second = Write(lod1.c_str(), file);
         return first && second;
     }
+
+    bool WriteMotions()
+    {
+        bool ok = true;
+        for (const Motion& motion : kMotions)
+        {
+            std::string name = std::string("SoldierAnim_") + motion.action + ".ms3d";
+            ok &= Write(name.c_str(), Human(&motion));
+        }
+        return ok;
+    }
 }
 
 int main(int argc, char** argv)
@@ -254,9 +380,9 @@ int main(int argc, char** argv)
     ok &= WriteLevels("crate", Crate());
     ok &= WriteLevels("building", Building());
     ok &= WriteLevels("vehicle", Vehicle());
-    ok &= WriteLevels("soldier", Human(false));
+    ok &= WriteLevels("soldier", Human(nullptr));
     ok &= WriteLevels("fence", Fence());
-    ok &= Write("SoldierAnim_Idle.ms3d", Human(true));
-    ok &= Write("SoldierAnim_Dummy.ms3d", Human(false));
+    ok &= WriteMotions();
+    ok &= Write("SoldierAnim_Dummy.ms3d", Human(nullptr));
     return ok ? 0 : 1;
 }
