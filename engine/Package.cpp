@@ -137,12 +137,9 @@ namespace
         return 0;
     }
 
-    // TODO(model reader): CModel's reader over the bytes (CMS3DReader::ReadMemory, then the
-    // basic model filled from the records).
-    bool LoadModelFromBytes(const char* name, const std::vector<uint8_t>& /*bytes*/, CModel* /*model*/)
+    bool LoadModelFromBytes(const char* name, const std::vector<uint8_t>& bytes, CModel* model)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - model '%s' cannot be read from memory yet]", name);
-        return false;
+        return model->LoadMS3DMemory(bytes.data(), bytes.size(), name);
     }
 }
 
