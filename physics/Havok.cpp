@@ -5,6 +5,18 @@
 #include "physics/Havok.h"
 
 #include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/GameEngine.h"
+#include "physics/LayerFilterCallback.h"
+#include "physics/PhysicsWorld.h"
+#include "terrain/GPUFoliage.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <thread>
 
 btDefaultCollisionConfiguration*     CHavok::m_pCollisionConfiguration = nullptr;
 btCollisionDispatcher*               CHavok::m_pDispatcher = nullptr;
@@ -13,6 +25,8 @@ btSequentialImpulseConstraintSolver* CHavok::m_pSolver = nullptr;
 btDiscreteDynamicsWorld*             CHavok::m_pWorld = nullptr;
 CPhysicsContext*                     CHavok::m_pPhysicsContext = nullptr;
 CPhysicsVisualDebugger*              CHavok::m_pVisualDebugger = nullptr;
+btOverlapFilterCallback*             CHavok::m_pFilterCallback = nullptr;
+uint32_t                             CHavok::m_LayerMasks[kNumCollisionLayers] = {};
 
 double                          CHavok::m_fTimeStep = 0.0;
 double                          CHavok::m_fElapsedMs = 0.0;
@@ -43,34 +57,309 @@ const CollisionLayerPair kDisabledLayerPairs[kNumDisabledLayerPairs] = {
     { 7, 8, false },
 };
 
+// The physics visual debugger has no counterpart on this platform: these
+// types exist so that the module's fields keep their meaning, and are never
+// made.
+class CPhysicsContext
+{
+};
+class CPhysicsVisualDebugger
+{
+};
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
 void CHavok::Init()
 {
-    RecordCall("CHavok::Init");
+    g_Engine.m_Console.Printf("Initializing Havok Physics...");
+    for (RagdollSlot& slot : m_RagdollSlots)
+        slot = RagdollSlot();
+    g_Engine.WriteLogLine("CHavok::[Initialize the base system including memory system]");
+    g_Engine.WriteLogLine("CHavok::[Get the number of physical threads available on the system]");
+    g_Engine.WriteLogLine("CHavok::[Total number of threads used = %d]", 1);
+    g_Engine.WriteLogLine("CHavok::[%u hardware threads; the world steps on the main thread]",
+                          std::thread::hardware_concurrency());
+    if (m_pWorld)
+    {
+        g_Engine.m_Console.Printf("CHavok::[Physics is already initialized]");
+        return;
+    }
+    if (!CreateBulletWorld())
+    {
+        g_Engine.m_Console.Printf("CHavok::[ERROR: Unable to create the physics world, physics is disabled!]");
+        DestroyBulletWorld();
+        return;
+    }
+    if (gv_enable_remote_physics_debugging >= 1.0f)
+        g_Engine.m_Console.Printf("CHavok::[The physics visual debugger is not available]");
+    memset(m_ShapeCache, 0, sizeof(m_ShapeCache));
+    g_Engine.m_Console.Printf("CHavok::[Setup Complete]");
 }
 
-void CHavok::Shutdown()
+// Builds the Bullet world with its gravity, contact hook and layer filter;
+// false (with everything made so far still set, for DestroyBulletWorld) when
+// memory runs out.
+bool CHavok::CreateBulletWorld()
 {
-    RecordCall("CHavok::Shutdown");
+    try
+    {
+        m_pCollisionConfiguration = new btDefaultCollisionConfiguration();
+        m_pDispatcher = new btCollisionDispatcher(m_pCollisionConfiguration);
+        m_pBroadphase = new btDbvtBroadphase();
+        m_pSolver = new btSequentialImpulseConstraintSolver();
+        m_pWorld = new CPhysicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, m_pCollisionConfiguration);
+        m_pFilterCallback = new CLayerFilterCallback();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    m_pWorld->getPairCache()->setOverlapFilterCallback(m_pFilterCallback);
+    m_pWorld->setGravity(btVector3(0.0f, kGravity, 0.0f));
+    m_pWorld->setInternalTickCallback(&CHavok::OnBeforeTick, nullptr, true);
+    m_pWorld->getSolverInfo().m_numIterations = 4;
+    // Fixed bodies sleep from the start (CreateBody): only moving bodies'
+    // boxes are refreshed each step, not the city's thousands of triangles.
+    m_pWorld->setForceUpdateAllAabbs(false);
+    BuildLayerMasks();
+    InstallContactHook();
+    return true;
 }
 
-void CHavok::StepWorld()
+void CHavok::DestroyBulletWorld()
 {
-    RecordCall("CHavok::StepWorld");
+    if (m_pWorld)
+        RemoveAllFromWorld(false);
+    delete m_pWorld;
+    m_pWorld = nullptr;
+    delete m_pFilterCallback;
+    m_pFilterCallback = nullptr;
+    delete m_pSolver;
+    m_pSolver = nullptr;
+    delete m_pBroadphase;
+    m_pBroadphase = nullptr;
+    delete m_pDispatcher;
+    m_pDispatcher = nullptr;
+    delete m_pCollisionConfiguration;
+    m_pCollisionConfiguration = nullptr;
 }
+
+// The filter table: every pair of layers meets unless a row of the disabled
+// pairs says otherwise; the optional rows only with the console's switch.
+void CHavok::BuildLayerMasks()
+{
+    for (int layer = 0; layer < kNumCollisionLayers; ++layer)
+        m_LayerMasks[layer] = 0xFFFFFFFFu;
+    for (const CollisionLayerPair& pair : kDisabledLayerPairs)
+    {
+        if (pair.m_OnlyWhenRagdollsIgnoreVehicles && gv_ragdoll_vehicle_collision_disable < 1.0f)
+            continue;
+        m_LayerMasks[pair.m_LayerA] &= ~(1u << pair.m_LayerB);
+        m_LayerMasks[pair.m_LayerB] &= ~(1u << pair.m_LayerA);
+    }
+}
+
+bool CHavok::LayersCollide(int layerA, int layerB)
+{
+    if (layerA < 0 || layerA >= kNumCollisionLayers || layerB < 0 || layerB >= kNumCollisionLayers)
+        return false;
+    return (m_LayerMasks[layerA] >> layerB) & 1u;
+}
+
+// ---------------------------------------------------------------------------
+// The world of a game.
 
 void CHavok::ResetWorld()
 {
-    RecordCall("CHavok::ResetWorld");
+    g_Engine.m_Console.Printf("CHavok::Resetting physics world!");
+    CGameEngine::ShowLoadingScreen("Setup physics", &g_Engine, nullptr);
+    RemoveFoliagePhysicsBodies();
+    for (int slot = 0; slot < kMaxRagdolls; ++slot)
+        RemoveRagdoll(slot);
+    if (!m_pWorld)
+    {
+        g_Engine.m_Console.Printf("CHavok::[ERROR: No physics world to reset]");
+        return;
+    }
+    RemoveAllFromWorld(true);
+    CreateWorld();
 }
 
 void CHavok::CreateWorld()
 {
+    if (!m_pWorld)
+        return;
+    g_Engine.m_Console.Printf("CHavok::Creating Physics World...");
+    g_Engine.m_Console.Printf("CHavok::Creating simple box/plane terrain shape.");
+    // The ground box's top face, the only face inside the world box, is
+    // held as a plane: Bullet's convex casts against a box this wide are off
+    // by half a unit, a plane's are exact.
+    btStaticPlaneShape* ground = new btStaticPlaneShape(btVector3(0.0f, 1.0f, 0.0f), kGroundHeight);
+    ground->setMargin(0.0f);
+    PhysicsBodySettings settings;
+    settings.m_pShape = ground;
+    settings.m_bOwnsShape = true;
+    settings.m_Layer = kLayerGround;
+    settings.m_Name = kBodyNameTerrain;
+    CreateBody(settings);
+    // The filter's table follows the console switch of the moment.
+    BuildLayerMasks();
 }
 
-void CHavok::SetGravity(float /*y*/)
+void CHavok::SetGravity(float y)
 {
+    if (!m_pWorld)
+        return;
+    m_pWorld->setGravity(btVector3(0.0f, y, 0.0f));
 }
 
-void CHavok::OnHavokMessage(const char* /*text*/, void* /*context*/)
+void CHavok::OnHavokMessage(const char* text, void* /*context*/)
 {
+    if (!text || strlen(text) < 3)
+        return;
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    g_Engine.m_Console.Printf("Havok Message - (%s)", line.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// The step.
+
+void CHavok::StepWorld()
+{
+    if (!m_pWorld)
+        return;
+    SyncFoliagePhysicsBodies();
+    UpdateKeyframedBodies();
+    double dt = TakeFrameTime(g_Engine.GetTimerTime());
+    if (dt <= 0.0)
+        return;
+    StepBy(dt);
+}
+
+double CHavok::TakeFrameTime(double nowMs)
+{
+    double frameMs = std::clamp(nowMs - m_fLastStepTime, kMinFrameMs, kMaxFrameMs);
+    m_fLastStepTime = nowMs;
+    int wanted = static_cast<int>(gv_physics_num_frametimes_to_average);
+    if (gv_physics_num_frametimes_to_average < 0.0f)
+        wanted = std::max(1, static_cast<int>(g_Engine.m_UpdatesPerSecond * 0.2));
+    // The history follows a smaller count by one entry a step: besides the
+    // entry the new frame pushes out, one more goes while it is too long.
+    m_FrameTimes.push_back(frameMs / 1000.0);
+    for (int removal = 0; removal < 2 && wanted < static_cast<int>(m_FrameTimes.size()); ++removal)
+        m_FrameTimes.pop_front();
+    int count = std::min(wanted, static_cast<int>(m_FrameTimes.size()));
+    // An average over no frames, or a world speed of 0 or less, steps nothing.
+    if (count < 1)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i)
+        sum += m_FrameTimes[i];
+    double dt = sum / count * gv_worldspeed;
+    return dt > 0.0 ? dt : 0.0;
+}
+
+void CHavok::StepBy(double dt)
+{
+    if (!m_pWorld || !(dt > 0.0))
+        return;
+    m_fTimeStep = dt;
+    m_fElapsedMs += dt * 1000.0;
+    m_pWorld->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    DispatchContacts();
+    RemoveBodiesOutsideWorld();
+}
+
+// Before each internal tick: the kit's speed limits of each body.
+void CHavok::OnBeforeTick(btDynamicsWorld* world, btScalar /*timeStep*/)
+{
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        PhysicsBodyInfo* info = body ? GetBodyInfo(body) : nullptr;
+        if (!info || info->m_Motion != PhysicsMotion::Dynamic || !body->isActive())
+            continue;
+        ClampLength(body, info->m_MaxLinearVelocity, true);
+        ClampLength(body, info->m_MaxAngularVelocity, false);
+    }
+}
+
+void CHavok::ClampLength(btRigidBody* body, float limit, bool linear)
+{
+    btVector3 v = linear ? body->getLinearVelocity() : body->getAngularVelocity();
+    btScalar length2 = v.length2();
+    if (limit <= 0.0f || length2 <= limit * limit)
+        return;
+    v *= limit / btSqrt(length2);
+    if (linear)
+        body->setLinearVelocity(v);
+    else
+        body->setAngularVelocity(v);
+}
+
+// Moving bodies whose centre left the world box are taken out of the world;
+// their owners are told first, so that none keeps a pointer to them.
+void CHavok::RemoveBodiesOutsideWorld()
+{
+    btCollisionObjectArray& objects = m_pWorld->getCollisionObjectArray();
+    std::vector<btRigidBody*> outside;
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        btRigidBody* body = btRigidBody::upcast(objects[i]);
+        if (!body || body->isStaticObject())
+            continue;
+        btVector3 low, high;
+        body->getAabb(low, high);
+        btVector3 centre = (low + high) * 0.5f;
+        if (btFabs(centre.x()) > kWorldBoxHalf || btFabs(centre.y()) > kWorldBoxHalf ||
+            btFabs(centre.z()) > kWorldBoxHalf)
+            outside.push_back(body);
+    }
+    for (btRigidBody* body : outside)
+    {
+        g_Engine.m_Console.Printf("CHavok::[A %s body left the world and was removed]", GetBodyName(body));
+        DropFromOwner(body);
+        DestroyBody(body);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown.
+
+void CHavok::Shutdown()
+{
+    RecordCall("CHavok::Shutdown");
+    g_Engine.m_Console.Printf("Shutting down Havok Physics...");
+    for (int slot = 0; slot < kMaxRagdolls; ++slot)
+        RemoveRagdoll(slot);
+    RemoveFoliagePhysicsBodies();
+    g_Engine.m_Console.Printf("SetSize 0 (%d)", 0);
+    g_Engine.m_Console.Printf("<PHYSICS-ONLY>: cleanup physics");
+    // The bodies go before the shapes they share.
+    DestroyBulletWorld();
+    m_KeyframedBodies.clear();
+    ReleaseSharedShapes();
+    delete[] m_pHeightFieldSamples;
+    m_pHeightFieldSamples = nullptr;
+    g_Engine.m_Console.Printf(" Quit base system");
+}
+
+// The cached hulls and the two character shapes (which may be cache entries
+// as well); each shape is deleted once.
+void CHavok::ReleaseSharedShapes()
+{
+    for (btConvexShape** shared : { &m_pStandingShape, &m_pCrouchingShape })
+    {
+        if (*shared && std::find(std::begin(m_ShapeCache), std::end(m_ShapeCache), *shared) == std::end(m_ShapeCache))
+            delete *shared;
+        *shared = nullptr;
+    }
+    for (btConvexShape*& shape : m_ShapeCache)
+    {
+        delete shape;
+        shape = nullptr;
+    }
 }

@@ -26,21 +26,30 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include <LinearMath/btQuaternion.h>
+#include <LinearMath/btVector3.h>
+
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+class btActionInterface;
 class btBroadphaseInterface;
 class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
 class btConvexShape;
+class btOverlapFilterCallback;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
+class btDynamicsWorld;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTypedConstraint;
 
 class CBaseEntity;
 class CCharacterBody;
+class CPhysicsContactListener;
 class CGameEngine;
 class CVehicleInstance;
 struct CharacterMoveState;
@@ -84,12 +93,68 @@ inline constexpr const char* kBodyNameCharacter      = "Character";
 inline constexpr const char* kBodyNameRagdoll        = "Ragdoll";
 
 // One collision triangle that follows an animated ("keyframed") bone of the
-// entity that owns it.
+// entity that owns it. The entity's unique id tells a reused slot from the
+// entity the triangle was made for.
 struct KeyframedBodyEntry
 {
     int16_t      m_EntitySlot;
     int32_t      m_TriangleIndex;   // within the model's collision group
     btRigidBody* m_pBody;
+    int32_t      m_EntityUniqueID;
+};
+
+// How a body moves: fixed in place, moved by its owner every frame
+// (keyframed; it pushes dynamic bodies but nothing pushes it), or simulated.
+enum class PhysicsMotion
+{
+    Fixed,
+    Keyframed,
+    Dynamic,
+};
+
+// Called when the world drops a body its owner still holds: the body left
+// the world box, or a world reset emptied the world. The owner must forget
+// the pointer; the body is deleted right after the call.
+typedef void (*PhysicsBodyDropFn)(btRigidBody* body, void* owner);
+
+// What CHavok keeps with every body it made (the body's user pointer):
+// its name and layer for the filter and the contact handling, and what is
+// deleted with it.
+struct PhysicsBodyInfo
+{
+    const char*              m_Name;          // one of the kBodyName texts
+    int                      m_Layer;         // collision layer
+    PhysicsMotion            m_Motion;
+    btCollisionShape*        m_pOwnedShape;   // deleted with the body; null for a shared shape
+    CPhysicsContactListener* m_pListener;     // owned, or null
+    btActionInterface*       m_pAction;       // owned and in the world while the body is, or null
+    float                    m_MaxLinearVelocity;
+    float                    m_MaxAngularVelocity;
+    PhysicsBodyDropFn        m_pfnDrop;       // null: an entity's m_pRigidBody is cleared instead
+    void*                    m_pDropOwner;
+};
+
+// Everything CHavok::CreateBody needs; the defaults are those of a fixed
+// body on the static layer.
+struct PhysicsBodySettings
+{
+    btCollisionShape* m_pShape              = nullptr;
+    bool              m_bOwnsShape          = false;   // delete the shape with the body
+    PhysicsMotion     m_Motion              = PhysicsMotion::Fixed;
+    float             m_Mass                = 0.0f;    // dynamic bodies only
+    btVector3         m_LocalInertia        = btVector3(0, 0, 0);   // zero: from the shape
+    int               m_Layer               = 7;
+    const char*       m_Name                = "StaticGeometry";
+    btVector3         m_Position            = btVector3(0, 0, 0);
+    btQuaternion      m_Rotation            = btQuaternion(0, 0, 0, 1);
+    float             m_Friction            = 0.5f;
+    float             m_Restitution         = 0.4f;
+    float             m_LinearDamping       = 0.0f;
+    float             m_AngularDamping      = 0.05f;
+    float             m_MaxLinearVelocity   = 200.0f;
+    float             m_MaxAngularVelocity  = 200.0f;
+    bool              m_bNeverDeactivate    = false;
+    btVector3         m_LinearVelocity      = btVector3(0, 0, 0);
 };
 
 // Ragdolls: eleven convex parts on the 36-bone human skeleton, joined by ten
@@ -111,6 +176,7 @@ struct RagdollSlot
     btRigidBody*       m_pBodies[kRagdollBones];        // only the part bones are set
     btTypedConstraint* m_pConstraints[kRagdollBones];   // entries 0..9 are used
     D3DXMATRIX         m_BoneMatrices[kRagdollBones];   // snapshot when the ragdoll was made
+    D3DXVECTOR3        m_CentreOffsets[kRagdollBones];  // a part's centre of mass from its origin, at rest
     int                m_Owner;                         // entity slot, -1 when the slot is free
     double             m_SpawnTime;                     // engine timer, ms
 };
@@ -151,6 +217,28 @@ public:
     static void CreateWorld();                 // ground box and collision filter of an empty world
     static void SetGravity(float y);
     static void OnHavokMessage(const char* text, void* context);
+
+    // The frame-time rule of StepWorld: enters the frame that ends at nowMs
+    // (engine timer) into the history and returns the step length in seconds,
+    // 0 when there is nothing to step. StepBy runs one step of exactly dt
+    // seconds (nothing for dt <= 0), then hands the step's new contact points
+    // to the listeners and removes the bodies that left the world box.
+    static double TakeFrameTime(double nowMs);
+    static void   StepBy(double dt);
+
+    // Bodies. Every body in the world is made by CreateBody (props, static
+    // collision, characters, vehicle chassis, ragdoll parts) and ended by
+    // RemoveBody; both are for the main thread outside the step. CreateBody
+    // adds the body to the world, active, on its layer, and returns null
+    // without a world or a shape.
+    static btRigidBody*     CreateBody(const PhysicsBodySettings& settings);
+    static PhysicsBodyInfo* GetBodyInfo(const btCollisionObject* body);   // null for a body not made here
+    static const char*      GetBodyName(const btCollisionObject* body);   // "" when unknown
+    static int              GetBodyLayer(const btCollisionObject* body);  // -1 when unknown
+    static bool             LayersCollide(int layerA, int layerB);        // the world's filter
+    static void             SetBodyDropCallback(btRigidBody* body, PhysicsBodyDropFn drop, void* owner);
+    static void             AttachBodyAction(btRigidBody* body, btActionInterface* action);   // owned from then on
+    static int              CountBodies();                                // bodies in the world
 
     // Shapes and static collision.
     static btConvexShape* CreateModelConvexShape(int modelType, float convexRadius, int bone,
@@ -198,6 +286,10 @@ public:
 
     // Vehicles.
     static CVehicleInstance* CreateVehicle(int entityType, int entitySlot, float x, float y, float z);
+    // The build after the description is found and checked: the chassis on the
+    // hull (taken over), the vehicle on the chassis. Null when the world refuses.
+    static CVehicleInstance* BuildVehicleOnChassis(const VehicleDefinition& definition, btConvexShape* hull,
+                                                   int entityType, int entitySlot, float x, float y, float z);
     static void              RemoveVehicle(CVehicleInstance* vehicle);
     static void              SetVehicleDriverInput(CVehicleInstance* vehicle, float steering, float accelerator,
                                                    bool handbrake);
@@ -245,7 +337,33 @@ public:
     static void ShowVehicleDebugText(CVehicleInstance* vehicle, CGameEngine* engine);
     static void RenderVehicleDebugLines();
 
-    static const int kShapeCacheSize = 256;   // convex hulls by entity type
+    // Internal to the physics module.
+    static bool             CreateBulletWorld();
+    static void             DestroyBulletWorld();
+    static void             BuildLayerMasks();
+    static void             RemoveAllFromWorld(bool tellOwners);   // bodies, actions and constraints
+    static void             DestroyBody(btRigidBody* body);       // out of the world and deleted with what it owns
+    static void             DropFromOwner(btRigidBody* body);
+    static void             InstallContactHook();
+    static void             DispatchContacts();
+    static void             RemoveBodiesOutsideWorld();
+    static void             OnBeforeTick(btDynamicsWorld* world, float timeStep);
+    static void             ClampLength(btRigidBody* body, float limit, bool linear);
+    static void             ReleaseSharedShapes();
+    static btConvexShape*   GetPropShape(uint8_t mode, int modelType, float convexRadius, int bone,
+                                         float scaleX, float scaleY, float scaleZ);
+    static void             RetireShape(btCollisionShape* shape);          // out of the cache; deleted when unused
+    static void             ReleaseRetiredShape(btCollisionShape* shape);
+    static void             ForgetContactsOf(const btCollisionObject* body);
+    static void             ClearPendingContacts();
+    static int              AddEntityStaticGeometry();
+    static int              AddFencedLots();
+    static btRigidBody*     AddCollisionTriangle(const btVector3 corners[3], const btVector3& position, bool keyframed);
+    static int              GetKeyframedBone(int modelType, int triangle);
+    static void             ApplyHardKeyFrame(btRigidBody* body, const btVector3& position,
+                                              const btQuaternion& rotation, float invDt);
+
+    static const int kShapeCacheSize = 512;   // convex hulls by entity type: one per entity model
     static const int kStandingShapeType  = 122;
     static const int kCrouchingShapeType = 123;
     static constexpr float  kGravity            = -25.0f;
@@ -255,6 +373,9 @@ public:
     static constexpr double kMinFrameMs         = 1.0;         // a frame time enters the average clamped
     static constexpr double kMaxFrameMs         = 100.0;
     static constexpr float  kRayMiss            = -9999.0f;
+    static constexpr float  kWorldBoxHalf       = kBroadphaseSize * 0.5f;   // bodies whose centre leaves it are removed
+    static constexpr float  kDegenerateTolerance = 0.001f;
+    static constexpr float  kTriangleConvexRadius = 0.05f;
 
     // The Bullet world and its parts, made by Init and released by Shutdown.
     // The collision configuration owns Bullet's memory pools. The world steps
@@ -266,6 +387,8 @@ public:
     static btDiscreteDynamicsWorld*             m_pWorld;
     static CPhysicsContext*                     m_pPhysicsContext;
     static CPhysicsVisualDebugger*              m_pVisualDebugger;
+    static btOverlapFilterCallback*             m_pFilterCallback;
+    static uint32_t                             m_LayerMasks[kNumCollisionLayers];   // bit b of row a: a meets b
 
     static double                          m_fTimeStep;           // length of the last step, seconds
     static double                          m_fElapsedMs;          // game time: sum of the steps since the game started
@@ -288,5 +411,7 @@ public:
 // added (bodies, or triangle vertices for the fence).
 int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, float z,
                               float scaleX, float scaleY, float scaleZ, bool log, D3DXMATRIX transform);
+// True for a triangle with an edge or a height shorter than the tolerance.
+bool IsDegenerateTriangle(const btVector3& a, const btVector3& b, const btVector3& c, float tolerance);
 int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x2, float y2, float z2,
                                            float widthScale, float heightScale);

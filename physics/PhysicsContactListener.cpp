@@ -1,18 +1,150 @@
 // physics/PhysicsContactListener.cpp
+//
+// The contact rules of a body's listener, and how new contact points reach
+// the listeners: Bullet reports each new point while it steps; the point is
+// only noted then, with the closing speed of the two bodies at that moment,
+// and the notes are handed to the listeners of both bodies after the step,
+// on the main thread, in the order they were made.
 #include "physics/PhysicsContactListener.h"
 
-CPhysicsContactListener::CPhysicsContactListener(btRigidBody* /*body*/)
+#include "engine/ConsoleVariables.h"
+#include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "net/Client.h"
+#include "physics/Havok.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <vector>
+
+static bool IsGameConnected()
+{
+    return g_Client.IsConnected();
+}
+
+static void PlayGameHitSound(int entityType, const D3DXVECTOR3& position, float strength)
+{
+    g_Engine.m_XAudio.PlayHitSound(entityType, &position, strength);
+}
+
+const ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
+ContactServices       g_ContactServices = kGameContactServices;
+
+// The new contact points of the step being taken.
+static std::vector<PhysicsContactEvent> s_PendingContacts;
+
+// ---------------------------------------------------------------------------
+// The listener.
+
+CPhysicsContactListener::CPhysicsContactListener(btRigidBody* body)
     : m_nEntityType(0),
       m_nEntityIndex(-1)
 {
+    PhysicsBodyInfo* info = CHavok::GetBodyInfo(body);
+    if (!info)
+    {
+        g_Engine.m_Console.Printf("CPhysicsContactListener::[ERROR: The body has no physics record]");
+        return;
+    }
+    if (info->m_pListener)
+        delete info->m_pListener;
+    info->m_pListener = this;
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
 CPhysicsContactListener::~CPhysicsContactListener()
 {
 }
 
-void CPhysicsContactListener::contactPointAddedCallback(const PhysicsContactEvent& /*event*/)
+// Which kinds of body a contact joins, by the bodies' names.
+struct ContactSide
 {
+    bool character;
+    bool ragdoll;
+    bool vehicle;
+};
+
+static ContactSide ClassifySide(const btCollisionObject* body)
+{
+    const char* name = CHavok::GetBodyName(body);
+    return { strstr(name, kBodyNameCharacter) != nullptr, strstr(name, kBodyNameRagdoll) != nullptr,
+             strstr(name, kBodyNameVehicle) != nullptr };
+}
+
+void CPhysicsContactListener::contactPointAddedCallback(const PhysicsContactEvent& event)
+{
+    ContactSide a = ClassifySide(event.m_pBodyA);
+    ContactSide b = ClassifySide(event.m_pBodyB);
+    CBaseEntity* owner = GetOwner();
+    if (!a.character && !a.ragdoll && !b.character && !b.ragdoll)
+    {
+        if (owner && owner->GetRootFlag())
+            g_ContactServices.m_pfnPlayHitSound(m_nEntityType, event.m_Position, fabsf(event.m_ProjectedVelocity));
+        return;
+    }
+    if (!owner || g_ContactServices.m_pfnIsConnected())
+        return;
+    ConsiderImpactDamage(event, owner);
+}
+
+CBaseEntity* CPhysicsContactListener::GetOwner() const
+{
+    if (m_nEntityIndex < 0 || m_nEntityIndex >= kMaxEntities)
+        return nullptr;
+    return g_pEntities[m_nEntityIndex];
+}
+
+static float LinearSpeed(const btCollisionObject* body)
+{
+    const btRigidBody* rigid = btRigidBody::upcast(body);
+    return rigid ? rigid->getLinearVelocity().length() : 0.0f;
+}
+
+// A vehicle that hits a character (or is hit by one) hard enough damages the
+// listener's owner, with the owner of the other body as the attacker.
+void CPhysicsContactListener::ConsiderImpactDamage(const PhysicsContactEvent& event, CBaseEntity* owner)
+{
+    ContactSide a = ClassifySide(event.m_pBodyA);
+    ContactSide b = ClassifySide(event.m_pBodyB);
+    if (event.m_pBodyA->isStaticObject() || event.m_pBodyB->isStaticObject() || a.ragdoll || b.ragdoll ||
+        !(a.vehicle || b.vehicle))
+        return;
+    btVector3 direction = event.m_pBodyB->getWorldTransform().getOrigin() -
+                          event.m_pBodyA->getWorldTransform().getOrigin();
+    // Bodies at one point have no direction between them: push upwards.
+    direction = direction.length2() > 1e-12f ? direction.normalized() : btVector3(0.0f, 1.0f, 0.0f);
+    if (b.vehicle)
+        direction = -direction;
+    float strength = fabsf(event.m_ProjectedVelocity);
+    if (a.vehicle && b.character && LinearSpeed(event.m_pBodyA) < kImpactMinVehicleSpeed)
+        return;
+    if (b.vehicle && a.character && LinearSpeed(event.m_pBodyB) < kImpactMinVehicleSpeed)
+        return;
+    if (strength < kImpactMinStrength)
+        return;
+    int attacker = FindAttacker(event);
+    if (attacker < 0)
+        return;
+    btVector3 impact = direction * strength * gv_physics_damage_scale_factor;
+    owner->AddImpactDamage(strength, impact.x(), impact.y(), impact.z(), attacker);
+}
+
+// The highest entity slot, other than the owner's, whose entity owns either body.
+int CPhysicsContactListener::FindAttacker(const PhysicsContactEvent& event) const
+{
+    btRigidBody* bodyA = const_cast<btRigidBody*>(btRigidBody::upcast(event.m_pBodyA));
+    btRigidBody* bodyB = const_cast<btRigidBody*>(btRigidBody::upcast(event.m_pBodyB));
+    for (int slot = kMaxEntities - 1; slot >= 0; --slot)
+    {
+        CBaseEntity* entity = g_pEntities[slot];
+        if (slot == m_nEntityIndex || !entity)
+            continue;
+        if ((bodyA && entity->OwnsPhysicsBody(bodyA)) || (bodyB && entity->OwnsPhysicsBody(bodyB)))
+            return slot;
+    }
+    return -1;
 }
 
 void CPhysicsContactListener::contactPointConfirmedCallback(const PhysicsContactEvent& /*event*/)
@@ -39,6 +171,73 @@ void CPhysicsContactListener::entityRemovedCallback(btRigidBody* /*body*/)
 {
 }
 
-void CPhysicsContactListener::entityDeletedCallback(btRigidBody* /*body*/)
+void CPhysicsContactListener::entityDeletedCallback(btRigidBody* body)
 {
+    PhysicsBodyInfo* info = CHavok::GetBodyInfo(body);
+    if (info && info->m_pListener == this)
+        info->m_pListener = nullptr;
+    if (body)
+        body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// From the step to the listeners.
+
+static btVector3 VelocityAt(const btCollisionObject* object, const btVector3& point)
+{
+    const btRigidBody* body = btRigidBody::upcast(object);
+    return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
+// Called by Bullet inside the step for a new point of a body with a
+// listener: the point is noted, nothing else.
+static bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int, int,
+                           const btCollisionObjectWrapper* wrapB, int, int)
+{
+    const btCollisionObject* a = wrapA->getCollisionObject();
+    const btCollisionObject* b = wrapB->getCollisionObject();
+    const btVector3& at = point.getPositionWorldOnB();
+    btVector3 relative = VelocityAt(a, point.getPositionWorldOnA()) - VelocityAt(b, at);
+    // The normal points from B towards A; approaching bodies close along it.
+    float projected = relative.dot(point.m_normalWorldOnB);
+    s_PendingContacts.push_back({ a, b, D3DXVECTOR3(at.x(), at.y(), at.z()), projected });
+    return false;
+}
+
+void CHavok::InstallContactHook()
+{
+    gContactAddedCallback = &OnContactAdded;
+    s_PendingContacts.clear();
+}
+
+// Both bodies' listeners hear of each point, A's first. A listener's owner
+// may remove a body meanwhile; its later points are then dropped.
+void CHavok::DispatchContacts()
+{
+    for (size_t i = 0; i < s_PendingContacts.size(); ++i)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const PhysicsContactEvent event = s_PendingContacts[i];
+            if (!event.m_pBodyA || !event.m_pBodyB)
+                break;
+            PhysicsBodyInfo* info = GetBodyInfo(side == 0 ? event.m_pBodyA : event.m_pBodyB);
+            if (info && info->m_pListener)
+                info->m_pListener->contactPointAddedCallback(event);
+        }
+    }
+    s_PendingContacts.clear();
+}
+
+void CHavok::ForgetContactsOf(const btCollisionObject* body)
+{
+    for (PhysicsContactEvent& event : s_PendingContacts)
+        if (event.m_pBodyA == body || event.m_pBodyB == body)
+            event.m_pBodyA = event.m_pBodyB = nullptr;
+}
+
+void CHavok::ClearPendingContacts()
+{
+    s_PendingContacts.clear();
 }

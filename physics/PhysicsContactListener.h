@@ -16,11 +16,22 @@
 
 class btCollisionObject;
 class btRigidBody;
+class CBaseEntity;
 
 // Impact damage needs this much contact speed, and a vehicle side that moves
 // at least this fast.
 const float kImpactMinStrength     = 10.0f;
 const float kImpactMinVehicleSpeed = 1.0f;
+
+// The services the contact rules call, replaceable by tests: whether the
+// game is a client of a server, and the impact sound of an entity type.
+struct ContactServices
+{
+    bool (*m_pfnIsConnected)();
+    void (*m_pfnPlayHitSound)(int entityType, const D3DXVECTOR3& position, float strength);
+};
+extern ContactServices g_ContactServices;
+extern const ContactServices kGameContactServices;
 
 // One contact point between two bodies, as the step reports it.
 struct PhysicsContactEvent
@@ -51,4 +62,9 @@ public:
 
     int m_nEntityType;    // owner's entity type (model type for props)
     int m_nEntityIndex;   // owner's entity slot; -1 for foliage props
+
+private:
+    CBaseEntity* GetOwner() const;   // null for a slot out of range or empty
+    void         ConsiderImpactDamage(const PhysicsContactEvent& event, CBaseEntity* owner);
+    int          FindAttacker(const PhysicsContactEvent& event) const;
 };

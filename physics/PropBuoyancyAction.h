@@ -16,6 +16,10 @@ const float kBuoyancyDepthScale  = 5.0f;    // depth below the surface for the f
 const float kBuoyancyMaxLift     = 1.0f;    // added upward speed per step
 const float kBuoyancyMaxUpSpeed  = 2.5f;
 
+// The water test: true when the point lies under water, with the surface
+// height written; the world's water by default.
+typedef bool (*WaterTestFn)(float x, float y, float z, float* height);
+
 class CPropBuoyancyAction : public btActionInterface
 {
 public:
@@ -30,4 +34,5 @@ public:
     CPropBuoyancyAction* clone() const;   // actions are not copied: always null
 
     btRigidBody* m_pBody;
+    WaterTestFn  m_pfnWaterTest;
 };

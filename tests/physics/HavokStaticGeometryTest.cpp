@@ -1,0 +1,378 @@
+// tests/physics/HavokStaticGeometryTest.cpp
+//
+// Collision geometry from models: which groups make the hull and the static
+// triangles, degenerate triangles, triangles that follow a keyframed joint,
+// the prop hull cache, and the fences with their gates.
+#include "tests/physics/PhysicsTestWorld.h"
+
+#include "city/CityLots.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "models/MS3DWriter.h"
+#include "physics/Havok.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "physics/PropBuoyancyAction.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace
+{
+
+const int kBuildingType = 188;
+const int kPropType = 40;
+const int kFenceType = 254;
+
+// The axis-aligned extent of a hull along x.
+float HullHalfWidth(btConvexShape* shape)
+{
+    btVector3 low, high;
+    shape->getAabb(btTransform::getIdentity(), low, high);
+    return (high.x() - low.x()) * 0.5f - shape->getMargin();
+}
+
+// The static triangle bodies whose box holds the point (with a small slack).
+int TrianglesAt(const btVector3& point)
+{
+    int found = 0;
+    const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        if (strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) != 0)
+            continue;
+        btVector3 low, high;
+        objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), low, high);
+        if (point.x() >= low.x() - 0.2f && point.x() <= high.x() + 0.2f && point.y() >= low.y() &&
+            point.y() <= high.y() && point.z() >= low.z() && point.z() <= high.z())
+            ++found;
+    }
+    return found;
+}
+
+int CountStaticTriangleBodies()
+{
+    int count = 0;
+    const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        count += strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) == 0 ? 1 : 0;
+    return count;
+}
+
+}   // namespace
+
+class HavokStaticGeometryTest : public PhysicsWorldTest
+{
+};
+
+TEST_F(HavokStaticGeometryTest, TheFirstCollisionGroupAloneDescribesTheModel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* firstGroup;
+        const char* secondGroup;
+        float       hullHalfWidth;     // the first box is 2 wide, the second 6
+        int         staticTriangles;
+    };
+    const Case kCases[] = {
+        { "a collision group first", "*collision", "walls", 1.0f, 12 },
+        { "no collision group", "walls", "roof", 3.0f, 0 },
+        { "a collision group that is not first", "walls", "*collision", 1.0f, 0 },
+    };
+    for (const Case& c : kCases)
+    {
+        MS3DFileData file;
+        AddTestBox(&file, c.firstGroup, -1, 0, -1, 1, 2, 1);
+        AddTestBox(&file, c.secondGroup, -3, 0, -3, 3, 2, 3);
+        CTestEntityModel model(kBuildingType, file);
+        btConvexShape* hull = CHavok::CreateModelConvexShape(kBuildingType, 0.0f, -1, 1, 1, 1);
+        ASSERT_NE(hull, nullptr) << c.name;
+        EXPECT_NEAR(HullHalfWidth(hull), c.hullHalfWidth, 1e-3f) << c.name;
+        delete hull;
+        EXPECT_EQ(AddWorldCollisionTriShape(-1, kBuildingType, 0, 0, 0, 1, 1, 1, false, IdentityMatrix()),
+                  c.staticTriangles) << c.name;
+        CHavok::ResetWorld();
+    }
+}
+
+TEST_F(HavokStaticGeometryTest, AHullOfOneBoneTakesOnlyItsVertices)
+{
+    MS3DFileData file;
+    const float origin[3] = { 0, 0, 0 };
+    int root = CMS3DWriter::AddJoint(&file, "root", "", origin);
+    int arm = CMS3DWriter::AddJoint(&file, "arm", "root", origin);
+    AddTestBox(&file, "body", -1, 0, -1, 1, 2, 1, root);
+    AddTestBox(&file, "arm", -5, 0, -1, 5, 1, 1, arm);
+    CTestEntityModel model(kPropType, file);
+    btConvexShape* hull = CHavok::CreateModelConvexShape(kPropType, 0.0f, arm, 2, 1, 1);
+    ASSERT_NE(hull, nullptr);
+    EXPECT_NEAR(HullHalfWidth(hull), 10.0f, 1e-3f);
+    delete hull;
+    EXPECT_EQ(CHavok::CreateModelConvexShape(kPropType, 0.0f, 7, 1, 1, 1), nullptr);
+    EXPECT_EQ(CHavok::CreateModelConvexShape(kBuildingType, 0.0f, -1, 1, 1, 1), nullptr);   // no model
+    EXPECT_TRUE(ConsoleHas("invalid source model! Model 188"));
+}
+
+TEST_F(HavokStaticGeometryTest, ADegenerateTriangleIsSkippedAndCounted)
+{
+    MS3DFileData file;
+    AddTestBox(&file, "*collision", -10, 0, -10, 10, 20, 10);
+    // A triangle with two equal corners at the end of the collision group.
+    MS3DTriangle bad = file.triangles[0];
+    bad.vertexIndices[2] = bad.vertexIndices[1];
+    file.triangles.push_back(bad);
+    file.groups[0].triangleIndices.push_back(static_cast<uint16_t>(file.triangles.size() - 1));
+    file.triangles.back().groupIndex = 0;
+    CTestEntityModel model(kBuildingType, file);
+    CHavok::m_nStaticTriangles = 0;
+    EXPECT_EQ(AddWorldCollisionTriShape(-1, kBuildingType, 100, 1523.5f, 50, 0.225f, 0.225f, 0.225f, true,
+                                        IdentityMatrix()),
+              12);
+    EXPECT_EQ(CHavok::m_nStaticTriangles, 12);
+    EXPECT_EQ(CountStaticTriangleBodies(), 12);
+    EXPECT_TRUE(ConsoleHas("WARNING: found 1 degenerate triangles in model"));
+    // The triangles stand where the building does, scaled.
+    EXPECT_EQ(TrianglesAt(btVector3(100 + 10 * 0.225f, 1523.5f + 2, 50)), 2);
+}
+
+TEST_F(HavokStaticGeometryTest, KeyframedTrianglesFollowTheirEntitysJoint)
+{
+    MS3DFileData file;
+    const float origin[3] = { 0, 0, 0 };
+    int door = CMS3DWriter::AddJoint(&file, "keyframed", "", origin);
+    AddTestBox(&file, "*collision", -1, 0, -1, 1, 2, 1, door);
+    CTestEntityModel model(kBuildingType, file);
+    CBaseEntity* entity = new CBaseEntity();
+    entity->m_Type = kBuildingType;
+    entity->m_vPosition = D3DXVECTOR3(10, 1523.5f, 10);
+    g_pEntities[910] = entity;
+    EXPECT_EQ(AddWorldCollisionTriShape(910, kBuildingType, 10, 1523.5f, 10, 1, 1, 1, false, IdentityMatrix()), 12);
+    ASSERT_EQ(CHavok::m_KeyframedBodies.size(), 12u);
+    btRigidBody* body = CHavok::m_KeyframedBodies[0].m_pBody;
+    EXPECT_TRUE(body->isKinematicObject());
+
+    D3DXMatrixTranslation(&entity->m_BoneMatrices[0], 40.0f, 0.0f, 0.0f);
+    m_Clock.m_Now += 16.0;
+    CHavok::UpdateKeyframedBodies();
+    EXPECT_NEAR(body->getWorldTransform().getOrigin().x(), 10 + 0.225f * 40.0f, 1e-3f);
+
+    // The slot is reused by another entity: the triangles no longer follow it.
+    g_pEntities[910] = new CBaseEntity();
+    g_pEntities[910]->m_Type = kBuildingType;
+    D3DXMatrixTranslation(&g_pEntities[910]->m_BoneMatrices[0], 400.0f, 0.0f, 0.0f);
+    m_Clock.m_Now += 16.0;
+    CHavok::UpdateKeyframedBodies();
+    EXPECT_NEAR(body->getWorldTransform().getOrigin().x(), 10 + 0.225f * 40.0f, 1e-3f);
+
+    // Two updates in one millisecond and a bone beyond the skeleton move nothing wildly.
+    g_pEntities[910]->m_pRigidBody = nullptr;
+    delete g_pEntities[910];
+    g_pEntities[910] = entity;
+    model.m_pMesh->m_SourceVertices[0].boneIndices[0] = 99.0f;
+    CHavok::UpdateKeyframedBodies();
+    CHavok::UpdateKeyframedBodies();
+    CHavok::StepBy(0.016);
+    EXPECT_TRUE(std::isfinite(body->getWorldTransform().getOrigin().x()));
+    g_pEntities[910] = nullptr;
+    delete entity;
+}
+
+TEST_F(HavokStaticGeometryTest, PropHullsAreCachedByType)
+{
+    MS3DFileData file;
+    AddTestBox(&file, "*collision", -1, -1, -1, 1, 1, 1);
+    const int kHighType = 300;   // beyond the first 256 types
+    CTestEntityModel model(kHighType, file);
+    // Mode 2 never builds a hull.
+    EXPECT_EQ(CHavok::AddPropBody(2, kHighType, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1, 0, 1600, 0, 1, 0, 0, 0, 1),
+              nullptr);
+    EXPECT_EQ(CHavok::CountBodies(), 1);
+    btRigidBody* first =
+        CHavok::AddPropBody(1, kHighType, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1, 0, 1600, 0, 1, 0, 0, 0, 1);
+    ASSERT_NE(first, nullptr);
+    btRigidBody* second =
+        CHavok::AddPropBody(2, kHighType, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1, 50, 1600, 0, 1, 0, 0, 0, 0);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getCollisionShape(), second->getCollisionShape());
+    // Mode 0 replaces the cached hull; the bodies keep theirs and go on.
+    btRigidBody* third =
+        CHavok::AddPropBody(0, kHighType, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1, 100, 1600, 0, 1, 0, 0, 0, 1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->getCollisionShape(), first->getCollisionShape());
+    CHavok::StepBy(0.1);
+    CHavok::RemoveBody(first);
+    CHavok::RemoveBody(second);
+    CHavok::StepBy(0.1);
+    EXPECT_EQ(CHavok::AddPropBody(1, CHavok::kShapeCacheSize, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
+                                  0, 1600, 0, 1, 0, 0, 0, 1),
+              nullptr);
+    EXPECT_EQ(CHavok::AddPropBody(1, -1, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1, 0, 1600, 0, 1, 0, 0, 0, 1),
+              nullptr);
+}
+
+TEST_F(HavokStaticGeometryTest, OnlyFloatingPropsGetBuoyancy)
+{
+    MS3DFileData file;
+    AddTestBox(&file, "*collision", -1, -1, -1, 1, 1, 1);
+    CTestEntityModel floating(kPropType, file);
+    CTestEntityModel sinking(75, file);
+    struct Case { int type; bool fixed; bool action; };
+    const Case kCases[] = { { kPropType, false, true }, { kPropType, true, false }, { 75, false, false } };
+    for (const Case& c : kCases)
+    {
+        btRigidBody* body = CHavok::AddPropBody(1, c.type, -1, 0, 0, 0, 1, 1, c.fixed, 1, 1, 1, 0.05f, -1,
+                                                0, 1600, 0, 1, 0, 0, 0, 1);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(CHavok::GetBodyInfo(body)->m_pAction != nullptr, c.action) << c.type << " " << c.fixed;
+        EXPECT_NE(CHavok::GetBodyInfo(body)->m_pListener, nullptr);
+    }
+}
+
+TEST_F(HavokStaticGeometryTest, BodyOperationsIgnoreAMissingBody)
+{
+    D3DXMATRIX rotation = IdentityMatrix();
+    CHavok::RemoveBody(nullptr);
+    CHavok::SetBodyPosition(nullptr, 1, 2, 3);
+    CHavok::SetBodyRotation(rotation, nullptr);
+    CHavok::SetBodyLinearVelocity(nullptr, 1, 2, 3);
+    CHavok::AddBodyAngularVelocity(nullptr, 1, 2, 3);
+    CHavok::ApplyBodyImpulse(1, 2, 3, 0, 0, 0, nullptr, true);
+    CHavok::ApplyBodyAngularImpulse(nullptr, 1, 2, 3);
+    EXPECT_EQ(CHavok::GetBodyPosition(nullptr), D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(CHavok::GetEntityBodyPosition(nullptr), D3DXVECTOR3(0, 0, 0));
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&rotation));
+    D3DXMATRIX m = CHavok::GetEntityBodyRotationMatrix(nullptr);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&m));
+    m = CHavok::GetBoneMatrix(nullptr);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&m));
+    EXPECT_EQ(CHavok::GetBodyLinearVelocity(nullptr), D3DXVECTOR3(0, 0.000001f, 0));
+}
+
+TEST_F(HavokStaticGeometryTest, BodyOperationsMoveAndReadTheBody)
+{
+    MS3DFileData file;
+    AddTestBox(&file, "*collision", -1, -1, -1, 1, 1, 1);
+    CTestEntityModel model(kPropType, file);
+    // A zero rotation leaves the prop upright instead of collapsing it.
+    btRigidBody* body = CHavok::AddPropBody(1, kPropType, -1, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
+                                            5, 1600, 6, 1, 0, 0, 0, 0);
+    ASSERT_NE(body, nullptr);
+    D3DXMATRIX m = CHavok::GetBoneMatrix(body);
+    EXPECT_NEAR(m.m[0][0], 1.0f, 1e-5f);
+    EXPECT_EQ(CHavok::GetBodyPosition(body), D3DXVECTOR3(5, 1600, 6));
+    D3DXMATRIX yaw;
+    D3DXMatrixRotationY(&yaw, 1.5707963f);
+    CHavok::SetBodyRotation(yaw, body);
+    m = CHavok::GetBoneMatrix(body);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(m.m[r][c], yaw.m[r][c], 1e-5f) << r << c;
+    CHavok::SetBodyPosition(body, 7, 1700, 8);
+    EXPECT_EQ(CHavok::GetBodyPosition(body), D3DXVECTOR3(7, 1700, 8));
+    CHavok::SetBodyLinearVelocity(body, 1, 0, 0);
+    EXPECT_EQ(CHavok::GetBodyLinearVelocity(body), D3DXVECTOR3(1, 0, 0));
+    CHavok::AddBodyAngularVelocity(body, 0, 10, 0);
+    EXPECT_NEAR(CHavok::GetBodyAngularVelocity(body).y, 9.0f, 1e-4f);
+}
+
+class HavokFenceTest : public PhysicsWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsWorldTest::SetUp();
+        m_SavedLots.swap(g_CityLots);
+        m_SavedLargest = LargestLotIndex;
+        // The fence model: one unit quad across the segment's length (z 0..1), one unit high.
+        MS3DFileData file;
+        const float corners[4][3] = { { 0, 0, 0 }, { 0, 1, 0 }, { 0, 1, 1 }, { 0, 0, 1 } };
+        for (const auto& c : corners)
+            file.vertices.push_back({ 0, { c[0], c[1], c[2] }, -1, 1 });
+        MS3DGroupRecord group;
+        strcpy(group.name, "fence");
+        const uint16_t faces[2][3] = { { 0, 1, 2 }, { 0, 2, 3 } };
+        for (const auto& f : faces)
+        {
+            MS3DTriangle triangle = {};
+            memcpy(triangle.vertexIndices, f, sizeof(f));
+            group.triangleIndices.push_back(static_cast<uint16_t>(file.triangles.size()));
+            file.triangles.push_back(triangle);
+        }
+        file.groups.push_back(group);
+        m_pFence = new CTestEntityModel(kFenceType, file);
+    }
+    void TearDown() override
+    {
+        delete m_pFence;
+        m_SavedLots.swap(g_CityLots);
+        LargestLotIndex = m_SavedLargest;
+        PhysicsWorldTest::TearDown();
+    }
+    static CityLot MakeLot(int kind, const std::vector<CityPoint>& points)
+    {
+        CityLot lot = {};
+        lot.kind = kind;
+        lot.points = points;
+        return lot;
+    }
+
+    std::vector<CityLot> m_SavedLots;
+    int32_t              m_SavedLargest = -1;
+    CTestEntityModel*    m_pFence = nullptr;
+};
+
+TEST_F(HavokFenceTest, AParkFenceLeavesAGateInItsClosingEdge)
+{
+    g_CityLots.push_back(MakeLot(kCityLotKindPark, { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }));
+    LargestLotIndex = -1;
+    CHavok::AddStaticGeometry();
+    // Three whole edges and two half edges, two triangles each.
+    EXPECT_TRUE(ConsoleHas("Found 10 procedural fence physics triangles!"));
+    const float y = 1523.5f + 7.0f;
+    EXPECT_GT(TrianglesAt(btVector3(50, y, 0)), 0);
+    EXPECT_GT(TrianglesAt(btVector3(0, y, 20)), 0);
+    EXPECT_GT(TrianglesAt(btVector3(0, y, 80)), 0);
+    EXPECT_EQ(TrianglesAt(btVector3(0, y, 50)), 0);   // the 30-unit gate
+    EXPECT_EQ(TrianglesAt(btVector3(0, y, 40)), 0);
+}
+
+TEST_F(HavokFenceTest, TheLargestLotIsClosedAndShortGatesOverlap)
+{
+    struct Case
+    {
+        const char*            name;
+        int                    kind;
+        int                    largest;
+        std::vector<CityPoint> points;
+        int                    triangles;
+        bool                   closedAtMiddle;
+    };
+    const Case kCases[] = {
+        { "largest lot: one closing segment", kCityLotKindOrdinary, 0,
+          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 8, true },
+        { "a closing edge shorter than the gate stays open", kCityLotKindPark, -1,
+          { { 0, 0 }, { 100, 0 }, { 100, 20 }, { 0, 20 } }, 10, false },
+        { "a park that is also the largest lot is fenced once", kCityLotKindPark, 0,
+          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 10, false },
+        { "an ordinary lot gets no fence", kCityLotKindOrdinary, -1,
+          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 0, false },
+        { "a repeated point adds no segment", kCityLotKindOrdinary, 0,
+          { { 0, 0 }, { 100, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 8, true },
+    };
+    for (const Case& c : kCases)
+    {
+        g_CityLots.clear();
+        g_CityLots.push_back(MakeLot(c.kind, c.points));
+        LargestLotIndex = c.largest;
+        CHavok::ResetWorld();
+        ClearConsole();
+        CHavok::AddStaticGeometry();
+        EXPECT_TRUE(ConsoleHas("Found " + std::to_string(c.triangles) + " procedural fence physics triangles!"))
+            << c.name;
+        float middle = (c.points.front().z + c.points.back().z) * 0.5f;
+        EXPECT_EQ(TrianglesAt(btVector3(0, 1530.0f, middle)) > 0, c.closedAtMiddle) << c.name;
+        for (int i = 0; i < CHavok::m_pWorld->getNumCollisionObjects(); ++i)
+            EXPECT_TRUE(std::isfinite(CHavok::m_pWorld->getCollisionObjectArray()[i]->getWorldTransform()
+                                          .getOrigin().x())) << c.name;
+    }
+    EXPECT_EQ(AddFenceCollisionSegmentToPhysicsWorld(5, 1523.5f, 5, 5, 1523.5f, 5, 1, 15), 0);
+}
