@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 #include "engine/Shaders.h"
 #include "models/VX_Model.h"
+#include "platform/d3d9/D3DXTexture.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
@@ -116,25 +117,24 @@ namespace
 
     // The seams to the device and the model reader. Each takes the asset's
     // bytes in memory, so that nothing is written to disk on the way.
-    // TODO(graphics layer): D3DXCreateTextureFromFileInMemoryEx(device, bytes, size, D3DX_DEFAULT,
-    // D3DX_DEFAULT, mipLevels, 0, D3DFMT_A8R8G8B8, pool, D3DX_DEFAULT, D3DX_DEFAULT, colorKey,
-    // &info, nullptr, outTexture).
-    HRESULT CreateTextureFromBytes(const std::vector<uint8_t>& /*bytes*/, UINT /*mipLevels*/, D3DPOOL /*pool*/,
-                                   D3DCOLOR /*colorKey*/, IDirect3DTexture9** /*outTexture*/)
+    HRESULT CreateTextureFromBytes(const std::vector<uint8_t>& bytes, UINT mipLevels, D3DPOOL pool,
+                                   D3DCOLOR colorKey, IDirect3DTexture9** outTexture)
     {
-        return D3DERR_NOTAVAILABLE;
+        return D3DXCreateTextureFromFileInMemoryEx(g_pD3DDevice, bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                   D3DX_DEFAULT, D3DX_DEFAULT, mipLevels, 0, D3DFMT_A8R8G8B8, pool,
+                                                   D3DX_DEFAULT, D3DX_DEFAULT, colorKey, nullptr, nullptr,
+                                                   outTexture);
     }
 
-    // TODO(graphics layer): the texture's SetLOD(level).
-    void SetTextureLevelOfDetail(IDirect3DTexture9* /*texture*/, int /*level*/)
+    void SetTextureLevelOfDetail(IDirect3DTexture9* texture, int level)
     {
+        texture->SetLOD(static_cast<uint32_t>(level < 0 ? 0 : level));
     }
 
-    // TODO(graphics layer): the effect compiler over the bytes (LoadEffectFile's in-memory form).
-    int LoadEffectFromBytes(const char* name, const std::vector<uint8_t>& /*bytes*/, ID3DXEffect** /*outEffect*/)
+    // LoadEffectFile's compile over the unpacked bytes, with its log lines.
+    int LoadEffectFromBytes(const char* name, const std::vector<uint8_t>& bytes, ID3DXEffect** outEffect)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - effect '%s' cannot be compiled from memory yet]", name);
-        return 0;
+        return LoadEffectFromMemory(name, bytes.data(), bytes.size(), outEffect);
     }
 
     bool LoadModelFromBytes(const char* name, const std::vector<uint8_t>& bytes, CModel* model)

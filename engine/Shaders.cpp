@@ -1,45 +1,148 @@
 #include "engine/Shaders.h"
 
-#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "platform/d3d9/D3DXEffect.h"
 
-// TODO(graphics layer): the two element lists (D3DVERTEXELEMENT9), each ending
-// with the end marker (stream 0xFF, D3DDECLTYPE_UNUSED):
-//   basic,   52 bytes: POSITION0 FLOAT3 @0, NORMAL0 FLOAT3 @12, COLOR0 D3DCOLOR @24,
-//                      TEXCOORD0 FLOAT2 @28, TEXCOORD1 FLOAT2 @36, TEXCOORD2 FLOAT2 @44
-//   skinned, 64 bytes: POSITION0 FLOAT3 @0, BLENDWEIGHT0 FLOAT3 @12, BLENDINDICES0 D3DCOLOR @24,
-//                      NORMAL0 FLOAT3 @28, TEXCOORD0 FLOAT2 @40, TEXCOORD1 FLOAT4 @48
+const D3DVERTEXELEMENT9 kBasicVertexElements[7] = {
+    { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+    { 0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+    { 0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0 },
+    { 0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+    { 0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+    { 0, 44, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2 },
+    D3DDECL_END(),
+};
 
-int LoadEffectFile(const char* /*path*/, ID3DXEffect** /*ppEffect*/)
+const D3DVERTEXELEMENT9 kSkinnedVertexElements[7] = {
+    { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+    { 0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDWEIGHT, 0 },
+    { 0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0 },
+    { 0, 28, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+    { 0, 40, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+    { 0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+    D3DDECL_END(),
+};
+
+namespace
 {
-    return 0;
+    const uint32_t kEffectFlags = D3DXSHADER_OPTIMIZATION_LEVEL3 | D3DXSHADER_PARTIALPRECISION;
+
+    // The log lines of one compile, whichever way the effect came.
+    int ReportEffect(const char* path, HRESULT hr, ID3DXBuffer* errors)
+    {
+        if (SUCCEEDED(hr))
+        {
+            g_Engine.WriteLogLine("CGameEngine::[Loaded '%s' FX file]", path);
+            return 1;
+        }
+        g_Engine.m_Console.Printf("CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
+        if (errors)
+        {
+            g_Engine.m_Console.Printf("CGameEngine::[ERRORS! '%s']", static_cast<const char*>(errors->GetBufferPointer()));
+            errors->Release();
+        }
+        return 0;
+    }
+
+    template <class T> void ReleaseSlot(T*& object)
+    {
+        if (object)
+        {
+            object->Release();
+            object = nullptr;
+        }
+    }
 }
 
-HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* /*path*/,
-                                    IDirect3DPixelShader9** /*ppShader*/)
+int LoadEffectFile(const char* path, ID3DXEffect** ppEffect)
 {
-    return S_OK;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXCreateEffectFromFileA(g_Engine.m_D3D.m_pDevice, path, nullptr, nullptr, kEffectFlags, nullptr,
+                                           ppEffect, &errors);
+    return ReportEffect(path, hr, errors);
 }
 
-HRESULT AssembleVertexShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* /*path*/,
-                                     IDirect3DVertexShader9** /*ppShader*/)
+int LoadEffectFromMemory(const char* name, const void* data, size_t size, ID3DXEffect** ppEffect)
 {
-    return S_OK;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = size > UINT32_MAX ? D3DERR_INVALIDCALL
+                                   : D3DXCreateEffect(g_Engine.m_D3D.m_pDevice, data, static_cast<uint32_t>(size),
+                                                      nullptr, nullptr, kEffectFlags, nullptr, ppEffect, &errors);
+    return ReportEffect(name, hr, errors);
 }
 
-void DeleteAllShaders(CGameEngine& /*engine*/)
+// Assembly cannot succeed on this layer; the helpers keep their log lines
+// and results so a caller sees an ordinary failure.
+HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* path,
+                                    IDirect3DPixelShader9** ppShader)
 {
-    RecordCall("DeleteAllShaders");
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXAssembleShaderFromFileA(path, nullptr, nullptr, 0, &code, &errors);
+    if (SUCCEEDED(hr) && !code)
+        hr = E_FAIL;
+    ReleaseSlot(code);
+    ReleaseSlot(errors);
+    if (ppShader)
+        *ppShader = nullptr;
+    if (FAILED(hr))
+        g_Engine.WriteLogLine("CGameEngine::[ERROR: pixel shader '%s' failed to load!]", path);
+    else
+        g_Engine.WriteLogLine("CGameEngine::[Loaded pixel shader '%s']", path);
+    return hr;
+}
+
+HRESULT AssembleVertexShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* path,
+                                     IDirect3DVertexShader9** ppShader)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXAssembleShaderFromFileA(path, nullptr, nullptr, 0, &code, &errors);
+    if (SUCCEEDED(hr) && !code)
+        hr = E_FAIL;
+    ReleaseSlot(code);
+    ReleaseSlot(errors);
+    if (ppShader)
+        *ppShader = nullptr;
+    if (FAILED(hr))
+        g_Engine.WriteLogLine("CGameEngine::[ERROR: vertex shader '%s' failed to load!]", path);
+    else
+        g_Engine.WriteLogLine("CGameEngine::[Loaded vertex shader '%s']", path);
+    return hr;
+}
+
+void DeleteAllShaders(CGameEngine& engine)
+{
+    engine.WriteLogLine("CGameEngine::[Deleting all shaders...]");
+    for (IDirect3DPixelShader9*& shader : engine.m_pShaders)
+        ReleaseSlot(shader);
 }
 
 void LoadAllShaders()
 {
+    g_Engine.WriteLogLine("CGameEngine::[Loading all shaders...]");
 }
 
-void CreateVertexDeclarations(CGameEngine& /*engine*/)
+void CreateVertexDeclarations(CGameEngine& engine)
 {
-    RecordCall("CreateVertexDeclarations");
+    IDirect3DDevice9* device = engine.m_D3D.m_pDevice;
+    ReleaseSlot(engine.m_pVertDecl);
+    if (!device || FAILED(device->CreateVertexDeclaration(kBasicVertexElements, &engine.m_pVertDecl)))
+    {
+        engine.m_pVertDecl = nullptr;
+        engine.WriteLogLine("CGameEngine::[ERROR: Failed to create m_pVertDecl shader declaration!]");
+        return;
+    }
+    ReleaseSlot(engine.m_pSkinnedMeshDecl);
+    if (FAILED(device->CreateVertexDeclaration(kSkinnedVertexElements, &engine.m_pSkinnedMeshDecl)))
+    {
+        engine.m_pSkinnedMeshDecl = nullptr;
+        engine.WriteLogLine("CGameEngine::[ERROR: Failed to create m_pSkinnedMeshDecl shader declaration!]");
+    }
 }
 
-void ReleaseVertexDeclarations(CGameEngine& /*engine*/)
+void ReleaseVertexDeclarations(CGameEngine& engine)
 {
+    ReleaseSlot(engine.m_pVertDecl);
+    ReleaseSlot(engine.m_pSkinnedMeshDecl);
 }

@@ -19,7 +19,9 @@
 // byte.
 //
 // The engine also keeps five shader slots for shaders assembled from files;
-// DeleteAllShaders empties them at teardown.
+// DeleteAllShaders empties them at teardown. The graphics layer runs on
+// OpenGL and cannot assemble Direct3D shader code, so both assembly helpers
+// fail (logged) and the slots stay empty.
 //
 // Threads: main thread only.
 #pragma once
@@ -31,6 +33,10 @@
 class CGameEngine;
 struct IDirect3DPixelShader9;
 struct IDirect3DVertexShader9;
+
+// The element lists of the two declarations, each ending with the end marker.
+extern const D3DVERTEXELEMENT9 kBasicVertexElements[7];
+extern const D3DVERTEXELEMENT9 kSkinnedVertexElements[7];
 
 // The basic vertex: the fixed-function format XYZ | NORMAL | DIFFUSE | TEX3.
 struct BasicVertex
@@ -48,6 +54,9 @@ static_assert(offsetof(BasicVertex, texCoords) == 28, "first texture pair at byt
 
 // 1 on success, 0 on failure (printed, with the compiler's text when there is one).
 int LoadEffectFile(const char* path, ID3DXEffect** ppEffect);
+// The same compile over the bytes of an effect file (an archive entry);
+// `name` stands for the path in the log lines.
+int LoadEffectFromMemory(const char* name, const void* data, size_t size, ID3DXEffect** ppEffect);
 
 HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* pDevice, const char* path,
                                     IDirect3DPixelShader9** ppShader);

@@ -212,6 +212,8 @@ struct D3DCAPS9
     uint32_t   PixelShaderVersion;
     uint32_t   NumSimultaneousRTs;
     float      MaxPointSize;
+    uint32_t   MaxActiveLights;           // fixed-function lights; 0: the layer does no lighting
+    uint32_t   MaxVertexBlendMatrices;    // fixed-function vertex blending; 0: none
 };
 
 // ---------------------------------------------------------------- descriptions

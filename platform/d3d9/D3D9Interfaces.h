@@ -236,3 +236,9 @@ struct IDirect3D9 : public IUnknown
                                   D3DPRESENT_PARAMETERS* pPresentationParameters,
                                   IDirect3DDevice9** ppReturnedDeviceInterface) = 0;
 };
+
+// The D3DX helpers over the device: sprites, lines, fonts, texture files.
+#include "platform/d3d9/D3DXFont.h"
+#include "platform/d3d9/D3DXLine.h"
+#include "platform/d3d9/D3DXSprite.h"
+#include "platform/d3d9/D3DXTexture.h"

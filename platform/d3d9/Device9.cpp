@@ -102,6 +102,7 @@ bool CDevice9::CreateImplicitSurfaces()
 void CDevice9::SetDefaultStates()
 {
     ReleaseBindings();
+    m_State.program = nullptr;   // a reset also ends any effect pass
     uint32_t* rs = m_State.renderStates;
     std::memset(rs, 0, sizeof m_State.renderStates);
     rs[D3DRS_ZENABLE] = m_pAutoDepth ? D3DZB_TRUE : D3DZB_FALSE;

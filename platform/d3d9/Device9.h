@@ -130,6 +130,10 @@ public:
     void       Register(CResourceCore* resource);
     void       Unregister(CResourceCore* resource);
     CRenderer* Renderer() { return m_pRenderer.get(); }
+    // For effects: the pass whose program draws from now on (null: the fixed
+    // function again), and the release of a program that may still be set.
+    void       SetEffectProgram(CEffectProgram9* program);
+    void       ForgetEffectProgram(CEffectProgram9* program);
     const D3DPRESENT_PARAMETERS& PresentParams() const { return m_Params; }
 
 private:
@@ -140,6 +144,9 @@ private:
     bool       CreateImplicitSurfaces();
     CVertexDeclaration9* DeclarationForFVF(uint32_t fvf);
     HRESULT    CheckDraw(const char* name, D3DPRIMITIVETYPE type, uint32_t primitiveCount, DrawCall* call);
+    HRESULT    CheckIndexedStreams(uint32_t instances, uint64_t* vertices) const;
+    HRESULT    CheckIndexValues(CIndexBuffer9* indices, uint32_t startIndex, uint32_t count, int32_t baseVertex,
+                                uint64_t vertices) const;
     uint32_t   InstanceCount() const;
     // Holds a reference on whatever a state slot names.
     template <class T> void Bind(T*& slot, T* value)

@@ -4,6 +4,8 @@
 #include "platform/d3d9/Device9.h"
 #include "platform/system/Log.h"
 
+#include <algorithm>
+
 namespace
 {
     uint32_t VerticesFor(D3DPRIMITIVETYPE type, uint32_t count)
@@ -97,16 +99,71 @@ HRESULT CDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, int32_t b
         sys::LogError("Direct3D9::[DrawIndexedPrimitive reads past the index buffer]");
         return D3DERR_INVALIDCALL;
     }
+    uint64_t vertices = 0;
+    if (FAILED(CheckIndexedStreams(call.instances, &vertices)) ||
+        FAILED(CheckIndexValues(indices, startIndex, call.vertexCount, baseVertexIndex, vertices)))
+        return D3DERR_INVALIDCALL;
+    if (!m_Lost)
+        m_pRenderer->Draw(m_State, call);
+    return S_OK;
+}
+
+// How many vertices the bound per-vertex streams hold for the declaration;
+// per-instance streams must hold a row for every instance drawn.
+HRESULT CDevice9::CheckIndexedStreams(uint32_t instances, uint64_t* vertices) const
+{
+    uint64_t capacity = UINT64_MAX;
     for (const D3DVERTEXELEMENT9& e : m_State.declaration->m_Elements)
     {
-        if (!m_State.streams[e.Stream].buffer)
+        const StreamBinding& stream = m_State.streams[e.Stream];
+        if (!stream.buffer)
         {
             sys::LogError("Direct3D9::[DrawIndexedPrimitive without stream %u]", e.Stream);
             return D3DERR_INVALIDCALL;
         }
+        uint64_t bytes = stream.buffer->m_Store.m_Bytes.size();
+        uint64_t first = static_cast<uint64_t>(stream.offset) + e.Offset + ElementSize(e.Type);
+        uint64_t rows = first > bytes ? 0 : (stream.stride ? (bytes - first) / stream.stride + 1 : UINT64_MAX);
+        if (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)
+        {
+            uint64_t divisor = std::max<uint64_t>(1, stream.frequency & 0x3FFFFFFFu);
+            if (rows < (instances + divisor - 1) / divisor)
+            {
+                sys::LogError("Direct3D9::[DrawIndexedPrimitive reads past instance stream %u]", e.Stream);
+                return D3DERR_INVALIDCALL;
+            }
+            continue;
+        }
+        capacity = std::min(capacity, rows);
     }
-    if (!m_Lost)
-        m_pRenderer->Draw(m_State, call);
+    *vertices = capacity;
+    return S_OK;
+}
+
+// Every index the draw reads, moved by the base vertex, must name a vertex the
+// streams hold. The buffer's whole range answers most draws at once; only a
+// buffer whose range reaches past the streams is read index by index.
+HRESULT CDevice9::CheckIndexValues(CIndexBuffer9* indices, uint32_t startIndex, uint32_t count, int32_t baseVertex,
+                                   uint64_t vertices) const
+{
+    auto fits = [&](uint32_t index) {
+        int64_t vertex = static_cast<int64_t>(baseVertex) + index;
+        return vertex >= 0 && static_cast<uint64_t>(vertex) < vertices;
+    };
+    uint32_t smallest = 0, largest = 0;
+    indices->IndexRange(&smallest, &largest);
+    if (fits(smallest) && fits(largest))
+        return S_OK;
+    for (uint32_t i = startIndex; i < startIndex + count; ++i)
+    {
+        uint32_t index = indices->IndexAt(i);
+        if (!fits(index))
+        {
+            sys::LogError("Direct3D9::[DrawIndexedPrimitive index %u with base %d past %llu vertices]", index,
+                          baseVertex, static_cast<unsigned long long>(std::min<uint64_t>(vertices, UINT32_MAX)));
+            return D3DERR_INVALIDCALL;
+        }
+    }
     return S_OK;
 }
 

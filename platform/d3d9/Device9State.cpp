@@ -318,3 +318,20 @@ HRESULT CDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
         (*ppIndexData)->AddRef();
     return S_OK;
 }
+
+// ---------------------------------------------------------------- effect programs
+void CDevice9::SetEffectProgram(CEffectProgram9* program)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    Journal("SetEffectProgram", { JournalObject(program) });
+    m_State.program = program;
+}
+
+void CDevice9::ForgetEffectProgram(CEffectProgram9* program)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    if (m_State.program == program)
+        m_State.program = nullptr;
+    if (m_pRenderer)
+        m_pRenderer->ForgetProgram(program);
+}

@@ -187,7 +187,7 @@ void main()
         return source + kFragmentTail;
     }
 
-    GLuint CompileShader(GLenum kind, const char* source, const char* name)
+    GLuint CompileShader(GLenum kind, const char* source, const char* name, std::string* errors)
     {
         GLuint shader = glCreateShader(kind);
         glShaderSource(shader, 1, &source, nullptr);
@@ -196,9 +196,12 @@ void main()
         glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
         if (!ok)
         {
-            char log[1024] = {};
+            char log[4096] = {};
             glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
-            sys::LogError("Direct3D9::[Shader of %s does not compile: %s]", name, log);
+            if (errors)
+                *errors += std::string(kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log;
+            else
+                sys::LogError("Direct3D9::[Shader of %s does not compile: %s]", name, log);
             glDeleteShader(shader);
             return 0;
         }
@@ -229,10 +232,10 @@ void main()
     }
 }
 
-GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, const char* name)
+GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string* errors)
 {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, name);
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, name);
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, name, errors);
+    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, name, errors);
     if (!vertex || !fragment)
     {
         glDeleteShader(vertex);
@@ -249,9 +252,12 @@ GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, co
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok)
     {
-        char log[1024] = {};
+        char log[4096] = {};
         glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
-        sys::LogError("Direct3D9::[Program %s does not link: %s]", name, log);
+        if (errors)
+            *errors += std::string("link: ") + log;
+        else
+            sys::LogError("Direct3D9::[Program %s does not link: %s]", name, log);
         glDeleteProgram(program);
         return 0;
     }

@@ -18,10 +18,14 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 const int kFixedStages = 4;    // texture stages the program combines
 
-// GLSL helpers shared with the effect programs.
-GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, const char* name);
+// GLSL helpers shared with the effect programs. With `errors` the compiler's
+// and linker's text goes there instead of the log.
+GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, const char* name,
+                        std::string* errors = nullptr);
 
 class CGlFixedFunction
 {

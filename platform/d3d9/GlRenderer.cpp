@@ -179,6 +179,9 @@ void CGlRenderer::DeleteNow(EGlObjectKind kind, GLuint name)
     case kGlQuery:
         glDeleteQueries(1, &name);
         break;
+    case kGlProgram:
+        glDeleteProgram(name);
+        break;
     default:
         break;
     }

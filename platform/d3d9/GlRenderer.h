@@ -62,7 +62,8 @@ enum EGlObjectKind : uint8_t
     kGlTexture,
     kGlRenderbuffer,
     kGlBuffer,
-    kGlQuery
+    kGlQuery,
+    kGlProgram
 };
 
 // A GL texture format for one surface format.
@@ -98,6 +99,8 @@ public:
     void ColorFill(CSurface9* surface, const RECT& rect, D3DCOLOR color) override;
     void ReadBack(CSurface9* surface) override;
     bool Present() override;
+    bool BuildProgram(CEffectProgram9* program, std::string* errors) override;
+    void ForgetProgram(CEffectProgram9* program) override;
 
     void BeginQuery(CQuery9* query) override;
     void EndQuery(CQuery9* query) override;
@@ -169,6 +172,8 @@ private:
     void ApplyTextures(const DeviceState& state);
     bool ApplyVertexInput(const DeviceState& state, const DrawCall& call, GLint* firstVertex);
     void ForceRenderStates();
+    void PrepareEffect(const DeviceState& state);
+    void UploadEffectValues(CEffectProgram9* program);
     GLintptr StreamUpload(GLuint buffer, GLintptr* head, const void* data, size_t size, size_t align);
 
     SDL_Window*       m_pWindow;

@@ -165,16 +165,21 @@ void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
     GLint first = 0;
     if (!ApplyVertexInput(state, call, &first))
         return;
-    bool texture2D[kFixedStages];
-    for (int s = 0; s < kFixedStages; ++s)
+    if (state.program && state.program->glProgram)
+        PrepareEffect(state);
+    else
     {
-        CTextureStore* store = TextureStoreOf(state.textures[s]);
-        texture2D[s] = store && store->m_Faces == 1;
+        bool texture2D[kFixedStages];
+        for (int s = 0; s < kFixedStages; ++s)
+        {
+            CTextureStore* store = TextureStoreOf(state.textures[s]);
+            texture2D[s] = store && store->m_Faces == 1;
+        }
+        bool vertexColor = false;
+        for (const D3DVERTEXELEMENT9& e : state.declaration->m_Elements)
+            vertexColor = vertexColor || (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0);
+        m_pFixed->Prepare(state, state.declaration->m_Pretransformed, vertexColor, texture2D);
     }
-    bool vertexColor = false;
-    for (const D3DVERTEXELEMENT9& e : state.declaration->m_Elements)
-        vertexColor = vertexColor || (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0);
-    m_pFixed->Prepare(state, state.declaration->m_Pretransformed, vertexColor, texture2D);
 
     GLenum mode = PrimitiveMode(call.type);
     GLsizei count = static_cast<GLsizei>(call.vertexCount);
@@ -205,6 +210,74 @@ void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
             glDrawElementsBaseVertex(mode, count, type, indices, baseVertex);
     }
     MarkTargetsWritten(state);
+}
+
+// ---------------------------------------------------------------- effect programs
+// The effect's program with its committed values; the built-in uniforms
+// (viewport for the half-pixel rule, the fixed transforms of a pass without a
+// vertex stage) are sent only when they differ from what the program holds.
+void CGlRenderer::PrepareEffect(const DeviceState& state)
+{
+    CEffectProgram9* program = state.program;
+    glUseProgram(program->glProgram);
+    const D3DVIEWPORT9& vp = state.viewport;
+    float viewport[4] = { static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width ? vp.Width : 1),
+                          static_cast<float>(vp.Height ? vp.Height : 1) };
+    if (program->glViewportLocation >= 0 && std::memcmp(viewport, program->sentViewport, sizeof viewport) != 0)
+    {
+        glUniform4fv(program->glViewportLocation, 1, viewport);
+        std::memcpy(program->sentViewport, viewport, sizeof viewport);
+    }
+    if (program->builtinVertex)
+    {
+        int32_t pretransformed = state.declaration->m_Pretransformed ? 1 : 0;
+        if (program->glPretransformedLocation >= 0 && pretransformed != program->sentPretransformed)
+        {
+            glUniform1i(program->glPretransformedLocation, pretransformed);
+            program->sentPretransformed = pretransformed;
+        }
+        D3DMATRIX wvp = state.transforms[kWorldSlot] * state.transforms[kViewSlot] * state.transforms[kProjectionSlot];
+        if (!pretransformed && program->glTransformLocation >= 0 &&
+            std::memcmp(wvp.m, program->sentTransform, sizeof program->sentTransform) != 0)
+        {
+            glUniformMatrix4fv(program->glTransformLocation, 1, GL_FALSE, &wvp.m[0][0]);
+            std::memcpy(program->sentTransform, wvp.m, sizeof program->sentTransform);
+        }
+    }
+    if (program->values && program->glVersion != program->values->version)
+        UploadEffectValues(program);
+}
+
+void CGlRenderer::UploadEffectValues(CEffectProgram9* program)
+{
+    const std::vector<uint32_t>& words = program->values->words;
+    for (size_t i = 0; i < program->uniforms.size(); ++i)
+    {
+        GLint location = program->glLocations[i];
+        if (location < 0)
+            continue;
+        const EffectUniform& u = program->uniforms[i];
+        const float* f = reinterpret_cast<const float*>(words.data() + u.offset);
+        const GLint* n = reinterpret_cast<const GLint*>(words.data() + u.offset);
+        GLsizei count = static_cast<GLsizei>(u.count);
+        if (u.kind == kUniformMatrix)
+            glUniformMatrix4fv(location, count, GL_FALSE, f);
+        else if (u.kind == kUniformFloat)
+        {
+            if (u.columns == 1) glUniform1fv(location, count, f);
+            else if (u.columns == 2) glUniform2fv(location, count, f);
+            else if (u.columns == 3) glUniform3fv(location, count, f);
+            else glUniform4fv(location, count, f);
+        }
+        else
+        {
+            if (u.columns == 1) glUniform1iv(location, count, n);
+            else if (u.columns == 2) glUniform2iv(location, count, n);
+            else if (u.columns == 3) glUniform3iv(location, count, n);
+            else glUniform4iv(location, count, n);
+        }
+    }
+    program->glVersion = program->values->version;
 }
 
 // ---------------------------------------------------------------- targets and viewport

@@ -2,6 +2,7 @@
 // textures and their uploads, renderbuffers for standalone surfaces, buffers,
 // and the framebuffers that bind targets.
 #include "platform/d3d9/Formats9.h"
+#include "platform/d3d9/GlFixedFunction.h"
 #include "platform/d3d9/GlRenderer.h"
 #include "platform/system/Log.h"
 
@@ -312,4 +313,53 @@ GLuint CGlRenderer::EnsureBuffer(CResourceCore* core, CBufferStore& store, GLenu
     if (target == GL_ELEMENT_ARRAY_BUFFER)
         m_BoundIndexBuffer = core->m_GlName;
     return core->m_GlName;
+}
+
+// ---------------------------------------------------------------- effect programs
+// Compiled at once, on the context's thread, so the effect can hand the
+// compiler's text back to its creator.
+bool CGlRenderer::BuildProgram(CEffectProgram9* program, std::string* errors)
+{
+    if (!MakeCurrent())
+    {
+        *errors += "no OpenGL context";
+        return false;
+    }
+    GLuint name = CompileGlProgram(program->vertexSource.c_str(), program->fragmentSource.c_str(),
+                                   program->name.c_str(), errors);
+    if (!name)
+        return false;
+    program->glProgram = name;
+    program->glLocations.clear();
+    for (const EffectUniform& uniform : program->uniforms)
+        program->glLocations.push_back(glGetUniformLocation(name, uniform.name.c_str()));
+    program->glViewportLocation = glGetUniformLocation(name, "fx_Viewport");
+    program->glRemapLocation = glGetUniformLocation(name, "fx_RemapDepth");
+    program->glTransformLocation = glGetUniformLocation(name, "fx_WorldViewProj");
+    program->glPretransformedLocation = glGetUniformLocation(name, "fx_Pretransformed");
+    program->glVersion = 0;
+    program->sentPretransformed = -1;
+    std::fill(std::begin(program->sentViewport), std::end(program->sentViewport), 0.0f);
+    glUseProgram(name);
+    for (const auto& sampler : program->samplers)
+    {
+        GLint location = glGetUniformLocation(name, sampler.first.c_str());
+        if (location >= 0)
+            glUniform1i(location, sampler.second);
+    }
+    if (program->glRemapLocation >= 0)
+        glUniform1i(program->glRemapLocation, m_ClipControl ? 0 : 1);
+    return true;
+}
+
+void CGlRenderer::ForgetProgram(CEffectProgram9* program)
+{
+    GLuint name = program->glProgram;
+    program->glProgram = 0;
+    if (!name)
+        return;
+    if (std::this_thread::get_id() == m_Thread && MakeCurrent())
+        DeleteNow(kGlProgram, name);
+    else
+        m_PendingDeletes.push_back(PendingDelete{ kGlProgram, name });
 }

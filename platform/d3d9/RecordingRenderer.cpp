@@ -130,6 +130,9 @@ namespace
 
         void ColorFill(CSurface9* surface, const RECT& rect, D3DCOLOR color) override { CpuFill(surface, rect, color); }
         void ReadBack(CSurface9*) override {}
+        // No GLSL compiler here: the effect's own checks are all a program gets.
+        bool BuildProgram(CEffectProgram9*, std::string*) override { return true; }
+        void ForgetProgram(CEffectProgram9*) override {}
         bool Present() override { return true; }
 
         void BeginQuery(CQuery9* query) override { query->m_Result = m_Draws; }

@@ -12,6 +12,9 @@
 
 #include "platform/d3d9/Resources9.h"
 
+#include <string>
+#include <vector>
+
 const int kMaxSamplers = 16;
 const int kMaxTextureStages = 8;
 const int kMaxRenderTargets = 4;
@@ -24,6 +27,60 @@ struct StreamBinding
     uint32_t        offset = 0;
     uint32_t        stride = 0;
     uint32_t        frequency = 1;
+};
+
+// One uniform of an effect program: where its committed value lives in the
+// effect's value words and how GL reads it.
+enum EEffectUniformKind : uint8_t
+{
+    kUniformFloat,      // columns floats per element
+    kUniformInt,        // columns ints per element (bools too)
+    kUniformMatrix      // a 4 x 4 matrix per element, the game's row-major words unchanged
+};
+
+struct EffectUniform
+{
+    std::string        name;          // as the GLSL source declares it
+    EEffectUniformKind kind;
+    uint32_t           columns;       // 1..4 for float and int
+    uint32_t           count;         // array elements (1 for a single value)
+    uint32_t           offset;        // first word in EffectValues::words
+};
+
+// The committed parameter values of one effect, shared by all its programs.
+// `version` moves on whenever the words change, so a program uploads only
+// after a commit.
+struct EffectValues
+{
+    std::vector<uint32_t> words;
+    uint64_t              version = 1;
+};
+
+// One pass of an effect as the renderer sees it: the GLSL of both stages, the
+// uniforms it reads, the sampler units, and the renderer's own objects. A
+// pass without a vertex stage of its own gets the built-in one, which
+// transforms by the device's world, view and projection (or places
+// pre-transformed positions) and hands colours and texture coordinates on.
+class CEffectProgram9
+{
+public:
+    std::string                name;             // "effect/technique/pass", for messages
+    std::string                vertexSource;
+    std::string                fragmentSource;
+    bool                       builtinVertex = false;
+    std::vector<EffectUniform> uniforms;
+    std::vector<std::pair<std::string, int>> samplers;   // GLSL name, texture unit
+    const EffectValues*        values = nullptr;
+
+    // Kept by the gl renderer.
+    uint32_t                   glProgram = 0;
+    std::vector<int32_t>       glLocations;      // per uniform, -1 when the program does not read it
+    uint64_t                   glVersion = 0;    // values->version last uploaded
+    int32_t                    glViewportLocation = -1, glRemapLocation = -1;
+    int32_t                    glTransformLocation = -1, glPretransformedLocation = -1;
+    float                      sentViewport[4] = {};
+    float                      sentTransform[16] = {};
+    int32_t                    sentPretransformed = -1;
 };
 
 struct DeviceState
@@ -42,6 +99,7 @@ struct DeviceState
     uint32_t             fvf;
     StreamBinding        streams[kMaxStreams];
     CIndexBuffer9*       indices;
+    CEffectProgram9*     program;          // the active effect pass; null draws with the fixed function
 };
 
 // Transform slots: world, view, projection, then texture transforms 0..7.
@@ -84,6 +142,9 @@ public:
                              D3DTEXTUREFILTERTYPE filter) = 0;
     virtual void ColorFill(CSurface9* surface, const RECT& rect, D3DCOLOR color) = 0;
     virtual void ReadBack(CSurface9* surface) = 0;              // GPU contents into the texels
+    // Compiles and links an effect pass now; false with the compiler's text.
+    virtual bool BuildProgram(CEffectProgram9* program, std::string* errors) = 0;
+    virtual void ForgetProgram(CEffectProgram9* program) = 0;  // frees its GPU objects
     virtual bool Present() = 0;
 
     virtual void     BeginQuery(CQuery9* query) = 0;

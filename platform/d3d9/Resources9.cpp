@@ -408,7 +408,41 @@ HRESULT CIndexBuffer9::Unlock()
         return D3DERR_INVALIDCALL;
     std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
     m_pDevice->Journal("IndexBuffer::Unlock", { JournalObject(this) });
+    m_RangeKnown = false;
     return m_Store.Unlock("IndexBuffer");
+}
+
+uint32_t CIndexBuffer9::IndexAt(uint32_t position) const
+{
+    const uint8_t* at = m_Store.m_Bytes.data() + static_cast<size_t>(position) * IndexSize();
+    if (IndexSize() == 4)
+    {
+        uint32_t index;
+        std::memcpy(&index, at, 4);
+        return index;
+    }
+    uint16_t index;
+    std::memcpy(&index, at, 2);
+    return index;
+}
+
+void CIndexBuffer9::IndexRange(uint32_t* smallest, uint32_t* largest)
+{
+    if (!m_RangeKnown)
+    {
+        uint32_t count = static_cast<uint32_t>(m_Store.m_Bytes.size() / IndexSize());
+        m_Smallest = count ? UINT32_MAX : 0;
+        m_Largest = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            uint32_t index = IndexAt(i);
+            m_Smallest = std::min(m_Smallest, index);
+            m_Largest = std::max(m_Largest, index);
+        }
+        m_RangeKnown = true;
+    }
+    *smallest = m_Smallest;
+    *largest = m_Largest;
 }
 
 HRESULT CIndexBuffer9::GetDesc(D3DINDEXBUFFER_DESC* pDesc)

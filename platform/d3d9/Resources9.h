@@ -206,9 +206,19 @@ public:
     HRESULT         Unlock() override;
     HRESULT         GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
 
+    // The smallest and largest index the whole buffer holds, for the draw
+    // checks; found on first need after each write.
+    void     IndexRange(uint32_t* smallest, uint32_t* largest);
+    uint32_t IndexAt(uint32_t position) const;     // position counted in indices
+    uint32_t IndexSize() const { return m_Format == D3DFMT_INDEX32 ? 4u : 2u; }
+
     CBufferStore m_Store;
     uint32_t     m_Usage;
     D3DFORMAT    m_Format;
+
+private:
+    bool         m_RangeKnown = false;
+    uint32_t     m_Smallest = 0, m_Largest = 0;
 };
 
 class CVertexDeclaration9 : public IDirect3DVertexDeclaration9, public CResourceCore

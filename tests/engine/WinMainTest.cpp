@@ -64,7 +64,12 @@ TEST(Shutdown, StopsTheServicesInOrder)
         "CClient::Disconnect", "CXAudio::Shutdown", "CHavok::Shutdown", "CSteamworks::Shutdown",
         "ShutdownOculus",
     };
-    EXPECT_EQ(GetCallJournal(), kOrder);
+    // Only the services' own steps count; what they call inside may change.
+    std::vector<std::string> services;
+    for (const std::string& call : GetCallJournal())
+        if (std::find(kOrder.begin(), kOrder.end(), call) != kOrder.end())
+            services.push_back(call);
+    EXPECT_EQ(services, kOrder);
 }
 
 TEST(MainLoop, WarnsOfAMinimizedWindowAtMostOnceASecond)

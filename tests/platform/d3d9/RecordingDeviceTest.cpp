@@ -1,6 +1,7 @@
 // The device on the recording backend: state defaults, resources, checks on
 // draws, loss and reset, and what the journal shows of a scene.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/platform/d3d9x/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -327,4 +328,48 @@ TEST_F(RecordingDeviceTest, TheJournalShowsAnInstancedSceneInOrder)
     indices->Release();
     instances->Release();
     geometry->Release();
+}
+
+TEST_F(RecordingDeviceTest, IndexedDrawsRefuseIndicesPastTheBoundVertices)
+{
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(m_Device->CreateVertexBuffer(4 * sizeof(ColorVertex), 0, kColorVertexFVF, D3DPOOL_MANAGED, &vertices,
+                                           nullptr), S_OK);
+    ASSERT_EQ(m_Device->CreateIndexBuffer(6 * sizeof(uint16_t), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices,
+                                          nullptr), S_OK);
+    auto write = [&](std::initializer_list<uint16_t> values) {
+        void* data = nullptr;
+        indices->Lock(0, 0, &data, 0);
+        std::memcpy(data, values.begin(), values.size() * sizeof(uint16_t));
+        indices->Unlock();
+    };
+    m_Device->BeginScene();
+    m_Device->SetFVF(kColorVertexFVF);
+    m_Device->SetStreamSource(0, vertices, 0, sizeof(ColorVertex));
+    m_Device->SetIndices(indices);
+    struct Case { std::initializer_list<uint16_t> values; int32_t base; uint32_t start, primitives; HRESULT result; };
+    const Case kCases[] = {
+        { { 0, 1, 2, 2, 1, 3 }, 0, 0, 2, S_OK },
+        { { 0, 1, 2, 2, 1, 4 }, 0, 0, 2, D3DERR_INVALIDCALL },   // vertex 4 of 4
+        { { 0, 1, 2, 2, 1, 4 }, 0, 3, 1, D3DERR_INVALIDCALL },   // in the triangle drawn
+        { { 0, 1, 2, 2, 1, 9 }, 0, 0, 1, S_OK },                 // only in the triangle not drawn
+        { { 0, 1, 2, 0, 1, 2 }, 1, 0, 2, S_OK },                 // the base moves 2 to 3
+        { { 0, 1, 2, 0, 1, 3 }, 1, 0, 2, D3DERR_INVALIDCALL },
+        { { 1, 2, 3, 1, 2, 3 }, -1, 0, 2, S_OK },
+        { { 0, 1, 2, 0, 1, 2 }, -1, 0, 2, D3DERR_INVALIDCALL },  // the base moves 0 below the buffer
+    };
+    for (const Case& c : kCases)
+    {
+        write(c.values);
+        fixtures::LogCapture log;
+        EXPECT_EQ(m_Device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.base, 0, 4, c.start, c.primitives), c.result)
+            << "index " << c.values.begin()[5] << " base " << c.base << " start " << c.start;
+        EXPECT_EQ(log.Count(), c.result == S_OK ? 0u : 1u);
+    }
+    m_Device->EndScene();
+    m_Device->SetIndices(nullptr);
+    m_Device->SetStreamSource(0, nullptr, 0, 0);
+    indices->Release();
+    vertices->Release();
 }
