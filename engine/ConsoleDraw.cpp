@@ -51,14 +51,13 @@ namespace
             font->DrawText(x, y, colour, text);
     }
 
-    // A filled rectangle: the sprite drawer stretches its one-texel fill
-    // texture (the GUI's plain white texture is not declared yet, so none is
-    // passed) to the size.
+    // A filled rectangle: the one-texel reference texture stretched to the
+    // size and tinted.
     void DrawRectangle(float x, float y, float width, float height, D3DCOLOR colour)
     {
         D3DXVECTOR2 scale(width, height);
         D3DXVECTOR2 position(x, y);
-        g_Engine.DrawSprite(&scale, nullptr, nullptr, nullptr, 0.0f, &position, colour);
+        g_Engine.DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
     }
 
     void ToLowerCopy(const char* text, char* out, size_t size)

@@ -12,11 +12,17 @@
 // initialised on the device, then restored; on release they are invalidated,
 // then deleted.
 //
+// Heights are in points at 96 pixels an inch; flags kFontBold and
+// kFontItalic. The glyphs are drawn by the graphics layer's font object.
+//
 // Threads: main thread only.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/system/Win32Types.h"
+
+const DWORD kFontBold = 1;
+const DWORD kFontItalic = 2;
 
 class CD3DFont
 {
@@ -27,7 +33,7 @@ public:
     HRESULT InitDeviceObjects(IDirect3DDevice9* pDevice);
     HRESULT RestoreDeviceObjects();
     HRESULT InvalidateDeviceObjects();
-    HRESULT DeleteDeviceObjects();   // releases the texture
+    HRESULT DeleteDeviceObjects();   // releases the glyphs
 
     // Size in pixels of a text drawn with this font.
     HRESULT GetTextExtent(const char* text, int* pWidth, int* pHeight);
@@ -39,5 +45,5 @@ public:
     int                m_Height;
     DWORD              m_Flags;
     IDirect3DDevice9*  m_pDevice;
-    IDirect3DTexture9* m_pTexture;
+    ID3DXFont*         m_pFont;       // made by InitDeviceObjects, released by DeleteDeviceObjects
 };

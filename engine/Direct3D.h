@@ -23,6 +23,9 @@
 // Threads: main thread only. The device is created multithreaded because the
 // texture bank's loader thread creates textures on it.
 //
+// Failures the game cannot run without (no Direct3D object, no device, a
+// failed reset) show their message and end the process with kExitFatal.
+//
 // Lifetime: the object lives inside the engine; Shutdown leaves every pointer
 // empty and runs from the engine's explicit shutdown, while every other
 // object is still alive.
@@ -31,6 +34,7 @@
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/system/Win32Types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CD3DFont;
@@ -63,6 +67,7 @@ public:
     // The device.
     void ChangeResolution();             // creates the device for the engine's display-mode index
     void PostReset();                    // state defaults after every creation and reset
+    bool ReadBackBufferDesc();           // into m_BackBufferDesc; false with a log line
     void SetupProjection();              // also every frame, from the view step
     bool SetFogDefaults();               // always true
     bool WaitForLostDevice();            // true: no device or device lost, skip the frame
@@ -78,16 +83,20 @@ public:
     void ReleaseAll();
     void Shutdown();
 
-    IDirect3DDevice9*    m_pDevice;
-    // TODO(graphics layer): m_Caps (D3DCAPS9), capabilities of the HAL device on the default adapter
-    IDirect3DSwapChain9* m_pSwapChain;
-    IDirect3D9*          m_pD3D;
-    // TODO(graphics layer): m_DisplayMode (D3DDISPLAYMODE), the default adapter's mode at start-up
-    // TODO(graphics layer): m_PresentParams (D3DPRESENT_PARAMETERS), reused by every reset
-    int32_t              m_VertexShaderLevel;     // 0..3
-    int32_t              m_PixelShaderLevel;      // 0..7
-    // TODO(graphics layer): m_BackBufferDesc (D3DSURFACE_DESC), back buffer 0 after the last PostReset
-    int32_t              m_NumDisplayModes;       // rows of g_DisplayModes filled by the enumeration
+    // The screenshot name in use for the next picture: the first number
+    // whose file of the current format does not exist yet.
+    static bool NextScreenshotPath(const char* productWord, char* basePath, size_t size);
+
+    IDirect3DDevice9*     m_pDevice;
+    D3DCAPS9              m_Caps;                 // of the HAL device on the default adapter
+    IDirect3DSwapChain9*  m_pSwapChain;
+    IDirect3D9*           m_pD3D;
+    D3DDISPLAYMODE        m_DisplayMode;          // the default adapter's mode at start-up
+    D3DPRESENT_PARAMETERS m_PresentParams;        // of creation, reused by every reset
+    int32_t               m_VertexShaderLevel;    // 0..3
+    int32_t               m_PixelShaderLevel;     // 0..7
+    D3DSURFACE_DESC       m_BackBufferDesc;       // back buffer 0 after the last PostReset
+    int32_t               m_NumDisplayModes;      // rows of g_DisplayModes filled by the enumeration
     int32_t              m_ViewportWidth;
     int32_t              m_ViewportHeight;
     uint32_t             m_Adapter;               // 0, or the headset's adapter once the resolution is set
@@ -96,6 +105,35 @@ public:
 
 // Releases a font's device objects and texture, destroys it and empties the slot.
 void DeleteFont(CD3DFont** ppFont);
+
+// Steps shared by entering the game and the device reset.
+class CGameEngine;
+void ReloadEnvironmentCubeMap(CGameEngine& engine);    // "data\textures\cubemap.dds"; a failure is logged
+void RecreateHDRResources(IDirect3DDevice9* device);    // the HDR formats lost, destroyed, created, reset
+void ReloadGPUParticleEffect(CGameEngine& engine);      // with the shadow-map filtering mode
+
+// Releases a device object when set and empties the pointer.
+template <class T>
+inline void ReleaseDeviceObject(T*& object)
+{
+    if (object)
+    {
+        object->Release();
+        object = nullptr;
+    }
+}
+
+// Whether an adapter mode goes into the display-mode table: 32-bit, at least
+// 800 x 600, and 60 Hz (a rate that rounds to 60) unless the game is windowed,
+// where every size fits.
+bool IsUsableDisplayMode(const D3DDISPLAYMODE& mode, bool windowed);
+
+// The display-mode row in use, the index kept within the filled rows.
+const DisplayMode& GetCurrentDisplayMode();
+
+// The field of view of the projection in degrees, from gv_fov, the vehicle
+// camera's downward pitch (radians), the zoom flag and the 5..120 limits.
+float ComputeProjectionFov(float fovVariable, float vehicleCameraPitch, bool lookingDownApplies, bool zooming);
 
 // The display modes: six usual sizes at load, then 0 x 0; the enumeration
 // overwrites from row 0. The engine's display-mode index picks the row in use,

@@ -1,18 +1,51 @@
+// CGameEngine: construction, the engine state, the error box and the
+// explicit shutdown that releases everything while the other global objects
+// are still alive.
 #include "engine/GameEngine.h"
+
 #include "engine/CallJournal.h"
+#include "models/VX_Model.h"
+#include "net/Client.h"
 #include "net/NetStatsHistory.h"
+#include "physics/NavMesh.h"
 #include "platform/system/MessageBox.h"
+#include "render/ParticleRing.h"
+#include "ui/Credits.h"
+#include "world/GameplayTexts.h"
+#include "world/Weather.h"
 
 #include <cstdarg>
+#include <cstdio>
+
+double  g_StartupTime = 0.0;
+uint8_t g_bInScene = 0;
+uint8_t g_bDepthOfField = 0;
+double  g_TimingValues[kTimingValueCount] = {};
+CModel* g_pReferenceBox = nullptr;
+CModel* g_pReferenceSphere = nullptr;
+
+namespace
+{
+    void DestroyModel(CModel*& model)
+    {
+        if (!model)
+            return;
+        model->Destroy();
+        delete model;
+        model = nullptr;
+    }
+}
 
 // The object is static, so every member not set here starts at zero.
 CGameEngine::CGameEngine()
-    : m_pSprite(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr), m_EngineState(-99),
-      m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
+    : m_pSprite(nullptr), m_pLine(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr),
+      m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
 {
     RecordCall("CGameEngine::CGameEngine");
     ResetNetStatsHistory(&m_NetStatsHistory);
+    ClearParticleRing(m_ParticleRing);
     m_pTimer = CreateWin32Timer();
+    InitWeatherTables();
 }
 
 // Releases only the engine's own memory: everything that reaches other global
@@ -23,9 +56,30 @@ CGameEngine::~CGameEngine()
     m_pTimer = nullptr;
 }
 
+// The release steps of the engine, in order; the engine timer stays for the
+// log lines of the static destructors.
 void CGameEngine::Shutdown()
 {
     RecordCall("CGameEngine::Shutdown");
+    DeleteNavMesh();
+    m_Console.Printf("Deleting %d broadphase collision detection nodes!", 0);
+    printf("Deleting %d broadphase collision detection nodes!\n", 0);
+    m_GUI.CloseAllWindows();
+    g_Client.Destroy();
+    DestroyModel(g_pReferenceBox);
+    DestroyModel(g_pReferenceSphere);
+    ReleaseSkyResources();
+    DestroyModel(m_pSkyDome);
+    DestroyModel(m_pBackgroundMesh);
+    DestroyModel(m_pSpriteModel);
+    DeleteCredits();
+    FreeGameplayTextStrings();
+    WriteLogLine("CGameEngine::[.exe stopped]");
+    m_SecondPackage.Reset();
+    m_Package.Reset();
+    m_ImposterRenderTexture[0].Release();
+    ClearParticleRing(m_ParticleRing);
+    m_D3D.Shutdown();
     m_DirectInput.Release();
 }
 

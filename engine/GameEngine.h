@@ -20,7 +20,10 @@
 // SetResolution), GameEngineFrame.cpp (Frame, Render, statistics, view),
 // GameEngineInput.cpp (ProcessInput), GameEngineLoadingScreen.cpp,
 // GameEngineRenderGroups.cpp, GameEngineLog.cpp, GameEngineServices.cpp (the
-// methods that other subsystems own).
+// methods that other subsystems own); DrawSprite is in ui/SpriteDrawing.cpp.
+//
+// A quit asked for during start-up (the console command "exit" in
+// "Config.cfg") is kept: entering the game does not turn -1 back into 1.
 //
 // Threads: main thread only.
 #pragma once
@@ -43,6 +46,7 @@
 #include "render/RenderTexture.h"
 #include "ui/GUI.h"
 #include "ui/GameSettings.h"
+#include "ui/SpriteDrawing.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,15 +55,32 @@
 // 1 for a second copy of the program.
 const int kExitFatal = 2;
 
-struct ScreenSpriteSlot
+// Textures that entering the game loads into engine slots (besides the sky
+// ramps and rain textures, which have members of their own).
+enum EEngineTexture
 {
-    bool used;
+    kTexDefaultNormalMap, kTexBeam, kTexBeamArrow, kTexTracer, kTexTracerCannonball, kTexLaserTracer,
+    kTexLaserTracerSecond, kTexOrderRadius, kTexSun, kTexSunSecond, kTexSunRays, kTexDirtClump,
+    kTexDetailNormalSkin, kTexDetailNormalConcrete, kTexProjectedLights, kTexAmbientColorSecond,
+    kTexCloudBrightness, kTexMicroDetail,
+    kEngineTextureCount
+};
+
+const int kCausticsTextures = 32;
+
+// The passes' timing record, milliseconds of the last frame.
+enum ETimingValue
+{
+    kTimeRender, kTimeUpdate, kTimeGUIRender, kTimePostProcessRender, kTimeGroundSkyRender, kTimeWaterRender,
+    kTimePostProcessGen, kTimeLightingShadowGen, kTimeImposterRender, kTimeParticleRender, kTimeRobotRender,
+    kTimeObjectPropRender, kTimeWaterReflection, kTimeEarlyZ, kTimeSpare1, kTimeSpare2, kTimeSpare3, kTimeSpare4,
+    kTimingValueCount
 };
 
 class CGameEngine : public CWindowsInterface
 {
 public:
-    static const int kScreenSpriteSlots = 20;
+    static const int kScreenSpriteSlots = kOverlaySpriteSlots;
     static const int kChatColours = 7;
     static const int kMemoryHistory = 500;
     static const int kTimingValues = 18;
@@ -73,6 +94,11 @@ public:
     void Initialize();
     void EnterGame();
     void SetResolution();
+    void StartWorldTables();             // navigation builder, entity tables, render defaults, seed, ranks
+    void CreateWindowAndDevices();       // window, device object, input, sound, client, images, physics, texts
+    void LoadBasicModels();
+    void EnterGameDeviceResources();     // declarations, effects, imposters, cube map, engine textures, sky ramps
+    void EnterGameWorldResources();      // particles, robots, characters, vehicles, water, GUI, main menu
     void SetEngineState(int state);
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PollTimer();
@@ -87,6 +113,10 @@ public:
     void SampleTimingDiagnostics();
     void DrawTimingDiagnostics(float x, float y);
     void UpdateViewMatrices();
+    void UpdateRunningFrame();            // the frame's steps in engine state 1, up to the view
+    void AdvanceAnimationClocks();
+    void RenderScene();                   // the HDR frame, per eye with a headset
+    bool PresentFrame();                  // false when Present failed (not a lost device)
     void ProcessInput();
 
     // Loading screen.
@@ -139,6 +169,7 @@ public:
     CImposterSystem  m_ImposterSystem;
     CGameSettings    m_GameSettings;
     ID3DXSprite*     m_pSprite;
+    ID3DXLine*       m_pLine;
     CPackage         m_Package;
     CPackage         m_SecondPackage;
     int32_t          m_MenuSelection;
@@ -155,6 +186,8 @@ public:
     IDirect3DTexture9*     m_pRainParticleTexture;
     IDirect3DTexture9*     m_pRainDropSplatTexture;
     IDirect3DCubeTexture9* m_pEnvironmentCubeMap;
+    IDirect3DTexture9*     m_pEngineTextures[kEngineTextureCount];
+    IDirect3DTexture9*     m_pCausticsTextures[kCausticsTextures];
     int32_t          m_DisplayModeIndex;
     bool             m_Paused;
     bool             m_LoggingOn;            // nothing is logged while false
@@ -177,6 +210,7 @@ public:
     int32_t          m_RenderGroupCount;
     CModel*          m_pSkyDome;
     CModel*          m_pBackgroundMesh;
+    CModel*          m_pSpriteModel;
     float            m_ViewFactors[2];
     int32_t          m_TriangleTotal;
     int32_t          m_TriangleCounters[2];
@@ -213,3 +247,48 @@ public:
 };
 
 extern CGameEngine g_Engine;
+
+// Start-up's rules over the settings record, after "Settings.xml" is read:
+// gv_windowed decides when it is 0 or more; gv_screenwidth and
+// gv_screenheight decide when both are 0 or more; below 800 x 600 is 800 x 600.
+void ApplyWindowedVariable(float windowedVariable, CGameSettings* settings);
+void ApplyResolutionVariables(float width, float height, CGameSettings* settings);
+
+// The display-mode row for a requested size: the last row that matches it
+// (matched), else the last 1024 x 768 row, else the current row (row 0 when
+// that is out of the table). With a host window the request is not looked at.
+struct ResolutionChoice
+{
+    int  index;
+    bool matched;
+};
+ResolutionChoice ChooseDisplayMode(int currentIndex, int width, int height, bool hostWindow);
+
+// Process-wide values of the engine's sequences.
+extern double   g_StartupTime;          // engine time when the timers started, ms
+extern double   g_FrameStep;            // ms since the previous input step / 33.333332 (1 at 30 frames a second)
+extern uint8_t  g_bInScene;             // 1 between the frame's BeginScene and EndScene
+extern uint8_t  g_bDepthOfField;        // blur the world behind open windows, read by the final pass
+extern double   g_TimingValues[kTimingValueCount];
+extern D3DXMATRIX  g_matView;           // the device's view transform after the view step
+extern D3DXMATRIX  g_matProjection;     // the device's projection after the view step
+extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for the saved camera
+extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
+
+// The share of a time in a reference time, in percent; 0 when the reference is 0.
+double TimingShare(double value, double reference);
+extern IDirect3DTexture9* g_pReferenceTexture;   // "data\textures\Reference.bmp", one white texel
+extern CModel*  g_pReferenceBox;
+extern CModel*  g_pReferenceSphere;
+
+// The loading screen (GameEngineLoadingScreen.cpp).
+const int kLoadingStatusLength = 128;
+extern char               g_LoadingStatus[kLoadingStatusLength];
+extern IDirect3DTexture9* g_pLoadingTextures[2];
+extern int32_t            g_LoadingProgress;    // 0..100, the green bar
+extern float              g_FadeAlpha;          // 1 = black; falls by 0.5 a second
+
+// The GUI's render targets, made by every device reset and released with the device.
+extern IDirect3DTexture9* g_pMiniMapRenderTexture;
+extern IDirect3DTexture9* g_pGUIRenderTarget;
+extern IDirect3DTexture9* g_pEntityScratchRenderTarget;

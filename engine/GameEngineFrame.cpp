@@ -1,33 +1,357 @@
+// CGameEngine: one frame (statistics, input, the running subsystems, the
+// view), the render step with its present and device recovery, the frame
+// statistics, the timing diagnostics and the view matrices.
 #include "engine/GameEngine.h"
+
+#include "city/Traffic.h"
+#include "city/TrafficLights.h"
 #include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/D3DFont.h"
+#include "engine/Oculus.h"
+#include "engine/WinMain.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "net/Client.h"
+#include "net/Steamworks.h"
+#include "physics/Havok.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXFont.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/d3d9/D3DXSprite.h"
+#include "platform/system/Window.h"
+#include "render/HDRFormats.h"
+#include "render/HDRFrame.h"
+#include "render/Lights.h"
+#include "render/ParticleRing.h"
+#include "render/ProcessMemory.h"
+#include "render/VisibilityCells.h"
+#include "terrain/Water.h"
+#include "world/Campaign.h"
+#include "world/GameRules.h"
+#include "world/GameWorld.h"
+
+#include <cstdio>
+
+D3DXMATRIX  g_matView;
+D3DXMATRIX  g_matProjection;
+D3DXMATRIX  g_ViewTranslation;
+D3DXVECTOR3 g_ViewerPosition;
+
+namespace
+{
+    const double kStatisticsIntervalMs = 1000.0;
+    const double kTimingCopyIntervalMs = 250.0;
+    const double kStatusLineIntervalMs = 2500.0;
+    const float  kClock1Wrap = 32.0f;
+    const double kRadiansPerFrame = 0.01745329251993889;
+    const float  kClock3Step = 0.0033f;
+    const float  kClock3Limit = 0.3f;
+    const double kDegreesToRadians = 3.141592653589 / 180.0;
+
+    double s_StatusLineTime = 0.0;
+    double s_LastTimingCopy = 0.0;
+    double s_LastTimingCall = 0.0;
+    double s_LastFrameDuration = 0.0;
+    double s_DisplayedTiming[kTimingValueCount] = {};
+
+    bool HeadsetOn()
+    {
+        return (gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen()) ||
+               (gv_use_oculus_vr >= 1.0f && IsFirstGenerationHeadsetActive());
+    }
+
+    void RenderHDRFrameForEye(IDirect3DDevice9* device, int eye)
+    {
+        if (g_pSceneTexture)
+            RenderHDRFrame(device, eye);
+        else
+            g_Engine.m_Console.Printf("ERROR! Invalid HDR texture render target or Device or HDR effect is NULL!");
+    }
+
+    void DrawTimingBlock(ID3DXFont* font, float x, float y, const char* text)
+    {
+        RECT area = { static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x),
+                      static_cast<int32_t>(y) };
+        font->DrawText(nullptr, text, -1, &area, DT_NOCLIP, 0xFFFFFFFF);
+    }
+}
+
+double TimingShare(double value, double reference)
+{
+    return reference != 0.0 ? value / reference * 100.0 : 0.0;
+}
 
 void CGameEngine::Frame()
 {
     UpdateFrameStatistics();
+    double t0 = GetTimerTime();
+    LogProcessMemory(this);
+    m_FrameStartTime = GetTimerTime();
+    ++m_UpdatedFrames;
     ProcessInput();
     if (m_EngineState != 1)
         return;
-    m_XAudio.Update();
-    UpdateViewMatrices();
+    UpdateRunningFrame();
+    g_TimingValues[kTimeUpdate] = GetTimerTime() - t0;
     Render();
+    double now = GetTimerTime();
+    if (now - s_StatusLineTime > kStatusLineIntervalMs)
+    {
+        // The ping field stays 0 until the client keeps a round-trip time.
+        WriteLogLine("CGameEngine::[ Status... %d FPS | Ping %dms ]", m_UpdatesPerSecond, 0);
+        s_StatusLineTime = now;
+    }
+}
+
+void CGameEngine::UpdateRunningFrame()
+{
+    CSteamworks::Update();
+    g_Client.m_MasterClient.Update();
+    m_XAudio.Update();
+    UpdateOculusStatus();
+    bool menu = m_GUI.menuScreen != 0;
+    if (!m_Paused)
+    {
+        g_Client.Update();
+        m_GUI.UpdateFrame();
+        if (!menu)
+        {
+            CHavok::StepWorld();
+            g_GameWorld.Update();
+            UpdateCityTraffic();
+            UpdateTrafficLights();
+            UpdateObjectiveNamesTimer();
+            UpdateAllEntities();
+            UpdateParticleRing(m_ParticleRing, static_cast<float>(g_FrameStep));
+        }
+        AdvanceAnimationClocks();
+    }
+    else
+    {
+        if (!menu)
+            GenerateInteriorLights(false);
+        for (CBaseEntity* entity : g_pEntities)
+            if (entity)
+                entity->UpdateCommon();
+    }
+    UpdateViewMatrices();
+    ResetRenderGroups();
+    m_TextureBank.Update();
+    UpdateCellVisibility(this);
+}
+
+void CGameEngine::AdvanceAnimationClocks()
+{
+    m_Clock1 += gv_worldspeed * static_cast<float>(g_FrameStep);
+    if (m_Clock1 >= kClock1Wrap)
+        m_Clock1 = 0.0f;
+    m_Clock2 += static_cast<float>(g_FrameStep * kRadiansPerFrame * gv_worldspeed);
+    m_Clock3 += (m_Clock3Direction == 0 ? 1.0f : -1.0f) * kClock3Step * gv_worldspeed;
+    if (m_Clock3 >= kClock3Limit)
+        m_Clock3Direction = 1;
+    else if (m_Clock3 <= -kClock3Limit)
+        m_Clock3Direction = 0;
 }
 
 void CGameEngine::Render()
 {
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    if (!device)
+    {
+        WriteLogLine("CGameEngine::[***Direct3D Device is corrupt/invalid/NULL!***]");
+        return;
+    }
+    if (m_D3D.WaitForLostDevice())
+        return;
+    double t0 = GetTimerTime();
+    StartWorld(0);
+    device->BeginScene();
+    g_bInScene = 1;
+    if (g_pHDREffect)
+        UpdateHDRFrameParams();
+    RenderScene();
+    if (m_pSprite)
+        m_pSprite->Begin(0);
+    g_bDepthOfField = !m_GUI.menuScreen && (m_GUI.openCount > 0 || g_GameOverFlag) ? 1 : 0;
+    if (gv_freelook != 1.0f && gv_no_gui != 1.0f)
+        RenderGUI();
+    DrawFadeOverlay();
+    if (m_pSprite)
+        m_pSprite->End();
+    if (!PresentFrame())
+        return;
+    ++m_RenderedFrames;
+    RenderToEnvMap(gv_sphere_reflection_test >= 4.0f);
+    g_TimingValues[kTimeRender] = GetTimerTime() - t0;
+    SampleTimingDiagnostics();
+    if (gv_simulated_render_lag_ms > 0.0f)
+        Sleep(static_cast<DWORD>(gv_simulated_render_lag_ms));
+}
+
+void CGameEngine::RenderScene()
+{
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    if (!IsVRActive())
+    {
+        RenderHDRFrameForEye(device, -1);
+        return;
+    }
+    D3DXMATRIX savedView = g_matView;
+    D3DXMATRIX savedProjection = g_matProjection;
+    int32_t panelWidth = 0, panelHeight = 0;
+    GetViewportSize(&panelWidth, &panelHeight);
+    DisplayMode& mode = g_DisplayModes[m_DisplayModeIndex >= 0 && m_DisplayModeIndex < kMaxDisplayModes
+                                           ? m_DisplayModeIndex : 0];
+    DisplayMode savedMode = mode;
+    mode.width = panelWidth / 2;
+    mode.height = panelHeight;
+    for (int eye = 0; eye < kNumOculusEyes; ++eye)
+    {
+        D3DXMATRIX view, projection;
+        SetOculusEyeMatrices(eye, &view, &projection, savedView, savedProjection);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        g_matView = view;
+        g_matProjection = projection;
+        RenderHDRFrameForEye(device, eye);
+    }
+    mode = savedMode;
+    g_matView = savedView;
+    g_matProjection = savedProjection;
+    device->SetTransform(D3DTS_VIEW, &savedView);
+    device->SetTransform(D3DTS_PROJECTION, &savedProjection);
+}
+
+bool CGameEngine::PresentFrame()
+{
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    bool headsetPresents = (gv_use_oculus_vr_dk2 > 0.0f && gv_use_oculus_vr_dk2 < 1.0f) ||
+                           (gv_use_oculus_vr_dk2 >= 1.0f && gv_oculus_do_custom_distortion < 1.0f);
+    if (headsetPresents)
+    {
+        device->EndScene();
+        g_bInScene = 0;
+        // Without a headset that takes it, the frame still reaches the screen.
+        if (RenderFrameOculus())
+            return true;
+    }
+    else
+    {
+        device->EndScene();
+        g_bInScene = 0;
+    }
+    HWND host = reinterpret_cast<HWND>(static_cast<uintptr_t>(g_HostWindow));
+    HRESULT hr = device->Present(nullptr, nullptr, host, nullptr);
+    if (hr == D3DERR_DEVICELOST)
+    {
+        m_Console.Printf("Performing Lost D3DDevice Reset...");
+        m_D3D.ResetDevice(false);
+    }
+    else if (FAILED(hr))
+    {
+        m_Console.Printf("ERROR! FAILED D3DDEVICE->Present()! (not D3DERR_DEVICELOST)!");
+        return false;
+    }
+    return true;
 }
 
 void CGameEngine::UpdateFrameStatistics()
 {
+    m_TriangleTotal = m_TriangleCounters[0] + m_TriangleCounters[1];
+    for (int i = 0; i < m_RenderGroupCount && i < kMaxRenderGroups; ++i)
+        m_TriangleTotal += static_cast<int32_t>(m_RenderGroups[i].m_NumVertices);
+    double now = GetTimerTime();
+    if (now - m_LastStatisticsTime < kStatisticsIntervalMs)
+        return;
+    m_RendersPerSecond = m_RenderedFrames;
+    m_UpdatesPerSecond = m_UpdatedFrames;
+    m_RenderedFrames = 0;
+    m_UpdatedFrames = 0;
+    m_LastStatisticsTime = now;
+    if (m_SmoothedRendersPerSecond == 0)
+        m_SmoothedRendersPerSecond = m_RendersPerSecond;
+    m_SmoothedRendersPerSecond = static_cast<int32_t>(m_RendersPerSecond * 0.1 + m_SmoothedRendersPerSecond * 0.9);
 }
 
 void CGameEngine::SampleTimingDiagnostics()
 {
+    double now = GetTimerTime();
+    if (now - s_LastTimingCopy > kTimingCopyIntervalMs)
+    {
+        s_LastTimingCopy = now;
+        s_LastFrameDuration = now - s_LastTimingCall;
+        if (s_LastFrameDuration == 0.0)
+            s_LastFrameDuration = 0.00001;
+        for (int i = 0; i < kTimingValueCount; ++i)
+            s_DisplayedTiming[i] = g_TimingValues[i];
+    }
+    s_LastTimingCall = now;
 }
 
-void CGameEngine::DrawTimingDiagnostics(float, float)
+void CGameEngine::DrawTimingDiagnostics(float x, float y)
 {
+    ID3DXFont* font = m_D3D.m_pFont ? m_D3D.m_pFont->m_pFont : nullptr;
+    if (!font)
+        return;
+    const double* t = s_DisplayedTiming;
+    double total = s_LastFrameDuration;
+    double render = t[kTimeRender];
+    double rest = total - render - t[kTimeUpdate];
+    rest = rest < 0.0 ? 0.0 : rest;
+    char text[512];
+    DrawTimingBlock(font, x, y, "Engine Timing Diagnostics\n"
+                                "------------------------------------------------------------------------");
+    snprintf(text, sizeof(text),
+             "Engine Render Time %0.3fms (%0.3f%%)\nEngine Update Time %0.3fms (%0.3f%%)\n"
+             "Operating System & Misc Time %0.4fms (%0.3f%%)\nTOTAL = %0.3fms",
+             render, TimingShare(render, total), t[kTimeUpdate], TimingShare(t[kTimeUpdate], total), rest,
+             TimingShare(rest, total), total);
+    DrawTimingBlock(font, x, y + 26.0f, text);
+    struct Pair { const char* format; int first; int second; float offset; };
+    const Pair kPairs[] = {
+        { "GUI Render Time %0.3fms (%0.2f%%)\nPost-Process Render Time %0.3fms (%0.2f%%)", kTimeGUIRender,
+          kTimePostProcessRender, 78.0f },
+        { "Ground/Sky Render Time %0.3fms (%0.2f%%)\nWater Render Time %0.3fms (%0.2f%%)", kTimeGroundSkyRender,
+          kTimeWaterRender, 104.0f },
+        { "Post-Process Gen Time %0.3fms (%0.2f%%)\nLighting&Shadowing Gen Time %0.3fms (%0.2f%%)",
+          kTimePostProcessGen, kTimeLightingShadowGen, 130.0f },
+        { "Imposter Render Time %0.3fms (%0.2f%%)\nParticle Render Time %0.3fms (%0.2f%%)", kTimeImposterRender,
+          kTimeParticleRender, 156.0f },
+        { "Robot Render Time %0.3fms (%0.2f%%)\nObject/Prop Render Time %0.3fms (%0.2f%%)", kTimeRobotRender,
+          kTimeObjectPropRender, 182.0f },
+    };
+    for (const Pair& pair : kPairs)
+    {
+        snprintf(text, sizeof(text), pair.format, t[pair.first], TimingShare(t[pair.first], render), t[pair.second],
+                 TimingShare(t[pair.second], render));
+        DrawTimingBlock(font, x, y + pair.offset, text);
+    }
 }
 
 void CGameEngine::UpdateViewMatrices()
 {
+    m_D3D.SetupProjection();
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    float pitch = m_vViewAngles.x, yaw = m_vViewAngles.y, roll = m_vViewAngles.z;
+    if (HeadsetOn())
+    {
+        pitch += g_HeadOrientation[1];
+        roll -= g_HeadOrientation[2];
+        yaw += g_HeadOrientation[0];
+    }
+    D3DXMATRIX rotationX, rotationZ, rotationY;
+    D3DXMatrixRotationX(&rotationX, static_cast<float>(pitch * kDegreesToRadians));
+    D3DXMatrixRotationZ(&rotationZ, static_cast<float>(roll * kDegreesToRadians));
+    D3DXMatrixRotationY(&rotationY, static_cast<float>(yaw * kDegreesToRadians));
+    D3DXMatrixTranslation(&g_ViewTranslation, m_vViewPosition.x, m_vViewPosition.y, m_vViewPosition.z);
+    g_ViewerPosition = m_vViewPosition;
+    // Each step multiplies the view from the left, as the device's
+    // MultiplyTransform does: the translation acts first, the pitch last.
+    g_matView = g_ViewTranslation * rotationY * rotationZ * rotationX;
+    if (!device)
+        return;
+    device->SetTransform(D3DTS_VIEW, &g_matView);
+    device->GetTransform(D3DTS_VIEW, &g_matView);
+    device->GetTransform(D3DTS_PROJECTION, &g_matProjection);
 }

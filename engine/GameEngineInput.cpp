@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 
+double g_FrameStep = 1.0;
+
 namespace
 {
     const double kPauseRepeatMs = 500.0;
@@ -65,9 +67,12 @@ namespace
         bool down = KeyDown(DIK_F5);
         if (down && !s_Step.screenshotKeyHeld)
         {
+            // The first unused number: an older picture is never overwritten.
             char name[128];
-            snprintf(name, sizeof(name), "data\\screenshots\\%s_Screenshot%d", "Skarnhold", sys::rand() % 32767);
-            g_Engine.m_D3D.SaveScreenshot(name);
+            if (CDirect3D::NextScreenshotPath("Skarnhold", name, sizeof(name)))
+                g_Engine.m_D3D.SaveScreenshot(name);
+            else
+                g_Engine.m_Console.Printf("ERROR! Every screenshot number is taken!");
         }
         s_Step.screenshotKeyHeld = down;
     }
@@ -190,6 +195,7 @@ void CGameEngine::ProcessInput()
     }
 
     s_Step.frameTimeFactor = (now - s_Step.lastInput) / kFrameUnitMs;
+    g_FrameStep = s_Step.frameTimeFactor;
     s_Step.lastInput = now;
 
     if (m_Console.m_Visible)

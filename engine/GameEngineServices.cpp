@@ -1,5 +1,5 @@
 // Engine methods whose work belongs to other subsystems (weather and sky,
-// projective textures, the world start, the GUI, sprites, water, saved
+// projective textures, the world start, the GUI, water, saved
 // worlds); each records its call until its owner builds it.
 #include "engine/GameEngine.h"
 #include "engine/CallJournal.h"
@@ -39,10 +39,4 @@ bool CGameEngine::LoadWorldStateBinary(const char*)
 void CGameEngine::AddSkyDomeToRenderGroups(float, float, float, float)
 {
     RecordCall("CGameEngine::AddSkyDomeToRenderGroups");
-}
-
-void CGameEngine::DrawSprite(const D3DXVECTOR2*, IDirect3DTexture9*, const RECT*, const D3DXVECTOR2*, float,
-                             const D3DXVECTOR2*, D3DCOLOR)
-{
-    RecordCall("CGameEngine::DrawSprite");
 }

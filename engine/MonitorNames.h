@@ -11,13 +11,20 @@
 // display device's own text; a monitor that cannot be described at all is
 // "Unknown monitor".
 //
+// Here the monitors are the displays of the video layer: an adapter's
+// monitor is the display of the same index, its description the display's
+// name, and its device name "DISPLAYn".
+//
 // Threads: main thread only, during start-up.
 #pragma once
 
 #include <string>
 
-// TODO(system layer): HMONITOR, the monitor handle; a forward-declared record meanwhile.
-struct MonitorRecord;
+// A monitor: the display of the system's video layer that shows an adapter.
+struct MonitorRecord
+{
+    int displayIndex;   // 0-based; the adapter's position in the display list
+};
 
 const int kMonitorDeviceNameLength = 32;
 

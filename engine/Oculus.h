@@ -23,6 +23,11 @@
 // IsVRActive and GetViewportSize are the two queries the rest of the game uses
 // everywhere (projection, HDR frame, GUI layouts).
 //
+// Both paths run over the headset layer (platform/headset): without a headset
+// nothing is found, and a test may install the fake headset so that the
+// per-eye code runs. RenderFrameOculus says whether the headset really took
+// the frame; when it did not, the render step presents through the device.
+//
 // Threads: main thread only.
 #pragma once
 
@@ -30,8 +35,9 @@
 
 #include <cstdint>
 
+#include "platform/headset/Headset.h"
+
 class CGameEngine;
-struct ovrHmdDesc;
 
 const int   kNumOculusEyes = 2;
 const float kOculusFieldOfView = 100.0f;   // copied into gv_fov when a headset starts
@@ -59,7 +65,7 @@ void        ReadOculusTracking();
 bool        SetOculusEyeMatrices(int eye, D3DXMATRIX* pViewOut, D3DXMATRIX* pProjectionOut,
                                  D3DXMATRIX view, D3DXMATRIX projection);
 void        ComputeOculusEyePose(int eye, D3DXMATRIX* pView);
-void        RenderFrameOculus();
+bool        RenderFrameOculus();   // true when the headset took the frame
 
 // Lens distortion parameters on the HDR final-pass effect.
 void        SetDefaultOculusWarpParams(int eye);
@@ -74,12 +80,29 @@ bool        IsOculusHmdOpen();
 void        ShutdownOculusHmd();
 void        ReleaseOculusEyeTexture();
 
-// TODO(headset layer): the SDK's ovrHmd handle type; a pointer to its description meanwhile.
-extern const ovrHmdDesc*  g_pOculusHmd;                               // empty when none was created
+// The first-generation path's description of its headset.
+struct OculusRenderDesc
+{
+    char    displayName[128];
+    char    manufacturer[128];
+    char    productName[256];
+    int32_t resolutionWidth, resolutionHeight;
+    int32_t spare[2];
+};
+
+// Whether the first-generation path's headset answers.
+bool IsFirstGenerationHeadsetActive();
+
+// Head angles in degrees (yaw about y, pitch about x, roll about z, applied
+// in that order) from an orientation quaternion; at the poles roll is 0.
+void QuaternionToYawPitchRoll(const float quaternion[4], float* yaw, float* pitch, float* roll);
+
+// The two eyes' parts of a panel of the given size.
+void ComputeOculusEyeViewports(int32_t width, int32_t height, OculusEyeViewport viewports[kNumOculusEyes]);
+
+extern const hmd::HeadsetDescription* g_pOculusHmd;                   // empty when none was created
 extern IDirect3DTexture9* g_pOculusEyeTexture;                        // both eyes side by side
 extern OculusEyeViewport  g_OculusEyeViewports[kNumOculusEyes];
-// TODO(headset layer): g_OculusEyeTextures, two ovrD3D9Texture descriptors
-// TODO(headset layer): g_OculusEyeRenderDesc, two ovrEyeRenderDesc
 extern float              g_OculusIPD;                                // millimetres
 extern float              g_HeadOrientation[3];                       // yaw, pitch, roll, degrees
-// TODO(headset layer): g_OculusRenderDesc, the wrapper's OculusRenderDesc
+extern OculusRenderDesc   g_OculusRenderDesc;

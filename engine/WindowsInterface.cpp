@@ -146,6 +146,11 @@ LRESULT CWindowsInterface::WindowProc(HWND window, UINT message, WPARAM wParam, 
     {
     case WM_CREATE:
         return 0;
+    case WM_CLOSE:
+        // The window stays until the device that draws into it is released
+        // at shutdown: closing only ends the main loop.
+        PostQuitMessage(0);
+        return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -1,6 +1,15 @@
 #include "ui/GameSettings.h"
 
-#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "platform/system/Paths.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 CGameSettings::CGameSettings()
     : m_Username("Username"),
@@ -31,12 +40,199 @@ CGameSettings::CGameSettings()
 {
 }
 
-void LoadGameSettings(CGameEngine* /*engine*/, CGameSettings* /*settings*/)
+namespace
 {
-    RecordCall("LoadGameSettings");
+    const char* kTemporarySuffix = ".new";
+
+    // The member when it has type T, else null: one table row names one member.
+    template <typename T, typename M>
+    T CGameSettings::* Member(M CGameSettings::* member)
+    {
+        if constexpr (std::is_same_v<T, M>)
+            return member;
+        else
+            return nullptr;
+    }
+
+    // One attribute of the record: its name and where it lives.
+    enum class EField { kInt, kDouble, kByte };
+    struct SettingsField
+    {
+        const char*                 name;
+        EField                      kind;
+        int32_t CGameSettings::*    intMember;
+        double CGameSettings::*     doubleMember;
+        uint8_t CGameSettings::*    byteMember;
+    };
+
+#define SETTINGS_FIELD(name, kind, member) { name, kind, Member<int32_t>(&CGameSettings::member), \
+        Member<double>(&CGameSettings::member), Member<uint8_t>(&CGameSettings::member) }
+    // In the order the file is written (the volumes music first).
+    const SettingsField kFields[] = {
+        SETTINGS_FIELD("CursorType", EField::kInt, m_CursorType),
+        SETTINGS_FIELD("Difficulty", EField::kInt, m_Difficulty),
+        SETTINGS_FIELD("MusicVolume", EField::kDouble, m_MusicVolume),
+        SETTINGS_FIELD("SFXVolume", EField::kDouble, m_SFXVolume),
+        SETTINGS_FIELD("VoiceVolume", EField::kDouble, m_VoiceVolume),
+        SETTINGS_FIELD("ResolutionIndex", EField::kInt, m_ResolutionIndex),
+        SETTINGS_FIELD("ResolutionWidth", EField::kInt, m_ResolutionWidth),
+        SETTINGS_FIELD("ResolutionHeight", EField::kInt, m_ResolutionHeight),
+        SETTINGS_FIELD("Windowed", EField::kByte, m_Windowed),
+        SETTINGS_FIELD("VSync", EField::kByte, m_VSync),
+        SETTINGS_FIELD("DisplayFPS", EField::kByte, m_DisplayFPS),
+        SETTINGS_FIELD("FOV", EField::kInt, m_FOV),
+        SETTINGS_FIELD("FOVType", EField::kInt, m_FOVType),
+        SETTINGS_FIELD("WaterQuality", EField::kInt, m_WaterQuality),
+        SETTINGS_FIELD("TextureQuality", EField::kInt, m_TextureQuality),
+        SETTINGS_FIELD("TerrainQuality", EField::kInt, m_TerrainQuality),
+        SETTINGS_FIELD("ShadowQuality", EField::kInt, m_ShadowQuality),
+        SETTINGS_FIELD("MSAAQuality", EField::kInt, m_MSAAQuality),
+        SETTINGS_FIELD("TextureFilterQuality", EField::kInt, m_TextureFilterQuality),
+        SETTINGS_FIELD("InteriorRenderQuality", EField::kInt, m_InteriorRenderQuality),
+        SETTINGS_FIELD("SSAOQuality", EField::kInt, m_SSAOQuality),
+        SETTINGS_FIELD("DOFQuality", EField::kInt, m_DOFQuality),
+        SETTINGS_FIELD("ReflectionsQuality", EField::kInt, m_ReflectionsQuality),
+        SETTINGS_FIELD("SpeechBubbleFilter", EField::kInt, m_SpeechBubbleFilter),
+    };
+#undef SETTINGS_FIELD
+
+
+    // "true", "yes", "1" (any case, as a prefix) give 1; "false", "no", "0" give 0.
+    bool ReadByte(const TiXmlElement* values, const char* name, uint8_t* out)
+    {
+        const char* text = values->Attribute(name);
+        if (!text)
+            return false;
+        if (!strncasecmp(text, "true", 4) || !strncasecmp(text, "yes", 3) || text[0] == '1')
+            *out = 1;
+        else if (!strncasecmp(text, "false", 5) || !strncasecmp(text, "no", 2) || text[0] == '0')
+            *out = 0;
+        else
+            return false;
+        return true;
+    }
+
+    void ReadField(const TiXmlElement* values, const SettingsField& field, CGameSettings* settings)
+    {
+        switch (field.kind)
+        {
+        case EField::kInt:
+        {
+            int value = 0;
+            if (values->QueryIntAttribute(field.name, &value) == TIXML_SUCCESS)
+                settings->*field.intMember = value;
+            break;
+        }
+        case EField::kDouble:
+        {
+            double value = 0.0;
+            if (values->QueryDoubleAttribute(field.name, &value) == TIXML_SUCCESS)
+                settings->*field.doubleMember = value;
+            break;
+        }
+        case EField::kByte:
+            ReadByte(values, field.name, &(settings->*field.byteMember));
+            break;
+        }
+    }
+
+    // The resolution index selects a row of the display-mode table and the
+    // volumes go to the mixer: keep them in their ranges whatever the file says.
+    void ClampLoadedValues(CGameSettings* settings)
+    {
+        settings->m_ResolutionIndex = std::clamp(settings->m_ResolutionIndex, 0, kMaxDisplayModes - 1);
+        settings->m_SFXVolume = std::clamp(settings->m_SFXVolume, 0.0, 1.0);
+        settings->m_MusicVolume = std::clamp(settings->m_MusicVolume, 0.0, 1.0);
+        settings->m_VoiceVolume = std::clamp(settings->m_VoiceVolume, 0.0, 1.0);
+    }
+
+    void WriteField(TiXmlElement* values, const SettingsField& field, CGameSettings* settings)
+    {
+        char text[64];
+        switch (field.kind)
+        {
+        case EField::kInt:
+            snprintf(text, sizeof(text), "%d", settings->*field.intMember);
+            break;
+        case EField::kDouble:
+            snprintf(text, sizeof(text), "%g", settings->*field.doubleMember);
+            break;
+        case EField::kByte:
+            snprintf(text, sizeof(text), "%d", settings->*field.byteMember);
+            break;
+        }
+        values->SetAttribute(field.name, text);
+    }
+
+    // The document goes to a file beside the old one, which is replaced only
+    // once the new one is complete: a failed write never truncates the settings.
+    bool WriteDocumentSafely(TiXmlDocument& document, const char* fileName)
+    {
+        std::string temporary = std::string(fileName) + kTemporarySuffix;
+        FILE* file = sys::OpenFile(temporary.c_str(), "wb");
+        if (!file)
+            return false;
+        bool written = document.SaveFile(file);
+        written = fflush(file) == 0 && written;
+        written = fclose(file) == 0 && written;
+        if (written && sys::RenameFile(temporary.c_str(), fileName))
+            return true;
+        std::remove(sys::ResolvePath(temporary.c_str()).c_str());
+        return false;
+    }
 }
 
-void SaveGameSettings(CGameSettings* /*settings*/, CGameEngine* /*engine*/, const char* /*fileName*/)
+void LoadGameSettings(CGameEngine* engine, CGameSettings* settings)
 {
-    RecordCall("SaveGameSettings");
+    if (!settings)
+        return;
+    CConsole& console = (engine ? *engine : g_Engine).m_Console;
+    TiXmlDocument document;
+    FILE* file = sys::OpenFile(kSettingsFile, "rb");
+    bool loaded = file && document.LoadFile(file);
+    if (file)
+        fclose(file);
+    if (!loaded)
+    {
+        console.Printf("ERROR! Unable to load XML settings '%s'!", kSettingsFile);
+        return;
+    }
+    TiXmlElement* root = document.FirstChildElement();
+    if (!root)
+    {
+        console.Printf("ERROR! Unable to load XML settings '%s', no vaid root!", kSettingsFile);
+        return;
+    }
+    if (const TiXmlElement* values = root->FirstChildElement("Values"))
+    {
+        if (const char* name = values->Attribute("Username"))
+            settings->m_Username = name;
+        for (const SettingsField& field : kFields)
+            ReadField(values, field, settings);
+        ClampLoadedValues(settings);
+    }
+    console.Printf("Loaded XML settings file '%s'!", kSettingsFile);
+}
+
+bool SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName)
+{
+    if (!settings || !fileName)
+        return false;
+    CConsole& console = (engine ? *engine : g_Engine).m_Console;
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+    TiXmlElement* root = new TiXmlElement("GameSettings");
+    document.LinkEndChild(root);
+    TiXmlElement* values = new TiXmlElement("Values");
+    root->LinkEndChild(values);
+    values->SetAttribute("Username", settings->m_Username.c_str());
+    for (const SettingsField& field : kFields)
+        WriteField(values, field, settings);
+    if (!WriteDocumentSafely(document, fileName))
+    {
+        console.Printf("ERROR! Unable to save XML settings file '%s'!", fileName);
+        return false;
+    }
+    console.Printf("Saved XML settings file '%s'!", fileName);
+    return true;
 }

@@ -12,7 +12,8 @@
 //
 // "Settings.xml": a root element GameSettings holding one element Values that
 // carries one attribute per member, named as in the comments below. A missing
-// file, or a missing attribute, keeps the value the record already has.
+// file, or a missing attribute, keeps the value the record already has; the
+// resolution index and the volumes are kept within their ranges on load.
 //
 // Threads: main thread only.
 #pragma once
@@ -56,6 +57,10 @@ public:
 
 // Reads "Settings.xml" into the record; nothing happens without a record.
 void LoadGameSettings(CGameEngine* engine, CGameSettings* settings);
-// Writes the record to the named file (every caller passes "Settings.xml");
-// nothing happens without a record or a file name.
-void SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName);
+// Writes the record to the named file (every caller passes kSettingsFile)
+// through a new file that replaces the old one only when it is complete.
+// False, with a console line, when nothing was written; false without a
+// record or a file name.
+bool SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName);
+
+const char* const kSettingsFile = "Settings.xml";

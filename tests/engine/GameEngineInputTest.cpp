@@ -237,16 +237,13 @@ TEST_F(ProcessInputTest, ChatKeysDoNothingOffline)
 // Holding the screenshot key takes one picture, not one a frame.
 TEST_F(ProcessInputTest, ScreenshotKeyTakesOnePicturePerPress)
 {
-    sys::srand(7);
-    sys::rand();
-    int third = sys::rand();
-    sys::srand(7);
+    ClearCallJournal();
     Key(SDL_SCANCODE_F5, true);
     for (int frame = 0; frame < 5; ++frame)
         Frame();
     Key(SDL_SCANCODE_F5, false);
     Frame();
-    EXPECT_EQ(sys::rand(), third);   // one number drawn for one picture name
+    EXPECT_EQ(CountCalls("CDirect3D::SaveScreenshot"), 1);
 }
 
 TEST_F(ProcessInputTest, FreeLookAfterTheGameKeepsThePitchAboveMinus40)

@@ -1,0 +1,257 @@
+#include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "engine/MonitorNames.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/Direct3D9.h"
+#include "platform/d3d9/GraphicsJournal.h"
+#include "tests/support/LoggedRootTest.h"
+
+#include <SDL2/SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    long IndexOf(const char* call, long from = 0)
+    {
+        const std::vector<std::string>& journal = GetCallJournal();
+        auto it = std::find(journal.begin() + std::min<long>(from, journal.size()), journal.end(), call);
+        return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
+    }
+
+    // A device on the recording backend, made the way entering the game makes it.
+    class RecordingDevice : public LoggedRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedRootTest::SetUp();
+            gfx::SetGraphicsBackend(EGraphicsBackend::kRecording);
+            g_bWindowed = 1;
+            g_Engine.m_D3D.Initialize();
+            g_Engine.m_GameSettings.m_ResolutionIndex = 0;
+            g_Engine.m_DisplayModeIndex = 0;
+            g_Engine.m_D3D.ChangeResolution();
+            ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+            m_Journal = g_Engine.m_D3D.m_pDevice->GetJournal();
+            ASSERT_NE(m_Journal, nullptr);
+        }
+        void TearDown() override
+        {
+            g_Engine.m_D3D.Shutdown();
+            gfx::ClearGraphicsBackendChoice();
+            LoggedRootTest::TearDown();
+        }
+        CGraphicsJournal* m_Journal = nullptr;
+    };
+}
+
+TEST(DisplayModes, TakeThirtyTwoBitSizesFromEightHundredBySixHundredAtSixtyHertz)
+{
+    struct Case { uint32_t width, height, rate; D3DFORMAT format; bool windowed; bool usable; };
+    const Case kCases[] = {
+        { 1024, 768, 60, D3DFMT_X8R8G8B8, false, true },
+        { 1024, 768, 59, D3DFMT_X8R8G8B8, false, true },    // 59.94 Hz reported as 59
+        { 1024, 768, 61, D3DFMT_X8R8G8B8, false, true },
+        { 1024, 768, 75, D3DFMT_X8R8G8B8, false, false },
+        { 1024, 768, 75, D3DFMT_X8R8G8B8, true, true },     // a window fits any listed size
+        { 1024, 768, 0, D3DFMT_X8R8G8B8, true, true },
+        { 799, 600, 60, D3DFMT_X8R8G8B8, true, false },
+        { 800, 599, 60, D3DFMT_X8R8G8B8, true, false },
+        { 800, 600, 60, D3DFMT_X8R8G8B8, false, true },
+        { 1024, 768, 60, D3DFMT_A8R8G8B8, false, false },
+    };
+    for (const Case& c : kCases)
+    {
+        D3DDISPLAYMODE mode = { c.width, c.height, c.rate, c.format };
+        EXPECT_EQ(IsUsableDisplayMode(mode, c.windowed), c.usable) << c.width << "x" << c.height << "@" << c.rate;
+    }
+}
+
+TEST(Projection, FieldOfViewWidensLookingDownZoomsAndStaysWithinLimits)
+{
+    struct Case { float fov; float pitch; bool lookingDown; bool zoom; float expected; };
+    const Case kCases[] = {
+        { 60.0f, 0.0f, true, false, 60.0f },
+        { 60.0f, -0.6981317f, true, false, 82.5f },    // 40 degrees down adds 22.5
+        { 60.0f, -0.3f, true, false, 60.0f },          // above -20 degrees adds nothing
+        { 60.0f, -0.6981317f, false, false, 60.0f },   // free look, first person or no entity
+        { 60.0f, 0.0f, true, true, 20.0f },
+        { 110.0f, -1.4f, true, false, 120.0f },
+        { 1.0f, 0.0f, false, false, 5.0f },
+    };
+    for (const Case& c : kCases)
+        EXPECT_NEAR(ComputeProjectionFov(c.fov, c.pitch, c.lookingDown, c.zoom), c.expected, 0.01f) << c.fov << " "
+                                                                                                      << c.pitch;
+}
+
+TEST(StartupRules, ResolutionAndWindowedVariablesOverTheSettings)
+{
+    struct Case { float width, height; int fileWidth, fileHeight; int width_, height_; };
+    const Case kCases[] = {
+        { 800.0f, 600.0f, 1920, 1080, 800, 600 },     // the defaults decide over the file
+        { -1.0f, -1.0f, 1920, 1080, 1920, 1080 },     // negative lets the file stand
+        { 640.0f, 600.0f, 1920, 1080, 800, 600 },     // both replaced, not only the width
+        { -1.0f, 600.0f, 1024, 500, 800, 600 },
+        { 1280.9f, 720.2f, 0, 0, 1280, 720 },
+    };
+    for (const Case& c : kCases)
+    {
+        CGameSettings settings;
+        settings.m_ResolutionWidth = c.fileWidth;
+        settings.m_ResolutionHeight = c.fileHeight;
+        ApplyResolutionVariables(c.width, c.height, &settings);
+        EXPECT_EQ(settings.m_ResolutionWidth, c.width_) << c.width;
+        EXPECT_EQ(settings.m_ResolutionHeight, c.height_) << c.width;
+    }
+    struct Windowed { float variable; uint8_t file; uint8_t expected; };
+    const Windowed kWindowed[] = { { 0.0f, 1, 0 }, { 1.0f, 0, 1 }, { 2.0f, 0, 1 }, { -1.0f, 1, 1 }, { -1.0f, 0, 0 } };
+    for (const Windowed& w : kWindowed)
+    {
+        CGameSettings settings;
+        settings.m_Windowed = w.file;
+        ApplyWindowedVariable(w.variable, &settings);
+        EXPECT_EQ(settings.m_Windowed, w.expected) << w.variable;
+    }
+}
+
+TEST(StartupRules, DisplayModeChoiceFallsBackToTheLast1024By768Row)
+{
+    DisplayMode saved[kMaxDisplayModes];
+    std::copy(g_DisplayModes, g_DisplayModes + kMaxDisplayModes, saved);
+    const DisplayMode kTable[] = { { 800, 600 }, { 1024, 768 }, { 1280, 720 }, { 1024, 768 }, { 1280, 720 } };
+    std::fill(g_DisplayModes, g_DisplayModes + kMaxDisplayModes, DisplayMode{ 0, 0 });
+    std::copy(std::begin(kTable), std::end(kTable), g_DisplayModes);
+    struct Case { int width, height; bool host; int index; bool matched; };
+    const Case kCases[] = {
+        { 1280, 720, false, 4, true },      // the last matching row wins
+        { 800, 600, false, 0, true },
+        { 1920, 1080, false, 3, false },    // missing: the last 1024 x 768 row
+        { 800, 600, true, 3, false },       // a host window never looks at the request
+    };
+    for (const Case& c : kCases)
+    {
+        ResolutionChoice choice = ChooseDisplayMode(2, c.width, c.height, c.host);
+        EXPECT_EQ(choice.index, c.index) << c.width << "x" << c.height;
+        EXPECT_EQ(choice.matched, c.matched) << c.width << "x" << c.height;
+    }
+    g_DisplayModes[1] = g_DisplayModes[3] = DisplayMode{ 640, 480 };
+    EXPECT_EQ(ChooseDisplayMode(2, 1920, 1080, false).index, 2);    // no 1024 x 768 row: unchanged
+    EXPECT_EQ(ChooseDisplayMode(-5, 1920, 1080, false).index, 0);
+    std::copy(saved, saved + kMaxDisplayModes, g_DisplayModes);
+}
+
+TEST_F(RecordingDevice, CreationAppliesTheStateDefaultsAndTheProjection)
+{
+    EXPECT_GE(g_Engine.m_D3D.m_NumDisplayModes, 1);
+    EXPECT_EQ(g_Engine.m_D3D.m_PixelShaderLevel, 7);
+    EXPECT_EQ(g_Engine.m_D3D.m_PresentParams.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
+    EXPECT_EQ(g_Engine.m_D3D.m_PresentParams.AutoDepthStencilFormat, D3DFMT_D24S8);
+    EXPECT_GE(m_Journal->Find("SetRenderState", { D3DRS_ALPHAREF, 0x88 }), 0);
+    EXPECT_GE(m_Journal->Find("SetRenderState", { D3DRS_CULLMODE, D3DCULL_CW }), 0);
+    EXPECT_GE(m_Journal->Find("SetRenderState", { D3DRS_FOGCOLOR, 0x00C0C0C0 }), 0);
+    EXPECT_GE(m_Journal->Find("SetFVF", { 0x352 }), 0);
+    EXPECT_GE(m_Journal->Find("SetTransform", { D3DTS_PROJECTION }), 0);
+    EXPECT_NE(g_Engine.m_pSprite, nullptr);
+    EXPECT_NE(Log().find("CDirect3D::[  Vertex Processing Mode: Hardware Vertex Processing ]"), std::string::npos);
+}
+
+TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
+{
+    m_Journal->Clear();
+    ClearCallJournal();
+    g_Engine.m_D3D.ResetDevice(false);
+    EXPECT_EQ(m_Journal->Count("Reset"), 0);
+    EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
+}
+
+TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder)
+{
+    m_Journal->Clear();
+    ClearCallJournal();
+    g_Engine.m_D3D.ResetDevice(true);
+    EXPECT_EQ(m_Journal->Count("Reset"), 1);
+    const char* kReleaseOrder[] = { "CGUI::DeleteGUI", "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice" };
+    const char* kRecreateOrder[] = { "CDirect3D::PostReset", "CGUI::LoadResources", "CGameEngine::ReloadEnvironment",
+                                     "InitRobots", "CreateGPUParticles", "HDRFormatsOnCreateDevice",
+                                     "ConfigureOculusRendering", "CreateWaterResources" };
+    long previous = -1;
+    for (const char* call : kReleaseOrder)
+    {
+        long at = IndexOf(call, previous + 1);
+        EXPECT_GT(at, previous) << call;
+        previous = at;
+    }
+    long recreateFrom = IndexOf("CDirect3D::PostReset");
+    EXPECT_GT(recreateFrom, previous);
+    previous = recreateFrom - 1;
+    for (const char* call : kRecreateOrder)
+    {
+        long at = IndexOf(call, previous + 1);
+        EXPECT_GT(at, previous) << call;
+        previous = at;
+    }
+    EXPECT_EQ(g_DeviceLost, 0);
+    EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
+}
+
+TEST_F(RecordingDevice, ALostDeviceSkipsFramesUntilItCanBeReset)
+{
+    g_Engine.m_D3D.m_pDevice->SimulateDeviceLoss(1);
+    EXPECT_TRUE(g_Engine.m_D3D.WaitForLostDevice());
+    EXPECT_EQ(g_DeviceLost, 1);
+    EXPECT_FALSE(g_Engine.m_D3D.WaitForLostDevice());   // not reset yet: rendering goes on to Present
+    g_Engine.m_D3D.ResetDevice(false);
+    EXPECT_EQ(g_DeviceLost, 0);
+    EXPECT_EQ(g_Engine.m_D3D.m_pDevice->TestCooperativeLevel(), S_OK);
+}
+
+TEST_F(RecordingDevice, ToggleKeepsAnOutOfRangeSettingsRowInTheTable)
+{
+    g_Engine.m_GameSettings.m_ResolutionIndex = 9999;
+    g_Engine.m_D3D.ToggleFullscreen();
+    EXPECT_GE(g_Engine.m_DisplayModeIndex, 0);
+    EXPECT_LT(g_Engine.m_DisplayModeIndex, g_Engine.m_D3D.m_NumDisplayModes);
+    EXPECT_EQ(g_Engine.m_GameSettings.m_ResolutionIndex, g_Engine.m_DisplayModeIndex);
+    EXPECT_GT(g_Engine.m_D3D.m_PresentParams.BackBufferWidth, 0u);
+}
+
+TEST_F(RecordingDevice, ScreenshotsTakeTheFirstUnusedNumber)
+{
+    gv_screenshot_format = 2.0f;
+    char base[128];
+    ASSERT_TRUE(CDirect3D::NextScreenshotPath("Skarnhold", base, sizeof(base)));
+    EXPECT_STREQ(base, "data\\screenshots\\Skarnhold_Screenshot0");
+    m_Root.WriteFile("data/screenshots/Skarnhold_Screenshot0.png", "old");
+    m_Root.WriteFile("data/screenshots/Skarnhold_Screenshot1.bmp", "other format");
+    ASSERT_TRUE(CDirect3D::NextScreenshotPath("Skarnhold", base, sizeof(base)));
+    EXPECT_STREQ(base, "data\\screenshots\\Skarnhold_Screenshot1");
+    gv_screenshot_format = 0.0f;
+    ASSERT_TRUE(CDirect3D::NextScreenshotPath("Skarnhold", base, sizeof(base)));
+    EXPECT_STREQ(base, "data\\screenshots\\Skarnhold_Screenshot0");
+    EXPECT_EQ(m_Root.ReadFile("data/screenshots/Skarnhold_Screenshot0.png"), "old");
+}
+
+TEST(MonitorNames, NameTheDisplayOfEachAdapter)
+{
+    MonitorRecord outside = { 99 };
+    EXPECT_EQ(GetMonitorFriendlyName(&outside), "Unknown monitor");
+    EXPECT_EQ(GetMonitorFriendlyName(nullptr), "Unknown monitor");
+    EXPECT_EQ(QueryMonitorDescriptions(0), "");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    MonitorRecord first = { 0 };
+    std::string name = GetMonitorFriendlyName(&first);
+    EXPECT_EQ(name.substr(name.size() - 3), " #1") << name;
+    char line[kMonitorTextLength];
+    char monitor[kMonitorTextLength];
+    CDirect3D d3d;
+    d3d.GetMonitorName(0, line, monitor);
+    EXPECT_EQ(std::string(monitor), name);
+    EXPECT_NE(std::string(line).find("] -> [" + name + " (DISPLAY1)]"), std::string::npos) << line;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
