@@ -1,7 +1,17 @@
 #include "models/CharacterAnimationSet.h"
 
-#include "engine/CallJournal.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "entities/EntityModels.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/MS3DXModel.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "platform/system/Paths.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
 CD3DSkinnedMesh* pCharacterAnimations[kMaxCharacterSets][kCharacterSetSlots];
 char             g_CharacterSetNames[kCharacterSetNameTableSize];
@@ -122,27 +132,168 @@ const CharacterAnimation kCharacterAnimations[kNumCharacterAnimations] = {
     { "InjuredWalk", 1.0f },
 };
 
+namespace
+{
+    const char kEntityEffectPath[] = "data\\shaders\\entityrender.shader";
+    const int  kLastSpeedSlot = 109;   // slots above it play at normal speed
+
+    void ReleaseEntityEffect()
+    {
+        if (pEntityEffect)
+        {
+            pEntityEffect->Release();
+            pEntityEffect = nullptr;
+        }
+    }
+
+    void ReleaseEntityDeclaration()
+    {
+        if (g_pEntityVertexDeclaration)
+        {
+            g_pEntityVertexDeclaration->Release();
+            g_pEntityVertexDeclaration = nullptr;
+        }
+    }
+
+    void ReleaseVertexBuffer(CD3DSkinnedMesh* mesh)
+    {
+        if (mesh && mesh->m_pVertexBuffer)
+        {
+            mesh->m_pVertexBuffer->Release();
+            mesh->m_pVertexBuffer = nullptr;
+        }
+    }
+
+    // Makes the mesh's vertex buffer again from its working copy; false when
+    // the buffer cannot be created.
+    bool RecreateVertexBuffer(CD3DSkinnedMesh* mesh)
+    {
+        if (mesh->m_WorkVertices.empty())
+            return true;
+        ReleaseVertexBuffer(mesh);
+        IDirect3DDevice9* device = mesh->m_pDevice ? mesh->m_pDevice : g_pD3DDevice;
+        if (!device ||
+            FAILED(device->CreateVertexBuffer(static_cast<uint32_t>(mesh->m_WorkVertices.size() * sizeof(SkinnedVertex)),
+                                              D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &mesh->m_pVertexBuffer,
+                                              nullptr)))
+        {
+            mesh->m_pVertexBuffer = nullptr;
+            return false;
+        }
+        mesh->UploadVertices();
+        return true;
+    }
+
+    // One slot of the soldier set: its file, or the dummy when the file is
+    // missing; an animation that cannot be read leaves the slot empty.
+    CD3DSkinnedMesh* LoadCharacterAnimation(int slot, const char* setName)
+    {
+        char path[512];
+        snprintf(path, sizeof path, kCharacterAnimationPathFormat, setName, kCharacterAnimations[slot].m_Action);
+        if (!sys::FileExists(path))
+        {
+            g_Engine.WriteLogLine("<b><font color=red>WARNING: Animation '%s' not found! Using dummy "
+                                  "animation!</font></b>",
+                                  path);
+            snprintf(path, sizeof path, kCharacterAnimationDummyFormat, setName);
+        }
+        CMS3DXModel* model = new CMS3DXModel;
+        if (!model->LoadFile(path))
+        {
+            g_Engine.WriteLogLine("ERROR! Failed to load animation '%s'!", path);
+            delete model;
+            return nullptr;
+        }
+        CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh;
+        if (FAILED(mesh->CreateFromMS3DXFile(model, g_pD3DDevice, -1, 0, 0)))
+        {
+            g_Engine.WriteLogLine("ERROR! Failed to build animation '%s'!", path);
+            return mesh;   // kept without a vertex buffer: it draws nothing
+        }
+        if (mesh->m_bVerticesDirty)
+        {
+            mesh->m_bVerticesDirty = 0;
+            mesh->UploadVertices();
+        }
+        mesh->m_bUseDefaultMaterial = 0;
+        g_Engine.m_Console.Printf("\tLoaded character animation with %0.1f animation frames / %d subsets / %d "
+                                  "triangles / %d verts / %d bones",
+                                  mesh->GetTotalFrames(), mesh->GetNumSubsets(), model->GetNumTriangles(),
+                                  model->GetNumVertices(), model->GetNumJoints());
+        return mesh;
+    }
+}
+
 void LoadAllGPUCharacterAnimations()
 {
-    RecordCall("LoadAllGPUCharacterAnimations");
+    DeleteAllGPUEntityModels();
+    LoadAllGPUEntityModels();
+    g_Engine.m_Console.Printf("LOADING ALL GPU CHARACTER ANIMATIONS...");
+    snprintf(g_CharacterSetNames, sizeof g_CharacterSetNames, "%s", kCharacterSetName);
+    for (int slot = 0; slot < kNumCharacterAnimations; ++slot)
+        pCharacterAnimations[0][slot] = LoadCharacterAnimation(slot, g_CharacterSetNames);
 }
 
 void DeleteAllGPUEntityModels()
 {
-    RecordCall("DeleteAllGPUEntityModels");
+    g_Engine.WriteLogLine("Deleting all GPU entity models...");
+    ReleaseEntityModels();
+    g_Engine.WriteLogLine("Deleting all character animations...");
+    for (auto& set : pCharacterAnimations)
+        for (CD3DSkinnedMesh*& mesh : set)
+            if (mesh)
+            {
+                mesh->Release();
+                delete mesh;
+                mesh = nullptr;
+            }
 }
 
-float GetAnimationPhase(int32_t /*slot*/, double /*t*/)
+float GetAnimationPhase(int32_t slot, double t)
 {
-    return 0.0f;
+    double speed = slot >= 0 && slot <= kLastSpeedSlot ? kCharacterAnimations[slot].m_Speed : 1.0;
+    double whole = 0.0;
+    return static_cast<float>(std::modf(speed * t, &whole));
 }
 
 void CD3DSkinnedMesh::DeleteAllCriticalGPUCharacterAssets()
 {
-    RecordCall("CD3DSkinnedMesh::DeleteAllCriticalGPUCharacterAssets");
+    g_Engine.WriteLogLine("Deleting all critical GPU character assets...");
+    ReleaseEntityDeclaration();
+    ReleaseEntityEffect();
+    for (auto& model : pEntityModels)
+        for (CD3DSkinnedMesh* mesh : model)
+            ReleaseVertexBuffer(mesh);
+    for (auto& set : pCharacterAnimations)
+        for (CD3DSkinnedMesh* mesh : set)
+            ReleaseVertexBuffer(mesh);
 }
 
+// A mesh whose buffer cannot be made is logged and left without one (it then
+// draws nothing); the refresh goes on with the others.
 void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
 {
-    RecordCall("CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets");
+    CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "Refreshing Critical GPU Character Assets");
+    g_Engine.WriteLogLine("Refreshing all critical GPU character assets...");
+    ReleaseEntityEffect();
+    g_Engine.m_Package.LoadEffect(kEntityEffectPath, &pEntityEffect);
+    ReleaseEntityDeclaration();
+    CreateEntityVertexDeclaration();
+
+    for (int model = 0; model < kMaxEntityModels; ++model)
+        for (int lod = 0; lod < kEntityModelLods; ++lod)
+            if (pEntityModels[model][lod] && !RecreateVertexBuffer(pEntityModels[model][lod]))
+                g_Engine.m_Console.Printf("ERROR! CreateVertexBuffer failed in "
+                                          "CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets() - pEntityModels "
+                                          "( %d %d )",
+                                          model, lod);
+
+    CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "[Processing: Character Animations]");
+    for (int set = 0; set < kMaxCharacterSets; ++set)
+        for (int slot = 0; slot < kCharacterSetSlots; ++slot)
+            if (pCharacterAnimations[set][slot] && !RecreateVertexBuffer(pCharacterAnimations[set][slot]))
+                g_Engine.m_Console.Printf("ERROR! CreateVertexBuffer failed in "
+                                          "CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets() - "
+                                          "pCharacterAnimations ( %d, %d )",
+                                          set, slot);
 }

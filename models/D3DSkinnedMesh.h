@@ -21,6 +21,14 @@
 // for characters, weapons and glass, pRobotsEffect for the general entity
 // model draw.
 //
+// The vertex cache is only a shortcut: a cache that is missing, older than its
+// model file, of the wrong size or unreadable is rebuilt from the model and
+// written again, and a cache that cannot be written leaves the mesh complete.
+//
+// The shaders hold at most 36 joint matrices (32 part matrices for a weapon):
+// a skeleton with more joints is posed whole, but only its first 36 joints
+// reach the shader, with a warning when the mesh is built.
+//
 // Operations that can fail return S_OK, E_FAIL or E_INVALIDARG.
 //
 // Lifetime: a mesh is constructed empty, built once by CreateFromMS3DXFile
@@ -35,6 +43,7 @@
 #include <cstdint>
 #include <vector>
 
+class CBaseEntity;
 class CMS3DXModel;
 
 // The element of the vertex buffer and the record of the vertex cache file.
@@ -124,8 +133,11 @@ extern const JointKindRule kJointKindRules[kNumJointKindRules];
 class CD3DSkinnedMesh
 {
 public:
-    static const int kMaxSubsetTextures = 128;   // rows of m_TextureIds
-    static const int kSubsetMaps = 3;            // colour, normal, specular
+    static constexpr int kMaxSubsetTextures = 128;   // rows of m_TextureIds; more groups are refused
+    static constexpr int kSubsetMaps = 3;            // colour, normal, specular
+    static constexpr int kMaxShaderJoints = 36;      // "worldAnimationMatrices" of the entity shaders
+    static constexpr int kMaxWeaponParts = 32;       // part matrices of a weapon draw
+    static constexpr int kMaxBlendJoint = 16;        // the upper body ends below this joint
 
     CD3DSkinnedMesh();
     virtual ~CD3DSkinnedMesh();
@@ -200,6 +212,26 @@ public:
     float                        m_fRadius;
     D3DXVECTOR3                  m_vBoxMin;
     D3DXVECTOR3                  m_vBoxMax;
+
+private:
+    bool    ValidateModel();
+    void    BuildVertices(int32_t textureLevel);
+    void    RegisterSubsetTextures(int32_t group, const char* groupName, int32_t textureLevel);
+    void    FinishTangents(uint8_t useMeshMender, uint8_t smoothNormals);
+    void    SmoothCorners();
+    void    MendCorners();
+    void    ComputeBox();
+    void    BuildMaterials();
+    void    FreeJoints();
+    void    PoseJointFromKeys(SkinnedJoint* joint, float time);
+    void    ApplyJointKind(SkinnedJoint* joint, float wheelSpin, float turretYaw, float barrelPitch,
+                           float controlValue, int32_t ownerSlot);
+    void    ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot);
+    HRESULT BindStream(const char* operation);
+    void    SetSubsetMaps(ID3DXEffect* effect, int32_t subset, int32_t ownerSlot, bool lowOnly);
+    HRESULT RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR3& target,
+                             const D3DXVECTOR3& direction, float scale, float size, int32_t ownerSlot);
+    void    DrawHeldWeaponShadow(CBaseEntity* owner);
 };
 
 // RotationX(x) x RotationY(y) x RotationZ(z) with the translation in the fourth row.
@@ -215,6 +247,14 @@ const int kEntityModelLods = 2;
 extern CD3DSkinnedMesh* pEntityModels[kMaxEntityModels][kEntityModelLods];
 extern ID3DXEffect*     pEntityEffect;    // "data\shaders\entityrender.shader"
 extern ID3DXEffect*     pRobotsEffect;    // "data\shaders\robots.shader"
+
+// The tread texture offset of the treaded vehicle being drawn, which the
+// entity pass stores from its wheel spin before it draws the vehicle.
+extern float g_TreadTextureOffset;
+
+// The world matrix of the weapon in the hand of the character whose
+// self-shadow map is drawn; the human pass stores it before the call.
+extern D3DXMATRIX g_HeldWeaponMatrix;
 
 // Milliseconds spent building meshes, reported by the entity model loader.
 extern double g_TotalModelLoadTime;

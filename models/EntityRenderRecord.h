@@ -8,15 +8,15 @@
 // placement and the client's game-state messages overwrite records with Set,
 // and the world overlay reads the same table to draw markers.
 //
-// The same pass draws the light shafts of the interior lights and the glass
-// subsets of every visible non-human entity near the camera, with the entity
-// effect (pEntityEffect) and the entity vertex declaration.
+// The table has 255 records; a build that finds more volumes keeps the first
+// 255 and reports the rest. The pass itself is models/CharacterRenderPass.h.
 //
 // Lifetime: the table lives for the whole run; it is reset when a world's
 // environment is placed and when all entities are removed.
 // Threads: main thread only; the pass runs inside the frame's scene.
 #pragma once
 
+#include "models/CharacterRenderPass.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
@@ -44,4 +44,3 @@ const int kMaxEntityRenderRecords = 255;
 extern CEntityRenderRecord g_EntityRenderRecords[kMaxEntityRenderRecords];
 
 void BuildEntityRenderRecords();
-void RenderGPUCharacters();

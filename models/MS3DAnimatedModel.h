@@ -9,9 +9,10 @@
 // chosen frame for every instance. Key times are in frames.
 //
 // The game keeps one model on its own and a table of 16 human slots; nothing
-// loads a model into them yet, so they stay empty until the game exits. The
-// slot's Direct3D resources are released (ReleaseAnimatedHumanResources)
-// when the device goes.
+// in the game loads a model into them, so they stay empty until the game
+// exits, and the instanced update and draws have nothing to do. The slot's
+// Direct3D resources are released (ReleaseAnimatedHumanResources) when the
+// device goes.
 //
 // Lifetime: constructed before the game starts, destroyed at exit in reverse
 // order. Threads: main thread only.
@@ -85,6 +86,11 @@ public:
     float                 m_JointSize = 0.0f;
     int32_t               m_TransparencyMode = 0;
     float                 m_AlphaReference = 0.0f;
+
+private:
+    void        TakeRecords(const MS3DFileData& file);
+    void        SetUpJoints();
+    D3DXVECTOR3 Skin(const Vertex* pVertex, const D3DXVECTOR3& value, bool isPoint);
 };
 
 // One instance in vertex stream 1: the position (y lifted by 0.2) and the

@@ -1,0 +1,162 @@
+#include "models/SkinnedVertexCache.h"
+
+#include "engine/GameEngine.h"
+#include "platform/system/Paths.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    const char kCachePathFormat[] = "data\\cache\\%s.vert";
+    const char kCacheFolder[] = "data\\cache";
+    const int  kModelSuffixLength = 5;   // ".ms3d"
+    const int  kVertexBytes = CSkinnedVertexCache::kVertexFloats * 4;
+
+    struct FileCloser
+    {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+    using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+    // Modification time in nanoseconds; false when the file cannot be seen.
+    bool ModifiedTime(const char* path, int64_t* nanoseconds)
+    {
+        struct stat info;
+        if (stat(sys::ResolvePath(path).c_str(), &info) != 0)
+            return false;
+        *nanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        return true;
+    }
+
+    bool IsOlderThanModel(const char* cachePath, const char* modelPath)
+    {
+        int64_t cacheTime = 0, modelTime = 0;
+        if (!modelPath || !modelPath[0] || !ModifiedTime(modelPath, &modelTime))
+            return false;
+        return ModifiedTime(cachePath, &cacheTime) && modelTime > cacheTime;
+    }
+
+    uint32_t LoadWord(const uint8_t* bytes)
+    {
+        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    }
+
+    void StoreWord(uint32_t word, uint8_t* bytes)
+    {
+        bytes[0] = static_cast<uint8_t>(word);
+        bytes[1] = static_cast<uint8_t>(word >> 8);
+        bytes[2] = static_cast<uint8_t>(word >> 16);
+        bytes[3] = static_cast<uint8_t>(word >> 24);
+    }
+
+    void DecodeVertex(const uint8_t* bytes, SkinnedVertex* vertex)
+    {
+        float* fields = vertex->position;   // the record is twenty floats in a row
+        for (int i = 0; i < CSkinnedVertexCache::kVertexFloats; ++i)
+        {
+            uint32_t word = LoadWord(bytes + i * 4);
+            memcpy(&fields[i], &word, 4);
+        }
+    }
+
+    void EncodeVertex(const SkinnedVertex& vertex, uint8_t* bytes)
+    {
+        const float* fields = vertex.position;
+        for (int i = 0; i < CSkinnedVertexCache::kVertexFloats; ++i)
+        {
+            uint32_t word = 0;
+            memcpy(&word, &fields[i], 4);
+            StoreWord(word, bytes + i * 4);
+        }
+    }
+
+    long FileLength(FILE* file)
+    {
+        if (fseek(file, 0, SEEK_END) != 0)
+            return -1;
+        long length = ftell(file);
+        return fseek(file, 0, SEEK_SET) == 0 ? length : -1;
+    }
+}
+
+static_assert(offsetof(SkinnedVertex, boneIndices) == 64, "twenty floats without padding");
+
+std::string CSkinnedVertexCache::PathForModel(const char* modelPath)
+{
+    const char* name = modelPath ? modelPath : "";
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    size_t length = strlen(name);
+    std::string stem = length > static_cast<size_t>(kModelSuffixLength)
+                           ? std::string(name, length - kModelSuffixLength)
+                           : std::string();
+    char path[1200];
+    snprintf(path, sizeof path, kCachePathFormat, stem.c_str());
+    return path;
+}
+
+VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* modelPath, int32_t expectedCount,
+                                          std::vector<SkinnedVertex>* vertices)
+{
+    if (!sys::FileExists(cachePath))
+        return VertexCacheRead::Missing;
+    if (IsOlderThanModel(cachePath, modelPath))
+    {
+        g_Engine.m_Console.Printf("Vertex cache '%s' is older than its model, rebuilding it", cachePath);
+        return VertexCacheRead::Stale;
+    }
+    FileHandle file(sys::OpenFile(cachePath, "rb"));
+    long length = file ? FileLength(file.get()) : -1;
+    uint8_t countBytes[4];
+    if (!file || length < 4 || fread(countBytes, 1, 4, file.get()) != 4)
+    {
+        g_Engine.m_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
+        return VertexCacheRead::Failed;
+    }
+    int32_t count = static_cast<int32_t>(LoadWord(countBytes));
+    if (count != expectedCount || count < 0 || count > kMaxCachedVertices ||
+        length != 4 + static_cast<long>(count) * kVertexBytes)
+    {
+        g_Engine.m_Console.Printf("ERROR! VERTEX SIZE MISMATCH BETWEEN CACHE AND MODEL! (%s)", cachePath);
+        return VertexCacheRead::Mismatch;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * kVertexBytes);
+    if (!bytes.empty() && fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    {
+        g_Engine.m_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
+        return VertexCacheRead::Failed;
+    }
+    vertices->resize(count);
+    for (int32_t i = 0; i < count; ++i)
+        DecodeVertex(&bytes[static_cast<size_t>(i) * kVertexBytes], &(*vertices)[i]);
+    return VertexCacheRead::Read;
+}
+
+bool CSkinnedVertexCache::Write(const char* cachePath, const std::vector<SkinnedVertex>& vertices)
+{
+    std::vector<uint8_t> bytes(4 + vertices.size() * kVertexBytes);
+    StoreWord(static_cast<uint32_t>(vertices.size()), bytes.data());
+    for (size_t i = 0; i < vertices.size(); ++i)
+        EncodeVertex(vertices[i], &bytes[4 + i * kVertexBytes]);
+
+    std::string temporary = std::string(cachePath) + ".tmp";
+    sys::CreateDirectories(kCacheFolder);
+    bool written = false;
+    {
+        FileHandle file(sys::OpenFile(temporary.c_str(), "wb"));
+        written = file && fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+        if (file && fclose(file.release()) != 0)
+            written = false;
+    }
+    if (written && sys::RenameFile(temporary.c_str(), cachePath))
+        return true;
+    sys::RemoveFile(temporary.c_str());
+    g_Engine.m_Console.Printf("*ERROR FAILED TO WRITE VERTEX CACHE '%s'...", cachePath);
+    return false;
+}

@@ -1,0 +1,308 @@
+// The character render pass on the recording backend: light shafts, entity
+// glass and the effect volumes of the render records, with the techniques,
+// parameters and states that decide what the player sees; and the building
+// of the render records.
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "models/CharacterRenderPass.h"
+#include "models/EntityRenderRecord.h"
+#include "models/MS3DWriter.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/system/Random.h"
+#include "tests/models/SkinnedMeshDrawingFixture.h"
+#include "tests/models/SkinnedMeshFixture.h"
+#include "world/ControlModes.h"
+#include "world/VehicleSeats.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+    const int kModels[] = { 16, 112, 113, 117, 118, 119, 120, 263, 300 };
+
+    class CTestEntity : public CBaseEntity
+    {
+    public:
+        explicit CTestEntity(int32_t physics) : m_Physics(physics) {}
+        int32_t GetPhysicsType() override { return m_Physics; }
+        int32_t m_Physics;
+    };
+
+    std::vector<int64_t> Words(float x, float y, float z)
+    {
+        return { JournalFloat(x), JournalFloat(y), JournalFloat(z) };
+    }
+
+    std::vector<int64_t> FirstThree(const std::vector<int64_t>& words)
+    {
+        return std::vector<int64_t>(words.begin(), words.begin() + std::min<size_t>(3, words.size()));
+    }
+}
+
+class CharacterRenderPass : public SkinnedMeshDrawing
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMeshDrawing::SetUp();
+        MS3DFileData box;
+        const float origin[3] = { 0, 0, 0 }, a[3] = { -1, 0, -1 }, b[3] = { 1, 2, 1 };
+        CMS3DWriter::AddJoint(&box, "Bip01", "", origin);
+        CMS3DWriter::AddBox(&box, "volume", a, b, -1, 0);
+        CMS3DWriter::AddQuad(&box, "@glass_window", 0, 0, 1, 1, 2, -1, 0);
+        for (int model : kModels)
+        {
+            CD3DSkinnedMesh* mesh = Build(box, ("Model" + std::to_string(model)).c_str());
+            for (int s = 0; s < 2; ++s)
+                for (int m = 0; m < 3; ++m)
+                    mesh->m_TextureIds[s][m] = 4090 + s;
+            mesh->m_Subsets[1].m_Glass = 1;
+            pEntityModels[model][0] = mesh;
+        }
+        for (CEntityRenderRecord& r : g_EntityRenderRecords)
+            r = CEntityRenderRecord();
+        g_CharacterPassScene = CharacterPassScene();
+        g_CharacterPassScene.m_View = g_CharacterPassScene.m_Projection = IdentityMatrix();
+        g_CharacterPassScene.m_vCameraPosition = D3DXVECTOR3(0, 900, 0);   // high above: height never counts
+        g_CharacterPassScene.m_vSunDirection = D3DXVECTOR3(0, -1, 0);
+    }
+
+    void TearDown() override
+    {
+        for (int model : kModels)
+            pEntityModels[model][0] = nullptr;
+        for (int slot = 0; slot < kMaxEntities; ++slot)
+            g_pEntities[slot] = nullptr;
+        for (CEntityRenderRecord& r : g_EntityRenderRecords)
+            r = CEntityRenderRecord();
+        for (SeatEntry& seat : g_SeatTable)
+            seat = SeatEntry();
+        g_pControlledEntity = nullptr;
+        g_CharacterPassScene = CharacterPassScene();
+        m_Entities.clear();
+        SkinnedMeshDrawing::TearDown();
+    }
+
+    CTestEntity* Place(int slot, int type, int32_t physics, D3DXVECTOR3 position)
+    {
+        m_Entities.push_back(std::make_unique<CTestEntity>(physics));
+        CTestEntity* e = m_Entities.back().get();
+        e->m_ID = slot;
+        e->m_Type = static_cast<int16_t>(type);
+        e->m_vPosition = position;
+        e->m_bInView = true;
+        e->m_CameraDistance = 150.0f;
+        g_pEntities[slot] = e;
+        return e;
+    }
+
+    void Render()
+    {
+        Journal()->Clear();
+        RenderGPUCharacters();
+    }
+
+    int Technique(const char* name) { return Count(std::string("EffectSetTechnique:") + name); }
+
+    std::vector<std::unique_ptr<CTestEntity>> m_Entities;
+};
+
+TEST_F(CharacterRenderPass, UnderWaterNothingHappens)
+{
+    g_EntityRenderRecords[0].Set(-1, 0, 0, 0, 20, 1, 1, 255);
+    g_CharacterPassScene.m_bUnderWater = 1;
+    Render();
+    EXPECT_EQ(Journal()->Size(), 0u);
+}
+
+TEST_F(CharacterRenderPass, PassRestoresTheFvfAndColourWrites)
+{
+    g_EntityRenderRecords[0].Set(-1, 0, 0, 0, 20, 1, 1, 255);
+    Render();
+    int rgb = Journal()->Find("SetRenderState", { D3DRS_COLORWRITEENABLE, 7 });
+    int all = Journal()->Find("SetRenderState", { D3DRS_COLORWRITEENABLE, 15 });
+    EXPECT_TRUE(CGraphicsTestDevice::InOrder({ rgb, all, Journal()->FindLast("SetFVF") }));
+    EXPECT_EQ(Journal()->FindLast("SetFVF"), static_cast<int>(Journal()->Size()) - 1);
+    EXPECT_EQ(Technique("RenderGravitationalField"), 1);
+}
+
+TEST_F(CharacterRenderPass, RecordsDrawByKindAndDistance)
+{
+    // Empty table: nothing of step three.
+    Render();
+    EXPECT_EQ(Journal()->Count("DrawPrimitive"), 0);
+
+    struct Case { float x, z; bool drawn; };
+    const Case kCases[] = { { 199, 0, false }, { 200, 0, true }, { 120, 160, true }, { 119, 159, false } };
+    for (const Case& c : kCases)
+    {
+        g_EntityRenderRecords[0].Set(-1, c.x, 0, c.z, 488, 3, 0, 1);
+        Render();
+        EXPECT_EQ(Technique("RenderBaseShield"), c.drawn ? 1 : 0) << c.x << ", " << c.z;
+    }
+
+    // Inside when the scale exceeds the ground distance, not when equal.
+    g_EntityRenderRecords[0].Set(-1, 300, 0, 0, 300, 3, 0, 1);
+    Render();
+    EXPECT_EQ(LastSet("isInsideShield"), std::vector<int64_t>{ 0 });
+    g_EntityRenderRecords[0].Set(-1, 300, 0, 0, 300.5f, 3, 0, 1);
+    Render();
+    EXPECT_EQ(LastSet("isInsideShield"), std::vector<int64_t>{ 1 });
+
+    // In the war room no record is drawn.
+    g_CharacterPassScene.m_bWarRoom = 1;
+    Render();
+    EXPECT_EQ(Technique("RenderBaseShield"), 0);
+}
+
+TEST_F(CharacterRenderPass, RecordColoursFollowTheRecordIndex)
+{
+    for (int r = 0; r < 4; ++r)
+        g_EntityRenderRecords[r].Set(-1, 0, 0, 0, 20, r == 1 ? 2 : 1, 1, 255);
+    Render();
+    std::vector<std::vector<int64_t>> colours;
+    for (size_t i = 0; i < Journal()->Size(); ++i)
+        if (Journal()->At(i).name == "EffectSet:vTeamShieldColor")
+            colours.push_back(FirstThree(Journal()->At(i).args));
+    ASSERT_EQ(colours.size(), 4u);
+    EXPECT_EQ(colours[0], Words(0, 0, 1));
+    EXPECT_EQ(colours[1], Words(0.6f, 0.48f, 0.078f));
+    EXPECT_EQ(colours[2], Words(0.18f, 0.552f, 0.3f));
+    EXPECT_EQ(colours[3], Words(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(Technique("RenderGravitationalField"), 4);
+}
+
+TEST_F(CharacterRenderPass, OutlinesSkipNearOwnersAndThePlayersVehicle)
+{
+    CTestEntity* vehicle = Place(10, 300, kPhysicsTreaded, D3DXVECTOR3(500, 0, 0));
+    CTestEntity* player = Place(11, 300, kPhysicsHuman, D3DXVECTOR3(0, 0, 0));
+    g_EntityRenderRecords[0].Set(10, 0, 0, 0, 1, 5, 0, 255);
+
+    Render();
+    EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 1);
+    EXPECT_EQ(g_EntityRenderRecords[0].m_vPosition, vehicle->m_vPosition);   // taken from the owner
+    EXPECT_FLOAT_EQ(g_EntityRenderRecords[0].m_fScale, 0.225f);
+
+    vehicle->m_CameraDistance = 99.0f;
+    Render();
+    EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 0);
+
+    vehicle->m_CameraDistance = 150.0f;
+    g_pControlledEntity = player;
+    g_SeatTable[0] = SeatEntry{ 10, 11, 0 };
+    Render();
+    EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 0);
+}
+
+TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
+{
+    CharacterPassLight& plain = g_CharacterPassScene.m_Lights[0];
+    plain.m_bActive = plain.m_bLightShaft = 1;
+    plain.m_Orientation = IdentityMatrix();
+    IDirect3DQuery9* query = nullptr;
+    ASSERT_EQ(m_Device.Device()->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), S_OK);
+    plain.m_pQuery = query;
+    Render();
+    EXPECT_EQ(Technique("RenderLightShaft"), 1);
+    EXPECT_EQ(FirstThree(LastSet("gGPUCharacterScale")), Words(0.225f, 3.375f, 0.225f));
+    int begin = Journal()->Find("Query::Issue", { JournalObject(query), D3DISSUE_BEGIN });
+    int end = Journal()->Find("Query::Issue", { JournalObject(query), D3DISSUE_END });
+    EXPECT_TRUE(CGraphicsTestDevice::InOrder({ begin, Journal()->Find("DrawPrimitive"), end }));
+
+    // A mirror light uses its own technique and scale whatever its owner.
+    Place(20, 56, kPhysicsBuilding, D3DXVECTOR3(5, 5, 5));
+    plain.m_bMirror = 1;
+    plain.m_Owner = 20;
+    Render();
+    EXPECT_EQ(Technique("RenderLightShaftMirror"), 1);
+    EXPECT_EQ(FirstThree(LastSet("gGPUCharacterScale")), Words(1.8f, 27.0f, 1.8f));
+
+    // A war-room table lamp (type 16) shows its shaft only in the war room.
+    plain.m_bMirror = 0;
+    g_pEntities[20]->m_Type = 16;
+    Render();
+    EXPECT_EQ(Technique("RenderLightShaft"), 0);
+    g_CharacterPassScene.m_bWarRoom = 1;
+    Render();
+    EXPECT_EQ(Technique("RenderLightShaft"), 1);
+    EXPECT_EQ(FirstThree(LastSet("vTeamShieldColor")), Words(0.2f, 0.225f, 0.25f));
+    query->Release();
+}
+
+TEST_F(CharacterRenderPass, GlassOfVehiclesButNeverOfHumans)
+{
+    CTestEntity* human = Place(30, 300, kPhysicsHuman, D3DXVECTOR3(0, 0, 0));
+    Render();
+    EXPECT_EQ(Technique("RenderGlass"), 0);
+
+    g_pEntities[30] = nullptr;
+    CTestEntity* vehicle = Place(31, 300, kPhysicsTreaded, D3DXVECTOR3(0, 0, 0));
+    vehicle->m_AnimationClock = 0.9;
+    Render();
+    EXPECT_EQ(Technique("RenderGlass"), 1);
+    EXPECT_EQ(Journal()->Count("DrawPrimitive", { D3DPT_TRIANGLELIST, 36, 2 }), 1);   // the glass subset only
+    EXPECT_FLOAT_EQ(pEntityModels[300][0]->m_fAnimTime, 2.0f);   // posed at 2 without vehicle physics
+    vehicle->m_bUseVehicle = true;
+    Render();
+    EXPECT_FLOAT_EQ(pEntityModels[300][0]->m_fAnimTime, 1.0f);
+
+    // Far away it is culled, unless it has no second level of detail.
+    vehicle->m_CameraDistance = 5000.0f;
+    pEntityModels[300][1] = pEntityModels[113][0];
+    Render();
+    EXPECT_EQ(Technique("RenderGlass"), 0);
+    g_pControlledEntity = vehicle;   // ... or the player drives it
+    Render();
+    EXPECT_EQ(Technique("RenderGlass"), 1);
+    pEntityModels[300][1] = nullptr;
+    (void)human;
+}
+
+TEST_F(CharacterRenderPass, MissingModelIsReportedAndSkipped)
+{
+    pEntityModels[119][0] = nullptr;
+    g_EntityRenderRecords[0].Set(-1, 0, 0, 0, 20, 1, 1, 255);
+    g_EntityRenderRecords[1].Set(-1, 0, 0, 0, 20, 2, 1, 255);
+    Render();
+    EXPECT_NE(Log().find("Error! (pEntityModels[119][0]) == NULL"), std::string::npos);
+    EXPECT_EQ(Technique("RenderGravitationalField"), 1);   // the next record still draws
+}
+
+TEST_F(CharacterRenderPass, BuildRecordsFromTheEntities)
+{
+    BuildEntityRenderRecords();
+    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
+        ASSERT_EQ(r.m_nKind, 0);
+
+    Place(3, 36, kPhysicsBuilding, D3DXVECTOR3(1, 2, 3))->m_Team = 2;
+    Place(5, 66, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
+    Place(7, 12, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
+    BuildEntityRenderRecords();
+    const CEntityRenderRecord& shield = g_EntityRenderRecords[0];
+    EXPECT_EQ(shield.m_nKind, 3);
+    EXPECT_EQ(shield.m_nOwner, 3);
+    EXPECT_FLOAT_EQ(shield.m_fScale, 488.0f);
+    EXPECT_EQ(shield.m_nTeam, 2);
+    EXPECT_EQ(shield.m_vPosition, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(g_EntityRenderRecords[1].m_nKind, 2);
+    EXPECT_EQ(g_EntityRenderRecords[1].m_nMarkerColour, 2);
+    EXPECT_EQ(g_EntityRenderRecords[2].m_nKind, 0);
+
+    // More volumes than records: the table fills and the rest are reported.
+    for (int slot = 100; slot < 400; ++slot)
+        Place(slot, 65, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
+    BuildEntityRenderRecords();
+    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
+    {
+        ASSERT_NE(r.m_nKind, 0);
+        if (r.m_nKind == 1)
+        {
+            EXPECT_TRUE(r.m_nMarkerColour == 1 || r.m_nMarkerColour == 2);
+        }
+    }
+    EXPECT_NE(Log().find("47 effect volumes do not fit the 255 entity render records"), std::string::npos);
+}
