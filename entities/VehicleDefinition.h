@@ -28,6 +28,17 @@ const int kMaxVehicleDefinitions = 24;
 const int kMaxVehicleWheels = 16;
 const int kVehicleNameLength = 128;
 const int kWheelJointNameLength = 32;
+const int kMaxVehicleColors = 16;          // "VehicleColor1RGB" .. "VehicleColor16RGB"
+const int kMaxVehicleGears = 6;
+
+// Lengths in the file are model lengths; entity models are drawn at this
+// scale, so it turns them into world lengths as they are read.
+const double kVehicleModelScale = 0.225;
+
+// Joint kinds (given to model joints by name) that mark a vehicle's weapon.
+const int kJointKindTurret = 3;
+const int kJointKindBarrel = 4;
+const int kJointKindMuzzleFlash = 28;
 
 // One wheel of a chassis, assembled from a model joint and the row's wheel
 // values.
@@ -75,7 +86,7 @@ struct VehicleDefinition
     double  ChassisNormalSpinDamping;
     double  ChassisCollisionSpinDamping;
     double  ChassisCollisionThreshold;
-    int32_t ChassisNumWheels;
+    int32_t ChassisNumWheels;              // 0..16: the loader cuts larger counts
     VehicleWheel Wheels[kMaxVehicleWheels];
     int32_t ChassisNumAxles;
     int32_t WheelsPerAxle[kMaxVehicleWheels];
@@ -98,7 +109,7 @@ struct VehicleDefinition
     double  TransmissionUpshiftRPM;
     double  TransmissionClutchDelayTime;
     double  TransmissionReverseGearRatio;
-    double  TransmissionGearRatios[6];       // first to sixth gear
+    double  TransmissionGearRatios[kMaxVehicleGears];   // first to sixth gear
     double  TorqueRollFactor;
     double  TorquePitchFactor;
     double  TorqueYawFactor;
@@ -128,5 +139,13 @@ struct VehicleDefinition
 extern VehicleDefinition g_VehicleDefinitions[kMaxVehicleDefinitions];
 
 // Reads "data\VehicleDescriptions.xml" into the table. Every failure is
-// logged; the caller does not use the result.
+// logged; the caller does not use the result. Wheel counts above 16 and
+// models with more than 16 wheel joints are cut to the 16 wheel records with
+// a warning.
 bool LoadVehicleDefinitions(CGameEngine* engine);
+
+// The last row in use whose VehicleName is the name; -1 when none.
+int FindVehicleDefinition(const char* name);
+
+// Appends a readable dump of one row to a text file (a debugging aid).
+void DumpVehicleDefinition(const char* path, const VehicleDefinition* definition);

@@ -9,10 +9,9 @@
 // defaults.
 #pragma once
 
-#include "entities/VehicleDefinition.h"   // kMaxVehicleWheels: the wheel records of a description
+#include "entities/VehicleDefinition.h"   // kMaxVehicleWheels and kMaxVehicleGears of a description
 #include "platform/d3d9/D3D9Types.h"
 
-const int kMaxVehicleGears        = 6;
 const int kTyremarkPointsPerWheel = 128;
 
 struct VehicleWheelParams

@@ -4,8 +4,17 @@
 // "Vehicle") driven by a per-step action that casts one ray per wheel and
 // applies suspension, friction, engine, transmission, brake, steering and
 // aerodynamic forces. Bullet's ray-cast vehicle does the wheel rays,
-// suspension and tyre friction; the drivetrain (engine, gears, clutch,
-// aerodynamics, velocity damping, analog input) is ours.
+// suspension and tyre friction; the drivetrain (engine torque curve,
+// automatic gears with their clutch delay, brakes and blocking, aerodynamics,
+// velocity damping, the analog input curve, the torque factors) is ours.
+//
+// The chassis's rigid body sits at the centre of mass; its shape is shifted
+// so that the model's origin, which the game places and reads back, lies at
+// m_CenterOfMass before it in chassis space.
+//
+// Units are the world's, read as metres and seconds by the drivetrain: the
+// speed in miles per hour is the chassis speed x 2.2369, top speeds are in
+// kilometres per hour.
 //
 // CHavok::CreateVehicle makes it and CHavok::RemoveVehicle ends it; the
 // entity keeps the reference and drops it on a world reset. Its state is read
@@ -17,10 +26,15 @@
 #include "platform/d3d9/D3D9Types.h"
 
 #include <BulletDynamics/Dynamics/btActionInterface.h>
+#include <LinearMath/btTransform.h>
 
 class btRaycastVehicle;
 class btRigidBody;
 class CVehicleWheelCollide;
+
+const float kMetresPerSecondToMph = 2.2369363f;
+const float kKmhToMetresPerSecond = 1.0f / 3.6f;
+const float kVehicleStopSpeed     = 0.5f;   // below this the pedals may change direction
 
 // What the last step computed for one wheel, in world space.
 struct VehicleWheelState
@@ -33,7 +47,15 @@ struct VehicleWheelState
     D3DXVECTOR3    m_SpinAxis;
     float          m_SkidEnergyDensity;
     float          m_SpinVelocity;
+    bool           m_InContact;
 };
+
+// The engine's torque factor and resistance factor at an engine speed.
+float CalculateEngineTorqueFactor(const VehicleEngine& engine, float rpm);
+float CalculateEngineResistanceFactor(const VehicleEngine& engine, float rpm);
+// The analog input curve: a dead zone, then the initial slope up to the
+// change point, then a straight line to full input.
+float ApplyDriverInputCurve(const VehicleDriverInput& input, float position);
 
 class CVehicleInstance : public btActionInterface
 {
@@ -41,13 +63,20 @@ public:
     explicit CVehicleInstance(btRigidBody* chassis);
     ~CVehicleInstance() override;
 
-    void Init();   // after the components are set up: wheels, ray-cast vehicle, driver state
+    // After the components are set up: wheels, ray-cast vehicle, driver state.
+    void Init(btCollisionWorld* world);
 
     // The per-step drivetrain; Bullet calls it while the vehicle is in the world.
     void updateAction(btCollisionWorld* world, btScalar deltaTime) override;
     void debugDraw(btIDebugDraw* drawer) override;
 
-    float GetSpeedMph() const;   // chassis speed along its forward axis, miles per hour
+    float GetSpeedMph() const;        // chassis speed along its forward axis, miles per hour
+    float GetForwardSpeed() const;    // world units per second along the chassis's forward axis
+    int   GetNumWheels() const;
+
+    // The model-frame transform: the chassis body shifted back by the centre of mass.
+    btTransform GetChassisTransform() const;
+    void        SetChassisTransform(const btTransform& transform);
 
     btRigidBody*             m_pChassis;
     btRaycastVehicle*        m_pRaycastVehicle;
@@ -64,7 +93,26 @@ public:
     VehicleTyremarks         m_Tyremarks;
     VehicleDriverInputStatus m_DriverStatus;
     VehicleWheelState        m_Wheels[kMaxVehicleWheels];
+    D3DXVECTOR3              m_CenterOfMass;    // chassis space
+    int                      m_EntitySlot;      // the owner, -1 for none
     float                    m_RPM;
-    int                      m_CurrentGear;
+    int                      m_CurrentGear;     // 0 is the first gear
     bool                     m_IsReversing;
+    float                    m_ClutchDelayRemaining;   // seconds without drive after a shift
+    float                    m_BrakeBlockTime;         // seconds the pedal has been past the blocking input
+    float                    m_SteeringAngle;          // radians, positive toward the chassis's right
+
+private:
+    struct Pedals
+    {
+        float accelerator;
+        float brake;
+    };
+    Pedals ReadPedals(float forwardSpeed);
+    void   UpdateGears(float transmissionRPM, float deltaTime);
+    void   ApplyDrive(const Pedals& pedals, float deltaTime);
+    void   ApplyAerodynamics(float deltaTime);
+    void   ApplyVelocityDamping(float deltaTime);
+    void   ReadWheels(float deltaTime);
+    float  AverageDrivenWheelRadius() const;
 };

@@ -1,0 +1,225 @@
+// The per-frame vehicle read-back: engine-speed smoothing, skid flags inside
+// and outside the skid zones, tyre-track widths and their 100 ms tick, and
+// the debug text and lines (on the recording device).
+#include "physics/VehicleReadBack.h"
+
+#include "city/CityLots.h"
+#include "engine/CallJournal.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "physics/Havok.h"
+#include "physics/VehicleInstance.h"
+#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/physics/TestVehicleDefinition.h"
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace
+{
+    const int kSlot = 200;
+
+    int CountCalls(const char* name)
+    {
+        return static_cast<int>(std::count(GetCallJournal().begin(), GetCallJournal().end(), name));
+    }
+
+    class HavokVehicleStateTest : public PhysicsWorldTest
+    {
+    protected:
+        void SetUp() override
+        {
+            PhysicsWorldTest::SetUp();
+            m_SavedLots.swap(g_CityLots);
+            m_SavedDefinition = std::exchange(g_VehicleDefinitions[0], MakeTestCarDefinition("Car"));
+            m_Entity.m_ID = kSlot;
+            m_Entity.m_VehicleDefinition = 0;
+            g_pEntities[kSlot] = &m_Entity;
+            m_pCar = CHavok::BuildVehicleOnChassis(g_VehicleDefinitions[0], new btBoxShape(btVector3(9, 3.4f, 18)), 5,
+                                                   kSlot, 0.0f, 0.0f, 0.0f);
+            ASSERT_NE(m_pCar, nullptr);
+            m_Entity.m_pVehicle = m_pCar;
+        }
+
+        void TearDown() override
+        {
+            g_pEntities[kSlot] = nullptr;
+            g_VehicleDefinitions[0] = m_SavedDefinition;
+            m_SavedLots.swap(g_CityLots);
+            PhysicsWorldTest::TearDown();
+        }
+
+        void SetSkid(float energy)
+        {
+            for (int i = 0; i < 4; ++i)
+            {
+                m_pCar->m_Wheels[i].m_SkidEnergyDensity = energy;
+                m_pCar->m_Wheels[i].m_Position = D3DXVECTOR3(100.0f, 1525.0f, 100.0f);
+            }
+        }
+
+        CBaseEntity             m_Entity;
+        CVehicleInstance*       m_pCar = nullptr;
+        std::vector<CityLot>    m_SavedLots;
+        VehicleDefinition       m_SavedDefinition;
+    };
+}
+
+TEST(VehicleReadBack, EngineSpeedFollowsAtALimitedRate)
+{
+    float smoothed = 1000.0f;
+    int frames = 0;
+    smoothed = SmoothEngineRPM(smoothed, 3000.0f, 1000.0 / 60.0);
+    EXPECT_NEAR(smoothed, 1083.33f, 0.01f);
+    for (frames = 1; smoothed != 3000.0f && frames < 100; ++frames)
+        smoothed = SmoothEngineRPM(smoothed, 3000.0f, 1000.0 / 60.0);
+    EXPECT_GE(frames, 23);
+    EXPECT_LE(frames, 25);
+    struct Case { float smoothed; float rpm; double ms; float expected; };
+    const Case kCases[] = {
+        { 2995.0f, 3000.0f, 1.0, 3000.0f },     // within 10: snaps
+        { 3000.0f, 1000.0f, 50.0, 2750.0f },    // falls as fast as it rises
+        { 1000.0f, 3000.0f, 400.0, 1500.0f },   // a long pause counts as 100 ms
+        { 1000.0f, 1100.0f, 100.0, 1100.0f },   // never past the target
+    };
+    for (const Case& c : kCases)
+        EXPECT_NEAR(SmoothEngineRPM(c.smoothed, c.rpm, c.ms), c.expected, 1e-3f) << c.smoothed << " " << c.ms;
+}
+
+TEST(VehicleReadBack, TrackWidthFollowsTheSkidEnergy)
+{
+    struct Case { float energy; float width; };
+    const Case kCases[] = { { 1000.0f, 1.5f }, { 120.0f, 0.25f }, { 500.0f, 1.0f }, { 5000.0f, 1.5f } };
+    for (const Case& c : kCases)
+        EXPECT_FLOAT_EQ(GetTireTrackWidth(c.energy), c.width) << c.energy;
+}
+
+TEST_F(HavokVehicleStateTest, SkidFlagsOnTheRoadAndInsideAZone)
+{
+    m_Clock.m_Now = 1000.0;
+    SetSkid(150.0f);
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(m_Entity.m_SkidState, 1);
+    EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 150.0f);
+
+    CityLot park;
+    park.kind = kCityLotKindPark;
+    park.points = { { 50.0f, 50.0f }, { 150.0f, 50.0f }, { 150.0f, 150.0f }, { 50.0f, 150.0f } };
+    g_CityLots.push_back(park);
+    m_Clock.m_Now = 1010.0;
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(m_Entity.m_SkidState, 0);
+
+    SetSkid(50.0f);
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(m_Entity.m_SkidState, -1);
+    EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 0.0f);
+    EXPECT_FLOAT_EQ(g_VehicleReadBack[kSlot].m_Wheels[2].m_SkidEnergy, 50.0f);
+    EXPECT_EQ(g_VehicleReadBack[kSlot].m_Wheels[2].m_Contact, 1);
+}
+
+TEST_F(HavokVehicleStateTest, TracksAreLaidAtMostEveryHundredMilliseconds)
+{
+    SetSkid(300.0f);
+    ClearCallJournal();
+    int updates = 0;
+    for (double now = 1000.0; now <= 1500.0; now += 1000.0 / 60.0, ++updates)
+    {
+        m_Clock.m_Now = now;
+        CHavok::UpdateVehicleState(&m_Entity);
+    }
+    // Ticks at 1000 and then every sixth or seventh frame: four wheels each.
+    const int tracks = CountCalls("AddTireTrackPoint");
+    EXPECT_EQ(tracks % 4, 0);
+    EXPECT_GE(tracks / 4, 4);
+    EXPECT_LE(tracks / 4, 5);
+    EXPECT_LT(tracks / 4, updates);
+
+    // Suppressed, or too light a skid, no tracks.
+    g_VehicleReadBack[kSlot].m_TrackSuppression = 1;
+    ClearCallJournal();
+    m_Clock.m_Now += 200.0;
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
+    g_VehicleReadBack[kSlot].m_TrackSuppression = 0;
+    SetSkid(50.0f);
+    m_Clock.m_Now += 200.0;
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
+    // While braking, a light skid marks the road.
+    g_VehicleReadBack[kSlot].m_BrakeSkid = true;
+    m_Clock.m_Now += 200.0;
+    CHavok::UpdateVehicleState(&m_Entity);
+    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 4);
+}
+
+TEST_F(HavokVehicleStateTest, ReadsSpeedGearAndWheels)
+{
+    for (int i = 0; i < 60; ++i)
+    {
+        CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 1.0f, false);
+        CHavok::StepBy(1.0 / 60.0);
+    }
+    m_Clock.m_Now = 500.0;
+    CHavok::UpdateVehicleState(&m_Entity);
+    const VehicleReadBack& back = g_VehicleReadBack[kSlot];
+    EXPECT_FLOAT_EQ(m_Entity.m_Speed, m_pCar->GetSpeedMph() * 0.17f);
+    EXPECT_GT(m_Entity.m_Speed, 0.0f);
+    EXPECT_FLOAT_EQ(back.m_EngineRPM, m_pCar->m_RPM);
+    EXPECT_FLOAT_EQ(back.m_Gear, static_cast<float>(m_pCar->m_CurrentGear));
+    EXPECT_NEAR(back.m_ForwardSpeed, m_pCar->GetForwardSpeed(), 0.01f);
+    EXPECT_NEAR(back.m_Wheels[1].m_Matrix.m[3][0], m_pCar->m_Wheels[1].m_Position.x, 1e-4f);
+    // The skid point is the ray's end pushed along the axle; right wheels the other way.
+    const float offset = 4.0f * 0.225f * 0.5f;
+    const D3DXVECTOR3 left = m_pCar->m_Wheels[0].m_RayEndPoint + m_pCar->m_Wheels[0].m_SpinAxis * offset;
+    const D3DXVECTOR3 right = m_pCar->m_Wheels[1].m_RayEndPoint - m_pCar->m_Wheels[1].m_SpinAxis * offset;
+    EXPECT_NEAR(back.m_Wheels[0].m_SkidPoint.x, left.x, 1e-4f);
+    EXPECT_NEAR(back.m_Wheels[1].m_SkidPoint.x, right.x, 1e-4f);
+    EXPECT_NE(back.m_Wheels[0].m_SpinVelocity, 0.0f);
+}
+
+TEST_F(HavokVehicleStateTest, WheelLoopStaysWithinTheSixteenRecords)
+{
+    m_pCar->m_Data.m_NumWheels = 40;
+    m_Clock.m_Now = 500.0;
+    CHavok::UpdateVehicleState(&m_Entity);   // must not write past the records (sanitizers watch)
+    EXPECT_EQ(m_pCar->GetNumWheels(), kMaxVehicleWheels);
+    m_pCar->m_Data.m_NumWheels = 4;
+    CBaseEntity empty;
+    CHavok::UpdateVehicleState(&empty);
+    CHavok::UpdateVehicleState(nullptr);
+}
+
+TEST_F(HavokVehicleStateTest, DebugTextAndLines)
+{
+    CHavok::ShowVehicleDebugText(m_pCar, &g_Engine);
+    const std::string text = GetVehicleDebugText();
+    EXPECT_EQ(text.rfind("HAVOK VEHICLE DATA\n----------------------------------------------------\n4 Wheels\nGear #0\n",
+                         0),
+              0u);
+    EXPECT_NE(text.find("Position(0.000000,1533.500000,0.000000)"), std::string::npos);
+
+    CGraphicsTestDevice device;
+    ASSERT_TRUE(device.Create(EGraphicsBackend::kRecording)) << device.Error();
+    IDirect3DDevice9* saved = g_pD3DDevice;
+    g_pD3DDevice = device.Device();
+    CHavok::RenderVehicleDebugLines();
+    // One white cross (3 lines), then per wheel four crosses and one line: 3 + 4 x 13 = 55 lines.
+    EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP", { D3DPT_LINELIST, 55, 52 }), 1);
+    CHavok::RenderVehicleDebugLines();   // the list was emptied: the same again, not twice as many
+    EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP", { D3DPT_LINELIST, 55, 52 }), 2);
+    g_pEntities[kSlot] = nullptr;
+    CHavok::RenderVehicleDebugLines();
+    EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP"), 2);
+    g_pD3DDevice = saved;
+    g_pEntities[kSlot] = &m_Entity;
+}
