@@ -3,9 +3,9 @@
 // The Recast build context of the navigation build (g_NavBuildContext): it
 // keeps up to 1000 log messages of the build in a fixed text pool, each
 // stored as its category byte, the text and a terminating zero, and one
-// accumulator per Recast timer. Its clock counts start/stop pairs rather than
-// time. The log is never shown; the build reports through the console
-// instead. One global object for the whole run, bound to the builder by
+// accumulator per Recast timer, in microseconds of the steady clock. The log
+// is never shown in the game, which reports through the console instead;
+// tests read it back. One global object for the whole run, bound to the builder by
 // CreateNavMesh. Main thread only.
 #pragma once
 
@@ -22,6 +22,10 @@ public:
     static const int kMaxTimers    = 28;     // one per Recast timer label
     static const int kMaxMessages  = 1000;
     static const int kTextPoolSize = 8000;
+
+    bool        TimersEnabled() const { return m_timerEnabled; }
+    int         GetLogCount() const;
+    const char* GetLogText(int index) const;   // without its category byte
 
 protected:
     void doResetLog() override;

@@ -62,10 +62,13 @@ public:
     virtual void HandleRenderOverlay();
     virtual void HandleUpdate(float deltaTime);  // steps the crowd only while running
 
-    void AddAgent(float maxAcceleration, float maxSpeed, float radius, float height, const float* position);
+    // The agent's index, or -1 when the crowd refuses it.
+    int  AddAgent(float maxAcceleration, float maxSpeed, float radius, float height, const float* position);
     void SetMoveTarget(const float* position);
     void Update(float deltaTime);                // seconds
     void HandleStep();                           // one step of 1/20 s that stops the tool; unused
+    bool HasCrowd() const;   // the crowd of the builder's current mesh
+    static void AddSample(ValueHistory* history, float value);
 
     NavMeshBuilder*       m_pBuilder;   // not owned
     dtNavMesh*            m_pNavMesh;   // the mesh and crowd last initialised with

@@ -12,6 +12,8 @@
 // Main thread only, inside ComputeNavMesh.
 #pragma once
 
+#include "platform/d3d9/D3D9Types.h"
+
 class CBaseEntity;
 
 // The terrain cells taken: x and z from the first cell up to (not including)
@@ -44,11 +46,21 @@ struct NavInputBuffers
 
 extern NavInputBuffers g_NavInputBuffers;
 
+// The two world options of the interface that keep the foliage markers out
+// of the input when either is on.
+const int kNavFoliageWorldOptions = 2;
+extern bool g_NavFoliageWorldOptions[kNavFoliageWorldOptions];
+
 void BuildNavInputGeometry(bool showLoadingScreen);
 
 // Pass 0 counts, pass 1 writes. False when the entity lies outside the
 // navigation box or its model cannot be used.
 bool AddEntityToNavInputGeometry(CBaseEntity* entity, float scale, int pass, int* triangleCounter);
+// The triangles of an entity model at a place: an entity's, or a marker's
+// standing in for a temporary entity.
+bool AddModelToNavInputGeometry(int model, const D3DXMATRIX& orientation, const D3DXVECTOR3& position, float scale,
+                                int pass, int* triangleCounter);
+int  CountNavTerrainTriangles();   // what the terrain gives with the current settings
 void AddFenceSegmentToNavInputGeometry(float startX, float startY, float startZ, float endX, float endY,
                                        float endZ, float widthScale, float heightScale, int pass,
                                        int* triangleCounter);

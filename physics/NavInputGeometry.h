@@ -12,6 +12,9 @@
 // Made by CreateNavMesh, destroyed by DeleteNavMesh. Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 class CNavChunkyTriMesh;
 
 const int kNavMaxOffMeshLinks      = 256;
@@ -33,6 +36,9 @@ public:
     ~CNavTriangleMesh();
 
     bool Load(const char* path);   // the OBJ subset: "v x y z" and "f i j k ..."
+    bool AddVertex(float x, float y, float z);
+    bool AddTriangle(int a, int b, int c);
+    bool AddFace(const char* line);
 
     char   m_Name[kNavMeshNameLength];
     float  m_Scale = 1.0f;
@@ -74,6 +80,11 @@ public:
     void AddConvexVolume(const float* points, int pointCount, float minHeight, float maxHeight,
                          unsigned char area);
     void DeleteConvexVolume(int index);
+
+    void   ComputeMeshBounds();
+    void   ClearMesh();
+    void   ReadOffMeshLink(const char* line);
+    size_t ReadVolume(const std::string& text, size_t position, const char* header);
 
     CNavChunkyTriMesh* m_chunkyMesh;   // owned
     CNavTriangleMesh*  m_mesh;         // owned

@@ -86,4 +86,6 @@ void CreateNavMesh();
 void DeleteNavMesh();
 void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen);
 void UpdateNavMesh();
+void UpdateNavMeshBy(double elapsedMs);   // one frame after the given milliseconds
+bool BuildNavMeshFromInput();             // mesh changed, settings, build, tools; true when whole
 void SetNavStatusText(const char* text, const D3DXCOLOR& colour);

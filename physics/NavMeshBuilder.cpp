@@ -1,6 +1,15 @@
 // physics/NavMeshBuilder.cpp
 #include "physics/NavMeshBuilder.h"
 
+#include "physics/NavCrowdTool.h"
+#include "physics/NavInputGeometry.h"
+#include "physics/NavMesh.h"
+#include "physics/NavPathTool.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
 NavMeshBuilder::NavMeshBuilder()
     : m_pInputGeometry(nullptr),
       m_pNavMesh(nullptr),
@@ -23,10 +32,18 @@ NavMeshBuilder::NavMeshBuilder()
       m_pCrowdTool(nullptr),
       m_pBuildContext(nullptr)
 {
+    ResetCommonSettings();   // an imported mesh's crowd needs the agent radius too
+    NavQuery = dtAllocNavMeshQuery();
+    m_pCrowd = dtAllocCrowd();
 }
 
 NavMeshBuilder::~NavMeshBuilder()
 {
+    delete m_pPathTool;
+    delete m_pCrowdTool;
+    dtFreeCrowd(m_pCrowd);
+    dtFreeNavMeshQuery(NavQuery);
+    dtFreeNavMesh(m_pNavMesh);
 }
 
 void NavMeshBuilder::HandleSettings()
@@ -61,8 +78,9 @@ void NavMeshBuilder::HandleRenderOverlay()
 {
 }
 
-void NavMeshBuilder::HandleMeshChanged(CNavInputGeometry* /*geometry*/)
+void NavMeshBuilder::HandleMeshChanged(CNavInputGeometry* geometry)
 {
+    m_pInputGeometry = geometry;
 }
 
 // The base builds nothing and calls that a success.
@@ -112,14 +130,27 @@ float NavMeshBuilder::GetAgentClimb()
 
 const float* NavMeshBuilder::GetBoundsMin()
 {
-    return nullptr;
+    return m_pInputGeometry != nullptr ? m_pInputGeometry->m_MeshBoundsMin : nullptr;
 }
 
 const float* NavMeshBuilder::GetBoundsMax()
 {
-    return nullptr;
+    return m_pInputGeometry != nullptr ? m_pInputGeometry->m_MeshBoundsMax : nullptr;
 }
 
 void NavMeshBuilder::ResetCommonSettings()
 {
+    m_CellSize = g_NavBuildSettings.m_CellSize;
+    m_CellHeight = g_NavBuildSettings.m_CellHeight;
+    m_AgentHeight = g_NavBuildSettings.m_AgentHeight;
+    m_AgentRadius = kNavAgentRadius;
+    m_AgentMaxClimb = kNavAgentMaxClimb;
+    m_AgentMaxSlope = kNavAgentMaxSlope;
+    m_RegionMinSize = kNavRegionMinSize;
+    m_RegionMergeSize = kNavRegionMergeSize;
+    m_EdgeMaxLength = kNavEdgeMaxLength;
+    m_EdgeMaxError = g_NavBuildSettings.m_EdgeMaxError;
+    m_VertsPerPoly = kNavVertsPerPoly;
+    m_DetailSampleDist = kNavDetailSampleDist;
+    m_DetailSampleMaxError = kNavDetailSampleMaxError;
 }

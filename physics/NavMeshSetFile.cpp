@@ -1,19 +1,449 @@
 // physics/NavMeshSetFile.cpp
+//
+// Writing and reading the set file. The reader takes nothing on trust: the
+// header, the tile count and every tile's size are checked against the file
+// and the mesh parameters, and every count and index inside a tile's Detour
+// data against the tile's own header, before Detour sees any of it. A file
+// that fails a check is refused as a whole.
 #include "physics/NavMeshSetFile.h"
 
-void SaveNavMeshSetFile(const char* /*path*/, const dtNavMesh* /*mesh*/, FILE* /*stream*/)
+#include "engine/GameEngine.h"
+#include "physics/NavMesh.h"
+#include "physics/NavPathTool.h"
+#include "physics/NavCrowdTool.h"
+#include "physics/TileNavMesh.h"
+#include "platform/system/Paths.h"
+
+#include <DetourNavMeshQuery.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
 {
+    const long  kMaxSetFileBytes = 1L << 30;   // far beyond any mesh of the world
+    const float kMaxCoordinate   = 1e7f;       // far beyond the world; squared distances stay finite
+
+    void PutInt32(std::vector<unsigned char>* out, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out->push_back(static_cast<unsigned char>(value >> (8 * i)));
+    }
+
+    void PutFloat(std::vector<unsigned char>* out, float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        PutInt32(out, bits);
+    }
+
+    uint32_t GetUint32(const unsigned char* p)
+    {
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    }
+
+    int32_t GetInt32(const unsigned char* p)
+    {
+        return static_cast<int32_t>(GetUint32(p));
+    }
+
+    float GetFloat(const unsigned char* p)
+    {
+        const uint32_t bits = GetUint32(p);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+
+    void Refuse(const char* reason)
+    {
+        g_Engine.m_Console.Printf("LoadNavMeshSetFile::[ERROR! Navigation mesh set refused: %s]", reason);
+    }
+
+    size_t Align4(size_t v)
+    {
+        return (v + 3) & ~static_cast<size_t>(3);
+    }
+
+    // The bytes of every section Detour lays out behind the tile header.
+    bool TileSectionsFit(const dtMeshHeader& h, size_t dataSize)
+    {
+        const int counts[] = { h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                               h.detailTriCount, h.bvNodeCount, h.offMeshConCount, h.offMeshBase };
+        for (int count : counts)
+            if (count < 0 || count > (1 << 24))
+                return false;
+        size_t total = Align4(sizeof(dtMeshHeader));
+        total += Align4(sizeof(float) * 3 * static_cast<size_t>(h.vertCount));
+        total += Align4(sizeof(dtPoly) * static_cast<size_t>(h.polyCount));
+        total += Align4(sizeof(dtLink) * static_cast<size_t>(h.maxLinkCount));
+        total += Align4(sizeof(dtPolyDetail) * static_cast<size_t>(h.detailMeshCount));
+        total += Align4(sizeof(float) * 3 * static_cast<size_t>(h.detailVertCount));
+        total += Align4(sizeof(unsigned char) * 4 * static_cast<size_t>(h.detailTriCount));
+        total += Align4(sizeof(dtBVNode) * static_cast<size_t>(h.bvNodeCount));
+        total += Align4(sizeof(dtOffMeshConnection) * static_cast<size_t>(h.offMeshConCount));
+        return total <= dataSize;
+    }
+
+    struct TileSections
+    {
+        const dtPoly*              m_pPolys;
+        const dtPolyDetail*        m_pDetails;
+        const unsigned char*       m_pDetailTris;
+        const dtBVNode*            m_pBvNodes;
+        const dtOffMeshConnection* m_pOffMeshCons;
+    };
+
+    // Copies of the sections, so that no unaligned record is read in place.
+    template <typename T>
+    std::vector<T> CopySection(const unsigned char* data, size_t* offset, int count)
+    {
+        std::vector<T> items(static_cast<size_t>(count));
+        if (count > 0)
+            std::memcpy(items.data(), data + *offset, sizeof(T) * static_cast<size_t>(count));
+        *offset += Align4(sizeof(T) * static_cast<size_t>(count));
+        return items;
+    }
+
+    bool PolysValid(const dtMeshHeader& h, const std::vector<dtPoly>& polys, const std::vector<dtPolyDetail>& details,
+                    const std::vector<unsigned char>& detailTris)
+    {
+        for (int i = 0; i < h.polyCount; ++i)
+        {
+            const dtPoly& poly = polys[static_cast<size_t>(i)];
+            const bool offMesh = poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION;
+            if (poly.vertCount > DT_VERTS_PER_POLYGON || poly.vertCount < (offMesh ? 2 : 3))
+                return false;
+            for (int j = 0; j < poly.vertCount; ++j)
+            {
+                const unsigned short nei = poly.neis[j];
+                if (poly.verts[j] >= h.vertCount || ((nei & DT_EXT_LINK) == 0 && nei > h.polyCount))
+                    return false;
+            }
+            if (offMesh)
+                continue;
+            if (i >= h.detailMeshCount)
+                return false;
+            const dtPolyDetail& detail = details[static_cast<size_t>(i)];
+            if (detail.triCount == 0)
+                return false;   // Detour's nearest-point search needs a triangle
+            if (static_cast<size_t>(detail.vertBase) + detail.vertCount > static_cast<size_t>(h.detailVertCount) ||
+                static_cast<size_t>(detail.triBase) + detail.triCount > static_cast<size_t>(h.detailTriCount))
+                return false;
+            bool boundary = false;
+            // Corners inside the polygon's vertices, and three distinct ones:
+            // Detour's edge search finds no edge on a collapsed triangle.
+            for (int t = 0; t < detail.triCount; ++t)
+            {
+                const unsigned char* corners = &detailTris[(detail.triBase + static_cast<size_t>(t)) * 4];
+                for (int k = 0; k < 3; ++k)
+                    if (corners[k] >= poly.vertCount + detail.vertCount)
+                        return false;
+                if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+                    return false;
+                for (int edge = 0; edge < 3; ++edge)
+                    boundary = boundary || (dtGetDetailTriEdgeFlags(corners[3], edge) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+            if (!boundary)
+                return false;   // Detour's nearest point needs an edge on the polygon's rim
+        }
+        return true;
+    }
+
+    bool TileDataValid(const unsigned char* data, size_t dataSize, int maxPolys)
+    {
+        if (dataSize < sizeof(dtMeshHeader))
+            return false;
+        dtMeshHeader h;
+        std::memcpy(&h, data, sizeof(h));
+        if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || !TileSectionsFit(h, dataSize))
+            return false;
+        if (h.polyCount > maxPolys || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount ||
+            !std::isfinite(h.bvQuantFactor))
+            return false;
+
+        size_t offset = Align4(sizeof(dtMeshHeader));
+        const std::vector<float> verts = CopySection<float>(data, &offset, h.vertCount * 3);
+        const std::vector<dtPoly> polys = CopySection<dtPoly>(data, &offset, h.polyCount);
+        offset += Align4(sizeof(dtLink) * static_cast<size_t>(h.maxLinkCount));
+        const std::vector<dtPolyDetail> details = CopySection<dtPolyDetail>(data, &offset, h.detailMeshCount);
+        const std::vector<float> detailVerts = CopySection<float>(data, &offset, h.detailVertCount * 3);
+        for (const std::vector<float>* list : { &verts, &detailVerts })
+            for (float v : *list)
+                if (!(std::fabs(v) <= kMaxCoordinate))
+                    return false;
+        const std::vector<unsigned char> detailTris = CopySection<unsigned char>(data, &offset, h.detailTriCount * 4);
+        const std::vector<dtBVNode> nodes = CopySection<dtBVNode>(data, &offset, h.bvNodeCount);
+        const std::vector<dtOffMeshConnection> cons = CopySection<dtOffMeshConnection>(data, &offset, h.offMeshConCount);
+
+        if (!PolysValid(h, polys, details, detailTris))
+            return false;
+        for (int i = 0; i < h.bvNodeCount; ++i)
+        {
+            const int index = nodes[static_cast<size_t>(i)].i;
+            if (index >= 0 ? index >= h.polyCount : index < -(h.bvNodeCount - i))
+                return false;
+        }
+        for (const dtOffMeshConnection& con : cons)
+            if (con.poly >= h.polyCount || polys[con.poly].getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
+                return false;
+        return true;
+    }
+
+    bool ParamsValid(const dtNavMeshParams& params)
+    {
+        if (params.maxTiles <= 0 || params.maxTiles > (1 << TileNavMesh::kMaxTileBits) || params.maxPolys <= 0 ||
+            params.maxPolys > (1 << TileNavMesh::kReferenceBits))
+            return false;
+        int tileBits = 0, polyBits = 0;
+        while ((1 << tileBits) < params.maxTiles)
+            ++tileBits;
+        while ((1 << polyBits) < params.maxPolys)
+            ++polyBits;
+        return tileBits + polyBits <= TileNavMesh::kReferenceBits && std::isfinite(params.orig[0]) &&
+               std::isfinite(params.orig[1]) && std::isfinite(params.orig[2]) && params.tileWidth > 0.0f &&
+               params.tileHeight > 0.0f && std::isfinite(params.tileWidth) && std::isfinite(params.tileHeight);
+    }
+
+    bool ReadHeader(const unsigned char* bytes, size_t size, NavMeshSetHeader* header)
+    {
+        if (size < static_cast<size_t>(kNavMeshSetHeaderSize))
+        {
+            Refuse("the header is cut short");
+            return false;
+        }
+        header->m_Magic = GetInt32(bytes);
+        header->m_Version = GetInt32(bytes + 4);
+        header->m_NumTiles = GetInt32(bytes + 8);
+        for (int i = 0; i < 3; ++i)
+            header->m_Params.orig[i] = GetFloat(bytes + 12 + 4 * i);
+        header->m_Params.tileWidth = GetFloat(bytes + 24);
+        header->m_Params.tileHeight = GetFloat(bytes + 28);
+        header->m_Params.maxTiles = GetInt32(bytes + 32);
+        header->m_Params.maxPolys = GetInt32(bytes + 36);
+        if (header->m_Magic != kNavMeshSetMagic || header->m_Version != kNavMeshSetVersion)
+        {
+            Refuse("wrong magic or version");
+            return false;
+        }
+        if (!ParamsValid(header->m_Params) || header->m_NumTiles < 0 || header->m_NumTiles > header->m_Params.maxTiles)
+        {
+            Refuse("mesh parameters or tile count out of range");
+            return false;
+        }
+        return true;
+    }
+
+    // Adds every tile record; false (the file refused) on the first bad one.
+    bool ReadTiles(dtNavMesh* mesh, const NavMeshSetHeader& header, const unsigned char* bytes, size_t size)
+    {
+        size_t offset = kNavMeshSetHeaderSize;
+        for (int i = 0; i < header.m_NumTiles; ++i)
+        {
+            if (size - offset < static_cast<size_t>(kNavMeshTileHeaderSize))
+            {
+                Refuse("a tile record is cut short");
+                return false;
+            }
+            const uint32_t tileRef = GetUint32(bytes + offset);
+            const int32_t dataSize = GetInt32(bytes + offset + 4);
+            offset += kNavMeshTileHeaderSize;
+            if (tileRef == 0 || dataSize == 0)
+                break;   // the list ends early; the tiles read so far stay
+            if (dataSize < 0 || static_cast<size_t>(dataSize) > size - offset)
+            {
+                Refuse("a tile's size goes past the end of the file");
+                return false;
+            }
+            if (!TileDataValid(bytes + offset, static_cast<size_t>(dataSize), header.m_Params.maxPolys))
+            {
+                Refuse("a tile's data does not match its own counts");
+                return false;
+            }
+            unsigned char* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(dataSize), DT_ALLOC_PERM));
+            if (data == nullptr)
+            {
+                Refuse("out of memory");
+                return false;
+            }
+            std::memcpy(data, bytes + offset, static_cast<size_t>(dataSize));
+            offset += static_cast<size_t>(dataSize);
+            if (dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, tileRef, nullptr)))
+            {
+                g_Engine.m_Console.Printf("LoadNavMeshSetFile::[WARNING! Tile record %d left out of the mesh]", i);
+                dtFree(data);
+            }
+        }
+        return true;
+    }
+
+    bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
+    {
+        FILE* file = sys::OpenFile(path, "rb");
+        if (file == nullptr)
+            return false;
+        bool ok = std::fseek(file, 0, SEEK_END) == 0;
+        const long size = ok ? std::ftell(file) : -1;
+        ok = ok && size >= 0 && size <= kMaxSetFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
+        if (ok)
+        {
+            bytes->resize(static_cast<size_t>(size));
+            ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+        }
+        std::fclose(file);
+        if (!ok)
+            g_Engine.m_Console.Printf("LoadNavMeshSetFile::[ERROR! Unable to read '%s']", path);
+        return ok;
+    }
+
+    void SerialiseSet(const dtNavMesh* mesh, std::vector<unsigned char>* out)
+    {
+        int count = 0;
+        for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        {
+            const dtMeshTile* tile = mesh->getTile(i);
+            if (tile != nullptr && tile->header != nullptr && tile->dataSize != 0)
+                ++count;
+        }
+        const dtNavMeshParams* params = mesh->getParams();
+        PutInt32(out, static_cast<uint32_t>(kNavMeshSetMagic));
+        PutInt32(out, static_cast<uint32_t>(kNavMeshSetVersion));
+        PutInt32(out, static_cast<uint32_t>(count));
+        for (int i = 0; i < 3; ++i)
+            PutFloat(out, params->orig[i]);
+        PutFloat(out, params->tileWidth);
+        PutFloat(out, params->tileHeight);
+        PutInt32(out, static_cast<uint32_t>(params->maxTiles));
+        PutInt32(out, static_cast<uint32_t>(params->maxPolys));
+        for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        {
+            const dtMeshTile* tile = mesh->getTile(i);
+            if (tile == nullptr || tile->header == nullptr || tile->dataSize == 0)
+                continue;
+            PutInt32(out, static_cast<uint32_t>(mesh->getTileRef(tile)));
+            PutInt32(out, static_cast<uint32_t>(tile->dataSize));
+            out->insert(out->end(), tile->data, tile->data + tile->dataSize);
+        }
+    }
+
+    // The folder of the file, created when missing.
+    void CreateFolderOf(const char* path)
+    {
+        std::string folder(path);
+        const size_t slash = folder.find_last_of("\\/");
+        if (slash == std::string::npos)
+            return;
+        folder.resize(slash);
+        if (!sys::CreateDirectories(folder.c_str()))
+            g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create the folder '%s']", folder.c_str());
+    }
 }
 
-dtNavMesh* LoadNavMeshSetFile(const char* /*path*/)
+// A file of our own is written whole to a temporary name and renamed over
+// the old one, so a crash never leaves half a cache behind.
+void SaveNavMeshSetFile(const char* path, const dtNavMesh* mesh, FILE* stream)
 {
-    return nullptr;
+    if (mesh == nullptr)
+        return;
+    std::vector<unsigned char> bytes;
+    SerialiseSet(mesh, &bytes);
+    if (stream != nullptr)
+    {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+            g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write the navigation mesh]");
+        return;
+    }
+    CreateFolderOf(path);
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = sys::OpenFile(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create '%s']", path);
+        return;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !sys::RenameFile(temporary.c_str(), path))
+    {
+        g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write '%s']", path);
+        sys::RemoveFile(temporary.c_str());
+    }
 }
 
-void ExportNavMesh(const char* /*path*/)
+dtNavMesh* LoadNavMeshSetFromMemory(const unsigned char* bytes, size_t size)
 {
+    NavMeshSetHeader header;
+    if (!ReadHeader(bytes, size, &header))
+        return nullptr;
+    dtNavMesh* mesh = dtAllocNavMesh();
+    if (mesh == nullptr || dtStatusFailed(mesh->init(&header.m_Params)))
+    {
+        Refuse("the mesh cannot be made");
+        dtFreeNavMesh(mesh);
+        return nullptr;
+    }
+    if (!ReadTiles(mesh, header, bytes, size))
+    {
+        dtFreeNavMesh(mesh);
+        return nullptr;
+    }
+    return mesh;
 }
 
-void ImportNavMesh(const char* /*path*/)
+dtNavMesh* LoadNavMeshSetFile(const char* path)
 {
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return nullptr;
+    return LoadNavMeshSetFromMemory(bytes.data(), bytes.size());
+}
+
+void ExportNavMesh(const char* path)
+{
+    if (g_pTileNavMesh == nullptr || g_pTileNavMesh->m_pNavMesh == nullptr)
+        return;
+    g_Engine.m_Console.Printf("ExportNavMesh::[Exporting current pathfinding data to '%s' ... ]", path);
+    SaveNavMeshSetFile(path, g_pTileNavMesh->m_pNavMesh, nullptr);
+}
+
+void ImportNavMesh(const char* path)
+{
+    DeleteNavMesh();
+    CreateNavMesh();
+    TileNavMesh* builder = g_pTileNavMesh;
+    if (builder == nullptr)
+        return;
+    CConsole& console = g_Engine.m_Console;
+    console.Printf("ImportNavMesh::[Importing pathfinding data from '%s' ... ]", path);
+    dtFreeNavMesh(builder->m_pNavMesh);
+    builder->m_pNavMesh = LoadNavMeshSetFile(path);
+    if (builder->m_pNavMesh != nullptr)
+        builder->NavQuery->init(builder->m_pNavMesh, kNavQueryMaxNodes);
+    builder->HandleTools();
+    if (builder->m_pNavMesh == nullptr)
+    {
+        console.Printf("ImportNavMesh::[    ERROR! Unable to import pathfinding data!]");
+        return;
+    }
+    console.Printf("ImportNavMesh::[    SUCCESFULLY imported pathfinding data!]");
+    int tiles = 0, verts = 0, polys = 0, bytes = 0;
+    const dtNavMesh* mesh = builder->m_pNavMesh;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i)
+    {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile == nullptr || tile->header == nullptr)
+            continue;
+        ++tiles;
+        verts += tile->header->vertCount;
+        polys += tile->header->polyCount;
+        bytes += tile->dataSize;
+    }
+    g_NavStatistics.m_TileCount = tiles;
+    g_NavStatistics.m_VertCount = verts;
+    g_NavStatistics.m_PolyCount = polys;
+    console.Printf("ImportNavMesh::[    NavMesh: ( %d tiles, %d verts, %d polys)]", tiles, verts, polys);
+    console.Printf("ImportNavMesh::[    NavMesh Memory Usage = %0.3f kB]", bytes / 1024.0f);
 }

@@ -13,6 +13,7 @@
 
 #include <DetourNavMesh.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -44,6 +45,7 @@ struct NavMeshTileHeader
 // ignored); without one, opens the path for writing and closes it.
 void       SaveNavMeshSetFile(const char* path, const dtNavMesh* mesh, FILE* stream);
 dtNavMesh* LoadNavMeshSetFile(const char* path);   // a new mesh, or null
+dtNavMesh* LoadNavMeshSetFromMemory(const unsigned char* bytes, size_t size);
 
 void ExportNavMesh(const char* path);   // needs a builder; saves its mesh when it has one
 void ImportNavMesh(const char* path);   // replaces the builder and its mesh by the file's

@@ -39,6 +39,9 @@ public:
     virtual void HandleStep();                   // recalculates the path
     virtual void HandleUpdate(float deltaTime);
 
+    dtPolyRef NearestPoly(const float* position, bool set) const;   // 0 when not set or none near
+    bool      ReachedEnd() const;   // the polygon path ends in the end polygon
+
     NavMeshBuilder* m_pBuilder;   // not owned
     dtNavMesh*      m_pNavMesh;
     dtNavMeshQuery* m_pNavQuery;
@@ -77,7 +80,9 @@ const int   kNavAreaCostCount = 6;
 extern const float kNavAreaCosts[kNavAreaCostCount];
 
 // The path of an entity from start to end: the straight path plus the
-// requested end as its last point. True when at least two points were found.
+// requested end as its last point. When the end cannot be reached, the last
+// point repeats the closest reachable point instead. True when at least two
+// points were found.
 bool FindNavMeshPath(float startX, float startY, float startZ, float endX, float endY, float endZ,
                      EntityPath** path);
 

@@ -15,17 +15,20 @@
 class CNavInputGeometry;
 
 // Hands out the bytes of one buffer in order; a reset starts over and keeps
-// the high-water mark, which the build reports as its memory use.
+// the high-water mark, which the build reports as its memory use. A request
+// that does not fit still raises the mark, so the build can see how much a
+// tile needed. The builder sizes the buffer for its tile size (Resize).
 class CNavTileAllocator : public dtTileCacheAlloc
 {
 public:
-    static const size_t kBufferSize = 32000;
+    static constexpr size_t kBufferSize = 32000;
 
     explicit CNavTileAllocator(size_t capacity);
     ~CNavTileAllocator() override;
 
     void  reset() override;
     void* alloc(const size_t size) override;   // null when the buffer is missing or full
+    bool  Resize(size_t capacity);
     void  free(void* pointer) override;        // nothing: a reset frees all
 
     unsigned char* m_pBuffer;
@@ -34,6 +37,7 @@ public:
     size_t         m_High;
 };
 
+// LZ4 behind the tile cache's compressor interface.
 class CNavTileCompressor : public dtTileCacheCompressor
 {
 public:

@@ -8,6 +8,12 @@
 // following per-frame updates. A mesh imported from a file has no tile cache,
 // so it takes no obstacles.
 //
+// Detour's polygon references are 32 bits: salt, tile and polygon numbers,
+// with 22 bits for the last two. Where the input's tiles (four layers per
+// tile expected) would need more tile bits than leave 8 to the polygons, the
+// settings raise the tile size to the smallest that fits, so that no tile is
+// left out of the mesh.
+//
 // Made by CreateNavMesh, destroyed by DeleteNavMesh. Main thread only.
 #pragma once
 
@@ -18,6 +24,7 @@ class CNavTileAllocator;
 class CNavTileCompressor;
 class dtTileCache;
 class rcContext;
+struct dtTileCacheParams;
 struct rcConfig;
 
 // One compressed tile-cache layer, as the rasteriser hands it over.
@@ -30,10 +37,15 @@ struct NavTileCacheData
 class TileNavMesh : public NavMeshBuilder
 {
 public:
-    static const int kMaxLayers        = 32;    // per tile
-    static const int kMaxObstacles     = 512;
-    static const int kMaxObstacleQueue = 64;    // requests the cache takes between updates
+    static constexpr int kMaxLayers = 32;    // per tile
+    static constexpr int kMaxObstacles = 512;
+    static constexpr int kMaxObstacleQueue = 64;    // requests the cache takes between updates
     static constexpr float kDefaultTileSize = 48.0f;
+    static constexpr int kReferenceBits = 22;   // tile and polygon bits of a 32-bit reference
+    static constexpr int kMaxTileBits = 14;   // leaves at least 256 polygons per tile
+    static constexpr int kExpectedLayersPerTile = 4;
+    static constexpr int kMaxTileSize = 255;  // cells; a tile-cache layer's side is a byte
+    static constexpr int kScratchBytesPerCell = 24;   // of the tile cache's scratch, per cell of a tile
 
     TileNavMesh();
     ~TileNavMesh() override;
@@ -48,6 +60,12 @@ public:
     void AddObstacle(const float* position, float height, float radius, float lowering);
     void ClearAllObstacles();
     void RemoveObstacleOnRay(const float* rayStart, const float* rayEnd);   // no caller
+    int  CountObstacles() const;   // slots that are not empty
+
+    void ComputeTileGrid(int tileSize, int* gridWidth, int* gridHeight, int* tilesX, int* tilesY) const;
+    int  FittingTileSize(int tileSize) const;
+    void FillConfig(rcConfig* config) const;
+    void FillCacheParams(dtTileCacheParams* params) const;
 
     int rasterizeTileLayers(rcContext* context, CNavInputGeometry* geometry, int tx, int ty,
                             const rcConfig& config, NavTileCacheData* tiles, int maxTiles);
@@ -67,4 +85,18 @@ public:
     int   m_MaxTiles;
     int   m_MaxPolysPerTile;
     float m_TileSize;   // cells; the editable tile size before every build
+
+    int  m_DroppedTiles;   // layers or tiles of the last build that are not in the mesh
+    bool m_ClearPending;   // obstacle removals still to queue
+
+private:
+    bool InitCache(rcConfig* config);
+    bool InitNavMesh();
+    void BuildCachedTiles(const rcConfig& config);
+    void AddCachedLayer(NavTileCacheData& tile, int tx, int ty, int tileSize);
+    void BuildInitialMeshes(const rcConfig& config);
+    void ReportBuild(const rcConfig& config);
+    void QueueObstacleRemovals();
+    static bool RayEntersBox(const float* start, const float* end, const float* boundsMin, const float* boundsMax,
+                             float* t);
 };

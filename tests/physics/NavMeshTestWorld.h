@@ -1,0 +1,33 @@
+// tests/physics/NavMeshTestWorld.h
+//
+// A small generated world for the navigation tests: flat ground of 120 x 120
+// around the origin, three box buildings (their roofs are walkable islands
+// that cannot be reached from the ground), and a fence wall across the east
+// side with a gap. Built through the game's own input and build path into
+// g_pTileNavMesh, so every test starts from a whole tile cache and mesh.
+#pragma once
+
+#include <vector>
+
+namespace navtest
+{
+    const float kGroundY   = 0.0f;
+    const float kHalfSize  = 60.0f;
+    const float kRoofY     = 12.0f;
+    const float kFenceX    = 30.0f;   // the wall runs along z at this x
+    const float kGapMinZ   = -5.0f;   // the wall's opening
+    const float kGapMaxZ   = 5.0f;
+
+    // 9 floats per triangle.
+    std::vector<float> MakeWorldTriangles();
+    void AddBox(std::vector<float>* tris, const float* boundsMin, const float* boundsMax);
+
+    // Replaces the navigation globals by a builder over the triangles; true
+    // when the build left every tile in the mesh.
+    bool BuildWorld(const std::vector<float>& tris);
+    bool BuildDefaultWorld();
+    void DestroyWorld();
+
+    // Whether a console line of the last few contains the text.
+    bool ConsoleHas(const char* text, int lines = 250);
+}
