@@ -15,8 +15,7 @@ namespace
     // Copies one file of the source tree's shader folder into the data root.
     void CopyShader(const char* name)
     {
-        std::string here = __FILE__;
-        std::string source = here.substr(0, here.rfind("tests/models/")) + "data/shaders/" + name;
+        std::string source = std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name;
         std::ifstream in(source, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();

@@ -19,9 +19,7 @@ class CTestEffectIncludes : public ID3DXInclude
 public:
     CTestEffectIncludes()
     {
-        std::string here = __FILE__;
-        std::string root = here.substr(0, here.rfind("tests/platform/d3d9/"));
-        std::ifstream file(root + "data/shaders/Common.fxh");
+        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/Common.fxh");
         std::stringstream text;
         text << file.rdbuf();
         m_Files["Common.fxh"] = text.str();
