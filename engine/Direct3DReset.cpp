@@ -287,6 +287,7 @@ static void ReleaseEngineTextures(CGameEngine& engine)
     for (IDirect3DTexture9** texture : environment)
         ReleaseDeviceObject(*texture);
     ReleaseDeviceObject(g_pReferenceTexture);
+    engine.m_TextureBank.ReleaseDefaultTexture();
 }
 
 void CDirect3D::ReleaseAll()

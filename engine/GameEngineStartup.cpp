@@ -260,6 +260,7 @@ void CGameEngine::EnterGame()
     gv_shadows = 0.0f;
     SetResolution();
     LoadEngineTexture(*this, "data\\textures\\Reference.bmp", &g_pReferenceTexture);
+    m_TextureBank.LoadDefaultTexture();   // what the bank shows for an entry with nothing loaded
     ShowLoadingScreen("Seting up shadows/weather...", this, nullptr);
     SetWeatherCondition();
     RecreateHDRResources(m_D3D.m_pDevice);
