@@ -1,6 +1,7 @@
 // The effect object: creation (parse, lay out the values, build one program
 // per pass), techniques and passes, and the error buffer.
 #include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/D3DXObject.h"
 #include "platform/d3d9/D3DXEffectImpl.h"
 #include "platform/d3d9/Device9.h"
 #include "platform/d3d9/EffectSource.h"
@@ -186,11 +187,7 @@ uint32_t CD3DXEffect::Release()
 
 HRESULT CD3DXEffect::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    m_pDevice->AddRef();
-    *ppDevice = m_pDevice;
-    return S_OK;
+    return HandOutDevice(m_pDevice, ppDevice);
 }
 
 bool CD3DXEffect::Create(const std::string& text, const D3DXMACRO* defines, const EffectIncludeLoader& loader,

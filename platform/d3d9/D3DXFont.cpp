@@ -1,6 +1,7 @@
 // Fonts over the glyph rasteriser: text is broken into lines, each line laid
 // out by the raster and drawn glyph by glyph as sprites of the atlas texture.
 #include "platform/d3d9/D3DXFont.h"
+#include "platform/d3d9/D3DXObject.h"
 #include "platform/d3d9/GlyphRaster.h"
 #include "platform/system/Log.h"
 
@@ -147,11 +148,7 @@ bool CD3DXFont::Create()
 
 HRESULT CD3DXFont::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    m_pDevice->AddRef();
-    *ppDevice = m_pDevice;
-    return S_OK;
+    return HandOutDevice(m_pDevice, ppDevice);
 }
 
 HRESULT CD3DXFont::GetDesc(D3DXFONT_DESC* pDesc)

@@ -1,5 +1,6 @@
 // Wide lines as quads in render-target pixels, drawn from user memory.
 #include "platform/d3d9/D3DXLine.h"
+#include "platform/d3d9/D3DXObject.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/D3DXStateSaver.h"
 #include "platform/system/Log.h"
@@ -125,25 +126,12 @@ namespace
 
 HRESULT D3DXCreateLine(IDirect3DDevice9* pDevice, ID3DXLine** ppLine)
 {
-    if (!ppLine)
-        return D3DERR_INVALIDCALL;
-    *ppLine = nullptr;
-    if (!pDevice)
-    {
-        sys::LogError("D3DX::[D3DXCreateLine without a device]");
-        return D3DERR_INVALIDCALL;
-    }
-    *ppLine = new CD3DXLine(pDevice);
-    return S_OK;
+    return CreateOnDevice<CD3DXLine>(pDevice, ppLine, "D3DXCreateLine");
 }
 
 HRESULT CD3DXLine::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    m_pDevice->AddRef();
-    *ppDevice = m_pDevice;
-    return S_OK;
+    return HandOutDevice(m_pDevice, ppDevice);
 }
 
 HRESULT CD3DXLine::SetWidth(float width)

@@ -1,6 +1,7 @@
 // The sprite batch over the device: sprites are queued as quads and drawn at
 // Flush as one user-memory triangle list per run of the same texture.
 #include "platform/d3d9/D3DXSprite.h"
+#include "platform/d3d9/D3DXObject.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/D3DXStateSaver.h"
 #include "platform/system/Log.h"
@@ -150,25 +151,12 @@ namespace
 
 HRESULT D3DXCreateSprite(IDirect3DDevice9* pDevice, ID3DXSprite** ppSprite)
 {
-    if (!ppSprite)
-        return D3DERR_INVALIDCALL;
-    *ppSprite = nullptr;
-    if (!pDevice)
-    {
-        sys::LogError("D3DX::[D3DXCreateSprite without a device]");
-        return D3DERR_INVALIDCALL;
-    }
-    *ppSprite = new CD3DXSprite(pDevice);
-    return S_OK;
+    return CreateOnDevice<CD3DXSprite>(pDevice, ppSprite, "D3DXCreateSprite");
 }
 
 HRESULT CD3DXSprite::GetDevice(IDirect3DDevice9** ppDevice)
 {
-    if (!ppDevice)
-        return D3DERR_INVALIDCALL;
-    m_pDevice->AddRef();
-    *ppDevice = m_pDevice;
-    return S_OK;
+    return HandOutDevice(m_pDevice, ppDevice);
 }
 
 HRESULT CD3DXSprite::GetTransform(D3DXMATRIX* pTransform)
