@@ -29,7 +29,7 @@ namespace
                 EXPECT_NEAR(a(r, c), b(r, c), kTolerance) << what << " (" << r << ", " << c << ")";
     }
 
-    struct JointSpec
+    struct JointPlan
     {
         const char* name;
         const char* parent;
@@ -38,15 +38,15 @@ namespace
         std::vector<MS3DKeyframe> positions;
     };
 
-    MS3DFileData MakeSkeleton(const std::vector<JointSpec>& joints, float fps = 30.0f)
+    MS3DFileData MakeSkeleton(const std::vector<JointPlan>& joints, float fps = 30.0f)
     {
         MS3DFileData file;
-        for (const JointSpec& spec : joints)
+        for (const JointPlan& plan : joints)
         {
-            int j = CMS3DWriter::AddJoint(&file, spec.name, spec.parent, spec.offset);
-            for (const MS3DKeyframe& k : spec.rotations)
+            int j = CMS3DWriter::AddJoint(&file, plan.name, plan.parent, plan.offset);
+            for (const MS3DKeyframe& k : plan.rotations)
                 CMS3DWriter::AddKey(&file.joints[j], true, k.time, k.value[0], k.value[1], k.value[2]);
-            for (const MS3DKeyframe& k : spec.positions)
+            for (const MS3DKeyframe& k : plan.positions)
                 CMS3DWriter::AddKey(&file.joints[j], false, k.time, k.value[0], k.value[1], k.value[2]);
         }
         const float a[3] = { 0, 0, 0 }, b[3] = { 1, 1, 1 };
@@ -109,7 +109,7 @@ TEST_F(SkeletalAnimation, JointKindsComeFromTheFirstMatchingName)
         { "center_orb", 34 },         { "building_entrance_3", 35 }, { "wheel_left", 0 },
         { "nothing", 0 },
     };
-    std::vector<JointSpec> joints;
+    std::vector<JointPlan> joints;
     for (const Case& c : kCases)
         joints.push_back({ c.name, "", { 0, 0, 0 }, {}, {} });
     CD3DSkinnedMesh* mesh = Build(MakeSkeleton(joints));
@@ -136,7 +136,7 @@ TEST_F(SkeletalAnimation, KeysArePosedBetweenTheirTimes)
 {
     // Keys at 0 and 1 second (frames 0 and 30): a quarter turn about y and a
     // move of 4 along x, on a child one unit above its root.
-    std::vector<JointSpec> joints = {
+    std::vector<JointPlan> joints = {
         { "root", "", { 0, 0, 0 }, {}, {} },
         { "arm", "root", { 0, 1, 0 }, { { 0, { 0, 0, 0 } }, { 1, { 0, 1.5707963f, 0 } } },
           { { 0, { 0, 0, 0 } }, { 1, { 4, 0, 0 } } } },
@@ -165,7 +165,7 @@ TEST_F(SkeletalAnimation, OddKeysAreSafe)
 {
     // Two keys at the same time, and a joint with more rotation than position
     // keys: no division by zero, no read past the keys.
-    std::vector<JointSpec> joints = {
+    std::vector<JointPlan> joints = {
         { "root", "", { 0, 0, 0 }, {}, {} },
         { "same", "root", { 0, 0, 0 }, { { 0.5f, { 0, 0, 0 } }, { 0.5f, { 0, 1, 0 } } },
           { { 0.5f, { 0, 0, 0 } }, { 0.5f, { 3, 0, 0 } } } },
@@ -186,7 +186,7 @@ TEST_F(SkeletalAnimation, OddKeysAreSafe)
 TEST_F(SkeletalAnimation, KeyframedJointFollowsTheControlValue)
 {
     // Keys at frames 1 and 2 (fps 30): control 0 shows frame 1, pi/2 frame 2.
-    std::vector<JointSpec> joints = {
+    std::vector<JointPlan> joints = {
         { "root", "", { 0, 0, 0 }, {}, {} },
         { "keyframed_gate", "root", { 0, 0, 0 }, { { 1 / 30.0f, { 0, 0, 0 } }, { 2 / 30.0f, { 0, 0, 0 } } },
           { { 1 / 30.0f, { 1, 0, 0 } }, { 2 / 30.0f, { 5, 0, 0 } } } },
@@ -205,7 +205,7 @@ TEST_F(SkeletalAnimation, OwnerInputsDriveTheirJoints)
 {
     const MS3DKeyframe still = { 0, { 0, 0, 0 } };
     const MS3DKeyframe placed = { 0, { 0, 2, 0 } };
-    std::vector<JointSpec> joints = {
+    std::vector<JointPlan> joints = {
         { "root", "", { 0, 0, 0 }, {}, {} },
         { "rocket_yaw", "root", { 4, 0, 0 }, {}, {} },
         { "rocket_pitch", "root", { 0, 4, 0 }, {}, {} },
@@ -243,7 +243,7 @@ TEST_F(SkeletalAnimation, OwnerInputsDriveTheirJoints)
 TEST_F(SkeletalAnimation, TreadWheelsFollowTheOwnerWithTheOffsetClamped)
 {
     const MS3DKeyframe still = { 0, { 0, 0, 0 } };
-    std::vector<JointSpec> joints = {
+    std::vector<JointPlan> joints = {
         { "root", "", { 0, 0, 0 }, {}, {} },
         { "WHEEL_LEFT_1", "root", { 1, 0, 0 }, { still }, { still } },
         { "TRACK_LEFT", "root", { 0, 0, 0 }, { still }, { still } },
