@@ -73,8 +73,7 @@ int LoadEffectFromMemory(const char* name, const void* data, size_t size, ID3DXE
 
 // Assembly cannot succeed on this layer; the helpers keep their log lines
 // and results so a caller sees an ordinary failure.
-HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* path,
-                                    IDirect3DPixelShader9** ppShader)
+static HRESULT AssembleShaderFromFile(const char* path, const char* kind)
 {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
@@ -83,32 +82,27 @@ HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* p
         hr = E_FAIL;
     ReleaseSlot(code);
     ReleaseSlot(errors);
+    if (FAILED(hr))
+        g_Engine.WriteLogLine("CGameEngine::[ERROR: %s shader '%s' failed to load!]", kind, path);
+    else
+        g_Engine.WriteLogLine("CGameEngine::[Loaded %s shader '%s']", kind, path);
+    return hr;
+}
+
+HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* path,
+                                    IDirect3DPixelShader9** ppShader)
+{
     if (ppShader)
         *ppShader = nullptr;
-    if (FAILED(hr))
-        g_Engine.WriteLogLine("CGameEngine::[ERROR: pixel shader '%s' failed to load!]", path);
-    else
-        g_Engine.WriteLogLine("CGameEngine::[Loaded pixel shader '%s']", path);
-    return hr;
+    return AssembleShaderFromFile(path, "pixel");
 }
 
 HRESULT AssembleVertexShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* path,
                                      IDirect3DVertexShader9** ppShader)
 {
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    HRESULT hr = D3DXAssembleShaderFromFileA(path, nullptr, nullptr, 0, &code, &errors);
-    if (SUCCEEDED(hr) && !code)
-        hr = E_FAIL;
-    ReleaseSlot(code);
-    ReleaseSlot(errors);
     if (ppShader)
         *ppShader = nullptr;
-    if (FAILED(hr))
-        g_Engine.WriteLogLine("CGameEngine::[ERROR: vertex shader '%s' failed to load!]", path);
-    else
-        g_Engine.WriteLogLine("CGameEngine::[Loaded vertex shader '%s']", path);
-    return hr;
+    return AssembleShaderFromFile(path, "vertex");
 }
 
 void DeleteAllShaders(CGameEngine& engine)
