@@ -23,7 +23,7 @@ namespace
         int         width = 0;
     };
 
-    class CD3DXFont : public ID3DXFont
+    class CD3DXFont : public CD3DXObject<ID3DXFont>
     {
     public:
         CD3DXFont(IDirect3DDevice9* device, const D3DXFONT_DESC& desc) : m_pDevice(device), m_Desc(desc)
@@ -32,15 +32,6 @@ namespace
         }
 
         bool Create();
-
-        uint32_t AddRef() override { return ++m_Refs; }
-        uint32_t Release() override
-        {
-            uint32_t refs = --m_Refs;
-            if (refs == 0)
-                delete this;
-            return refs;
-        }
 
         HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
         HRESULT GetDesc(D3DXFONT_DESC* pDesc) override;
@@ -75,7 +66,6 @@ namespace
         void DrawLine(ID3DXSprite* sprite, const TextLine& line, int x, int y, const RECT* clip, D3DCOLOR color);
 
         IDirect3DDevice9*       m_pDevice;
-        std::atomic<uint32_t>   m_Refs{ 1 };
         D3DXFONT_DESC           m_Desc;
         d3dx::CGlyphRaster      m_Raster;
         IDirect3DTexture9*      m_pAtlas = nullptr;

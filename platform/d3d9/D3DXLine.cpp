@@ -50,19 +50,10 @@ namespace
         float x, y, z, rhw;
     };
 
-    class CD3DXLine : public ID3DXLine
+    class CD3DXLine : public CD3DXObject<ID3DXLine>
     {
     public:
         explicit CD3DXLine(IDirect3DDevice9* device) : m_pDevice(device) { m_pDevice->AddRef(); }
-
-        uint32_t AddRef() override { return ++m_Refs; }
-        uint32_t Release() override
-        {
-            uint32_t refs = --m_Refs;
-            if (refs == 0)
-                delete this;
-            return refs;
-        }
 
         HRESULT  GetDevice(IDirect3DDevice9** ppDevice) override;
         HRESULT  Begin() override;
@@ -95,7 +86,6 @@ namespace
         HRESULT Submit();
 
         IDirect3DDevice9*       m_pDevice;
-        std::atomic<uint32_t>   m_Refs{ 1 };
         float                   m_Width = 1.0f;
         uint32_t                m_Pattern = 0xFFFFFFFFu;
         float                   m_PatternScale = 1.0f;

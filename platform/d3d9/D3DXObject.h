@@ -1,12 +1,32 @@
 // platform/d3d9/D3DXObject.h
 //
-// What every D3DX helper object (sprite, line, font, effect) does alike: it
-// is made on a device the caller gives, and hands that device out again with
-// a reference of its own. Kept here so the objects agree on the failures.
+// What the D3DX helper objects (sprite, line, font) do alike: each counts
+// its references, is made on a device the caller gives, and hands that device
+// out again with a reference of its own. Kept here so the objects agree.
 #pragma once
 
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/Log.h"
+
+#include <atomic>
+
+// The reference count of a helper object: it is deleted with its last Release.
+template <class Interface>
+class CD3DXObject : public Interface
+{
+public:
+    uint32_t AddRef() override { return ++m_Refs; }
+    uint32_t Release() override
+    {
+        uint32_t refs = --m_Refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+private:
+    std::atomic<uint32_t> m_Refs{ 1 };
+};
 
 inline HRESULT HandOutDevice(IDirect3DDevice9* device, IDirect3DDevice9** ppDevice)
 {

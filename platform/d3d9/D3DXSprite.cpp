@@ -95,22 +95,13 @@ namespace
         float              depth;
     };
 
-    class CD3DXSprite : public ID3DXSprite
+    class CD3DXSprite : public CD3DXObject<ID3DXSprite>
     {
     public:
         explicit CD3DXSprite(IDirect3DDevice9* device) : m_pDevice(device)
         {
             m_pDevice->AddRef();
             D3DXMatrixIdentity(&m_Transform);
-        }
-
-        uint32_t AddRef() override { return ++m_Refs; }
-        uint32_t Release() override
-        {
-            uint32_t refs = --m_Refs;
-            if (refs == 0)
-                delete this;
-            return refs;
         }
 
         HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
@@ -139,7 +130,6 @@ namespace
         void DropQueue();
 
         IDirect3DDevice9*         m_pDevice;
-        std::atomic<uint32_t>     m_Refs{ 1 };
         D3DXMATRIX                m_Transform;
         uint32_t                  m_Flags = 0;
         int                       m_Depth = 0;          // open Begin levels
