@@ -6,6 +6,7 @@
 #include "engine/Shaders.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/Direct3D9.h"
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,8 @@ namespace
         void SetUp() override
         {
             LoggedRootTest::SetUp();
-            m_pD3D = Direct3DCreate9On(EGraphicsBackend::kRecording);
-            ASSERT_NE(m_pD3D, nullptr);
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = 64;
-            params.BackBufferHeight = 64;
-            params.Windowed = 1;
-            ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &m_pDevice), S_OK);
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording, 64, 64)) << m_Device.Error();
+            m_pDevice = m_Device.Device();
             m_SavedDevice = g_Engine.m_D3D.m_pDevice;
             g_Engine.m_D3D.m_pDevice = m_pDevice;
             g_Engine.m_pVertDecl = nullptr;
@@ -43,10 +39,6 @@ namespace
         {
             ReleaseVertexDeclarations(g_Engine);
             g_Engine.m_D3D.m_pDevice = m_SavedDevice;
-            if (m_pDevice)
-                m_pDevice->Release();
-            if (m_pD3D)
-                m_pD3D->Release();
             LoggedRootTest::TearDown();
         }
 
@@ -70,9 +62,9 @@ namespace
             }
         }
 
-        IDirect3D9*       m_pD3D = nullptr;
-        IDirect3DDevice9* m_pDevice = nullptr;
-        IDirect3DDevice9* m_SavedDevice = nullptr;
+        CGraphicsTestDevice m_Device;
+        IDirect3DDevice9*   m_pDevice = nullptr;
+        IDirect3DDevice9*   m_SavedDevice = nullptr;
     };
 }
 

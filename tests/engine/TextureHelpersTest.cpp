@@ -4,6 +4,7 @@
 #include "engine/TextureHelpers.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,8 @@ namespace
         void SetUp() override
         {
             LoggedRootTest::SetUp();
-            m_pD3D = Direct3DCreate9On(EGraphicsBackend::kRecording);
-            ASSERT_NE(m_pD3D, nullptr);
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = 16;
-            params.BackBufferHeight = 16;
-            params.Windowed = 1;
-            ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &params, &m_pDevice), S_OK);
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording, 16, 16)) << m_Device.Error();
+            m_pDevice = m_Device.Device();
             m_SavedDevice = g_Engine.m_D3D.m_pDevice;
             g_Engine.m_D3D.m_pDevice = m_pDevice;
         }
@@ -34,10 +30,6 @@ namespace
         void TearDown() override
         {
             g_Engine.m_D3D.m_pDevice = m_SavedDevice;
-            if (m_pDevice)
-                m_pDevice->Release();
-            if (m_pD3D)
-                m_pD3D->Release();
             LoggedRootTest::TearDown();
         }
 
@@ -75,9 +67,9 @@ namespace
             return file + pixels;
         }
 
-        IDirect3D9*       m_pD3D = nullptr;
-        IDirect3DDevice9* m_pDevice = nullptr;
-        IDirect3DDevice9* m_SavedDevice = nullptr;
+        CGraphicsTestDevice m_Device;
+        IDirect3DDevice9*   m_pDevice = nullptr;
+        IDirect3DDevice9*   m_SavedDevice = nullptr;
     };
 }
 

@@ -64,7 +64,7 @@ namespace navtest
         return tris;
     }
 
-    bool BuildWorld(const std::vector<float>& tris)
+    bool BuildWorld(const std::vector<float>& tris, const float* boundsMin, const float* boundsMax)
     {
         DeleteNavMesh();
         CreateNavMesh();
@@ -79,9 +79,9 @@ namespace navtest
             buffers.m_pTris[i] = i;
         buffers.m_VertCount = triCount * 3;
         buffers.m_TriCount = triCount;
-        const float boundsMin[3] = { -kHalfSize, -100.0f, -kHalfSize };
-        const float boundsMax[3] = { kHalfSize, 100.0f, kHalfSize };
-        if (!g_pNavInputGeometry->LoadFromMemory(boundsMin, boundsMax))
+        const float smallMin[3] = { -kHalfSize, -100.0f, -kHalfSize };
+        const float smallMax[3] = { kHalfSize, 100.0f, kHalfSize };
+        if (!g_pNavInputGeometry->LoadFromMemory(boundsMin ? boundsMin : smallMin, boundsMax ? boundsMax : smallMax))
             return false;
         return BuildNavMeshFromInput();
     }

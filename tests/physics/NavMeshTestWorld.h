@@ -22,9 +22,11 @@ namespace navtest
     std::vector<float> MakeWorldTriangles();
     void AddBox(std::vector<float>* tris, const float* boundsMin, const float* boundsMax);
 
-    // Replaces the navigation globals by a builder over the triangles; true
-    // when the build left every tile in the mesh.
-    bool BuildWorld(const std::vector<float>& tris);
+    // Replaces the navigation globals by a builder over the triangles within
+    // the bounds (the small world's when null); true when the input was taken
+    // and the build left every tile in the mesh.
+    bool BuildWorld(const std::vector<float>& tris, const float* boundsMin = nullptr,
+                    const float* boundsMax = nullptr);
     bool BuildDefaultWorld();
     void DestroyWorld();
 

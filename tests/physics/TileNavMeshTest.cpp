@@ -241,23 +241,9 @@ TEST(TileNavMeshFullWorld, DISABLED_WholeWorldKeepsEveryTile)
             const float hi[3] = { x + 20.0f, groundY + 12.0f, z + 20.0f };
             navtest::AddBox(&tris, lo, hi);
         }
-    DeleteNavMesh();
-    CreateNavMesh();
-    g_pTileNavMesh->ResetCommonSettings();
-    NavInputBuffers& buffers = g_NavInputBuffers;
-    const int triCount = static_cast<int>(tris.size() / 9);
-    buffers.m_pVerts = static_cast<float*>(std::malloc(tris.size() * sizeof(float)));
-    buffers.m_pTris = static_cast<int*>(std::malloc(static_cast<size_t>(triCount) * 3 * sizeof(int)));
-    buffers.m_pNormals = static_cast<float*>(std::calloc(static_cast<size_t>(triCount) * 3, sizeof(float)));
-    std::memcpy(buffers.m_pVerts, tris.data(), tris.size() * sizeof(float));
-    for (int i = 0; i < triCount * 3; ++i)
-        buffers.m_pTris[i] = i;
-    buffers.m_VertCount = triCount * 3;
-    buffers.m_TriCount = triCount;
     const float boundsMin[3] = { -kNavHalfExtent, 523.5f, -kNavHalfExtent };
     const float boundsMax[3] = { kNavHalfExtent, 2523.5f, kNavHalfExtent };
-    ASSERT_TRUE(g_pNavInputGeometry->LoadFromMemory(boundsMin, boundsMax));
-    EXPECT_TRUE(BuildNavMeshFromInput());
+    EXPECT_TRUE(navtest::BuildWorld(tris, boundsMin, boundsMax));
     EXPECT_EQ(g_pTileNavMesh->m_DroppedTiles, 0);
     EXPECT_EQ(g_pTileNavMesh->m_TileSize, 134.0f);
     const dtNavMesh* mesh = g_pTileNavMesh->m_pNavMesh;
