@@ -10,6 +10,7 @@
 #include "physics/CharacterMoveState.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
+#include "tests/physics/TestVehicleDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -24,58 +25,6 @@ namespace
     const int    kCharacters = 200;
     const double kStep = 1.0 / 30.0;
 
-    VehicleDefinition MakeCar()
-    {
-        VehicleDefinition d = {};
-        d.InUse = true;
-        snprintf(d.VehicleName, sizeof(d.VehicleName), "BenchCar");
-        d.ChassisMass = 1000.0;
-        d.ChassisFriction = 0.5;
-        d.ChassisTopSpeed = 130.0;
-        d.ChassisCenterOfMass[1] = -1.0;
-        d.ChassisNumWheels = 4;
-        d.SteeringMaxAngleDegrees = 35.0;
-        d.SteeringMaxSpeedFullSteeringAngle = 20.0;
-        d.BrakeTorque = 8000.0;
-        d.EngineMaxTorque = 300.0;
-        d.EngineMinRPM = 1000.0;
-        d.EngineOptRPM = 4500.0;
-        d.EngineMaxRPM = 7500.0;
-        d.EngineTorqueFactorAtMinRPM = d.EngineTorqueFactorAtMaxRPM = 0.8;
-        d.EngineResistanceFactorAtOptRPM = 0.1;
-        d.EngineClutchSlipRPM = 2000.0;
-        d.TransmissionWheelRadiusScale = 2.5;
-        d.TransmissionNumGears = 4;
-        d.TransmissionDownshiftRPM = 2500.0;
-        d.TransmissionUpshiftRPM = 6000.0;
-        d.TransmissionClutchDelayTime = 0.2;
-        d.TransmissionReverseGearRatio = 3.0;
-        const double gears[4] = { 3.0, 2.0, 1.5, 1.0 };
-        for (int i = 0; i < 4; ++i)
-            d.TransmissionGearRatios[i] = gears[i];
-        d.TorqueRollFactor = d.TorquePitchFactor = 0.5;
-        d.TorqueYawFactor = 1.0;
-        d.InertiaTensorHalfExtents[0] = 40.0;
-        d.InertiaTensorHalfExtents[1] = 15.0;
-        d.InertiaTensorHalfExtents[2] = 80.0;
-        const float corners[4][2] = { { -7.0f, 12.0f }, { 7.0f, 12.0f }, { -7.0f, -12.0f }, { 7.0f, -12.0f } };
-        for (int i = 0; i < 4; ++i)
-        {
-            VehicleWheel& w = d.Wheels[i];
-            w.Radius = 2.5f;
-            w.Friction = 1.5f;
-            w.TorqueRatio = 0.25f;
-            w.AttachedToHandbrake = true;
-            w.SuspensionLength = 2.0f;
-            w.SpringStrength = 50.0f;
-            w.DampingCompression = 4.0f;
-            w.Hardpoint[0] = corners[i][0];
-            w.Hardpoint[2] = corners[i][1];
-            w.Steer = i < 2;
-        }
-        return d;
-    }
-
     struct Street
     {
         std::vector<CVehicleInstance*>  vehicles;
@@ -86,7 +35,7 @@ namespace
 
     void Populate(Street* street)
     {
-        const VehicleDefinition car = MakeCar();
+        const VehicleDefinition car = MakeTestCarDefinition("BenchCar");
         for (int i = 0; i < kVehicles; ++i)
         {
             const float x = static_cast<float>(i % 8) * 60.0f;
