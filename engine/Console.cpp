@@ -1,5 +1,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "engine/TextHelpers.h"
@@ -147,14 +149,14 @@ void CConsole::Printf(const char* format, ...)
         // The line goes inside "<b>CConsole::[%s]</b>" and the whole must fit one log message.
         constexpr size_t kWrapperLength = sizeof("<b>CConsole::[]</b>") - 1;
         char escaped[kLogMessageSize - kWrapperLength];
-        g_Engine.WriteLogLine("<b>CConsole::[%s]</b>", EscapeLogText(line, escaped, sizeof(escaped)));
+        WriteLogLine("<b>CConsole::[%s]</b>", EscapeLogText(line, escaped, sizeof(escaped)));
     }
     sys::LogError("%s", line);
 }
 
 double CConsole::Now() const
 {
-    return g_Engine.GetTimerTime();
+    return GetTimerTime();
 }
 
 bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory)
@@ -205,7 +207,7 @@ void CConsole::AccessVariable(const ParsedLine& parsed, bool echo)
         if (echo)
             Printf("%s is %f", name, GetConsoleVariableByIndex(index));
         else
-            g_Engine.WriteLogLine("CConsole::[%s is %f]", name, GetConsoleVariableByIndex(index));
+            WriteLogLine("CConsole::[%s is %f]", name, GetConsoleVariableByIndex(index));
         return;
     }
     SetConsoleVariableByIndex(index, parsed.value);

@@ -46,6 +46,11 @@ extern char       g_RemoteConsolePassword[kRemoteConsolePasswordLength];
 // reach the game.
 extern double g_LastEscapeTime;
 
+// The engine's console (a member of the engine object), for the units that
+// only print to it.
+class CConsole;
+extern CConsole& g_Console;
+
 // The build text that `version` prints.
 extern const char* const kConsoleVersionText;
 

@@ -1,7 +1,7 @@
 // The console's script runner: "Config.cfg" at start-up and the files named
 // by `exec`, executed line by line through the interpreter without echo.
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineLog.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
 
@@ -51,7 +51,7 @@ void CConsole::ExecuteConfigFile(const char* fileName)
         fileName = "";
     char escaped[kLogMessageSize / 2];
     EscapeLogText(fileName, escaped, sizeof(escaped));
-    g_Engine.WriteLogLine("CConsole::[Executing config file '%s']", escaped);
+    WriteLogLine("CConsole::[Executing config file '%s']", escaped);
 
     if (m_ScriptDepth >= kMaxScriptNesting)
     {
@@ -62,7 +62,7 @@ void CConsole::ExecuteConfigFile(const char* fileName)
     FILE* file = IsRegularFile(fileName) ? sys::OpenFile(fileName, "r") : nullptr;
     if (!file)
     {
-        g_Engine.WriteLogLine("CConsole::[Unable to read config file '%s']", escaped);
+        WriteLogLine("CConsole::[Unable to read config file '%s']", escaped);
         return;
     }
 

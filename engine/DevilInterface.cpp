@@ -1,5 +1,5 @@
+#include "engine/Console.h"
 #include "engine/DevilInterface.h"
-#include "engine/GameEngine.h"
 #include "platform/system/DevilLock.h"
 #include "platform/system/Paths.h"
 
@@ -35,7 +35,7 @@ void CDevilInterface::Init()
 
 void CDevilInterface::ConvertGangSymbol()
 {
-    g_Engine.m_Console.Printf("CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", kGangSymbolSource,
+    g_Console.Printf("CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", kGangSymbolSource,
                               kGangSymbolCache, kGangSymbolSize, kGangSymbolSize);
     m_ImageName = 0xFFFFFFFFu;
     // The cache folder is made on first use, so the save below has somewhere to go.
@@ -52,12 +52,12 @@ void CDevilInterface::ConvertGangSymbol()
 
     m_Result = ilLoadImage(source.c_str()) == IL_TRUE;
     if (!m_Result)
-        g_Engine.m_Console.Printf("CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
+        g_Console.Printf("CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
     else if (!(m_Result = iluScale(kGangSymbolSize, kGangSymbolSize, 1) == IL_TRUE))
-        g_Engine.m_Console.Printf("CDevilInterface::[FAILED TO CREATE DESTINATION IMAGE!]");
+        g_Console.Printf("CDevilInterface::[FAILED TO CREATE DESTINATION IMAGE!]");
     else if (!(m_Result = ilSaveImage(destination.c_str()) == IL_TRUE))
-        g_Engine.m_Console.Printf("CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
+        g_Console.Printf("CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
     else
-        g_Engine.m_Console.Printf("CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
+        g_Console.Printf("CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
     ilDeleteImages(1, &image);
 }

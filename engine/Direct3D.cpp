@@ -1,7 +1,9 @@
 // CDirect3D: start-up, the display modes, device creation, the state
 // defaults, the projection, fonts and screenshots. The reset, the
 // windowed/full-screen switch and the teardown are in Direct3DReset.cpp.
+#include "engine/Console.h"
 #include "engine/Direct3D.h"
+#include "engine/EngineLog.h"
 
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
@@ -106,7 +108,7 @@ namespace
 
     [[noreturn]] void EndProgram()
     {
-        g_Engine.WriteLogLine("<font size=7 color=red>EXITING GAME!</font>");
+        WriteLogLine("<font size=7 color=red>EXITING GAME!</font>");
         exit(kExitFatal);
     }
 
@@ -167,7 +169,7 @@ CDirect3D::CDirect3D()
 void CDirect3D::Initialize()
 {
     RecordCall("CDirect3D::Initialize");
-    g_Engine.WriteLogLine("CDirect3D::[Creating D3D9 Interface]");
+    WriteLogLine("CDirect3D::[Creating D3D9 Interface]");
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!m_pD3D)
     {
@@ -187,17 +189,17 @@ void CDirect3D::Initialize()
 
 void CDirect3D::EnumerateAdapters()
 {
-    g_Engine.WriteLogLine("CDirect3D::[Enumerating All Display Adapters]");
+    WriteLogLine("CDirect3D::[Enumerating All Display Adapters]");
     int choice = -1;
     uint32_t count = m_pD3D->GetAdapterCount();
-    g_Engine.WriteLogLine("CDirect3D::[Number of adapters on system: %d]", static_cast<int>(count));
+    WriteLogLine("CDirect3D::[Number of adapters on system: %d]", static_cast<int>(count));
     const char* headsetDisplay = IsVRActive() ? GetOculusDisplayName() : nullptr;
     for (uint32_t adapter = 0; adapter < count; ++adapter)
     {
         char line[kMonitorTextLength];
         char name[kMonitorTextLength];
         GetMonitorName(adapter, line, name);
-        g_Engine.WriteLogLine("CDirect3D::[    Adapter #%d ... '%s']", static_cast<int>(adapter), line);
+        WriteLogLine("CDirect3D::[    Adapter #%d ... '%s']", static_cast<int>(adapter), line);
         if (headsetDisplay && name[0] && strstr(headsetDisplay, name))
             choice = static_cast<int>(adapter);
     }
@@ -205,7 +207,7 @@ void CDirect3D::EnumerateAdapters()
     if (choice != -1)
     {
         g_HeadsetAdapter = choice;
-        g_Engine.m_Console.Printf("CDirect3D::[    Oculus VR Headset found in adapter index #%d! ENABLING IT!]", choice);
+        g_Console.Printf("CDirect3D::[    Oculus VR Headset found in adapter index #%d! ENABLING IT!]", choice);
     }
 }
 
@@ -213,36 +215,36 @@ void CDirect3D::LogDeviceCaps()
 {
     D3DADAPTER_IDENTIFIER9 identifier = {};
     m_pD3D->GetAdapterIdentifier(m_Adapter, 0, &identifier);
-    g_Engine.WriteLogLine("CDirect3D::[3D card information]");
-    g_Engine.WriteLogLine("CDirect3D::[  Number of adapters: %d]", static_cast<int>(m_pD3D->GetAdapterCount()));
-    g_Engine.WriteLogLine("CDirect3D::[  Driver: %s]", identifier.Driver);
-    g_Engine.WriteLogLine("CDirect3D::[  Description: %s]", identifier.Description);
+    WriteLogLine("CDirect3D::[3D card information]");
+    WriteLogLine("CDirect3D::[  Number of adapters: %d]", static_cast<int>(m_pD3D->GetAdapterCount()));
+    WriteLogLine("CDirect3D::[  Driver: %s]", identifier.Driver);
+    WriteLogLine("CDirect3D::[  Description: %s]", identifier.Description);
 
     m_pD3D->GetDeviceCaps(m_Adapter, D3DDEVTYPE_HAL, &m_Caps);
-    g_Engine.WriteLogLine("CDirect3D::[  Direct3D9 Device %d capabilities]", static_cast<int>(m_Adapter));
-    g_Engine.WriteLogLine("CDirect3D::[    Device type index: %d]", static_cast<int>(m_Caps.DeviceType));
-    g_Engine.WriteLogLine("CDirect3D::[    Adapter ordinal: %d]", static_cast<int>(m_Caps.AdapterOrdinal));
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum texture dimensions: %dx%d]", static_cast<int>(m_Caps.MaxTextureWidth),
+    WriteLogLine("CDirect3D::[  Direct3D9 Device %d capabilities]", static_cast<int>(m_Adapter));
+    WriteLogLine("CDirect3D::[    Device type index: %d]", static_cast<int>(m_Caps.DeviceType));
+    WriteLogLine("CDirect3D::[    Adapter ordinal: %d]", static_cast<int>(m_Caps.AdapterOrdinal));
+    WriteLogLine("CDirect3D::[    Maximum texture dimensions: %dx%d]", static_cast<int>(m_Caps.MaxTextureWidth),
                           static_cast<int>(m_Caps.MaxTextureHeight));
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum number of primitives: %d]", static_cast<int>(m_Caps.MaxPrimitiveCount));
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum number of lights: %d]", 8);
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum number of RTs: %d]", static_cast<int>(m_Caps.NumSimultaneousRTs));
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum vertex blend matrices: %d]", 4);
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum simultaneous textures: %d]",
+    WriteLogLine("CDirect3D::[    Maximum number of primitives: %d]", static_cast<int>(m_Caps.MaxPrimitiveCount));
+    WriteLogLine("CDirect3D::[    Maximum number of lights: %d]", 8);
+    WriteLogLine("CDirect3D::[    Maximum number of RTs: %d]", static_cast<int>(m_Caps.NumSimultaneousRTs));
+    WriteLogLine("CDirect3D::[    Maximum vertex blend matrices: %d]", 4);
+    WriteLogLine("CDirect3D::[    Maximum simultaneous textures: %d]",
                           static_cast<int>(m_Caps.MaxSimultaneousTextures));
-    g_Engine.WriteLogLine("CDirect3D::[    Maximum texture blend stages: %d]",
+    WriteLogLine("CDirect3D::[    Maximum texture blend stages: %d]",
                           static_cast<int>(m_Caps.MaxTextureBlendStages));
 
     if (strstr(identifier.Driver, "ati"))
     {
-        g_Engine.WriteLogLine("CDirect3D::[    ATI Card found, auto-adjusting shadow z-bias!]");
+        WriteLogLine("CDirect3D::[    ATI Card found, auto-adjusting shadow z-bias!]");
         gv_shadow_bias_scale = 5.0f;
     }
     const ShaderLevel& vertex = FindShaderLevel(kVertexShaderLevels, m_Caps.VertexShaderVersion);
-    g_Engine.WriteLogLine("%s", vertex.text);
+    WriteLogLine("%s", vertex.text);
     m_VertexShaderLevel = vertex.level;
     const ShaderLevel& pixel = FindShaderLevel(kPixelShaderLevels, m_Caps.PixelShaderVersion);
-    g_Engine.WriteLogLine("%s", pixel.text);
+    WriteLogLine("%s", pixel.text);
     m_PixelShaderLevel = pixel.level;
 
     if (m_Caps.NumSimultaneousRTs <= 1 || m_PixelShaderLevel < 7)
@@ -256,9 +258,9 @@ void CDirect3D::EnumerateDisplayModes()
 {
     m_NumDisplayModes = 0;
     uint32_t count = m_pD3D->GetAdapterModeCount(m_Adapter, D3DFMT_X8R8G8B8);
-    g_Engine.WriteLogLine("CDirect3D::[Number of adapter modes found: %d", static_cast<int>(count));
-    g_Engine.WriteLogLine("CDirect3D::[Enumerating All Valid Resolutions");
-    g_Engine.WriteLogLine("CDirect3D::[----------------------------------");
+    WriteLogLine("CDirect3D::[Number of adapter modes found: %d", static_cast<int>(count));
+    WriteLogLine("CDirect3D::[Enumerating All Valid Resolutions");
+    WriteLogLine("CDirect3D::[----------------------------------");
     for (uint32_t i = 0; i < count && m_NumDisplayModes < kMaxDisplayModes; ++i)
     {
         D3DDISPLAYMODE mode;
@@ -273,7 +275,7 @@ void CDirect3D::EnumerateDisplayModes()
                                 g_DisplayModes[row].height == static_cast<int32_t>(mode.Height));
         if (listed)
             continue;
-        g_Engine.WriteLogLine("CDirect3D::[     %d : %d x %d x 32", m_NumDisplayModes, static_cast<int>(mode.Width),
+        WriteLogLine("CDirect3D::[     %d : %d x %d x 32", m_NumDisplayModes, static_cast<int>(mode.Width),
                               static_cast<int>(mode.Height));
         g_DisplayModes[m_NumDisplayModes].width = static_cast<int32_t>(mode.Width);
         g_DisplayModes[m_NumDisplayModes].height = static_cast<int32_t>(mode.Height);
@@ -286,8 +288,8 @@ void CDirect3D::ChangeResolution()
     RecordCall("CDirect3D::ChangeResolution");
     const DisplayMode& mode = GetCurrentDisplayMode();
     bool windowed = g_bWindowed != 0;
-    g_Engine.WriteLogLine("CDirect3D::[Changing resolution to %dx%d]", mode.width, mode.height);
-    g_Engine.WriteLogLine("CDirect3D::[  Windowed: %s]", windowed ? "YES" : "NO");
+    WriteLogLine("CDirect3D::[Changing resolution to %dx%d]", mode.width, mode.height);
+    WriteLogLine("CDirect3D::[  Windowed: %s]", windowed ? "YES" : "NO");
     if (windowed)
         SetWindowPos(g_Engine.m_hWnd, HWND_TOPMOST, 0, 0, mode.width, mode.height, 0);
     if (m_pSwapChain)
@@ -334,10 +336,10 @@ void CDirect3D::ChangeResolution()
     }
     g_pD3DDevice = m_pDevice;
     uint32_t textureMegabytes = m_pDevice->GetAvailableTextureMem() >> 20;
-    g_Engine.WriteLogLine("CDirect3D::[  Vertex Processing Mode: %s ]", used->modeName);
-    g_Engine.WriteLogLine("CDirect3D::[  Using HAL?: %s ]", used->usingHal);
-    g_Engine.WriteLogLine("CDirect3D::[  Using DirectX 9 ]");
-    g_Engine.WriteLogLine("CDirect3D::[  %d (mb) Texture Memory ]", static_cast<int>(textureMegabytes));
+    WriteLogLine("CDirect3D::[  Vertex Processing Mode: %s ]", used->modeName);
+    WriteLogLine("CDirect3D::[  Using HAL?: %s ]", used->usingHal);
+    WriteLogLine("CDirect3D::[  Using DirectX 9 ]");
+    WriteLogLine("CDirect3D::[  %d (mb) Texture Memory ]", static_cast<int>(textureMegabytes));
     g_TextureMemoryMB = gv_force_low_quality >= 1.0f ? 0.0 : static_cast<double>(textureMegabytes);
 
     m_pDevice->Reset(&m_PresentParams);
@@ -352,14 +354,14 @@ static bool ReadBackBufferDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc)
     IDirect3DSurface9* backBuffer = nullptr;
     if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) || !backBuffer)
     {
-        g_Engine.WriteLogLine("CGameEngine::[Unable to get back buffer surface in PostReset()!");
+        WriteLogLine("CGameEngine::[Unable to get back buffer surface in PostReset()!");
         return false;
     }
     HRESULT hr = backBuffer->GetDesc(desc);
     backBuffer->Release();
     if (FAILED(hr))
     {
-        g_Engine.WriteLogLine("CGameEngine::[Unable to get back buffer surface description in PostReset()!");
+        WriteLogLine("CGameEngine::[Unable to get back buffer surface description in PostReset()!");
         return false;
     }
     return true;
@@ -420,7 +422,7 @@ void CDirect3D::PostReset()
         return;
     g_Engine.m_DisplayModeIndex = g_Engine.m_GameSettings.m_ResolutionIndex;
     const DisplayMode& mode = GetCurrentDisplayMode();
-    g_Engine.m_Console.Printf("Window Resolution: %dx%d", mode.width, mode.height);
+    g_Console.Printf("Window Resolution: %dx%d", mode.width, mode.height);
     if (!ReadBackBufferDesc())
         return;
     m_ViewportWidth = static_cast<int32_t>(m_BackBufferDesc.Width);
@@ -487,7 +489,7 @@ void CDirect3D::CreateFont(CD3DFont** ppFont, const char* face, int height, DWOR
 {
     if (!ppFont)
         return;
-    g_Engine.WriteLogLine("CDirect3D::[#Creating font '%s', size %d]", face ? face : "", height);
+    WriteLogLine("CDirect3D::[#Creating font '%s', size %d]", face ? face : "", height);
     DeleteFont(ppFont);
     *ppFont = new CD3DFont(face, height, flags);
     if (FAILED((*ppFont)->InitDeviceObjects(m_pDevice)))
@@ -540,6 +542,6 @@ HRESULT CDirect3D::SaveScreenshot(const char* basePath)
     sys::CreateDirectories("data\\screenshots");
     hr = D3DXSaveSurfaceToFileA(path, type, backBuffer, nullptr, nullptr);
     backBuffer->Release();
-    g_Engine.m_Console.Printf("CGameEngine::[ Writing Screenshot '%s' ]", path);
+    g_Console.Printf("CGameEngine::[ Writing Screenshot '%s' ]", path);
     return hr;
 }

@@ -1,6 +1,8 @@
 // CDirect3D: the lost device, the device reset with its release and recreate
 // order, the windowed/full-screen switch and the teardown.
+#include "engine/Console.h"
 #include "engine/Direct3D.h"
+#include "engine/EngineLog.h"
 
 #include "city/WorldStart.h"
 #include "editor/EditorViewports.h"
@@ -44,7 +46,7 @@ namespace
     void NoteDeviceLost(const char* line)
     {
         Sleep(kLostDeviceSleepMs);
-        g_Engine.WriteLogLine("%s", line);
+        WriteLogLine("%s", line);
         g_DeviceLost = 1;
         g_Engine.m_TextureBank.ReleaseAll(true);
     }
@@ -70,9 +72,9 @@ namespace
 
     [[noreturn]] void EndAfterFailedReset()
     {
-        g_Engine.WriteLogLine("<font size=5 color=red>CDirect3D::[Reset failed!]</font>");
-        g_Engine.WriteLogLine("<font size=5 color=red>CDirect3D::[FATAL ERROR!]</font>");
-        g_Engine.WriteLogLine("<font size=5 color=red>CDirect3D::[Displaying message, and exiting game...]</font>");
+        WriteLogLine("<font size=5 color=red>CDirect3D::[Reset failed!]</font>");
+        WriteLogLine("<font size=5 color=red>CDirect3D::[FATAL ERROR!]</font>");
+        WriteLogLine("<font size=5 color=red>CDirect3D::[Displaying message, and exiting game...]</font>");
         MessageBox(nullptr, "CDirect3D::Device Reset failed!\nGame will now exit.", "FATAL ERROR!", MB_ICONEXCLAMATION);
         exit(kExitFatal);
     }
@@ -82,19 +84,19 @@ namespace
     {
         if (FAILED(CreateRenderTexture(device, kMiniMapSize, kMiniMapSize, &g_pMiniMapRenderTexture)))
         {
-            g_Engine.m_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
+            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
             return;
         }
         if (FAILED(CreateRenderTexture(device, kEntityScratchSize, kEntityScratchSize, &g_pEntityScratchRenderTarget)))
         {
-            g_Engine.m_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), Entity RT Scratch]");
+            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), Entity RT Scratch]");
             return;
         }
         ClearTextureToColor(g_pEntityScratchRenderTarget, 0);
         const DisplayMode& mode = GetCurrentDisplayMode();
         if (FAILED(CreateRenderTexture(device, static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height),
                                        &g_pGUIRenderTarget)))
-            g_Engine.WriteLogLine("CGameEngine::[ERROR: Failed to create GUI render target!]");
+            WriteLogLine("CGameEngine::[ERROR: Failed to create GUI render target!]");
     }
 }
 
@@ -111,9 +113,9 @@ void RecreateHDRResources(IDirect3DDevice9* device)
     HDRFormatsOnLostDevice();
     HDRFormatsOnDestroyDevice();
     if (FAILED(HDRFormatsOnCreateDevice(device)))
-        g_Engine.m_Console.Printf("ERROR! HDRFormatsOnCreateDevice() failed!");
+        g_Console.Printf("ERROR! HDRFormatsOnCreateDevice() failed!");
     if (FAILED(HDRFormatsOnResetDevice(device)))
-        g_Engine.m_Console.Printf("ERROR! HDRFormatsOnResetDevice() failed!");
+        g_Console.Printf("ERROR! HDRFormatsOnResetDevice() failed!");
 }
 
 void ReloadGPUParticleEffect(CGameEngine& engine)
@@ -230,7 +232,7 @@ void CDirect3D::ResetDevice(bool force)
     ReleaseDeviceResources(g_Engine);
     if (FAILED(m_pDevice->Reset(&m_PresentParams)))
         EndAfterFailedReset();
-    g_Engine.WriteLogLine("<b><font color=green>CDirect3D::[Device reset completed succesfully.]</font></b>");
+    WriteLogLine("<b><font color=green>CDirect3D::[Device reset completed succesfully.]</font></b>");
     g_DeviceLost = 0;
     RecreateDeviceResources(g_Engine);
 }

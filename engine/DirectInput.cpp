@@ -1,5 +1,8 @@
-#include "engine/DirectInput.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/DirectInput.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "platform/system/InputEvents.h"
 #include "platform/system/Window.h"
@@ -210,8 +213,8 @@ namespace
 
 bool CDirectInput::Initialize()
 {
-    g_Engine.WriteLogLine("CDirectInput::[Initializing DirectInput]");
-    g_Engine.WriteLogLine("CDirectInput::[  Creating DirectInput8 Interface]");
+    WriteLogLine("CDirectInput::[Initializing DirectInput]");
+    WriteLogLine("CDirectInput::[  Creating DirectInput8 Interface]");
     if (!sys::StartInputEvents())
     {
         g_Engine.ReportError("Unable to create DirectInput8 Interface!");
@@ -223,7 +226,7 @@ bool CDirectInput::Initialize()
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0)
         m_pDirectInput->controllersStarted = true;
     else
-        g_Engine.WriteLogLine("CDirectInput::[  Unable to start the game controllers: %s]", SDL_GetError());
+        WriteLogLine("CDirectInput::[  Unable to start the game controllers: %s]", SDL_GetError());
 
     if (!CreateKeyboardAndMouse())
         return false;
@@ -231,18 +234,18 @@ bool CDirectInput::Initialize()
     memset(m_Pads, 0, sizeof(m_Pads));
     UpdateCursorAndPads();
 
-    g_Engine.WriteLogLine("CDirectInput::[  Creating DirectInput joystick device]");
-    g_Engine.m_Console.Printf("Enumerating connected gamepads/joysticks...");
+    WriteLogLine("CDirectInput::[  Creating DirectInput joystick device]");
+    g_Console.Printf("Enumerating connected gamepads/joysticks...");
     for (const PadState& pad : m_Pads)
         if (pad.result == 0)
         {
-            g_Engine.m_Console.Printf("\tXBOX 360 CONTROLLER FOUND!");
+            g_Console.Printf("\tXBOX 360 CONTROLLER FOUND!");
             break;
         }
     if (!OpenJoystick())
     {
-        g_Engine.m_Console.Printf("WARNING - NO JOYSTICKS FOUND!");
-        g_Engine.WriteLogLine("<font color=red><b>WARNING - NO JOYSTICKS FOUND!</font></b>");
+        g_Console.Printf("WARNING - NO JOYSTICKS FOUND!");
+        WriteLogLine("<font color=red><b>WARNING - NO JOYSTICKS FOUND!</font></b>");
         return false;
     }
     m_JoystickReady = true;
@@ -251,7 +254,7 @@ bool CDirectInput::Initialize()
 
 bool CDirectInput::CreateKeyboardAndMouse()
 {
-    g_Engine.WriteLogLine("CDirectInput::[  Creating DirectInput keyboard device]");
+    WriteLogLine("CDirectInput::[  Creating DirectInput keyboard device]");
     m_pKeyboard = NewDevice(IDirectInputDevice8::kKeyboard);
     if (Acquire(m_pKeyboard) == DIERR_INPUTLOST)
     {
@@ -259,7 +262,7 @@ bool CDirectInput::CreateKeyboardAndMouse()
         ReleaseDevice(m_pKeyboard);
         return false;
     }
-    g_Engine.WriteLogLine("CDirectInput::[  Creating DirectInput mouse device]");
+    WriteLogLine("CDirectInput::[  Creating DirectInput mouse device]");
     m_pMouse = NewDevice(IDirectInputDevice8::kMouse);
     if (Acquire(m_pMouse) == DIERR_INPUTLOST)
     {
@@ -285,7 +288,7 @@ bool CDirectInput::OpenJoystick()
             continue;   // as a failed creation: try the next one
         const char* name = SDL_JoystickName(joystick);
         const char* path = SDL_JoystickPath(joystick);
-        g_Engine.m_Console.Printf("\tJOYSTICK FOUND! - (%s) (%s)", name ? name : "", path ? path : "");
+        g_Console.Printf("\tJOYSTICK FOUND! - (%s) (%s)", name ? name : "", path ? path : "");
         m_pJoystick = NewDevice(IDirectInputDevice8::kJoystick);
         m_pJoystick->joystick = joystick;
         m_pJoystick->guid = SDL_JoystickGetGUID(joystick);
@@ -415,7 +418,7 @@ HRESULT CDirectInput::ReadJoystick()
 HRESULT CDirectInput::UpdateCursorAndPads()
 {
     ReadPads();
-    ApplyPads(g_Engine.GetTimerTime());
+    ApplyPads(GetTimerTime());
     return DI_OK;
 }
 
@@ -573,7 +576,7 @@ void CDirectInput::SteerCursor(double now)
 
 bool CDirectInput::IsPadButtonDown(uint16_t mask)
 {
-    return g_Engine.GetTimerTime() - g_GameStartTime > kPadButtonDelayMs && m_PadConnected &&
+    return GetTimerTime() - g_GameStartTime > kPadButtonDelayMs && m_PadConnected &&
            (m_PadButtons & mask) != 0;
 }
 
@@ -611,7 +614,7 @@ void CDirectInput::ReleaseDevice(IDirectInputDevice8*& device)
 
 void CDirectInput::Release()
 {
-    g_Engine.WriteLogLine("CDirectInput::[Deleting all DirectInput memory]");
+    WriteLogLine("CDirectInput::[Deleting all DirectInput memory]");
     ReleaseDevice(m_pKeyboard);
     ReleaseDevice(m_pMouse);
     ReleaseDevice(m_pJoystick);

@@ -111,6 +111,11 @@ double CGameEngine::GetTimerTime()
     return m_pTimer ? m_pTimer->GetTime() : 0.0;
 }
 
+double GetTimerTime()
+{
+    return GetTimerTime();
+}
+
 void CGameEngine::WriteVersionFile(FILE* file)
 {
     fprintf(file, "%d %d", 0, 100);

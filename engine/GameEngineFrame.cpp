@@ -1,6 +1,7 @@
 // CGameEngine: one frame (statistics, input, the running subsystems, the
 // view), the render step with its present and device recovery, the frame
 // statistics, the timing diagnostics and the view matrices.
+#include "engine/Console.h"
 #include "engine/GameEngine.h"
 
 #include "city/Traffic.h"
@@ -66,7 +67,7 @@ namespace
         if (g_pSceneTexture)
             RenderHDRFrame(device, eye);
         else
-            g_Engine.m_Console.Printf("ERROR! Invalid HDR texture render target or Device or HDR effect is NULL!");
+            g_Console.Printf("ERROR! Invalid HDR texture render target or Device or HDR effect is NULL!");
     }
 
     void DrawTimingBlock(ID3DXFont* font, float x, float y, const char* text)

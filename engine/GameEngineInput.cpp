@@ -4,6 +4,7 @@
 // and, while no entity is under direct control, the view. Key repeat is
 // limited by the stored times: pause 500 ms, chat 250 ms, escape 1000 ms,
 // console 125 ms; the screenshot key takes one picture per press.
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
@@ -72,7 +73,7 @@ namespace
             if (CDirect3D::NextScreenshotPath("Skarnhold", name, sizeof(name)))
                 g_Engine.m_D3D.SaveScreenshot(name);
             else
-                g_Engine.m_Console.Printf("ERROR! Every screenshot number is taken!");
+                g_Console.Printf("ERROR! Every screenshot number is taken!");
         }
         s_Step.screenshotKeyHeld = down;
     }

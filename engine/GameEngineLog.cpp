@@ -1,5 +1,6 @@
 // The engine's HTML log: its name, its banner and the writing of one line.
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineLog.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
@@ -105,6 +106,16 @@ void CGameEngine::WriteLogLine(const char* format, ...)
     fprintf(file, "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
             GetLogSeconds(), gigabytes, message);
     fclose(file);
+}
+
+void WriteLogLine(const char* format, ...)
+{
+    char message[kLogMessageSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    WriteLogLine("%s", message);
 }
 
 bool BuildLogFileName(char* out, size_t size, const char* root, const tm& localTime)

@@ -1,3 +1,4 @@
+#include "engine/EngineTimer.h"
 #include "engine/GeometryHelpers.h"
 
 #include "engine/ConsoleVariables.h"
@@ -54,7 +55,7 @@ namespace
     double BlendFactor(double timeA, double timeB)
     {
         const double divisor = timeA == timeB ? 1.0 : timeA - timeB;
-        const double f = (g_Engine.GetTimerTime() - timeB) / divisor;
+        const double f = (GetTimerTime() - timeB) / divisor;
         return std::clamp(f, kBlendMin, kBlendMax);
     }
 
@@ -549,7 +550,7 @@ void MoveCameraAlongView(float distance)
     else
         position += delta;
     g_Engine.m_vViewPosition = position;
-    g_FreeLookLastMoveTime = g_Engine.GetTimerTime();
+    g_FreeLookLastMoveTime = GetTimerTime();
 }
 
 // ----------------------------------------------------------- three-float vectors

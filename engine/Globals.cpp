@@ -40,6 +40,7 @@
 #include "world/SavedWorldState.h"
 
 CGameEngine g_Engine;
+CConsole&   g_Console = g_Engine.m_Console;
 CGameWorld  g_GameWorld;
 CClient     g_Client;
 CCamera g_GlobalCamera;

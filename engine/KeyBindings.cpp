@@ -1,6 +1,7 @@
-#include "engine/KeyBindings.h"
+#include "engine/Console.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
+#include "engine/KeyBindings.h"
 #include "platform/system/Paths.h"
 
 #include <cmath>
@@ -174,20 +175,20 @@ void LoadControls()
     int count = ReadControlsFile(bytes, kControlsFileSize);
     if (count < 0)
     {
-        g_Engine.m_Console.Printf("KeyBindings::[No '%s', using the default controls]", kControlsFileName);
+        g_Console.Printf("KeyBindings::[No '%s', using the default controls]", kControlsFileName);
         ResetControlsToDefaults();
         return;
     }
     if (count != kControlsFileSize)
     {
-        g_Engine.m_Console.Printf("KeyBindings::[ERROR '%s' is damaged (%d bytes, not %d), using the default controls]",
+        g_Console.Printf("KeyBindings::[ERROR '%s' is damaged (%d bytes, not %d), using the default controls]",
                                   kControlsFileName, count, kControlsFileSize);
         ResetControlsToDefaults();
         return;
     }
     if (!DecodeControlsFile(bytes, static_cast<size_t>(count)))
     {
-        g_Engine.m_Console.Printf("KeyBindings::[ERROR '%s' holds an unusable mouse setting, using the default controls]",
+        g_Console.Printf("KeyBindings::[ERROR '%s' holds an unusable mouse setting, using the default controls]",
                                   kControlsFileName);
         ResetControlsToDefaults();
     }
@@ -200,13 +201,13 @@ void SaveControls()
     FILE* file = sys::OpenFile(kControlsFileName, "wb");
     if (!file)
     {
-        g_Engine.m_Console.Printf("KeyBindings::[ERROR Unable to open '%s' for writing]", kControlsFileName);
+        g_Console.Printf("KeyBindings::[ERROR Unable to open '%s' for writing]", kControlsFileName);
         return;
     }
     size_t written = fwrite(bytes, 1, sizeof(bytes), file);
     bool closed = fclose(file) == 0;
     if (written != sizeof(bytes) || !closed)
-        g_Engine.m_Console.Printf("KeyBindings::[ERROR Unable to write '%s']", kControlsFileName);
+        g_Console.Printf("KeyBindings::[ERROR Unable to write '%s']", kControlsFileName);
 }
 
 void ResetControlsToDefaults()
@@ -234,7 +235,7 @@ const char* getDescriptionFromRemappableControlType(int action)
     if (IsAction(action))
         description = g_RemappableControls[action].description;
     else
-        g_Engine.m_Console.Printf("Error, unknown remappable control type index (%d) in "
+        g_Console.Printf("Error, unknown remappable control type index (%d) in "
                                   "getDescriptionFromRemappableControlType()", action);
     snprintf(s_Description, sizeof(s_Description), "%s", description);
     return s_Description;
@@ -244,7 +245,7 @@ uint8_t getDefaultKeyFromRemappableControlType(int action)
 {
     if (IsAction(action))
         return g_RemappableControls[action].defaultKey;
-    g_Engine.m_Console.Printf("Error, unknown remappable control type index (%d) in "
+    g_Console.Printf("Error, unknown remappable control type index (%d) in "
                               "getDescriptionFromRemappableControlType()", action);
     return 0;
 }
@@ -277,7 +278,7 @@ void SetRemappableKey()
     for (int i = 0; i < kKeyNameCount; ++i)
         if (keys[g_KeyNameTable[i].code] & kKeyDown)
         {
-            g_Engine.m_Console.Printf("%s Pressed", g_KeyNameTable[i].name);
+            g_Console.Printf("%s Pressed", g_KeyNameTable[i].name);
             pressed = i;
         }
     if (pressed < 0)
@@ -286,7 +287,7 @@ void SetRemappableKey()
     if (code != DIK_ESCAPE && code != DIK_GRAVE)
     {
         g_KeyBindings[g_PendingRemapAction] = code;
-        g_Engine.m_Console.Printf("SetRemappableKey() - action '%s' mapped to key '%s'!",
+        g_Console.Printf("SetRemappableKey() - action '%s' mapped to key '%s'!",
                                   g_RemappableControls[g_PendingRemapAction].description, GetKeyName(code));
     }
     g_PendingRemapAction = kRemappableActionCount;

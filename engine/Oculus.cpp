@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
 #include "engine/Oculus.h"
 
 #include "engine/CallJournal.h"
@@ -34,7 +36,7 @@ namespace
     bool                    s_FirstGenerationOpen = false;
     double                  s_LastStatusTime = 0.0;
 
-    CConsole& Console() { return g_Engine.m_Console; }
+    CConsole& Console() { return g_Console; }
 
     bool SecondGenerationOn() { return gv_use_oculus_vr_dk2 >= 1.0f && g_pOculusHmd; }
 
@@ -247,7 +249,7 @@ void UpdateOculusStatus()
     bool active = IsFirstGenerationHeadsetActive() && hmd::Backend()->ReadPose(&pose);
     if (active)
         QuaternionToYawPitchRoll(pose.orientation, &g_HeadOrientation[0], &g_HeadOrientation[1], &g_HeadOrientation[2]);
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     if (gv_use_oculus_vr < 2.0f || now - s_LastStatusTime <= kStatusIntervalMs)
         return;
     s_LastStatusTime = now;

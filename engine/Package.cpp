@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "engine/Package.h"
 
 #include "engine/ConsoleVariables.h"
@@ -166,7 +168,7 @@ void CPackage::Reset()
 
 bool CPackage::Load()
 {
-    g_Engine.WriteLogLine("CPackage::[Loading package '%s'...]", kPackageFileName);
+    WriteLogLine("CPackage::[Loading package '%s'...]", kPackageFileName);
     FILE* file = sys::OpenFile(kPackageFileName, "rb");
     if (!file)
         return false;
@@ -177,7 +179,7 @@ bool CPackage::Load()
     if (fileSize < 0 || fseek(file, 0, SEEK_SET) != 0)
     {
         fclose(file);
-        g_Engine.WriteLogLine("CPackage::[ERROR - unable to read '%s']", kPackageFileName);
+        WriteLogLine("CPackage::[ERROR - unable to read '%s']", kPackageFileName);
         return false;
     }
     size_t wanted = static_cast<size_t>(std::min<int64_t>(
@@ -189,7 +191,7 @@ bool CPackage::Load()
     if (!ParseDirectory(head.data(), got, fileSize))
         return false;
     snprintf(m_ArchiveName, sizeof(m_ArchiveName), "%s", kPackageFileName);
-    g_Engine.WriteLogLine("CPackage::[Successfully loaded '%s' with %d files]", kPackageFileName, m_FileCount);
+    WriteLogLine("CPackage::[Successfully loaded '%s' with %d files]", kPackageFileName, m_FileCount);
     return true;
 }
 
@@ -204,7 +206,7 @@ bool CPackage::ParseDirectory(const uint8_t* bytes, size_t available, int64_t fi
     int64_t dataStart = static_cast<int64_t>(headerLength) + static_cast<int64_t>(kRecordSize) * count;
     if (dataStart > fileSize || dataStart > static_cast<int64_t>(available))
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - the directory of %d files runs past the end of the archive]",
+        WriteLogLine("CPackage::[ERROR - the directory of %d files runs past the end of the archive]",
                               count);
         return false;
     }
@@ -231,17 +233,17 @@ bool CPackage::ParseHeader(const uint8_t* bytes, size_t available, int32_t* coun
     int32_t total = 0;
     if (!cursor.ReadWord(magic, sizeof(magic)) || strcmp(magic, kMagic) != 0)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' is not a package]", kPackageFileName);
+        WriteLogLine("CPackage::[ERROR - '%s' is not a package]", kPackageFileName);
         return false;
     }
     if (!cursor.ReadWord(name, sizeof(name)) || !cursor.ReadCount(count) || !cursor.ReadCount(&total))
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
+        WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
         return false;
     }
     if (*count > kMaxEntries)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' claims %d files, more than %d]", kPackageFileName,
+        WriteLogLine("CPackage::[ERROR - '%s' claims %d files, more than %d]", kPackageFileName,
                               *count, kMaxEntries);
         return false;
     }
@@ -251,7 +253,7 @@ bool CPackage::ParseHeader(const uint8_t* bytes, size_t available, int32_t* coun
     cursor.SkipSpace();
     if (cursor.at == afterTotal && cursor.at < available)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
+        WriteLogLine("CPackage::[ERROR - the header of '%s' is damaged]", kPackageFileName);
         return false;
     }
     m_TotalBytes = total;
@@ -263,14 +265,14 @@ bool CPackage::ParseRecord(const uint8_t* record, int64_t fileSize, int index)
 {
     if (memchr(record, '\0', PackageEntry::kNameLength) == nullptr)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - the name of entry %d has no end]", index);
+        WriteLogLine("CPackage::[ERROR - the name of entry %d has no end]", index);
         return false;
     }
     int32_t size = ReadInt32(record + PackageEntry::kNameLength);
     int32_t offset = ReadInt32(record + PackageEntry::kNameLength + 4);
     if (size < 0 || offset < 0 || static_cast<int64_t>(offset) + size > fileSize)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - entry %d (%d bytes at %d) lies outside the archive]", index,
+        WriteLogLine("CPackage::[ERROR - entry %d (%d bytes at %d) lies outside the archive]", index,
                               size, offset);
         return false;
     }
@@ -299,14 +301,14 @@ bool CPackage::ReadEntry(int index, std::vector<uint8_t>* bytes)
 {
     if (index < 0 || index >= m_FileCount || !m_Entries[index])
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - no entry %d in the package]", index);
+        WriteLogLine("CPackage::[ERROR - no entry %d in the package]", index);
         return false;
     }
     const PackageEntry& entry = *m_Entries[index];
     FILE* file = sys::OpenFile(m_ArchiveName, "rb");
     if (!file)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - unable to open '%s' to read '%s']", m_ArchiveName, entry.name);
+        WriteLogLine("CPackage::[ERROR - unable to open '%s' to read '%s']", m_ArchiveName, entry.name);
         MessageBox(nullptr, "Unable to export file from package!", "ERROR!", MB_OK);
         return false;
     }
@@ -317,7 +319,7 @@ bool CPackage::ReadEntry(int index, std::vector<uint8_t>* bytes)
     if (!read)
     {
         bytes->clear();
-        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' is cut short in '%s']", entry.name, m_ArchiveName);
+        WriteLogLine("CPackage::[ERROR - '%s' is cut short in '%s']", entry.name, m_ArchiveName);
     }
     return read;
 }
@@ -340,13 +342,13 @@ bool CPackage::LoadFileBytes(const char* name, std::vector<uint8_t>* bytes, bool
             fclose(file);
         }
         if (!read)
-            g_Engine.WriteLogLine("CPackage::[ERROR - unable to read '%s']", name);
+            WriteLogLine("CPackage::[ERROR - unable to read '%s']", name);
         return read;
     }
     int index = FindEntry(name);
     if (index < 0)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' not found in package, or on hard drive]", name);
+        WriteLogLine("CPackage::[ERROR - '%s' not found in package, or on hard drive]", name);
         return false;
     }
     if (fromArchive)
@@ -363,7 +365,7 @@ bool CPackage::ExtractFile(const char* name, FILE* openFile)
     if (fclose(openFile) != 0)
         copied = false;
     if (!copied)
-        g_Engine.WriteLogLine("CPackage::[ERROR - unable to export '%s']", name);
+        WriteLogLine("CPackage::[ERROR - unable to export '%s']", name);
     return copied;
 }
 
@@ -376,17 +378,17 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
 
     const bool reference = static_cast<int>(gv_use_ref_texture) == 1 && mipLevels != 1;
     if (reference)
-        g_Engine.WriteLogLine("CPackage::[ WARNING - Loading reference texture instead of '%s' ]", name);
+        WriteLogLine("CPackage::[ WARNING - Loading reference texture instead of '%s' ]", name);
     const char* source = reference ? kReferenceTexture : name;
     const bool inDataTree = sys::FileExists(source);
     if (reference && !inDataTree)
     {
-        g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
+        WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
         return false;
     }
     if (!inDataTree && FindEntry(source) < 0)
     {
-        g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
+        WriteLogLine("ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", source);
         return false;
     }
 
@@ -395,10 +397,10 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
     if (!LoadFileBytes(source, &bytes, &fromArchive))
         return false;
     if (fromArchive)
-        g_Engine.WriteLogLine("CPackage::[ Unpacking texture '%s', %dKB ]", source,
+        WriteLogLine("CPackage::[ Unpacking texture '%s', %dKB ]", source,
                               static_cast<int>(bytes.size() / 1024));
     else
-        g_Engine.WriteLogLine("<i>CPackage::[ Loading texture '%s' from HDD, %dKB]</i>", source,
+        WriteLogLine("<i>CPackage::[ Loading texture '%s' from HDD, %dKB]</i>", source,
                               static_cast<int>(bytes.size() / 1024));
 
     HRESULT result = CreateTextureFromBytes(bytes, mipLevels, pool, colorKey, outTexture);
@@ -407,9 +409,9 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
         char unknown[48];
         const char* reason = DescribeTextureError(result, unknown, sizeof(unknown));
         if (fromArchive)
-            g_Engine.m_Console.Printf("ERROR: Failed to load texture '%s' from Package!", source);
+            g_Console.Printf("ERROR: Failed to load texture '%s' from Package!", source);
         else
-            g_Engine.WriteLogLine("ERROR: Failed to load texture '%s' from HDD ( %s )!", source, reason);
+            WriteLogLine("ERROR: Failed to load texture '%s' from HDD ( %s )!", source, reason);
         *outTexture = nullptr;
         return false;
     }
@@ -421,7 +423,7 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
 void CPackage::LoadEffect(const char* name, ID3DXEffect** outEffect)
 {
     CGameEngine::ShowLoadingScreen(nullptr, &g_Engine, nullptr);
-    g_Engine.m_Console.Printf("Loading Effect file '%s'", name);
+    g_Console.Printf("Loading Effect file '%s'", name);
 
     if (sys::FileExists(name))
     {
@@ -431,10 +433,10 @@ void CPackage::LoadEffect(const char* name, ID3DXEffect** outEffect)
     }
     if (FindEntry(name) < 0)
     {
-        g_Engine.m_Console.Printf("CPackage::[ERROR! '%s' not found in package, or on hard drive!]", name);
+        g_Console.Printf("CPackage::[ERROR! '%s' not found in package, or on hard drive!]", name);
         return;
     }
-    g_Engine.WriteLogLine("CPackage::[Unpacking '%s']", name);
+    WriteLogLine("CPackage::[Unpacking '%s']", name);
     std::vector<uint8_t> bytes;
     if (LoadFileBytes(name, &bytes, nullptr) && g_pD3DDevice)
         LoadEffectFromBytes(name, bytes, outEffect);
@@ -447,18 +449,18 @@ bool CPackage::LoadModel(const char* name, CModel* model)
     bool loaded = false;
     if (sys::FileExists(name))
     {
-        g_Engine.WriteLogLine("CPackage::[Loading model '%s'...]", name);
+        WriteLogLine("CPackage::[Loading model '%s'...]", name);
         loaded = model->LoadMS3DFile(name);
     }
     else if (FindEntry(name) >= 0)
     {
-        g_Engine.WriteLogLine("CPackage::[Unpacking model '%s'...]", name);
+        WriteLogLine("CPackage::[Unpacking model '%s'...]", name);
         std::vector<uint8_t> bytes;
         loaded = LoadFileBytes(name, &bytes, nullptr) && LoadModelFromBytes(name, bytes, model);
     }
     else
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - model '%s' not found in package, or on hard drive]", name);
+        WriteLogLine("CPackage::[ERROR - model '%s' not found in package, or on hard drive]", name);
     }
     if (!loaded)
     {
@@ -475,14 +477,14 @@ bool CPackage::LoadModel(const char* name, CModel* model)
 bool CPackage::Generate()
 {
     Reset();
-    g_Engine.m_Console.Printf("Generating Package...");
+    g_Console.Printf("Generating Package...");
     for (const char* pattern : kPackageFolders)
         AddDirectory(pattern);
     bool saved = Save();
     if (saved)
-        g_Engine.m_Console.Printf("Completed...[%s]", kPackageFileName);
+        g_Console.Printf("Completed...[%s]", kPackageFileName);
     else
-        g_Engine.m_Console.Printf("ERROR! Failed to write [%s]; the old package is kept", kPackageFileName);
+        g_Console.Printf("ERROR! Failed to write [%s]; the old package is kept", kPackageFileName);
     Reset();
     return saved;
 }
@@ -493,8 +495,8 @@ void CPackage::AddDirectory(const char* pattern)
 {
     std::string folder = pattern;
     folder.resize(folder.size() >= 4 ? folder.size() - 4 : 0);
-    g_Engine.m_Console.Printf("Adding directory [%s]", folder.c_str());
-    g_Engine.m_Console.Printf("Finding First File...");
+    g_Console.Printf("Adding directory [%s]", folder.c_str());
+    g_Console.Printf("Finding First File...");
 
     std::vector<sys::DirEntry> found;
     if (!sys::ListDirectory(folder.c_str(), &found))
@@ -507,7 +509,7 @@ void CPackage::AddDirectory(const char* pattern)
         if (entry.isDirectory)
             continue;
         if (first)
-            g_Engine.m_Console.Printf("First File Found... [%s]", entry.name.c_str());
+            g_Console.Printf("First File Found... [%s]", entry.name.c_str());
         first = false;
         AddFile((folder + "\\" + entry.name).c_str());
     }
@@ -517,28 +519,28 @@ bool CPackage::AddFile(const char* path)
 {
     if (m_FileCount >= kMaxEntries)
     {
-        g_Engine.m_Console.Printf("ERROR! '%s' not added: the package holds at most %d files", path, kMaxEntries);
+        g_Console.Printf("ERROR! '%s' not added: the package holds at most %d files", path, kMaxEntries);
         return false;
     }
     if (strlen(path) >= static_cast<size_t>(PackageEntry::kNameLength))
     {
-        g_Engine.m_Console.Printf("ERROR! '%s' not added: the name is too long", path);
+        g_Console.Printf("ERROR! '%s' not added: the name is too long", path);
         return false;
     }
     FILE* file = sys::OpenFile(path, "rb");
     if (!file)
     {
-        g_Engine.m_Console.Printf("ERROR! '%s' not found!", path);
+        g_Console.Printf("ERROR! '%s' not found!", path);
         return false;
     }
     int64_t size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
     fclose(file);
     if (size < 0 || size > INT32_MAX - m_TotalBytes)
     {
-        g_Engine.m_Console.Printf("ERROR! '%s' not added: it cannot be measured or is too large", path);
+        g_Console.Printf("ERROR! '%s' not added: it cannot be measured or is too large", path);
         return false;
     }
-    g_Engine.m_Console.Printf("Adding File '%s', ", path);
+    g_Console.Printf("Adding File '%s', ", path);
     PackageEntry* entry = new PackageEntry();
     snprintf(entry->name, sizeof(entry->name), "%s", path);
     entry->size = static_cast<int32_t>(size);
@@ -552,12 +554,12 @@ bool CPackage::AddFile(const char* path)
 // only when every file went in whole, so a failed build keeps the old archive.
 bool CPackage::Save()
 {
-    g_Engine.m_Console.Printf("Saving package [%s] [%d files] [%0.2f MBytes]...", kPackageFileName, m_FileCount,
+    g_Console.Printf("Saving package [%s] [%d files] [%0.2f MBytes]...", kPackageFileName, m_FileCount,
                               m_TotalBytes / kBytesPerMegabyte);
     FILE* file = sys::OpenFile(kPackageTempFileName, "wb");
     if (!file)
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - unable to create '%s']", kPackageTempFileName);
+        WriteLogLine("CPackage::[ERROR - unable to create '%s']", kPackageTempFileName);
         return false;
     }
     bool written = WriteArchive(file);
@@ -565,17 +567,17 @@ bool CPackage::Save()
         written = false;
     if (written && !sys::RenameFile(kPackageTempFileName, kPackageFileName))
     {
-        g_Engine.WriteLogLine("CPackage::[ERROR - unable to rename '%s' to '%s']", kPackageTempFileName,
+        WriteLogLine("CPackage::[ERROR - unable to rename '%s' to '%s']", kPackageTempFileName,
                               kPackageFileName);
         written = false;
     }
     if (!written)
     {
         sys::RemoveFile(kPackageTempFileName);
-        g_Engine.WriteLogLine("CPackage::[ERROR - '%s' was not written]", kPackageFileName);
+        WriteLogLine("CPackage::[ERROR - '%s' was not written]", kPackageFileName);
         return false;
     }
-    g_Engine.WriteLogLine("CPackage::[Successfully wrote '%s' with %d files]", kPackageFileName, m_FileCount);
+    WriteLogLine("CPackage::[Successfully wrote '%s' with %d files]", kPackageFileName, m_FileCount);
     return true;
 }
 
@@ -624,7 +626,7 @@ bool CPackage::CopyEntryFile(FILE* archive, int index)
     FILE* file = sys::OpenFile(entry.name, "rb");
     if (!file)
     {
-        g_Engine.m_Console.Printf("ERROR! Failed to load file '%s'", entry.name);
+        g_Console.Printf("ERROR! Failed to load file '%s'", entry.name);
         return false;
     }
     uint8_t chunk[65536];
@@ -638,7 +640,7 @@ bool CPackage::CopyEntryFile(FILE* archive, int index)
     ok = ok && !ferror(file) && copied == entry.size;
     fclose(file);
     if (!ok)
-        g_Engine.m_Console.Printf("ERROR! Failed to load file '%s' (%d bytes expected)", entry.name, entry.size);
+        g_Console.Printf("ERROR! Failed to load file '%s' (%d bytes expected)", entry.name, entry.size);
     return ok;
 }
 

@@ -1,5 +1,7 @@
-#include "engine/Ranks.h"
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "engine/Ranks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,7 +16,7 @@ AchievementNotice g_AchievementNotice = {};
 
 void GenerateRanks()
 {
-    g_Engine.m_Console.Printf("Generating %d ranks!", kNumPlayerRanks);
+    g_Console.Printf("Generating %d ranks!", kNumPlayerRanks);
     for (int i = 0; i < kNumPlayerRanks; ++i)
     {
         snprintf(g_PlayerRanks[i].name, sizeof(g_PlayerRanks[i].name), "Level %d", i + 1);
@@ -38,7 +40,7 @@ void ShowAchievementPopup(const char* title, int kind, const char* text)
 {
     snprintf(g_AchievementNotice.title, sizeof(g_AchievementNotice.title), "%s", title ? title : "");
     snprintf(g_AchievementNotice.text, sizeof(g_AchievementNotice.text), "%s", text ? text : "");
-    g_AchievementNotice.time = g_Engine.GetTimerTime();
+    g_AchievementNotice.time = GetTimerTime();
     g_AchievementNotice.kind = kind;
     g_Engine.m_XAudio.PlayCue(kind <= 0 ? "Achievement_Unlocked" : "Level_Up");
 }

@@ -1,5 +1,5 @@
+#include "engine/Console.h"
 #include "engine/ServerConsole.h"
-#include "engine/GameEngine.h"
 #include "engine/ServerLog.h"
 #include "engine/TextHelpers.h"
 #include "net/Server.h"
@@ -76,7 +76,7 @@ namespace
         if (parsed.noRestart)
             return;
         if (g_ServerRoundOver)
-            g_Engine.m_Console.Printf("WARNING: Game currently over!");
+            g_Console.Printf("WARNING: Game currently over!");
         else
             server.EndGame(text, -1, 0);
     }
@@ -88,7 +88,7 @@ namespace
         if (parsed.noRestart)
             return kResultText;
         if (g_ServerRoundOver)
-            g_Engine.m_Console.Printf("WARNING: Round already over!");
+            g_Console.Printf("WARNING: Round already over!");
         else
             server.EndGame(text, -1, nextMap);
         snprintf(parsed.result, sizeof(parsed.result), "%s", result);
@@ -99,17 +99,17 @@ namespace
     {
         if (g_ServerRoundOver)
         {
-            g_Engine.m_Console.Printf("WARNING! Cannot execute a config file in-between rounds!");
+            g_Console.Printf("WARNING! Cannot execute a config file in-between rounds!");
             return kSilent;
         }
         if (!IsServerConfigName(parsed.argument))
         {
-            g_Engine.m_Console.Printf("ERROR! Config file '%s' is not a file of the server's folder!", parsed.argument);
+            g_Console.Printf("ERROR! Config file '%s' is not a file of the server's folder!", parsed.argument);
             return kSilent;
         }
         if (server.m_ConfigNestingDepth >= kMaxServerConfigNesting)
         {
-            g_Engine.m_Console.Printf("ERROR! Config files nested more than %d deep, not running '%s'!",
+            g_Console.Printf("ERROR! Config files nested more than %d deep, not running '%s'!",
                                       kMaxServerConfigNesting, parsed.argument);
             return kSilent;
         }
@@ -117,7 +117,7 @@ namespace
         bool executed = CServer::ExecuteConfigFile(&server, parsed.argument);
         --server.m_ConfigNestingDepth;
         if (!executed)
-            g_Engine.m_Console.Printf("ERROR! Unable to run config file '%s'!", parsed.argument);
+            g_Console.Printf("ERROR! Unable to run config file '%s'!", parsed.argument);
         else
             server.EndGame("Executed config file, restarting server!", -1, 0);
         return kSilent;
@@ -128,7 +128,7 @@ namespace
         // An empty fragment would match every player.
         if (!parsed.argument[0])
         {
-            g_Engine.m_Console.Printf("CServer::['%s' needs a player name]", parsed.word);
+            g_Console.Printf("CServer::['%s' needs a player name]", parsed.word);
             return kSilent;
         }
         (server.*action)(parsed.argument);
@@ -139,7 +139,7 @@ namespace
     {
         if (g_ServerRoundOver)
         {
-            g_Engine.m_Console.Printf("WARNING: Waiting for map restart...");
+            g_Console.Printf("WARNING: Waiting for map restart...");
             return kResultText;
         }
         server.m_ServerNumber = parsed.number >= 0 && parsed.number <= 3 ? parsed.number : 0;
@@ -153,7 +153,7 @@ namespace
     {
         if (g_ServerRoundOver)
         {
-            g_Engine.m_Console.Printf("WARNING: Waiting for map restart...");
+            g_Console.Printf("WARNING: Waiting for map restart...");
             return kResultText;
         }
         int32_t mode = parsed.number >= 0 && parsed.number <= 2 ? parsed.number : 0;
@@ -171,7 +171,7 @@ namespace
     {
         if (parsed.remote)
         {
-            g_Engine.m_Console.Printf("CServer::[The remote console may not change its password]");
+            g_Console.Printf("CServer::[The remote console may not change its password]");
             return kSilent;
         }
         memset(server.m_RemoteAdminPassword, 0, sizeof(server.m_RemoteAdminPassword));
@@ -226,7 +226,7 @@ namespace
         else if (strcmp(word, "playerlist") == 0)
             server.PrintPlayerList();
         else if (strcmp(word, "clear") == 0)
-            g_Engine.m_Console.Clear();
+            g_Console.Clear();
         else if (strcmp(word, "listservers") == 0)
         {
             if (server.m_MasterAddressKnown)
@@ -265,7 +265,7 @@ void CServer::ExecuteConsoleCommand(const char* line, const char* firstWord, boo
         return;
     if (remote && !m_RemoteAdminPassword[0])
     {
-        g_Engine.m_Console.Printf("CServer::[Remote console refused: the server has no remote console password]");
+        g_Console.Printf("CServer::[Remote console refused: the server has no remote console password]");
         return;
     }
 

@@ -1,6 +1,6 @@
-#include "engine/ServerLog.h"
-#include "engine/GameEngine.h"
+#include "engine/Console.h"
 #include "engine/LogFile.h"
+#include "engine/ServerLog.h"
 #include "platform/system/Paths.h"
 
 #include <cstdarg>
@@ -30,7 +30,7 @@ void WriteGameServerLog(const char* format, ...)
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
     if (AppendServerLogLine(message))
-        g_Engine.m_Console.Printf("[ %0.1f sec ] %s", GetLogSeconds(), message);
+        g_Console.Printf("[ %0.1f sec ] %s", GetLogSeconds(), message);
 }
 
 void WriteGameServerLogQuiet(const char* format, ...)

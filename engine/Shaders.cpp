@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "engine/Shaders.h"
 
 #include "engine/GameEngine.h"
@@ -32,13 +34,13 @@ namespace
     {
         if (SUCCEEDED(hr))
         {
-            g_Engine.WriteLogLine("CGameEngine::[Loaded '%s' FX file]", path);
+            WriteLogLine("CGameEngine::[Loaded '%s' FX file]", path);
             return 1;
         }
-        g_Engine.m_Console.Printf("CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
+        g_Console.Printf("CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
         if (errors)
         {
-            g_Engine.m_Console.Printf("CGameEngine::[ERRORS! '%s']", static_cast<const char*>(errors->GetBufferPointer()));
+            g_Console.Printf("CGameEngine::[ERRORS! '%s']", static_cast<const char*>(errors->GetBufferPointer()));
             errors->Release();
         }
         return 0;
@@ -83,9 +85,9 @@ static HRESULT AssembleShaderFromFile(const char* path, const char* kind)
     ReleaseSlot(code);
     ReleaseSlot(errors);
     if (FAILED(hr))
-        g_Engine.WriteLogLine("CGameEngine::[ERROR: %s shader '%s' failed to load!]", kind, path);
+        WriteLogLine("CGameEngine::[ERROR: %s shader '%s' failed to load!]", kind, path);
     else
-        g_Engine.WriteLogLine("CGameEngine::[Loaded %s shader '%s']", kind, path);
+        WriteLogLine("CGameEngine::[Loaded %s shader '%s']", kind, path);
     return hr;
 }
 
@@ -114,7 +116,7 @@ void DeleteAllShaders(CGameEngine& engine)
 
 void LoadAllShaders()
 {
-    g_Engine.WriteLogLine("CGameEngine::[Loading all shaders...]");
+    WriteLogLine("CGameEngine::[Loading all shaders...]");
 }
 
 void CreateVertexDeclarations(CGameEngine& engine)

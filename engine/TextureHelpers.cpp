@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "engine/TextureHelpers.h"
 
 #include "engine/GameEngine.h"
@@ -41,7 +43,7 @@ namespace
         uint8_t header[kTgaHeaderBytes];
         if (std::fread(header, 1, sizeof header, file) != sizeof header || !HeaderIsPlain(header))
         {
-            g_Engine.m_Console.Printf("Error: TGA file (%s) is not an uncompressed true-colour picture", path);
+            g_Console.Printf("Error: TGA file (%s) is not an uncompressed true-colour picture", path);
             return false;
         }
         image->width = static_cast<int16_t>(Word(header + 12));
@@ -52,7 +54,7 @@ namespace
         image->pixels = static_cast<uint8_t*>(std::malloc(size));
         if (!image->pixels || std::fread(image->pixels, 1, size, file) != size)
         {
-            g_Engine.m_Console.Printf("Error: TGA file (%s) is shorter than its picture", path);
+            g_Console.Printf("Error: TGA file (%s) is shorter than its picture", path);
             std::free(image->pixels);
             image->pixels = nullptr;
             image->width = image->height = 0;
@@ -75,7 +77,7 @@ HRESULT ClearTextureToColor(IDirect3DTexture9* pTexture, D3DCOLOR color)
     if (IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice)
         device->ColorFill(surface, nullptr, color);
     else
-        g_Engine.WriteLogLine("CGameEngine::[ERROR: no device to clear a texture on]");
+        WriteLogLine("CGameEngine::[ERROR: no device to clear a texture on]");
     surface->Release();
     return hr;
 }
@@ -95,13 +97,13 @@ TgaImage* LoadTGAFile(const char* path)
     FILE* file = sys::OpenFile(path, "rb");
     if (!file)
     {
-        g_Engine.m_Console.Printf("Error: problem opening TGA file (%s)", path);
+        g_Console.Printf("Error: problem opening TGA file (%s)", path);
         return image;
     }
     bool ok = ReadTga(file, path, image);
     std::fclose(file);
     if (ok)
-        g_Engine.m_Console.Printf("Loaded TGA texture -> (%s), Width: %d, Height: %d, Depth: %d", path, image->width,
+        g_Console.Printf("Loaded TGA texture -> (%s), Width: %d, Height: %d, Depth: %d", path, image->width,
                                   image->height, image->bitsAndDescriptor & 0xFF);
     return image;
 }

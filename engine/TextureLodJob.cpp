@@ -1,5 +1,6 @@
-#include "engine/TextureLodJob.h"
+#include "engine/Console.h"
 #include "engine/GameEngine.h"
+#include "engine/TextureLodJob.h"
 #include "platform/system/DevilLock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
@@ -90,7 +91,7 @@ namespace
                 std::filesystem::rename(entry.path(), outputPath / entry.path().filename(), error);
                 if (error)
                 {
-                    g_Engine.m_Console.Printf("CGameEngine::[Unable to move '%s' into '%s']",
+                    g_Console.Printf("CGameEngine::[Unable to move '%s' into '%s']",
                                               entry.path().c_str(), outputPath.c_str());
                     moved = false;
                 }

@@ -1,8 +1,9 @@
-#include "engine/WinMain.h"
 #include "engine/CommandLine.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/Oculus.h"
 #include "engine/TextureLodJob.h"
+#include "engine/WinMain.h"
 #include "engine/XAudio.h"
 #include "net/Client.h"
 #include "net/Steamworks.h"
@@ -41,7 +42,7 @@ namespace
         {
         case LaunchMode::ActiveX:
             g_HostWindow = switches.hostWindow;
-            g_Engine.m_Console.Printf("WARNING - There is no host window on this system; the game runs in its own window.");
+            g_Console.Printf("WARNING - There is no host window on this system; the game runs in its own window.");
             break;
         case LaunchMode::GenTextures:
             RunTextureLodJob(switches.textureSource[0] ? switches.textureSource : kDefaultTextureSource);
@@ -149,7 +150,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
 
     HMODULE crashTrap = sys::LoadLibraryBesideProgram(kCrashTrapLibrary);
     if (!crashTrap)
-        g_Engine.m_Console.Printf("WARNING! Unable to load the crdet.dll.....crash will NOT get trapped.");
+        g_Console.Printf("WARNING! Unable to load the crdet.dll.....crash will NOT get trapped.");
 
     RunSwitches(switches);
 

@@ -1,9 +1,11 @@
-#include "engine/WindowsInterface.h"
 #include "engine/CallJournal.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
 #include "engine/WinMain.h"
+#include "engine/WindowsInterface.h"
 #include "platform/system/KeyState.h"
 #include "platform/system/Window.h"
 #include "ui/ChatInput.h"
@@ -34,10 +36,10 @@ namespace
     LRESULT OnSysKeyDown(HWND window, WPARAM wParam, LPARAM lParam)
     {
         bool altEnter = wParam == VK_RETURN && (static_cast<uint32_t>(lParam) & KF_ALTDOWN_BIT) != 0;
-        double now = g_Engine.GetTimerTime();
+        double now = GetTimerTime();
         if (!altEnter || gv_allow_alt_enter < 1.0f || now - g_LastToggleTime < kToggleInterval)
             return DefWindowProc(window, WM_SYSKEYDOWN, wParam, lParam);
-        g_Engine.m_Console.Printf("Toggling full-screen / windowed mode!");
+        g_Console.Printf("Toggling full-screen / windowed mode!");
         g_LastToggleTime = now;
         Sleep(150);
         g_bWindowed = g_bWindowed ? 0 : 1;
@@ -71,8 +73,8 @@ namespace
 
     void OnChar(WPARAM character)
     {
-        if (g_Engine.m_Console.m_Visible)
-            g_Engine.m_Console.OnChar(character);
+        if (g_Console.m_Visible)
+            g_Console.OnChar(character);
         else if (chatInputOpen)
         {
             if (!activeControl)
@@ -107,7 +109,7 @@ CWindowsInterface::~CWindowsInterface()
 
 bool CWindowsInterface::CreateGameWindow(int width, int height)
 {
-    g_Engine.m_Console.Printf("CWindowsInterface::[Creating window @(%d, %d) x(%d, %d)]", 0, 0, width, height);
+    g_Console.Printf("CWindowsInterface::[Creating window @(%d, %d) x(%d, %d)]", 0, 0, width, height);
     m_WindowClass = WNDCLASSEX{ sizeof(WNDCLASSEX), 0, &CWindowsInterface::WindowProc, m_hInstance,
                                 kWindowClassName };
     RegisterClassEx(&m_WindowClass);
@@ -162,8 +164,8 @@ LRESULT CWindowsInterface::WindowProc(HWND window, UINT message, WPARAM wParam, 
         OnSetCursor(lParam);
         return 1;
     case WM_KEYDOWN:
-        if (g_Engine.m_Console.m_Visible)
-            g_Engine.m_Console.OnKeyDown(wParam);
+        if (g_Console.m_Visible)
+            g_Console.OnKeyDown(wParam);
         g_Engine.m_GUI.HandleKeyDown(static_cast<UINT>(wParam));
         return 0;
     case WM_CHAR:
@@ -174,7 +176,7 @@ LRESULT CWindowsInterface::WindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_SYSCOMMAND:
         return OnSysCommand(window, wParam, lParam);
     case WM_GRAPHNOTIFY:
-        g_Engine.m_Console.Printf("WM_GRAPHNOTIFY received - DirectShow");
+        g_Console.Printf("WM_GRAPHNOTIFY received - DirectShow");
         return 0;
     default:
         return DefWindowProc(window, message, wParam, lParam);
@@ -203,7 +205,7 @@ void CWindowsInterface::RecenterCursor()
     if (!IsGameWindowActive() || !GetWindowRect(m_hWnd, &frame))
         return;
     g_Engine.m_bCursorVisible = false;
-    if (g_Engine.m_Console.m_Visible)
+    if (g_Console.m_Visible)
         return;
     int across = IsVRActive() ? CurrentMode().width / 4 : CurrentMode().width / 2;
     SetCursorPos(frame.left + across, frame.top + CurrentMode().height / 2);
@@ -257,6 +259,6 @@ LRESULT CWindowsInterface::LowLevelKeyboardHook(int code, WPARAM wParam, LPARAM 
         refused = "WARNING! Ignoring 'ALT-ESCAPE' action.";
     if (!refused)
         return CallNextHookEx(g_Engine.m_hKeyboardHook, code, wParam, lParam);
-    g_Engine.m_Console.Printf("%s", refused);
+    g_Console.Printf("%s", refused);
     return 1;
 }

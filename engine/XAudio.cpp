@@ -1,17 +1,20 @@
-#include "engine/XAudio.h"
-#include "engine/CallJournal.h"
-#include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
 #include "editor/WorldEditor.h"
+#include "engine/CallJournal.h"
+#include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "engine/XAudio.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "platform/audio/XactEngine.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Random.h"
 #include "render/HDRFrame.h"
 #include "render/VisibilityCells.h"
 #include "world/ControlModes.h"
 #include "world/Weather.h"
-#include "platform/audio/XactEngine.h"
-#include "platform/system/Paths.h"
-#include "platform/system/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +128,7 @@ CXAudio::~CXAudio()
 HRESULT CXAudio::Initialize()
 {
     RecordCall("CXAudio::Initialize");
-    g_Engine.m_Console.Printf("CXAudio::Initializing XAudio Interface...");
+    g_Console.Printf("CXAudio::Initializing XAudio Interface...");
     ReleaseSound();
     m_3DUpdates = true;
     HRESULT result = CreateRuntime();
@@ -136,7 +139,7 @@ HRESULT CXAudio::Initialize()
     if (FAILED(result = LoadPlaylist()))
         return result;
     RegisterNotifications();
-    g_Engine.m_Console.Printf("CXAudio::SUCCESS! Interface initialized!");
+    g_Console.Printf("CXAudio::SUCCESS! Interface initialized!");
     m_Initialized = true;
     return S_OK;
 }
@@ -149,13 +152,13 @@ HRESULT CXAudio::CreateRuntime()
     HRESULT result = XACT3CreateEngine(0, &m_pEngine);
     if (FAILED(result))
     {
-        g_Engine.m_Console.Printf("CXAudio::FATAL ERROR! Failed to create XACT Engine!");
+        g_Console.Printf("CXAudio::FATAL ERROR! Failed to create XACT Engine!");
         GetErrorText("InitXAudio", result);
-        g_Engine.m_Console.Printf("CXAudio::Running without sound.");
+        g_Console.Printf("CXAudio::Running without sound.");
         m_pEngine = nullptr;
         return result;
     }
-    g_Engine.m_Console.Printf("CXAudio::Loading Global Settings...");
+    g_Console.Printf("CXAudio::Loading Global Settings...");
     XACT_RUNTIME_PARAMETERS parameters = {};
     std::vector<uint8_t> settings;
     if (ReadWholeFile(kGlobalSettingsFile, &settings) && !settings.empty())
@@ -165,18 +168,18 @@ HRESULT CXAudio::CreateRuntime()
         parameters.globalSettingsBufferSize = static_cast<uint32_t>(settings.size());
     }
     else
-        g_Engine.m_Console.Printf("ERROR! Unable to load Global XAudio Settings!");
+        g_Console.Printf("ERROR! Unable to load Global XAudio Settings!");
 
     int defaultIndex = -1;
     EnumerateRenderers(&defaultIndex);
-    g_Engine.m_Console.Printf("CXAudio::Initialize and Create the XACT runtime.");
+    g_Console.Printf("CXAudio::Initialize and Create the XACT runtime.");
     int index = defaultIndex;
     if (gv_audio_renderer_index < 0.0f)
-        g_Engine.m_Console.Printf("CXAudio::Attempting to use default audio renderer (%d)", defaultIndex);
+        g_Console.Printf("CXAudio::Attempting to use default audio renderer (%d)", defaultIndex);
     else
     {
         index = static_cast<int>(gv_audio_renderer_index);
-        g_Engine.m_Console.Printf("CXAudio::Forcing audio renderer (%d)", index);
+        g_Console.Printf("CXAudio::Forcing audio renderer (%d)", index);
     }
     XACT_RENDERER_DETAILS details = {};
     if (index >= 0 && index <= 0xFFFF && SUCCEEDED(m_pEngine->GetRendererDetails(static_cast<uint16_t>(index), &details)))
@@ -188,15 +191,15 @@ HRESULT CXAudio::CreateRuntime()
     result = m_pEngine->Initialize(&parameters);
     if (FAILED(result))
     {
-        g_Engine.m_Console.Printf("CXAudio::ERROR! Initializing XACT runtime for audio device '%s' (%d)!",
+        g_Console.Printf("CXAudio::ERROR! Initializing XACT runtime for audio device '%s' (%d)!",
                                   m_DeviceName, index);
         GetErrorText("InitXAudio", result);
-        g_Engine.m_Console.Printf("FATAL ERROR! Unable to Initialize XAudio!");
+        g_Console.Printf("FATAL ERROR! Unable to Initialize XAudio!");
         m_pEngine->Release();
         m_pEngine = nullptr;
         return result;
     }
-    g_Engine.m_Console.Printf("CXAudio::Initialized XACT runtime SUCESSFULLY for audio device '%s' (%d)!",
+    g_Console.Printf("CXAudio::Initialized XACT runtime SUCESSFULLY for audio device '%s' (%d)!",
                               m_DeviceName, index);
     return S_OK;
 }
@@ -205,13 +208,13 @@ void CXAudio::EnumerateRenderers(int* defaultIndex)
 {
     uint16_t count = 0;
     m_pEngine->GetRendererCount(&count);
-    g_Engine.m_Console.Printf("CXAudio::Enumerating %d XAudio Renderers...", count);
+    g_Console.Printf("CXAudio::Enumerating %d XAudio Renderers...", count);
     for (uint16_t i = 0; i < count; ++i)
     {
         XACT_RENDERER_DETAILS details = {};
         if (FAILED(m_pEngine->GetRendererDetails(i, &details)))
             continue;
-        g_Engine.WriteLogLine("    %d: '%s' (Default: %s) (ID: %s)", i, details.displayName,
+        WriteLogLine("    %d: '%s' (Default: %s) (ID: %s)", i, details.displayName,
                               details.defaultDevice ? "YES" : "NO", details.rendererID);
         if (details.defaultDevice && *defaultIndex < 0)
             *defaultIndex = i;
@@ -236,11 +239,11 @@ HRESULT CXAudio::Setup3D()
     HRESULT result = m_pEngine->GetFinalMixFormat(&format);
     if (FAILED(result))
     {
-        g_Engine.m_Console.Printf("CXAudio::ERROR! getting final mix format!");
+        g_Console.Printf("CXAudio::ERROR! getting final mix format!");
         return result;
     }
     m_OutputChannels = static_cast<int32_t>(std::min<uint32_t>(format.channels, kMatrixCoefficientCount / 2));
-    g_Engine.m_Console.Printf("CXAudio:: %d Audio Channels found", m_OutputChannels);
+    g_Console.Printf("CXAudio:: %d Audio Channels found", m_OutputChannels);
     m_DspSettings = X3DAUDIO_DSP_SETTINGS();
     m_DspSettings.pMatrixCoefficients = m_MatrixCoefficients;
     m_DspSettings.SrcChannelCount = 2;
@@ -250,13 +253,13 @@ HRESULT CXAudio::Setup3D()
     m_pEngine->GetGlobalVariable(m_pEngine->GetGlobalVariableIndex("SpeedOfSound"), &speedOfSound);
     result = X3DAudioInitialize(format.channelMask, speedOfSound, &m_X3DInstance);
     if (FAILED(result))
-        g_Engine.m_Console.Printf("CXAudio::ERROR! Initializing 3D settings! %d ", result);
+        g_Console.Printf("CXAudio::ERROR! Initializing 3D settings! %d ", result);
     return result;
 }
 
 HRESULT CXAudio::LoadWaveBanks()
 {
-    g_Engine.m_Console.Printf("CXAudio::Loading Memory Wave Bank...");
+    g_Console.Printf("CXAudio::Loading Memory Wave Bank...");
     HRESULT result = XACTENGINE_E_READFILE;
     if (ReadWholeFile(kInMemoryWaveBankFile, &m_MappedWaveBank))
         result = m_pEngine->CreateInMemoryWaveBank(m_MappedWaveBank.data(),
@@ -264,7 +267,7 @@ HRESULT CXAudio::LoadWaveBanks()
                                                    &m_pInMemoryWaveBank);
     if (FAILED(result))
     {
-        g_Engine.m_Console.Printf("CXAudio::ERROR! Loading Memory mapped wave bank!");
+        g_Console.Printf("CXAudio::ERROR! Loading Memory mapped wave bank!");
         return result;
     }
     struct StreamBank
@@ -279,13 +282,13 @@ HRESULT CXAudio::LoadWaveBanks()
     };
     for (const StreamBank& bank : banks)
     {
-        g_Engine.m_Console.Printf("%s", bank.loading);
+        g_Console.Printf("%s", bank.loading);
         *bank.handle = sys::OpenFile(bank.file, "rb");
         XACT_STREAMING_PARAMETERS parameters = { *bank.handle, 0, 0, kStreamPacketSize };
         result = *bank.handle ? m_pEngine->CreateStreamingWaveBank(&parameters, bank.bank) : XACTENGINE_E_READFILE;
         if (FAILED(result))
         {
-            g_Engine.m_Console.Printf("%s", bank.error);
+            g_Console.Printf("%s", bank.error);
             return result;
         }
     }
@@ -294,13 +297,13 @@ HRESULT CXAudio::LoadWaveBanks()
 
 HRESULT CXAudio::LoadSoundBank()
 {
-    g_Engine.m_Console.Printf("CXAudio::Loading Sound Bank...");
+    g_Console.Printf("CXAudio::Loading Sound Bank...");
     HRESULT result = XACTENGINE_E_READFILE;
     if (ReadWholeFile(kSoundBankFile, &m_SoundBankImage))
         result = m_pEngine->CreateSoundBank(m_SoundBankImage.data(), static_cast<uint32_t>(m_SoundBankImage.size()),
                                             0, &m_pSoundBank);
     if (FAILED(result))
-        g_Engine.m_Console.Printf("CXAudio::ERROR! Loading .xsb!");
+        g_Console.Printf("CXAudio::ERROR! Loading .xsb!");
     return result;
 }
 
@@ -308,11 +311,11 @@ HRESULT CXAudio::LoadSoundBank()
 // short file leaves no entry undefined.
 HRESULT CXAudio::LoadPlaylist()
 {
-    g_Engine.m_Console.Printf("CXAudio::Loading Music Playlist '%s'", kPlaylistFile);
+    g_Console.Printf("CXAudio::Loading Music Playlist '%s'", kPlaylistFile);
     FILE* file = sys::OpenFile(kPlaylistFile, "rb");
     if (!file)
     {
-        g_Engine.m_Console.Printf("CXAudio::ERROR failed to load music playlist!");
+        g_Console.Printf("CXAudio::ERROR failed to load music playlist!");
         return E_FAIL;
     }
     m_PlaylistCount = 0;
@@ -329,7 +332,7 @@ HRESULT CXAudio::LoadPlaylist()
         int entry = m_PlaylistCount++;
         snprintf(m_PlaylistNames[entry], kPlaylistNameLength, "%s", line);
         m_PlaylistCues[entry] = m_pSoundBank->GetCueIndex(m_PlaylistNames[entry]);
-        g_Engine.m_Console.Printf("CXAudio::     Playlist entry #%d - '%s'", entry, m_PlaylistNames[entry]);
+        g_Console.Printf("CXAudio::     Playlist entry #%d - '%s'", entry, m_PlaylistNames[entry]);
     }
     fclose(file);
     return S_OK;
@@ -337,7 +340,7 @@ HRESULT CXAudio::LoadPlaylist()
 
 void CXAudio::RegisterNotifications()
 {
-    g_Engine.m_Console.Printf("CXAudio::Registering for XACT notifications.");
+    g_Console.Printf("CXAudio::Registering for XACT notifications.");
     struct Registration
     {
         XACTNOTIFICATIONTYPE type; const char* error;
@@ -356,7 +359,7 @@ void CXAudio::RegisterNotifications()
         XACT_NOTIFICATION_DESCRIPTION description = { registration.type, XACT_FLAG_NOTIFICATION_PERSIST,
                                                        XACTINDEX_INVALID, this };
         if (FAILED(m_pEngine->RegisterNotification(&description)))
-            g_Engine.m_Console.Printf("%s", registration.error);
+            g_Console.Printf("%s", registration.error);
     }
 }
 
@@ -380,7 +383,7 @@ void CXAudio::StartLoopingCues()
 void CXAudio::Shutdown()
 {
     RecordCall("CXAudio::Shutdown");
-    g_Engine.m_Console.Printf("Cleaning up XAudio Interface...");
+    g_Console.Printf("Cleaning up XAudio Interface...");
     ReleaseSound();
 }
 
@@ -442,7 +445,7 @@ HRESULT CXAudio::Play3DCue(const char* name, const D3DXVECTOR3* position)
     XACTINDEX index = m_pSoundBank->GetCueIndex(name);
     if (index > kLastValidCueIndex)
     {
-        g_Engine.m_Console.Printf("Unable to play 3D sound '%s' (cue index %d)!", name, index);
+        g_Console.Printf("Unable to play 3D sound '%s' (cue index %d)!", name, index);
         return S_OK;
     }
     IXACT3Cue* cue = nullptr;
@@ -469,7 +472,7 @@ HRESULT CXAudio::Play3DCue(const char* name, const D3DXVECTOR3* position)
     if (!placed)
     {
         cue->Destroy();
-        g_Engine.m_Console.Printf("CXAudio::[No free 3D cue slot for '%s']", name);
+        g_Console.Printf("CXAudio::[No free 3D cue slot for '%s']", name);
         return XACTENGINE_E_INSTANCELIMITFAILTOPLAY;
     }
     Apply3DSettings(cue, *position);
@@ -508,19 +511,19 @@ void CXAudio::PlayMusicTrack(int entry)
         return;
     if (entry < 0 || entry >= m_PlaylistCount)
     {
-        g_Engine.m_Console.Printf("XAudio::WARNING - No music playlist entry #%d!", entry);
+        g_Console.Printf("XAudio::WARNING - No music playlist entry #%d!", entry);
         return;
     }
     if (!m_MusicReady)
     {
-        g_Engine.m_Console.Printf("XAudio::WARNING - Unable to play music track (%d)! Music Wave Bank is not prepared!",
+        g_Console.Printf("XAudio::WARNING - Unable to play music track (%d)! Music Wave Bank is not prepared!",
                                   entry);
-        g_Engine.WriteLogLine("<font color=red><b>XAudio::WARNING - Unable to play music track (%d)! Music Wave Bank "
+        WriteLogLine("<font color=red><b>XAudio::WARNING - Unable to play music track (%d)! Music Wave Bank "
                               "is not prepared!</font></b>", entry);
         return;
     }
     m_MusicEntry = entry;
-    g_Engine.m_Console.Printf("XAudio::Playing Music Playlist Entry #%d - '%s'", entry, m_PlaylistNames[entry]);
+    g_Console.Printf("XAudio::Playing Music Playlist Entry #%d - '%s'", entry, m_PlaylistNames[entry]);
     uint32_t state = 0;
     if (m_MusicCue && SUCCEEDED(m_MusicCue->GetState(&state)) && state == XACT_CUESTATE_STOPPED)
         m_MusicCue->Destroy();   // a track that ended by itself: nothing would free it otherwise
@@ -529,7 +532,7 @@ void CXAudio::PlayMusicTrack(int entry)
     if (FAILED(result))
     {
         m_MusicCue = nullptr;
-        g_Engine.m_Console.Printf("XAudio::ERROR! FAILED TO PLAY MUSIC TRACK!");
+        g_Console.Printf("XAudio::ERROR! FAILED TO PLAY MUSIC TRACK!");
         GetErrorText("PlayMusicTrack", result);
     }
 }
@@ -608,7 +611,7 @@ void CXAudio::Update()
     m_FootstepsThisFrame = 0;
     m_ImpactsThisFrame = 0;
     SoundView view = GatherSoundView();
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     bool settling = view.msSinceWorldStart < kWorldSettleMs;
     if (now - m_LastVolumeUpdate >= kVolumeIntervalMs || now < m_LastVolumeUpdate || settling)
     {
@@ -644,7 +647,7 @@ CXAudio::SoundView CXAudio::GatherSoundView() const
     view.musicDuringGame = gv_music_during_game > 0.0f;
     view.rain = g_WeatherIntensities.m_Rain;
     // TODO(ui): the GUI's world-start time is not declared yet; the world counts as entered at 0 ms.
-    view.msSinceWorldStart = g_Engine.GetTimerTime();
+    view.msSinceWorldStart = GetTimerTime();
     return view;
 }
 
@@ -922,7 +925,7 @@ void CXAudio::PlayVoiceOver(int kind)
 
 void CXAudio::PlayPoliceDemand(const D3DXVECTOR3* position)
 {
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     if (now - m_LastPoliceDemand < 3500.0)
         return;
     m_LastPoliceDemand = now;
@@ -934,7 +937,7 @@ void CXAudio::PlayPoliceChatter(int kind)
     static const char* const kNames[] = { "Police_Chatter_Incident", "Police_Chatter_TakingFire",
                                           "Police_Chatter_GangWar", "Police_Chatter_OfficerDown",
                                           "Police_Chatter_SendingBackup" };
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     if (!InRange(kind, 0, 4) || now - m_LastPoliceChatter < 3000.0)
         return;
     m_LastPoliceChatter = now;
@@ -944,7 +947,7 @@ void CXAudio::PlayPoliceChatter(int kind)
 void CXAudio::PlayCivilianReaction(int kind, const D3DXVECTOR3* position)
 {
     static const char* const kNames[] = { "Crowd_Panic_Scream", "Civilian_Hey", "Civilian_WatchIt", "Civilian_WTF" };
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     if (!InRange(kind, 0, 3) || now - m_LastCivilianReaction <= (kind == 0 ? 50.0 : 250.0))
         return;
     m_LastCivilianReaction = now;
@@ -977,7 +980,7 @@ void CXAudio::PlayFootstep(int surface, const D3DXVECTOR3* position, float speed
 void CXAudio::PlayHitSound(int entityType, const D3DXVECTOR3* position, float strength)
 {
     const char* name = HitSoundCueName(entityType);
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     float worldSpeed = gv_worldspeed > 0.0f ? gv_worldspeed : 1.0f;
     if (!name || !position || strength <= 10.0f || now - m_LastHitSound <= 100.0 / worldSpeed ||
         Distance(*position, m_Listener.Position) >= 250.0f)
@@ -1008,6 +1011,6 @@ HRESULT CXAudio::GetErrorText(const char* context, HRESULT result)
 {
     for (const ErrorText& error : kErrorTexts)
         if (static_cast<uint32_t>(result) == error.code)
-            g_Engine.m_Console.Printf("%s - %s", error.text, context ? context : "");
+            g_Console.Printf("%s - %s", error.text, context ? context : "");
     return result;
 }

@@ -1,8 +1,8 @@
+#include "engine/Console.h"
 #include "entities/BaseEntity.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include "engine/CallJournal.h"
-#include "engine/GameEngine.h"
 #include "entities/EntityDescription.h"
 #include "entities/VehicleDefinition.h"
 #include "platform/system/Random.h"
@@ -236,7 +236,7 @@ int32_t CBaseEntity::GetVehicleDefinitionIndex()
     }
     if (found == -1)
     {
-        g_Engine.m_Console.Printf(
+        g_Console.Printf(
             "ERROR! Unable to find vehicle physics definition for entity %s, using default index of 0!",
             identifier);
         return 0;

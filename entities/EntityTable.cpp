@@ -1,7 +1,7 @@
+#include "engine/Console.h"
 #include "entities/EntityTable.h"
 
 #include "engine/CallJournal.h"
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "models/D3DSkinnedMesh.h"
@@ -71,7 +71,7 @@ int32_t GetEntityPhysicsTypeFromModel(int32_t type, int32_t entity)
     RecordCall("GetEntityPhysicsTypeFromModel");
     if (!IsListedType(type) || type >= kMaxEntityTypes)
     {
-        g_Engine.m_Console.Printf("Invalid entity type %d (%d) in GetEntityPhysicsTypeFromModel()!", type,
+        g_Console.Printf("Invalid entity type %d (%d) in GetEntityPhysicsTypeFromModel()!", type,
                                   entity);
         return 0;
     }
@@ -85,7 +85,7 @@ const char* GetTextNameFromEntityEnum(int32_t type)
     static char invalid[sizeof(kInvalidTypeName)];
     if (!IsListedType(type))
     {
-        g_Engine.m_Console.Printf("Invalid entity type %d in GetTextNameFromEntityEnum()!", type);
+        g_Console.Printf("Invalid entity type %d in GetTextNameFromEntityEnum()!", type);
         snprintf(invalid, sizeof(invalid), "%s", kInvalidTypeName);
         return invalid;
     }

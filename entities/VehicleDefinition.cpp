@@ -3,6 +3,8 @@
 // The vehicle description file reader: every vehicle element of
 // "data\VehicleDescriptions.xml" fills one row of the table, and the wheels
 // of a row are assembled from the "WHEEL_" joints of its entity type's model.
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "entities/VehicleDefinition.h"
 
 #include "engine/GameEngine.h"
@@ -64,7 +66,7 @@ namespace
         if (count >= 0 && count <= kMaxVehicleWheels)
             return count;
         int32_t clamped = std::clamp(count, 0, kMaxVehicleWheels);
-        g_Engine.m_Console.Printf("WARNING! Vehicle definition %d '%s' asks for %d wheels; using %d!", row, name,
+        g_Console.Printf("WARNING! Vehicle definition %d '%s' asks for %d wheels; using %d!", row, name,
                                   count, clamped);
         return clamped;
     }
@@ -162,7 +164,7 @@ namespace
         if (sscanf(joint.name, "%32s %d", word, &axle) != 2)
             axle = 0;
         wheel.Axle = std::clamp(axle, 0, 1);
-        g_Engine.WriteLogLine("Model %d - Wheel found [ %d/%d ] [ %s ] [ Pos %f %f %f ] [ Axle %d ] [ Side %d ] "
+        WriteLogLine("Model %d - Wheel found [ %d/%d ] [ %s ] [ Pos %f %f %f ] [ Axle %d ] [ Side %d ] "
                               "[ Steer %d ]",
                               type, wheelCount + 1, definition->ChassisNumWheels, wheel.JointName,
                               wheel.Hardpoint[0], wheel.Hardpoint[1], wheel.Hardpoint[2], wheel.Axle, wheel.Side,
@@ -186,7 +188,7 @@ namespace
                 else if (!overflowLogged)
                 {
                     overflowLogged = true;
-                    g_Engine.m_Console.Printf("WARNING! Vehicle definition %d '%s': model has more than %d wheel "
+                    g_Console.Printf("WARNING! Vehicle definition %d '%s': model has more than %d wheel "
                                               "joints; the rest are ignored!",
                                               row, definition->VehicleName, kMaxVehicleWheels);
                 }
@@ -321,7 +323,7 @@ namespace
 
         const int type = FindEntityType(definition->VehicleName);
         if (type < 0)
-            g_Engine.m_Console.Printf("Error! Unable to find matching entity model for vehicle description %d "
+            g_Console.Printf("Error! Unable to find matching entity model for vehicle description %d "
                                       "'%s' - Wheels cannot be assembled!",
                                       row, definition->VehicleName);
         definition->HasWeapon = false;
@@ -337,7 +339,7 @@ namespace
         ReadDrivetrain(element, definition);
         ReadChassisDynamicsAndSeats(element, definition);
         ReadColors(element, definition);
-        g_Engine.m_Console.Printf("Added vehicle definition %d (%s) (%d wheels) (%0.2f mass) (%d render model) "
+        g_Console.Printf("Added vehicle definition %d (%s) (%d wheels) (%0.2f mass) (%d render model) "
                                   "(weapon: %s) (%d colors)",
                                   row, definition->VehicleName, definition->ChassisNumWheels,
                                   definition->ChassisMass, type, definition->HasWeapon ? "YES" : "NO",
@@ -347,7 +349,7 @@ namespace
 
 bool LoadVehicleDefinitions(CGameEngine* /*engine*/)
 {
-    g_Engine.m_Console.Printf("Loading vehicle definitions from '%s'...", kVehicleFilePath);
+    g_Console.Printf("Loading vehicle definitions from '%s'...", kVehicleFilePath);
     for (VehicleDefinition& definition : g_VehicleDefinitions)
         definition.InUse = false;
 
@@ -358,24 +360,24 @@ bool LoadVehicleDefinitions(CGameEngine* /*engine*/)
         fclose(file);
     if (!loaded)
     {
-        g_Engine.m_Console.Printf("ERROR! UNABLE TO LOAD VEHICLE DEFINITIONS - File not found or valid ( check "
+        g_Console.Printf("ERROR! UNABLE TO LOAD VEHICLE DEFINITIONS - File not found or valid ( check "
                                   "syntax in external .XML editor )!");
         return false;
     }
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr)
     {
-        g_Engine.m_Console.Printf("ERROR! UNABLE TO LOAD VEHICLE DEFINITIONS - No vaid root found!");
+        g_Console.Printf("ERROR! UNABLE TO LOAD VEHICLE DEFINITIONS - No vaid root found!");
         return false;
     }
     if (strcmp(root->Value(), "VehicleSet") != 0 && strcmp(root->Value(), "vehicleset") != 0)
         return false;
 
-    g_Engine.m_Console.Printf("Found vehicle definition set!");
+    g_Console.Printf("Found vehicle definition set!");
     const TiXmlElement* element = root->FirstChildElement("Vehicle");
     if (element == nullptr)
     {
-        g_Engine.m_Console.Printf("ERROR! NO vehicles found in this vehicle definition set!");
+        g_Console.Printf("ERROR! NO vehicles found in this vehicle definition set!");
         return false;
     }
     for (int row = 0; element != nullptr && row < kMaxVehicleDefinitions; ++row)
@@ -497,7 +499,7 @@ void DumpVehicleDefinition(const char* path, const VehicleDefinition* definition
     FILE* file = sys::OpenFile(path, "a+");
     if (file == nullptr)
     {
-        g_Engine.m_Console.Printf("ERROR! Unable to open debug output definition file %s!", path);
+        g_Console.Printf("ERROR! Unable to open debug output definition file %s!", path);
         return;
     }
     fprintf(file, "Vehicle Name: %s\n", definition->VehicleName);

@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "models/CharacterAnimationSet.h"
 
 #include "engine/Direct3D.h"
@@ -192,7 +194,7 @@ namespace
         snprintf(path, sizeof path, kCharacterAnimationPathFormat, setName, kCharacterAnimations[slot].m_Action);
         if (!sys::FileExists(path))
         {
-            g_Engine.WriteLogLine("<b><font color=red>WARNING: Animation '%s' not found! Using dummy "
+            WriteLogLine("<b><font color=red>WARNING: Animation '%s' not found! Using dummy "
                                   "animation!</font></b>",
                                   path);
             snprintf(path, sizeof path, kCharacterAnimationDummyFormat, setName);
@@ -200,14 +202,14 @@ namespace
         CMS3DXModel* model = new CMS3DXModel;
         if (!model->LoadFile(path))
         {
-            g_Engine.WriteLogLine("ERROR! Failed to load animation '%s'!", path);
+            WriteLogLine("ERROR! Failed to load animation '%s'!", path);
             delete model;
             return nullptr;
         }
         CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh;
         if (FAILED(mesh->CreateFromMS3DXFile(model, g_pD3DDevice, -1, 0, 0)))
         {
-            g_Engine.WriteLogLine("ERROR! Failed to build animation '%s'!", path);
+            WriteLogLine("ERROR! Failed to build animation '%s'!", path);
             return mesh;   // kept without a vertex buffer: it draws nothing
         }
         if (mesh->m_bVerticesDirty)
@@ -216,7 +218,7 @@ namespace
             mesh->UploadVertices();
         }
         mesh->m_bUseDefaultMaterial = 0;
-        g_Engine.m_Console.Printf("\tLoaded character animation with %0.1f animation frames / %d subsets / %d "
+        g_Console.Printf("\tLoaded character animation with %0.1f animation frames / %d subsets / %d "
                                   "triangles / %d verts / %d bones",
                                   mesh->GetTotalFrames(), mesh->GetNumSubsets(), model->GetNumTriangles(),
                                   model->GetNumVertices(), model->GetNumJoints());
@@ -228,7 +230,7 @@ void LoadAllGPUCharacterAnimations()
 {
     DeleteAllGPUEntityModels();
     LoadAllGPUEntityModels();
-    g_Engine.m_Console.Printf("LOADING ALL GPU CHARACTER ANIMATIONS...");
+    g_Console.Printf("LOADING ALL GPU CHARACTER ANIMATIONS...");
     snprintf(g_CharacterSetNames, sizeof g_CharacterSetNames, "%s", kCharacterSetName);
     for (int slot = 0; slot < kNumCharacterAnimations; ++slot)
         pCharacterAnimations[0][slot] = LoadCharacterAnimation(slot, g_CharacterSetNames);
@@ -236,9 +238,9 @@ void LoadAllGPUCharacterAnimations()
 
 void DeleteAllGPUEntityModels()
 {
-    g_Engine.WriteLogLine("Deleting all GPU entity models...");
+    WriteLogLine("Deleting all GPU entity models...");
     ReleaseEntityModels();
-    g_Engine.WriteLogLine("Deleting all character animations...");
+    WriteLogLine("Deleting all character animations...");
     for (auto& set : pCharacterAnimations)
         for (CD3DSkinnedMesh*& mesh : set)
             if (mesh)
@@ -258,7 +260,7 @@ float GetAnimationPhase(int32_t slot, double t)
 
 void CD3DSkinnedMesh::DeleteAllCriticalGPUCharacterAssets()
 {
-    g_Engine.WriteLogLine("Deleting all critical GPU character assets...");
+    WriteLogLine("Deleting all critical GPU character assets...");
     ReleaseEntityDeclaration();
     ReleaseEntityEffect();
     for (auto& model : pEntityModels)
@@ -274,7 +276,7 @@ void CD3DSkinnedMesh::DeleteAllCriticalGPUCharacterAssets()
 void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
 {
     CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "Refreshing Critical GPU Character Assets");
-    g_Engine.WriteLogLine("Refreshing all critical GPU character assets...");
+    WriteLogLine("Refreshing all critical GPU character assets...");
     ReleaseEntityEffect();
     g_Engine.m_Package.LoadEffect(kEntityEffectPath, &pEntityEffect);
     ReleaseEntityDeclaration();
@@ -283,7 +285,7 @@ void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
     for (int model = 0; model < kMaxEntityModels; ++model)
         for (int lod = 0; lod < kEntityModelLods; ++lod)
             if (pEntityModels[model][lod] && !RecreateVertexBuffer(pEntityModels[model][lod]))
-                g_Engine.m_Console.Printf("ERROR! CreateVertexBuffer failed in "
+                g_Console.Printf("ERROR! CreateVertexBuffer failed in "
                                           "CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets() - pEntityModels "
                                           "( %d %d )",
                                           model, lod);
@@ -292,7 +294,7 @@ void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
     for (int set = 0; set < kMaxCharacterSets; ++set)
         for (int slot = 0; slot < kCharacterSetSlots; ++slot)
             if (pCharacterAnimations[set][slot] && !RecreateVertexBuffer(pCharacterAnimations[set][slot]))
-                g_Engine.m_Console.Printf("ERROR! CreateVertexBuffer failed in "
+                g_Console.Printf("ERROR! CreateVertexBuffer failed in "
                                           "CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets() - "
                                           "pCharacterAnimations ( %d, %d )",
                                           set, slot);

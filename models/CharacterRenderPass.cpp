@@ -1,3 +1,4 @@
+#include "engine/Console.h"
 #include "models/CharacterRenderPass.h"
 
 #include "engine/Direct3D.h"
@@ -74,7 +75,7 @@ namespace
     {
         CD3DSkinnedMesh* mesh = model >= 0 && model < kMaxEntityModels ? pEntityModels[model][0] : nullptr;
         if (!mesh)
-            g_Engine.m_Console.Printf("Error! (pEntityModels[%d][%d]) == NULL", model, 0);
+            g_Console.Printf("Error! (pEntityModels[%d][%d]) == NULL", model, 0);
         return mesh;
     }
 

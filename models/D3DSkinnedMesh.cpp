@@ -1,3 +1,6 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "models/D3DSkinnedMesh.h"
 
 #include "engine/GameEngine.h"
@@ -131,7 +134,7 @@ HRESULT CD3DSkinnedMesh::CreateFromMS3DXFile(CMS3DXModel* pModel, IDirect3DDevic
                                              int32_t textureLevel, uint8_t useMeshMender,
                                              uint8_t smoothNormals)
 {
-    double start = g_Engine.GetTimerTime();
+    double start = GetTimerTime();
     if (!pModel)
         return E_INVALIDARG;
     if (Release() < 0)
@@ -158,7 +161,7 @@ HRESULT CD3DSkinnedMesh::CreateFromMS3DXFile(CMS3DXModel* pModel, IDirect3DDevic
         FinishTangents(useMeshMender, smoothNormals);
         if (cacheable)
         {
-            g_Engine.WriteLogLine("Writing vertex cache - '%s'", cachePath.c_str());
+            WriteLogLine("Writing vertex cache - '%s'", cachePath.c_str());
             CSkinnedVertexCache::Write(cachePath.c_str(), m_SourceVertices);
         }
     }
@@ -173,7 +176,7 @@ HRESULT CD3DSkinnedMesh::CreateFromMS3DXFile(CMS3DXModel* pModel, IDirect3DDevic
                                                  nullptr)))
         {
             m_pVertexBuffer = nullptr;
-            g_Engine.m_Console.Printf("ERROR! CreateVertexBuffer failed in CD3DSkinnedMesh::CreateFromMS3DXFile()");
+            g_Console.Printf("ERROR! CreateVertexBuffer failed in CD3DSkinnedMesh::CreateFromMS3DXFile()");
             return E_FAIL;
         }
     }
@@ -182,7 +185,7 @@ HRESULT CD3DSkinnedMesh::CreateFromMS3DXFile(CMS3DXModel* pModel, IDirect3DDevic
     UploadVertices();
     BuildMaterials();
     m_fTotalFrames = static_cast<float>(m_pModel->m_TotalFrames);
-    g_TotalModelLoadTime += g_Engine.GetTimerTime() - start;
+    g_TotalModelLoadTime += GetTimerTime() - start;
     return S_OK;
 }
 
@@ -193,7 +196,7 @@ bool CD3DSkinnedMesh::ValidateModel()
     const char* path = m_pModel->m_Path;
     if (m_pModel->m_Groups.size() > static_cast<size_t>(kMaxSubsetTextures))
     {
-        g_Engine.WriteLogLine("ERROR! Model '%s' has %d groups, more than %d; not built", path,
+        WriteLogLine("ERROR! Model '%s' has %d groups, more than %d; not built", path,
                               static_cast<int>(m_pModel->m_Groups.size()), kMaxSubsetTextures);
         return false;
     }
@@ -201,7 +204,7 @@ bool CD3DSkinnedMesh::ValidateModel()
         for (uint16_t t : group.triangleIndices)
             if (t >= m_pModel->m_Triangles.size())
             {
-                g_Engine.WriteLogLine("ERROR! Model '%s' names triangle %d, which it does not have; not built",
+                WriteLogLine("ERROR! Model '%s' names triangle %d, which it does not have; not built",
                                       path, t);
                 return false;
             }
@@ -209,7 +212,7 @@ bool CD3DSkinnedMesh::ValidateModel()
         for (uint16_t v : triangle.vertexIndices)
             if (v >= m_pModel->m_Vertices.size())
             {
-                g_Engine.WriteLogLine("ERROR! Model '%s' names vertex %d, which it does not have; not built",
+                WriteLogLine("ERROR! Model '%s' names vertex %d, which it does not have; not built",
                                       path, v);
                 return false;
             }
@@ -290,7 +293,7 @@ void CD3DSkinnedMesh::RegisterSubsetTextures(int32_t group, const char* groupNam
     }
     bool safe = IsSafeTextureName(baseName);
     if (!safe)
-        g_Engine.m_Console.Printf("ERROR! Texture Cache System refused the group name (%s) as a file name", groupName);
+        g_Console.Printf("ERROR! Texture Cache System refused the group name (%s) as a file name", groupName);
 
     const int32_t high = std::min(textureLevel, kFinestTextureLevel);
     const int32_t low = std::max(std::min(textureLevel + 2, kFinestTextureLevel), 4);
@@ -302,7 +305,7 @@ void CD3DSkinnedMesh::RegisterSubsetTextures(int32_t group, const char* groupNam
         if (!safe || !TextureFileExists(fileName))
         {
             if (safe)
-                g_Engine.m_Console.Printf(kSubsetMapFiles[map].message, fileName);
+                g_Console.Printf(kSubsetMapFiles[map].message, fileName);
             name = kSubsetMapFiles[map].fallback;
         }
         m_TextureIds[group][map] = g_Engine.AddTextureBankEntry(name, high, low, 4.0f, 0.5f);
@@ -482,7 +485,7 @@ HRESULT CD3DSkinnedMesh::UploadVertices()
     const size_t bytes = m_WorkVertices.size() * sizeof(SkinnedVertex);
     if (bytes > desc.Size)
     {
-        g_Engine.WriteLogLine("ERROR! %d vertices do not fit the vertex buffer in CD3DSkinnedMesh::UploadVertices()",
+        WriteLogLine("ERROR! %d vertices do not fit the vertex buffer in CD3DSkinnedMesh::UploadVertices()",
                               static_cast<int>(m_WorkVertices.size()));
         return E_FAIL;
     }

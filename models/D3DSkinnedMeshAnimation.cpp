@@ -1,6 +1,7 @@
 // The skeleton of a skinned mesh: joints built from the model and given a
 // kind by name, posed from the keys and the owner's inputs, and two
 // animations blended into one body.
+#include "engine/EngineLog.h"
 #include "models/D3DSkinnedMesh.h"
 
 #include "engine/GameEngine.h"
@@ -119,7 +120,7 @@ void CD3DSkinnedMesh::ClassifyJoints()
     const int32_t count = static_cast<int32_t>(m_pModel->m_Joints.size());
     m_Joints.resize(count);
     if (count > kMaxShaderJoints)
-        g_Engine.WriteLogLine("WARNING: Model '%s' has %d joints; only the first %d reach the shaders",
+        WriteLogLine("WARNING: Model '%s' has %d joints; only the first %d reach the shaders",
                               m_pModel->m_Path, count, kMaxShaderJoints);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -138,7 +139,7 @@ void CD3DSkinnedMesh::ClassifyJoints()
             }
         joint.m_AbsoluteBind = joint.m_LocalBind;
         if (joint.m_Parent >= i)
-            g_Engine.WriteLogLine("WARNING: Joint '%s' of '%s' comes before its parent", source.name,
+            WriteLogLine("WARNING: Joint '%s' of '%s' comes before its parent", source.name,
                                   m_pModel->m_Path);
         else if (joint.m_Parent >= 0)
             joint.m_AbsoluteBind = joint.m_LocalBind * m_Joints[joint.m_Parent].m_AbsoluteBind;
@@ -168,7 +169,7 @@ void CD3DSkinnedMesh::ClassifyJoints()
         const int32_t n = static_cast<int32_t>(source.rotationKeys.size());
         const int32_t positions = static_cast<int32_t>(source.positionKeys.size());
         if (positions != n && positions != 0)
-            g_Engine.WriteLogLine("WARNING: Joint '%s' of '%s' has %d rotation and %d position keys", source.name,
+            WriteLogLine("WARNING: Joint '%s' of '%s' has %d rotation and %d position keys", source.name,
                                   m_pModel->m_Path, n, positions);
         if (n == 0)
             continue;

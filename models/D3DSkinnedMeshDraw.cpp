@@ -2,6 +2,7 @@
 // matrices and the subset's texture-bank textures to an effect by name,
 // commits and draws subsets as triangle lists. The caller runs the effect's
 // technique and passes, except in the self-shadow map, which runs its own.
+#include "engine/Console.h"
 #include "models/D3DSkinnedMesh.h"
 
 #include "engine/GameEngine.h"
@@ -76,7 +77,7 @@ namespace
                                          D3DPOOL_DEFAULT, &robot->m_pShadowMap, nullptr)))
         {
             robot->m_pShadowMap = nullptr;
-            g_Engine.m_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
+            g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
                                       "shadow map! CD3DSkinnedMesh::GenSelfShadowMap()]");
             return;
         }
@@ -85,7 +86,7 @@ namespace
             robot->m_pShadowMapSurf = nullptr;
             robot->m_pShadowMap->Release();
             robot->m_pShadowMap = nullptr;
-            g_Engine.m_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
+            g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
                                       "shadow map surface! CD3DSkinnedMesh::GenSelfShadowMap()]");
         }
     }
@@ -121,7 +122,7 @@ HRESULT CD3DSkinnedMesh::BindStream(const char* operation)
         return E_FAIL;
     if (FAILED(m_pDevice->SetStreamSource(0, m_pVertexBuffer, 0, sizeof(SkinnedVertex))))
     {
-        g_Engine.m_Console.Printf("Error! SetStreamSource() Failed! in CD3DSkinnedMesh::%s()", operation);
+        g_Console.Printf("Error! SetStreamSource() Failed! in CD3DSkinnedMesh::%s()", operation);
         return E_FAIL;
     }
     return S_OK;
@@ -204,7 +205,7 @@ HRESULT CD3DSkinnedMesh::DrawWeapon(int32_t textureFlag, int32_t ownerSlot, int3
         return E_FAIL;
     if (GetNumSubsets() < 1 || !HasAllMaps(m_TextureIds[0]))
     {
-        g_Engine.m_Console.Printf("CD3DSkinnedMesh::DrawWeapon() Warning -1 texture index!");
+        g_Console.Printf("CD3DSkinnedMesh::DrawWeapon() Warning -1 texture index!");
         return E_FAIL;
     }
     CBaseEntity* owner = EntityAt(ownerSlot);
@@ -334,7 +335,7 @@ HRESULT CD3DSkinnedMesh::GenSelfShadowMap(ID3DXEffect* pEffect, const D3DXVECTOR
     }
     if (!robot.m_pShadowMap || !robot.m_pShadowMapSurf)
     {
-        g_Engine.m_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: FirstPersonGunRobot.m_pShadowMap == NULL || "
+        g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: FirstPersonGunRobot.m_pShadowMap == NULL || "
                                   "FirstPersonGunRobot.m_pShadowMapSurf == NULL]");
         return S_OK;
     }
@@ -350,13 +351,13 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
     CShadowPassState saved(m_pDevice);
     if (FAILED(m_pDevice->SetRenderTarget(0, robot.m_pShadowMapSurf)))
     {
-        g_Engine.m_Console.Printf("Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in "
+        g_Console.Printf("Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in "
                                   "CD3DSkinnedMesh::RenderSelfShadow()]");
         return E_FAIL;
     }
     if (FAILED(m_pDevice->SetDepthStencilSurface(g_Engine.m_pProjectedZBuffer)))
     {
-        g_Engine.m_Console.Printf("Error - CGameEngine::[m_pProjectedZBuffer FAILED SetDepthStencilSurface() in "
+        g_Console.Printf("Error - CGameEngine::[m_pProjectedZBuffer FAILED SetDepthStencilSurface() in "
                                   "CD3DSkinnedMesh::RenderSelfShadow()]");
         return E_FAIL;
     }
@@ -418,7 +419,7 @@ void CD3DSkinnedMesh::DrawHeldWeaponShadow(CBaseEntity* owner)
     CD3DSkinnedMesh* mesh = weapon >= 0 && weapon < kMaxEntityModels ? pEntityModels[weapon][0] : nullptr;
     if (!mesh)
     {
-        g_Engine.m_Console.Printf("ERROR! NULL WeaponRender in GenSelfShadowMap (Entity %d) (DisplayableWeapon %d) "
+        g_Console.Printf("ERROR! NULL WeaponRender in GenSelfShadowMap (Entity %d) (DisplayableWeapon %d) "
                                   "(LOD %d)",
                                   owner->m_ID, weapon, 0);
         return;

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "models/EntityRenderRecord.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "platform/system/Random.h"
@@ -61,6 +61,6 @@ void BuildEntityRenderRecords()
             record.Set(slot, 0.0f, 0.0f, 0.0f, 488.0f, 3, 0, entity->m_Team);
     }
     if (dropped > 0)
-        g_Engine.m_Console.Printf("WARNING: %d effect volumes do not fit the %d entity render records", dropped,
+        g_Console.Printf("WARNING: %d effect volumes do not fit the %d entity render records", dropped,
                                   kMaxEntityRenderRecords);
 }

@@ -1,6 +1,6 @@
+#include "engine/EngineLog.h"
 #include "models/MS3DReader.h"
 
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <cstring>
@@ -435,7 +435,7 @@ bool CMS3DReader::ReadMemory(const uint8_t* data, size_t size, const char* name,
     Parser parser(data, size, depth, out);
     if (parser.Run())
         return true;
-    g_Engine.WriteLogLine("CMS3DReader::[ERROR - refusing model '%s': %s]", name,
+    WriteLogLine("CMS3DReader::[ERROR - refusing model '%s': %s]", name,
                           parser.Fault() ? parser.Fault() : "it is damaged");
     *out = MS3DFileData();
     return false;
@@ -447,7 +447,7 @@ bool CMS3DReader::ReadFile(const char* path, MS3DReadDepth depth, MS3DFileData* 
     FILE* file = sys::OpenFile(path, "rb");
     if (!file)
     {
-        g_Engine.WriteLogLine("CMS3DReader::[ERROR - unable to open model '%s']", path);
+        WriteLogLine("CMS3DReader::[ERROR - unable to open model '%s']", path);
         return false;
     }
     int64_t size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
@@ -457,7 +457,7 @@ bool CMS3DReader::ReadFile(const char* path, MS3DReadDepth depth, MS3DFileData* 
     fclose(file);
     if (!read)
     {
-        g_Engine.WriteLogLine("CMS3DReader::[ERROR - unable to read model '%s']", path);
+        WriteLogLine("CMS3DReader::[ERROR - unable to read model '%s']", path);
         return false;
     }
     return ReadMemory(bytes.data(), bytes.size(), path, depth, out);

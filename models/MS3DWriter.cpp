@@ -1,6 +1,6 @@
+#include "engine/EngineLog.h"
 #include "models/MS3DWriter.h"
 
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <cmath>
@@ -256,7 +256,7 @@ bool CMS3DWriter::WriteFile(const char* path, const MS3DFileData& file)
     if (out && fclose(out) != 0)
         written = false;
     if (!written)
-        g_Engine.WriteLogLine("CMS3DWriter::[ERROR - unable to write model '%s']", path);
+        WriteLogLine("CMS3DWriter::[ERROR - unable to write model '%s']", path);
     return written;
 }
 

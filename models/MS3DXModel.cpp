@@ -1,6 +1,6 @@
+#include "engine/EngineLog.h"
 #include "models/MS3DXModel.h"
 
-#include "engine/GameEngine.h"
 #include "models/MS3DReader.h"
 
 #include <cstring>
@@ -38,10 +38,10 @@ bool CMS3DXModel::LoadFile(const char* path)
 {
     if (!path)
         return false;
-    g_Engine.WriteLogLine("Loading MS3DX file '%s'...", path);
+    WriteLogLine("Loading MS3DX file '%s'...", path);
     if (strlen(path) >= sizeof(m_Path))
     {
-        g_Engine.WriteLogLine("CMS3DXModel::[ERROR - model path too long: '%.64s...']", path);
+        WriteLogLine("CMS3DXModel::[ERROR - model path too long: '%.64s...']", path);
         return false;
     }
     MS3DFileData file;
@@ -56,10 +56,10 @@ bool CMS3DXModel::LoadMemory(const uint8_t* data, size_t size, const char* name)
 {
     if (!name || strlen(name) >= sizeof(m_Path))
     {
-        g_Engine.WriteLogLine("CMS3DXModel::[ERROR - model name missing or too long]");
+        WriteLogLine("CMS3DXModel::[ERROR - model name missing or too long]");
         return false;
     }
-    g_Engine.WriteLogLine("Loading MS3DX file '%s'...", name);
+    WriteLogLine("Loading MS3DX file '%s'...", name);
     MS3DFileData file;
     if (!CMS3DReader::ReadMemory(data, size, name, MS3DReadDepth::Extended, &file))
         return false;

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "models/SkinnedVertexCache.h"
 
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <sys/stat.h>
@@ -108,7 +108,7 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
         return VertexCacheRead::Missing;
     if (IsOlderThanModel(cachePath, modelPath))
     {
-        g_Engine.m_Console.Printf("Vertex cache '%s' is older than its model, rebuilding it", cachePath);
+        g_Console.Printf("Vertex cache '%s' is older than its model, rebuilding it", cachePath);
         return VertexCacheRead::Stale;
     }
     FileHandle file(sys::OpenFile(cachePath, "rb"));
@@ -116,20 +116,20 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
     uint8_t countBytes[4];
     if (!file || length < 4 || fread(countBytes, 1, 4, file.get()) != 4)
     {
-        g_Engine.m_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
+        g_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
         return VertexCacheRead::Failed;
     }
     int32_t count = static_cast<int32_t>(LoadWord(countBytes));
     if (count != expectedCount || count < 0 || count > kMaxCachedVertices ||
         length != 4 + static_cast<long>(count) * kVertexBytes)
     {
-        g_Engine.m_Console.Printf("ERROR! VERTEX SIZE MISMATCH BETWEEN CACHE AND MODEL! (%s)", cachePath);
+        g_Console.Printf("ERROR! VERTEX SIZE MISMATCH BETWEEN CACHE AND MODEL! (%s)", cachePath);
         return VertexCacheRead::Mismatch;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(count) * kVertexBytes);
     if (!bytes.empty() && fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
     {
-        g_Engine.m_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
+        g_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
         return VertexCacheRead::Failed;
     }
     vertices->resize(count);
@@ -157,6 +157,6 @@ bool CSkinnedVertexCache::Write(const char* cachePath, const std::vector<Skinned
     if (written && sys::RenameFile(temporary.c_str(), cachePath))
         return true;
     sys::RemoveFile(temporary.c_str());
-    g_Engine.m_Console.Printf("*ERROR FAILED TO WRITE VERTEX CACHE '%s'...", cachePath);
+    g_Console.Printf("*ERROR FAILED TO WRITE VERTEX CACHE '%s'...", cachePath);
     return false;
 }

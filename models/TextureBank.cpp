@@ -1,3 +1,6 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "models/TextureBank.h"
 
 #include "engine/ConsoleVariables.h"
@@ -52,7 +55,7 @@ namespace
 
     double Now()
     {
-        return g_Engine.GetTimerTime();
+        return GetTimerTime();
     }
 
     void FormatPath(char* out, size_t size, int level, const char* name)
@@ -119,7 +122,7 @@ int32_t CTextureBank::AddEntry(const char* name, int32_t highLevel, int32_t lowL
 {
     if (!name)
     {
-        g_Engine.m_Console.Printf("ERROR! AddTextureBankEntry() NULL Filename Parm");
+        g_Console.Printf("ERROR! AddTextureBankEntry() NULL Filename Parm");
         return -1;
     }
     int32_t found = FindEntry(name);
@@ -133,7 +136,7 @@ int32_t CTextureBank::AddEntry(const char* name, int32_t highLevel, int32_t lowL
     // A name that does not fit the field would be cut and then never match.
     if (strlen(name) >= kTextureBankNameLength)
     {
-        g_Engine.m_Console.Printf("ERROR! CGameEngine::AddTextureBankEntry() name too long '%.64s...'!", name);
+        g_Console.Printf("ERROR! CGameEngine::AddTextureBankEntry() name too long '%.64s...'!", name);
         return -1;
     }
     int32_t index = 0;
@@ -141,7 +144,7 @@ int32_t CTextureBank::AddEntry(const char* name, int32_t highLevel, int32_t lowL
         ++index;
     if (index == kMaxTextureBankEntries)
     {
-        g_Engine.m_Console.Printf("ERROR! CGameEngine::AddTextureBankEntry() FAILURE '%s'!", name);
+        g_Console.Printf("ERROR! CGameEngine::AddTextureBankEntry() FAILURE '%s'!", name);
         return -1;
     }
     TextureBankEntry& entry = m_Entries[index];
@@ -159,7 +162,7 @@ int32_t CTextureBank::AddEntry(const char* name, int32_t highLevel, int32_t lowL
     entry.m_Params[1] = p1;
     for (const char* text : kNonStreamingNames)
         entry.m_Streaming = entry.m_Streaming && !strstr(name, text);
-    g_Engine.WriteLogLine("CTextureBank::[Adding NEW texture bank entry %d - '%s' (%d LOD_LOW) (%d LOD_HIGH)]", index,
+    WriteLogLine("CTextureBank::[Adding NEW texture bank entry %d - '%s' (%d LOD_LOW) (%d LOD_HIGH)]", index,
                           name, lowLevel, highLevel);
     return index;
 }
@@ -180,7 +183,7 @@ bool CTextureBank::ValidIndex(int32_t index, int32_t tag)
 {
     if (index >= 0 && index < kMaxTextureBankEntries)
         return true;
-    g_Engine.m_Console.Printf("ERROR: Out of bounds texture bank index! %d (%d)", index, tag);
+    g_Console.Printf("ERROR: Out of bounds texture bank index! %d (%d)", index, tag);
     return false;
 }
 
@@ -334,7 +337,7 @@ void CTextureBank::GatherStatistics(double now)
         g_TextureBankStats.m_TotalBytes += static_cast<double>(entry.m_LowBytes) + entry.m_HighBytes;
     }
     if (gv_debug_texture_cache >= 5.0f)
-        g_Engine.m_Console.Printf("Texture Bank Update: %d textures [ %d high ] [ %0.1f MB Total Memory Used! ]",
+        g_Console.Printf("Texture Bank Update: %d textures [ %d high ] [ %0.1f MB Total Memory Used! ]",
                                   g_TextureBankStats.m_LowCount + g_TextureBankStats.m_HighCount,
                                   g_TextureBankStats.m_HighCount, g_TextureBankStats.m_TotalBytes / 1048576.0);
 }
@@ -361,7 +364,7 @@ bool CTextureBank::StartLoaderThread(int32_t index)
     if (!g_StartTextureLoader(&request))
     {
         // Without a loader the entry tries again after the delay.
-        g_Engine.m_Console.Printf("ERORR STARTING THREAD %d!!!", 0);
+        g_Console.Printf("ERORR STARTING THREAD %d!!!", 0);
         g_TextureLoaderIdle.store(1, std::memory_order_release);
     }
     return false;
@@ -522,10 +525,10 @@ void CTextureBank::SetEntryInterior(const char* text)
             continue;
         entry.m_Interior = true;
         matched = true;
-        g_Engine.WriteLogLine("     Setting TextureBank entry %d [%s, %s] to interior (%d)", i, text, entry.m_Name, 1);
+        WriteLogLine("     Setting TextureBank entry %d [%s, %s] to interior (%d)", i, text, entry.m_Name, 1);
     }
     if (!matched)
-        g_Engine.m_Console.Printf("ERROR! Unable to set TextureBank entry interior (%s)", text ? text : "");
+        g_Console.Printf("ERROR! Unable to set TextureBank entry interior (%s)", text ? text : "");
 }
 
 void CTextureBank::SetEntryMaterial(const char* text, int32_t materialType)
@@ -538,11 +541,11 @@ void CTextureBank::SetEntryMaterial(const char* text, int32_t materialType)
             continue;
         entry.m_MaterialType = materialType;
         matched = true;
-        g_Engine.WriteLogLine("     Setting TextureBank entry %d [%s, %s] to world material type %d (%s)", i, text,
+        WriteLogLine("     Setting TextureBank entry %d [%s, %s] to world material type %d (%s)", i, text,
                               entry.m_Name, materialType, GetSurfaceMaterialName(static_cast<unsigned>(materialType)));
     }
     if (!matched)
-        g_Engine.m_Console.Printf("ERROR! Unable to set TextureBank entry material (%s)", text ? text : "");
+        g_Console.Printf("ERROR! Unable to set TextureBank entry material (%s)", text ? text : "");
 }
 
 // The team skins: the first colour map of each listed entity model is
@@ -555,7 +558,7 @@ void CTextureBank::SetTeamSkins()
         if (!mesh)
             continue;
         const int32_t index = mesh->m_TextureIds[0][0];
-        g_Engine.m_Console.Printf(skin.m_Message, index);
+        g_Console.Printf(skin.m_Message, index);
         if (index < 0 || index >= kMaxTextureBankEntries)
             continue;
         TextureBankEntry& entry = m_Entries[index];
@@ -631,7 +634,7 @@ bool CTextureBank::LoadDefaultTexture()
     if (!g_Engine.m_Package.LoadTexture(kTextureBankDefaultTexture, &m_pDefaultTexture, D3DX_DEFAULT,
                                         D3DPOOL_MANAGED, 0))
     {
-        g_Engine.m_Console.Printf("CTextureBank::[ERROR - unable to load the default texture '%s']",
+        g_Console.Printf("CTextureBank::[ERROR - unable to load the default texture '%s']",
                                   kTextureBankDefaultTexture);
         m_pDefaultTexture = nullptr;
         return false;

@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
 #include "models/VX_Model.h"
 
 #include "engine/Direct3D.h"
@@ -138,7 +140,7 @@ bool CModel::LoadMS3DFile(const char* path)
     if (!CMS3DReader::ReadFile(path, MS3DReadDepth::Basic, &file) || !FillFrom(file))
     {
         FreeArrays();
-        g_Engine.m_Console.Printf("CModel::[ERROR Loading model data for '%s'!!]", path);
+        g_Console.Printf("CModel::[ERROR Loading model data for '%s'!!]", path);
         return false;
     }
     return true;
@@ -150,7 +152,7 @@ bool CModel::LoadMS3DMemory(const uint8_t* data, size_t size, const char* name)
     if (!CMS3DReader::ReadMemory(data, size, name, MS3DReadDepth::Basic, &file) || !FillFrom(file))
     {
         FreeArrays();
-        g_Engine.m_Console.Printf("CModel::[ERROR Loading model data for '%s'!!]", name);
+        g_Console.Printf("CModel::[ERROR Loading model data for '%s'!!]", name);
         return false;
     }
     return true;
@@ -391,7 +393,7 @@ void CModel::DumpJoints()
     for (int32_t i = 0; i < m_NumJoints; ++i)
     {
         const ModelJoint& joint = m_pJoints[i];
-        g_Engine.WriteLogLine("%f %f %f '%s' %d", joint.m_LocalTranslation[0], joint.m_LocalTranslation[1],
+        WriteLogLine("%f %f %f '%s' %d", joint.m_LocalTranslation[0], joint.m_LocalTranslation[1],
                               joint.m_LocalTranslation[2], joint.m_Name, joint.m_NumTranslationKeyframes);
     }
 }
@@ -462,12 +464,12 @@ void AddToRenderGroup(int32_t renderGroup, CModel* pModel, float x, float y, flo
 {
     if (renderGroup < 0 || renderGroup >= kMaxRenderGroups)
     {
-        g_Engine.m_Console.Printf("ERROR - Render group out of bounds...");
+        g_Console.Printf("ERROR - Render group out of bounds...");
         return;
     }
     if (!pModel || group < 0 || group >= pModel->m_NumGroups)
     {
-        g_Engine.m_Console.Printf("ERROR - Model group %d out of bounds in AddToRenderGroup()!", group);
+        g_Console.Printf("ERROR - Model group %d out of bounds in AddToRenderGroup()!", group);
         return;
     }
     RenderGroup& target = g_Engine.m_RenderGroups[renderGroup];
@@ -476,13 +478,13 @@ void AddToRenderGroup(int32_t renderGroup, CModel* pModel, float x, float y, flo
     const int32_t count = 3 * source.m_NumTriangles;
     if (!(target.m_NumVertices + count + 10 < target.m_MaxVertices))
     {
-        g_Engine.m_Console.Printf("Not enough space in the VB!");
+        g_Console.Printf("Not enough space in the VB!");
         return;
     }
     IDirect3DVertexBuffer9* buffer = target.m_pVertexBuffers[g_RenderGroupBufferSlot];
     if (!buffer)
     {
-        g_Engine.m_Console.Printf("NULL VB in AddToRenderGroup()!");
+        g_Console.Printf("NULL VB in AddToRenderGroup()!");
         return;
     }
     if (!g_pD3DDevice)

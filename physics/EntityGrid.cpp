@@ -1,7 +1,7 @@
 // physics/EntityGrid.cpp
+#include "engine/Console.h"
 #include "physics/EntityGrid.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
@@ -153,13 +153,13 @@ bool FindNearestEntityOnSegment(float startX, float startY, float startZ, float 
 void LogBroadphaseNodes()
 {
     LogBroadphaseNodesDeleted();
-    g_Engine.m_Console.Printf("Broadphase::[Built %d broadphase collision detection nodes!]", 0);
+    g_Console.Printf("Broadphase::[Built %d broadphase collision detection nodes!]", 0);
     std::printf("Built %d broadphase collision detection nodes!\n", 0);
 }
 
 void LogBroadphaseNodesDeleted()
 {
-    g_Engine.m_Console.Printf("Broadphase::[Deleting %d broadphase collision detection nodes!]", 0);
+    g_Console.Printf("Broadphase::[Deleting %d broadphase collision detection nodes!]", 0);
     std::printf("Deleting %d broadphase collision detection nodes!\n", 0);
 }
 

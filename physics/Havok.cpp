@@ -2,6 +2,9 @@
 //
 // The physics module's fields, its collision filter table, and the world's
 // life: start-up, the per-frame step, reset and shutdown.
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
 #include "engine/CallJournal.h"
@@ -72,29 +75,29 @@ class CPhysicsVisualDebugger
 
 void CHavok::Init()
 {
-    g_Engine.m_Console.Printf("Initializing Havok Physics...");
+    g_Console.Printf("Initializing Havok Physics...");
     for (RagdollSlot& slot : m_RagdollSlots)
         slot = RagdollSlot();
-    g_Engine.WriteLogLine("CHavok::[Initialize the base system including memory system]");
-    g_Engine.WriteLogLine("CHavok::[Get the number of physical threads available on the system]");
-    g_Engine.WriteLogLine("CHavok::[Total number of threads used = %d]", 1);
-    g_Engine.WriteLogLine("CHavok::[%u hardware threads; the world steps on the main thread]",
+    WriteLogLine("CHavok::[Initialize the base system including memory system]");
+    WriteLogLine("CHavok::[Get the number of physical threads available on the system]");
+    WriteLogLine("CHavok::[Total number of threads used = %d]", 1);
+    WriteLogLine("CHavok::[%u hardware threads; the world steps on the main thread]",
                           std::thread::hardware_concurrency());
     if (m_pWorld)
     {
-        g_Engine.m_Console.Printf("CHavok::[Physics is already initialized]");
+        g_Console.Printf("CHavok::[Physics is already initialized]");
         return;
     }
     if (!CreateBulletWorld())
     {
-        g_Engine.m_Console.Printf("CHavok::[ERROR: Unable to create the physics world, physics is disabled!]");
+        g_Console.Printf("CHavok::[ERROR: Unable to create the physics world, physics is disabled!]");
         DestroyBulletWorld();
         return;
     }
     if (gv_enable_remote_physics_debugging >= 1.0f)
-        g_Engine.m_Console.Printf("CHavok::[The physics visual debugger is not available]");
+        g_Console.Printf("CHavok::[The physics visual debugger is not available]");
     memset(m_ShapeCache, 0, sizeof(m_ShapeCache));
-    g_Engine.m_Console.Printf("CHavok::[Setup Complete]");
+    g_Console.Printf("CHavok::[Setup Complete]");
 }
 
 // Builds the Bullet world with its gravity, contact hook and layer filter;
@@ -172,14 +175,14 @@ bool CHavok::LayersCollide(int layerA, int layerB)
 
 void CHavok::ResetWorld()
 {
-    g_Engine.m_Console.Printf("CHavok::Resetting physics world!");
+    g_Console.Printf("CHavok::Resetting physics world!");
     CGameEngine::ShowLoadingScreen("Setup physics", &g_Engine, nullptr);
     RemoveFoliagePhysicsBodies();
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
         RemoveRagdoll(slot);
     if (!m_pWorld)
     {
-        g_Engine.m_Console.Printf("CHavok::[ERROR: No physics world to reset]");
+        g_Console.Printf("CHavok::[ERROR: No physics world to reset]");
         return;
     }
     RemoveAllFromWorld(true);
@@ -190,8 +193,8 @@ void CHavok::CreateWorld()
 {
     if (!m_pWorld)
         return;
-    g_Engine.m_Console.Printf("CHavok::Creating Physics World...");
-    g_Engine.m_Console.Printf("CHavok::Creating simple box/plane terrain shape.");
+    g_Console.Printf("CHavok::Creating Physics World...");
+    g_Console.Printf("CHavok::Creating simple box/plane terrain shape.");
     // The ground box's top face, the only face inside the world box, is
     // held as a plane: Bullet's convex casts against a box this wide are off
     // by half a unit, a plane's are exact.
@@ -220,7 +223,7 @@ void CHavok::OnHavokMessage(const char* text, void* /*context*/)
         return;
     std::string line(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
-    g_Engine.m_Console.Printf("Havok Message - (%s)", line.c_str());
+    g_Console.Printf("Havok Message - (%s)", line.c_str());
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +235,7 @@ void CHavok::StepWorld()
         return;
     SyncFoliagePhysicsBodies();
     UpdateKeyframedBodies();
-    double dt = TakeFrameTime(g_Engine.GetTimerTime());
+    double dt = TakeFrameTime(GetTimerTime());
     if (dt <= 0.0)
         return;
     StepBy(dt);
@@ -320,7 +323,7 @@ void CHavok::RemoveBodiesOutsideWorld()
     }
     for (btRigidBody* body : outside)
     {
-        g_Engine.m_Console.Printf("CHavok::[A %s body left the world and was removed]", GetBodyName(body));
+        g_Console.Printf("CHavok::[A %s body left the world and was removed]", GetBodyName(body));
         DropFromOwner(body);
         DestroyBody(body);
     }
@@ -332,19 +335,19 @@ void CHavok::RemoveBodiesOutsideWorld()
 void CHavok::Shutdown()
 {
     RecordCall("CHavok::Shutdown");
-    g_Engine.m_Console.Printf("Shutting down Havok Physics...");
+    g_Console.Printf("Shutting down Havok Physics...");
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
         RemoveRagdoll(slot);
     RemoveFoliagePhysicsBodies();
-    g_Engine.m_Console.Printf("SetSize 0 (%d)", 0);
-    g_Engine.m_Console.Printf("<PHYSICS-ONLY>: cleanup physics");
+    g_Console.Printf("SetSize 0 (%d)", 0);
+    g_Console.Printf("<PHYSICS-ONLY>: cleanup physics");
     // The bodies go before the shapes they share.
     DestroyBulletWorld();
     m_KeyframedBodies.clear();
     ReleaseSharedShapes();
     delete[] m_pHeightFieldSamples;
     m_pHeightFieldSamples = nullptr;
-    g_Engine.m_Console.Printf(" Quit base system");
+    g_Console.Printf(" Quit base system");
 }
 
 // The cached hulls and the two character shapes (which may be cache entries

@@ -4,9 +4,9 @@
 // props with their cached hulls and buoyancy, and the small rigid-body
 // operations of the entity code. Every operation here tolerates a missing
 // world and a null body.
+#include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
@@ -251,7 +251,7 @@ btRigidBody* CHavok::AddPropBody(uint8_t mode, int modelType, int entityValue,
         return nullptr;
     if (modelType < 0 || modelType >= kShapeCacheSize)
     {
-        g_Engine.m_Console.Printf("CHavok::[ERROR: AddPropBody() model type %d is out of range]", modelType);
+        g_Console.Printf("CHavok::[ERROR: AddPropBody() model type %d is out of range]", modelType);
         return nullptr;
     }
     btConvexShape* shape = GetPropShape(mode, modelType, convexRadius, bone, scaleX, scaleY, scaleZ);

@@ -3,6 +3,7 @@
 // Character bodies: creation with the two shared shapes (standing and
 // crouching hulls), the shape switch, and the per-frame movement rule with its
 // falling and landing behaviour.
+#include "engine/Console.h"
 #include "physics/Havok.h"
 
 #include "engine/GameEngine.h"
@@ -31,7 +32,7 @@ namespace
                 CHavok::m_ShapeCache[type] = shape;
             return shape;
         }
-        g_Engine.m_Console.Printf("CHavok::[WARNING: No character hull from model %d; using a capsule]", type);
+        g_Console.Printf("CHavok::[WARNING: No character hull from model %d; using a capsule]", type);
         return new btCapsuleShape(kCharacterFallbackRadius, fallbackHeight);
     }
 

@@ -10,10 +10,11 @@
 // entity's position when the ragdoll was made) is kept, and the bone
 // matrices give the origin as it moves with the part. Hull points and joint
 // pivots share one handedness: the model's.
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
@@ -257,7 +258,7 @@ int CHavok::SpawnRagdoll(int entitySlot, float directionX, float directionY, flo
     CreateRagdoll(directionX, directionY, directionZ, hitBone, kRagdollMassScale, entitySlot, angularFactor,
                   linearFactor, noJoints, position);
     m_RagdollSlots[slot].m_Owner = entitySlot;
-    m_RagdollSlots[slot].m_SpawnTime = g_Engine.GetTimerTime();
+    m_RagdollSlots[slot].m_SpawnTime = GetTimerTime();
     m_nNextRagdollSlot = slot + 1 >= kMaxRagdolls ? 0 : slot + 1;
     return slot;
 }
@@ -314,7 +315,7 @@ btConvexShape* CHavok::CreateRagdollBoneShape(int bone, float scaleX, float scal
     if (points.empty())
     {
         // A part without vertices still needs a body for the bones it drives.
-        g_Engine.m_Console.Printf("CHavok::[WARNING: Ragdoll bone %d has no vertices; using a small box]", bone);
+        g_Console.Printf("CHavok::[WARNING: Ragdoll bone %d has no vertices; using a small box]", bone);
         btBoxShape* box = new btBoxShape(btVector3(kRagdollFallbackHalf, kRagdollFallbackHalf, kRagdollFallbackHalf));
         return box;
     }
@@ -335,7 +336,7 @@ btTypedConstraint* CHavok::CreateRagdollConstraint(btRigidBody* child, btRigidBo
 {
     if (child == nullptr || parent == nullptr)
     {
-        g_Engine.m_Console.Printf("Invalid bodies passed to CreateRagdollConstraint()!");
+        g_Console.Printf("Invalid bodies passed to CreateRagdollConstraint()!");
         return nullptr;
     }
     if (m_pWorld == nullptr)

@@ -6,6 +6,9 @@
 // the fence triangles along the fenced city lots. Each collision triangle is
 // a fixed body of its own on the static layer, named "StaticGeometry", so
 // that every triangle can be hit, removed and counted on its own.
+#include "engine/Console.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
 #include "city/CityLots.h"
@@ -92,7 +95,7 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
     CD3DSkinnedMesh* mesh = GetTypeMesh(modelType);
     if (!mesh || mesh->m_Subsets.empty() || mesh->m_SourceVertices.empty() || !mesh->m_pModel)
     {
-        g_Engine.m_Console.Printf("ERROR: Unable to CreateModelConvexShape(), invalid source model! Model %d",
+        g_Console.Printf("ERROR: Unable to CreateModelConvexShape(), invalid source model! Model %d",
                                   modelType);
         return nullptr;
     }
@@ -110,10 +113,10 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
             }
     if (points.size() == 0)
     {
-        g_Engine.m_Console.Printf("CreateModelConvexShape() ERROR! (numVertices == 0)");
+        g_Console.Printf("CreateModelConvexShape() ERROR! (numVertices == 0)");
         return nullptr;
     }
-    g_Engine.WriteLogLine("createConvexGeometry() Input - (Total Model Verts = %d verts) (Actual Convex Input Verts = %d)",
+    WriteLogLine("createConvexGeometry() Input - (Total Model Verts = %d verts) (Actual Convex Input Verts = %d)",
                           static_cast<int>(mesh->m_SourceVertices.size()), points.size());
     btConvexHullComputer hull;
     hull.compute(&points[0].x(), sizeof(btVector3), points.size(), 0.0f, 0.0f);
@@ -122,7 +125,7 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
     btConvexHullShape* shape = new btConvexHullShape(&corners[0].x(), corners.size(), sizeof(btVector3));
     shape->setMargin(convexRadius);
     shape->recalcLocalAabb();
-    g_Engine.WriteLogLine("Havok::CreateModelConvexShape::(%d - %s) (%d source vertices -> %d optimized vertices) "
+    WriteLogLine("Havok::CreateModelConvexShape::(%d - %s) (%d source vertices -> %d optimized vertices) "
                           "(%f radius) (only bone %d)",
                           modelType, GetTextNameFromEntityEnum(modelType), points.size(), corners.size(),
                           convexRadius, bone);
@@ -134,16 +137,16 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
 
 void CHavok::AddStaticGeometry()
 {
-    g_Engine.m_Console.Printf("CHavok::Adding all static geometry to the physics world!");
+    g_Console.Printf("CHavok::Adding all static geometry to the physics world!");
     m_nStaticTriangles = 0;
     m_KeyframedBodies.clear();
     if (!m_pWorld)
     {
-        g_Engine.m_Console.Printf("CHavok::[ERROR: No physics world for the static geometry]");
+        g_Console.Printf("CHavok::[ERROR: No physics world for the static geometry]");
         return;
     }
     int entityTriangles = AddEntityStaticGeometry();
-    g_Engine.m_Console.Printf("Found %d entity physics triangles!", entityTriangles);
+    g_Console.Printf("Found %d entity physics triangles!", entityTriangles);
     int buildingTriangles = 0;
     for (int i = 0; i < GetBuildingCount(); ++i)
     {
@@ -156,13 +159,13 @@ void CHavok::AddStaticGeometry()
                                                        marker->z, kEntityModelScale, kEntityModelScale,
                                                        kEntityModelScale, false, rotation);
     }
-    g_Engine.m_Console.Printf("Found %d procedural building physics triangles!", buildingTriangles);
+    g_Console.Printf("Found %d procedural building physics triangles!", buildingTriangles);
     if (GetTypeMesh(kFenceModelType))
-        g_Engine.m_Console.Printf("Found %d procedural fence physics triangles!", AddFencedLots() / 3);
-    g_Engine.m_Console.Printf("COMPLETED ADDDING STATIC PHYSICS GEOMETRY TO WORLD!");
-    g_Engine.m_Console.Printf("     %d static physics triangles!", m_nStaticTriangles);
-    g_Engine.m_Console.Printf("     %d keyframed physics triangles!", static_cast<int>(m_KeyframedBodies.size()));
-    g_Engine.m_Console.Printf("     %d terrain physics triangles!", 8388608);
+        g_Console.Printf("Found %d procedural fence physics triangles!", AddFencedLots() / 3);
+    g_Console.Printf("COMPLETED ADDDING STATIC PHYSICS GEOMETRY TO WORLD!");
+    g_Console.Printf("     %d static physics triangles!", m_nStaticTriangles);
+    g_Console.Printf("     %d keyframed physics triangles!", static_cast<int>(m_KeyframedBodies.size()));
+    g_Console.Printf("     %d terrain physics triangles!", 8388608);
 }
 
 // Buildings and environment objects of the entity table.
@@ -243,7 +246,7 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
     CD3DSkinnedMesh* mesh = GetTypeMesh(modelType);
     if (!mesh || mesh->m_Subsets.empty() || mesh->m_SourceVertices.empty() || !mesh->m_pModel)
     {
-        g_Engine.m_Console.Printf("ERROR: Unable to add Havok object to scene, invalid source model "
+        g_Console.Printf("ERROR: Unable to add Havok object to scene, invalid source model "
                                   "AddWorldCollisionTriShape()! Mesh %d", modelType);
         return 0;
     }
@@ -252,7 +255,7 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
         return 0;
     if (model.m_Vertices.empty())
     {
-        g_Engine.m_Console.Printf("ERROR: Zero vertices detected in AddWorldCollisionTriShape()! Mesh %d", modelType);
+        g_Console.Printf("ERROR: Zero vertices detected in AddWorldCollisionTriShape()! Mesh %d", modelType);
         return 0;
     }
     if (!CHavok::m_pWorld)
@@ -295,10 +298,10 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
                                                   owner->m_UniqueID });
     }
     if (degenerate > 0)
-        g_Engine.m_Console.Printf("WARNING: found %d degenerate triangles in model (%s), the invalid triangles were "
+        g_Console.Printf("WARNING: found %d degenerate triangles in model (%s), the invalid triangles were "
                                   "NOT added to physics world!", degenerate, model.m_Path);
     if (log)
-        g_Engine.WriteLogLine("Sucessfully added %d world collision triangles (%d static, %d keyframed) (entity %d) "
+        WriteLogLine("Sucessfully added %d world collision triangles (%d static, %d keyframed) (entity %d) "
                               "(type %d)!", fixedBodies + keyframedBodies, fixedBodies, keyframedBodies, entitySlot,
                               modelType);
     CHavok::m_nStaticTriangles += fixedBodies + keyframedBodies;
@@ -335,7 +338,7 @@ int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x
         }
         if (IsDegenerateTriangle(corners[0], corners[1], corners[2], CHavok::kDegenerateTolerance))
         {
-            g_Engine.m_Console.Printf("WARNING! Degenerate triangle found in AddFenceCollisionSegmentToPhysicsWorld()!");
+            g_Console.Printf("WARNING! Degenerate triangle found in AddFenceCollisionSegmentToPhysicsWorld()!");
             continue;
         }
         if (CHavok::AddCollisionTriangle(corners, btVector3(0, 0, 0), false))
@@ -349,7 +352,7 @@ int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x
 
 void CHavok::UpdateKeyframedBodies()
 {
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
     // Two updates in one millisecond still count one millisecond apart.
     double elapsedMs = std::max(now - m_fLastKeyframeTime, 1.0);
     m_fLastKeyframeTime = now;

@@ -3,9 +3,9 @@
 // Vehicles: building one from the vehicle description of the entity's type,
 // removing it, the driver input, and the chassis operations of the entity
 // code and the game server.
+#include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
@@ -76,7 +76,7 @@ namespace
     {
         if (definition.TransmissionNumGears < 1 || definition.TransmissionNumGears > kMaxVehicleGears)
         {
-            g_Engine.m_Console.Printf("Error! Vehicle description '%s' has %d gears (1 to %d allowed) for entity "
+            g_Console.Printf("Error! Vehicle description '%s' has %d gears (1 to %d allowed) for entity "
                                       "ID #%d",
                                       definition.VehicleName, definition.TransmissionNumGears, kMaxVehicleGears,
                                       entitySlot);
@@ -84,7 +84,7 @@ namespace
         }
         if (definition.ChassisNumWheels < 1 || definition.ChassisNumWheels > kMaxVehicleWheels)
         {
-            g_Engine.m_Console.Printf("Error! Vehicle description '%s' has %d wheels (1 to %d allowed) for entity "
+            g_Console.Printf("Error! Vehicle description '%s' has %d wheels (1 to %d allowed) for entity "
                                       "ID #%d",
                                       definition.VehicleName, definition.ChassisNumWheels, kMaxVehicleWheels,
                                       entitySlot);
@@ -108,7 +108,7 @@ CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x,
     const int row = FindVehicleDefinition(identifier);
     if (row < 0)
     {
-        g_Engine.m_Console.Printf("Error! Unable to find vehicle physics description for entity ID #%d '%s'",
+        g_Console.Printf("Error! Unable to find vehicle physics description for entity ID #%d '%s'",
                                   entitySlot, identifier);
         return nullptr;
     }
@@ -117,14 +117,14 @@ CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x,
         return nullptr;
     if (entityType >= kMaxEntityModels || pEntityModels[entityType][0] == nullptr)
     {
-        g_Engine.m_Console.Printf("Error! No chassis model for vehicle entity ID #%d '%s'", entitySlot, identifier);
+        g_Console.Printf("Error! No chassis model for vehicle entity ID #%d '%s'", entitySlot, identifier);
         return nullptr;
     }
     btConvexShape* hull = CreateModelConvexShape(entityType, kChassisConvexRadius, -1, kChassisScale, kChassisScale,
                                                  kChassisScale);
     if (hull == nullptr)
     {
-        g_Engine.m_Console.Printf("Error! No chassis shape for vehicle entity ID #%d '%s'", entitySlot, identifier);
+        g_Console.Printf("Error! No chassis shape for vehicle entity ID #%d '%s'", entitySlot, identifier);
         return nullptr;
     }
     return BuildVehicleOnChassis(definition, hull, entityType, entitySlot, x, y, z);

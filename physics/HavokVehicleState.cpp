@@ -5,6 +5,8 @@
 // engine speed for the engine sound, and per wheel its transform, skid energy,
 // skid point and spin; it also lays tyre tracks. Two debug aids show the
 // vehicle's physics state as text and as line markers.
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
 #include "city/CityLots.h"
@@ -131,7 +133,7 @@ void CHavok::UpdateVehicleState(CBaseEntity* entity)
         return;
     CVehicleInstance* vehicle = entity->m_pVehicle;
     VehicleReadBack& back = g_VehicleReadBack[entity->m_ID];
-    const double now = g_Engine.GetTimerTime();
+    const double now = GetTimerTime();
     const bool trackTick = now - entity->m_TireTrackTime > kTireTrackInterval;
     if (trackTick)
         entity->m_TireTrackTime = now;
@@ -212,6 +214,6 @@ void CHavok::RenderVehicleDebugLines()
                                 sizeof(LineVertex));
     }
     else
-        g_Engine.m_Console.Printf("CHavok::[ERROR: No device for the vehicle debug lines]");
+        g_Console.Printf("CHavok::[ERROR: No device for the vehicle debug lines]");
     s_DebugLineCount = 0;
 }

@@ -1,7 +1,7 @@
 // physics/NavCrowdTool.cpp
+#include "engine/Console.h"
 #include "physics/NavCrowdTool.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshBuilder.h"
 
@@ -124,7 +124,7 @@ int CNavCrowdTool::AddAgent(float maxAcceleration, float maxSpeed, float radius,
     const int index = m_pCrowd->addAgent(position, &params);
     if (index == -1)
         return -1;
-    g_Engine.m_Console.Printf("CNavCrowdTool::[  Adding crowd agent ID:%d into world @ (%0.2f,%0.2f,%0.2f)]", index,
+    g_Console.Printf("CNavCrowdTool::[  Adding crowd agent ID:%d into world @ (%0.2f,%0.2f,%0.2f)]", index,
                               position[0], position[1], position[2]);
     if (m_TargetRef != 0)
         m_pCrowd->requestMoveTarget(index, m_TargetRef, m_TargetPosition);

@@ -5,6 +5,7 @@
 // write is checked against those sizes, so a source that gives more in the
 // second pass than in the first is cut off with an error instead of running
 // past the arrays.
+#include "engine/Console.h"
 #include "physics/NavInputGathering.h"
 
 #include "city/CityLots.h"
@@ -77,7 +78,7 @@ namespace
         if (s_Gather.m_WrittenTris >= s_Gather.m_TriCapacity)
         {
             if (!s_Gather.m_Overflow)
-                g_Engine.m_Console.Printf("BuildNavInputGeometry::[ERROR! More input triangles than counted (%d); "
+                g_Console.Printf("BuildNavInputGeometry::[ERROR! More input triangles than counted (%d); "
                                           "the rest is left out]", s_Gather.m_TriCapacity);
             s_Gather.m_Overflow = true;
             return;
@@ -147,7 +148,7 @@ namespace
             }
         }
         if (s_Gather.m_Pass == 1)
-            g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d terrain triangles to input "
+            g_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d terrain triangles to input "
                                       "navigation geometry...]", *counter - written);
     }
 
@@ -180,7 +181,7 @@ namespace
                 ++culled;
         }
         if (s_Gather.m_Pass == 0)
-            g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d foliage markers to input navigation "
+            g_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d foliage markers to input navigation "
                                       "geometry [ %d culled from NavMesh area ] ...]", added, culled);
     }
 
@@ -198,7 +199,7 @@ namespace
                 ++culled;
         }
         if (s_Gather.m_Pass == 0)
-            g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d entities to input navigation "
+            g_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d entities to input navigation "
                                       "geometry [ %d culled from NavMesh area ] ...]", added, culled);
     }
 
@@ -223,7 +224,7 @@ namespace
                 ++rejected;
         }
         if (s_Gather.m_Pass == 0)
-            g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d GPU buildings to input navigation "
+            g_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d GPU buildings to input navigation "
                                       "geometry [ %d rejected ] ...]", added, rejected);
     }
 
@@ -260,7 +261,7 @@ namespace
             segments += 2;
         }
         if (s_Gather.m_Pass == 0)
-            g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d fence segments to input navigation "
+            g_Console.Printf("BuildNavInputGeometry::[Sucessfully added %d fence segments to input navigation "
                                       "geometry ...]", segments);
     }
 
@@ -333,7 +334,7 @@ bool AddModelToNavInputGeometry(int model, const D3DXMATRIX& orientation, const 
     if (mesh == nullptr || source == nullptr || mesh->GetNumSubsets() < 1 || source->GetNumVertices() < 1 ||
         source->GetNumGroups() < 1)
     {
-        g_Engine.m_Console.Printf("AddEntityToNavInputGeometry::[ERROR: Unable to add Navigation mesh object to scene, "
+        g_Console.Printf("AddEntityToNavInputGeometry::[ERROR: Unable to add Navigation mesh object to scene, "
                                   "invalid source model AddEntityToNavInputGeometry()! Mesh %d]", model);
         return false;
     }
@@ -350,7 +351,7 @@ bool AddModelToNavInputGeometry(int model, const D3DXMATRIX& orientation, const 
         }
     if (used == 0)
     {
-        g_Engine.m_Console.Printf("AddEntityToNavInputGeometry::[ERROR: Navigation mesh object %d has no triangles]",
+        g_Console.Printf("AddEntityToNavInputGeometry::[ERROR: Navigation mesh object %d has no triangles]",
                                   model);
         return false;
     }
@@ -455,14 +456,14 @@ void BuildNavInputGeometry(bool showLoadingScreen)
     counter = 0;
     if (!AllocateBuffers())
     {
-        g_Engine.m_Console.Printf("BuildNavInputGeometry::[ERROR! Out of memory for %d input triangles]", b.m_TriCount);
+        g_Console.Printf("BuildNavInputGeometry::[ERROR! Out of memory for %d input triangles]", b.m_TriCount);
         ReleaseBuffers();
         return;
     }
     RunPass(showLoadingScreen, &counter);
 
     const int written = s_Gather.m_WrittenTris;
-    g_Engine.m_Console.Printf("BuildNavInputGeometry::[Building pathfinding with [ %d/%d tris, %d/%d vertices ]]",
+    g_Console.Printf("BuildNavInputGeometry::[Building pathfinding with [ %d/%d tris, %d/%d vertices ]]",
                               written, b.m_TriCount, written * 3, b.m_VertCount);
     b.m_TriCount = written;
     b.m_VertCount = written * 3;
@@ -470,10 +471,10 @@ void BuildNavInputGeometry(bool showLoadingScreen)
     const float boundsMin[3] = { -kNavHalfExtent, kGroundHeight - vertical, -kNavHalfExtent };
     const float boundsMax[3] = { kNavHalfExtent, kGroundHeight + vertical, kNavHalfExtent };
     if (g_pNavInputGeometry != nullptr && written > 0 && g_pNavInputGeometry->LoadFromMemory(boundsMin, boundsMax))
-        g_Engine.m_Console.Printf("BuildNavInputGeometry::[Sucessfully built input geometry!]");
+        g_Console.Printf("BuildNavInputGeometry::[Sucessfully built input geometry!]");
     else
     {
-        g_Engine.m_Console.Printf("BuildNavInputGeometry::[ERROR! Unable to build input geometry!]");
+        g_Console.Printf("BuildNavInputGeometry::[ERROR! Unable to build input geometry!]");
         if (g_pNavInputGeometry != nullptr)
             g_pNavInputGeometry->ClearMesh();
     }

@@ -1,7 +1,7 @@
 // physics/NavInputGeometry.cpp
+#include "engine/Console.h"
 #include "physics/NavInputGeometry.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavBuildContext.h"
 #include "physics/NavChunkyTriMesh.h"
 #include "physics/NavInputGathering.h"
@@ -384,7 +384,7 @@ size_t CNavInputGeometry::ReadVolume(const std::string& text, size_t position, c
     float minHeight = 0.0f, maxHeight = 0.0f;
     if (std::sscanf(header + 1, "%d %d %f %f", &pointCount, &area, &minHeight, &maxHeight) != 4 || pointCount < 0)
     {
-        g_Engine.m_Console.Printf("CNavInputGeometry::[WARNING! Skipped a convex volume with a bad header]");
+        g_Console.Printf("CNavInputGeometry::[WARNING! Skipped a convex volume with a bad header]");
         return position;
     }
     const bool keep = m_VolumeCount < kNavMaxConvexVolumes;
@@ -397,7 +397,7 @@ size_t CNavInputGeometry::ReadVolume(const std::string& text, size_t position, c
         volume->m_MaxHeight = maxHeight;
     }
     if (pointCount > kNavMaxConvexVolumePoints)
-        g_Engine.m_Console.Printf("CNavInputGeometry::[WARNING! Convex volume of %d points cut to %d]", pointCount,
+        g_Console.Printf("CNavInputGeometry::[WARNING! Convex volume of %d points cut to %d]", pointCount,
                                   kNavMaxConvexVolumePoints);
     char line[kNavMaxLineLength + 1];
     for (int i = 0; i < pointCount && position < text.size(); ++i)
@@ -461,7 +461,7 @@ void CNavInputGeometry::ReadOffMeshLink(const char* line)
     if (std::sscanf(line + 1, "%f %f %f %f %f %f %f %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &radius,
                     &direction, &area, &flags) != 10)
     {
-        g_Engine.m_Console.Printf("CNavInputGeometry::[WARNING! Skipped an off-mesh link line]");
+        g_Console.Printf("CNavInputGeometry::[WARNING! Skipped an off-mesh link line]");
         return;
     }
     m_OffMeshLinkRadii[i] = radius;
@@ -479,7 +479,7 @@ bool CNavInputGeometry::SaveGeometrySet(const char* path)
     FILE* file = sys::OpenFile(path, "w");
     if (file == nullptr)
     {
-        g_Engine.m_Console.Printf("CNavInputGeometry::[ERROR! Unable to create '%s']", path);
+        g_Console.Printf("CNavInputGeometry::[ERROR! Unable to create '%s']", path);
         return false;
     }
     std::fprintf(file, "f %s\n", m_mesh->m_Name);
@@ -502,7 +502,7 @@ bool CNavInputGeometry::SaveGeometrySet(const char* path)
     const bool written = std::ferror(file) == 0;
     if (std::fclose(file) != 0 || !written)
     {
-        g_Engine.m_Console.Printf("CNavInputGeometry::[ERROR! Unable to write '%s']", path);
+        g_Console.Printf("CNavInputGeometry::[ERROR! Unable to write '%s']", path);
         return false;
     }
     return true;

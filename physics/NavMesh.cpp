@@ -2,6 +2,7 @@
 //
 // The navigation layer's globals and its life: creation, the whole build,
 // the per-frame update and deletion.
+#include "engine/Console.h"
 #include "physics/NavMesh.h"
 
 #include "engine/GameEngine.h"
@@ -37,7 +38,7 @@ namespace
 
 void CreateNavMesh()
 {
-    g_Engine.m_Console.Printf("CreateNavMesh::[Creating mesh pathfinding...]");
+    g_Console.Printf("CreateNavMesh::[Creating mesh pathfinding...]");
     g_pTileNavMesh = new (std::nothrow) TileNavMesh();
     g_pNavInputGeometry = new (std::nothrow) CNavInputGeometry();
     if (g_pTileNavMesh != nullptr)
@@ -46,7 +47,7 @@ void CreateNavMesh()
 
 void DeleteNavMesh()
 {
-    g_Engine.m_Console.Printf("DeleteNavMesh::[Deleting mesh pathfinding...]");
+    g_Console.Printf("DeleteNavMesh::[Deleting mesh pathfinding...]");
     delete g_pTileNavMesh;
     delete g_pNavInputGeometry;
     g_pTileNavMesh = nullptr;
@@ -64,7 +65,7 @@ void DeleteNavMesh()
 // built with every tile.
 bool BuildNavMeshFromInput()
 {
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     console.Printf("ComputeNavMesh::[Handle mesh changed...]");
     g_pTileNavMesh->HandleMeshChanged(g_pNavInputGeometry);
     console.Printf("ComputeNavMesh::[Handle settings...]");
@@ -79,7 +80,7 @@ bool BuildNavMeshFromInput()
 // so the next world load builds again instead of reusing it.
 void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen)
 {
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     DeleteNavMesh();
     console.Printf("ComputeNavMesh::[Computing mesh pathfinding...]");
     if (showLoadingScreen)

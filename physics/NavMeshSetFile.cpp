@@ -5,9 +5,9 @@
 // and the mesh parameters, and every count and index inside a tile's Detour
 // data against the tile's own header, before Detour sees any of it. A file
 // that fails a check is refused as a whole.
+#include "engine/Console.h"
 #include "physics/NavMeshSetFile.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/NavCrowdTool.h"
@@ -60,7 +60,7 @@ namespace
 
     void Refuse(const char* reason)
     {
-        g_Engine.m_Console.Printf("LoadNavMeshSetFile::[ERROR! Navigation mesh set refused: %s]", reason);
+        g_Console.Printf("LoadNavMeshSetFile::[ERROR! Navigation mesh set refused: %s]", reason);
     }
 
     size_t Align4(size_t v)
@@ -273,7 +273,7 @@ namespace
             offset += static_cast<size_t>(dataSize);
             if (dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, tileRef, nullptr)))
             {
-                g_Engine.m_Console.Printf("LoadNavMeshSetFile::[WARNING! Tile record %d left out of the mesh]", i);
+                g_Console.Printf("LoadNavMeshSetFile::[WARNING! Tile record %d left out of the mesh]", i);
                 dtFree(data);
             }
         }
@@ -295,7 +295,7 @@ namespace
         }
         std::fclose(file);
         if (!ok)
-            g_Engine.m_Console.Printf("LoadNavMeshSetFile::[ERROR! Unable to read '%s']", path);
+            g_Console.Printf("LoadNavMeshSetFile::[ERROR! Unable to read '%s']", path);
         return ok;
     }
 
@@ -338,7 +338,7 @@ namespace
             return;
         folder.resize(slash);
         if (!sys::CreateDirectories(folder.c_str()))
-            g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create the folder '%s']", folder.c_str());
+            g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create the folder '%s']", folder.c_str());
     }
 }
 
@@ -353,7 +353,7 @@ void SaveNavMeshSetFile(const char* path, const dtNavMesh* mesh, FILE* stream)
     if (stream != nullptr)
     {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
-            g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write the navigation mesh]");
+            g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write the navigation mesh]");
         return;
     }
     CreateFolderOf(path);
@@ -361,14 +361,14 @@ void SaveNavMeshSetFile(const char* path, const dtNavMesh* mesh, FILE* stream)
     FILE* file = sys::OpenFile(temporary.c_str(), "wb");
     if (file == nullptr)
     {
-        g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create '%s']", path);
+        g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create '%s']", path);
         return;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || !sys::RenameFile(temporary.c_str(), path))
     {
-        g_Engine.m_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write '%s']", path);
+        g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write '%s']", path);
         sys::RemoveFile(temporary.c_str());
     }
 }
@@ -405,7 +405,7 @@ void ExportNavMesh(const char* path)
 {
     if (g_pTileNavMesh == nullptr || g_pTileNavMesh->m_pNavMesh == nullptr)
         return;
-    g_Engine.m_Console.Printf("ExportNavMesh::[Exporting current pathfinding data to '%s' ... ]", path);
+    g_Console.Printf("ExportNavMesh::[Exporting current pathfinding data to '%s' ... ]", path);
     SaveNavMeshSetFile(path, g_pTileNavMesh->m_pNavMesh, nullptr);
 }
 
@@ -416,7 +416,7 @@ void ImportNavMesh(const char* path)
     TileNavMesh* builder = g_pTileNavMesh;
     if (builder == nullptr)
         return;
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     console.Printf("ImportNavMesh::[Importing pathfinding data from '%s' ... ]", path);
     dtFreeNavMesh(builder->m_pNavMesh);
     builder->m_pNavMesh = LoadNavMeshSetFile(path);

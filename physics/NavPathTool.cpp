@@ -1,8 +1,8 @@
 // physics/NavPathTool.cpp
+#include "engine/Console.h"
 #include "physics/NavPathTool.h"
 
 #include "engine/EntityPath.h"
-#include "engine/GameEngine.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"
 
@@ -130,7 +130,7 @@ void CNavPathTool::HandleStep()
     m_PathFindStatus = m_pNavQuery->findPath(m_StartRef, m_EndRef, m_StartPosition, m_EndPosition, &m_Filter, m_Polys,
                                              &m_PolyCount, kMaxSearchPolys);
     if (!dtStatusSucceed(m_PathFindStatus))
-        g_Engine.m_Console.Printf("CNavPathTool::[ERROR! NavQuery->findPath() FAILED!]");
+        g_Console.Printf("CNavPathTool::[ERROR! NavQuery->findPath() FAILED!]");
     if (m_PolyCount <= 0)
         return;
 
@@ -144,7 +144,7 @@ void CNavPathTool::HandleStep()
                                       m_StraightPathPolys, &m_StraightPathCount, kMaxStraightPoints,
                                       m_StraightPathOptions);
     if (dtStatusFailed(status))
-        g_Engine.m_Console.Printf("CNavPathTool::[ERROR! NavQuery->findStraightPath() FAILED!]");
+        g_Console.Printf("CNavPathTool::[ERROR! NavQuery->findStraightPath() FAILED!]");
 }
 
 bool CNavPathTool::ReachedEnd() const

@@ -1,7 +1,7 @@
 // physics/NavTileCache.cpp
+#include "engine/Console.h"
 #include "physics/NavTileCache.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 
@@ -33,7 +33,7 @@ bool CNavTileAllocator::Resize(size_t capacity)
     m_Capacity = m_pBuffer != nullptr ? capacity : 0;
     m_Top = 0;
     if (m_pBuffer == nullptr)
-        g_Engine.m_Console.Printf("CNavTileAllocator::[ERROR! Out of memory for %u bytes of tile scratch]",
+        g_Console.Printf("CNavTileAllocator::[ERROR! Out of memory for %u bytes of tile scratch]",
                                   static_cast<unsigned>(capacity));
     return m_pBuffer != nullptr;
 }

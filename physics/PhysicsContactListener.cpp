@@ -5,6 +5,7 @@
 // only noted then, with the closing speed of the two bodies at that moment,
 // and the notes are handed to the listeners of both bodies after the step,
 // on the main thread, in the order they were made.
+#include "engine/Console.h"
 #include "physics/PhysicsContactListener.h"
 
 #include "engine/ConsoleVariables.h"
@@ -45,7 +46,7 @@ CPhysicsContactListener::CPhysicsContactListener(btRigidBody* body)
     PhysicsBodyInfo* info = CHavok::GetBodyInfo(body);
     if (!info)
     {
-        g_Engine.m_Console.Printf("CPhysicsContactListener::[ERROR: The body has no physics record]");
+        g_Console.Printf("CPhysicsContactListener::[ERROR: The body has no physics record]");
         return;
     }
     if (info->m_pListener)

@@ -3,6 +3,7 @@
 // The tiled build: settings, mesh change, the build of every tile through the
 // tile cache, the tools, obstacles and the per-frame cache update. The
 // drawing of the builder lives with the navigation debug drawing.
+#include "engine/Console.h"
 #include "physics/TileNavMesh.h"
 
 #include "engine/GameEngine.h"
@@ -117,7 +118,7 @@ void TileNavMesh::HandleSettings()
     m_TileSize = g_NavBuildSettings.m_TileSize;
     if (m_pInputGeometry == nullptr || m_pInputGeometry->m_mesh == nullptr)
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! No Geom loaded!]");
+        g_Console.Printf("TileNavMesh::[ERROR! No Geom loaded!]");
         m_MaxTiles = 0;
         m_MaxPolysPerTile = 0;
         return;
@@ -126,7 +127,7 @@ void TileNavMesh::HandleSettings()
     const int fitting = FittingTileSize(requested);
     if (fitting != requested)
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[Tile size raised from %d to %d cells so that every tile gets a "
+        g_Console.Printf("TileNavMesh::[Tile size raised from %d to %d cells so that every tile gets a "
                                   "polygon reference]", requested, fitting);
         m_TileSize = static_cast<float>(fitting);
     }
@@ -213,12 +214,12 @@ bool TileNavMesh::BuildTiledNavigation()
     CGameEngine::DrawLoadingProgress(&g_Engine, "Building Pathfinding...", 0);
     if (m_pInputGeometry == nullptr || m_pInputGeometry->m_mesh == nullptr || m_pInputGeometry->m_chunkyMesh == nullptr)
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! BuildTiledNavigation: No vertices or triangles.]");
+        g_Console.Printf("TileNavMesh::[ERROR! BuildTiledNavigation: No vertices or triangles.]");
         return false;
     }
     if (m_MaxTiles <= 0)
         HandleSettings();
-    g_Engine.m_Console.Printf("TileNavMesh::[BuildTiledNavigation: Init() Geometry]");
+    g_Console.Printf("TileNavMesh::[BuildTiledNavigation: Init() Geometry]");
     m_pMeshProcess->Init(m_pInputGeometry);
 
     rcConfig config;
@@ -241,7 +242,7 @@ bool TileNavMesh::InitCache(rcConfig* config)
     const float* boundsMax = m_pInputGeometry->m_MeshBoundsMax;
     int gw = 0, gh = 0, tw = 0, th = 0;
     ComputeTileGrid(static_cast<int>(m_TileSize), &gw, &gh, &tw, &th);
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     console.Printf("TileNavMesh::[BuildTiledNavigation: Init Cache]");
     console.Printf("TileNavMesh::[      Mesh Min: %f, %f, %f]", boundsMin[0], boundsMin[1], boundsMin[2]);
     console.Printf("TileNavMesh::[      Mesh Max: %f, %f, %f]", boundsMax[0], boundsMax[1], boundsMax[2]);
@@ -289,7 +290,7 @@ bool TileNavMesh::InitCache(rcConfig* config)
 
 bool TileNavMesh::InitNavMesh()
 {
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     dtFreeNavMesh(m_pNavMesh);
     m_pNavMesh = dtAllocNavMesh();
     if (m_pNavMesh == nullptr)
@@ -323,7 +324,7 @@ bool TileNavMesh::InitNavMesh()
 
 void TileNavMesh::BuildCachedTiles(const rcConfig& config)
 {
-    g_Engine.m_Console.Printf("TileNavMesh::[BuildTiledNavigation: Pre-process tiles]");
+    g_Console.Printf("TileNavMesh::[BuildTiledNavigation: Pre-process tiles]");
     if (m_pBuildContext != nullptr && m_pBuildContext->TimersEnabled())
         m_pBuildContext->resetTimers();
     m_CacheLayerCount = 0;
@@ -354,7 +355,7 @@ void TileNavMesh::AddCachedLayer(NavTileCacheData& tile, int tx, int ty, int til
     const dtStatus status = m_pTileCache->addTile(tile.m_pData, tile.m_DataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
     if (dtStatusFailed(status))
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! tileCache->addTile @(%d %d) FAILED!]", tx, ty);
+        g_Console.Printf("TileNavMesh::[ERROR! tileCache->addTile @(%d %d) FAILED!]", tx, ty);
         dtFree(tile.m_pData);
         tile.m_pData = nullptr;
         ++m_DroppedTiles;
@@ -369,7 +370,7 @@ void TileNavMesh::AddCachedLayer(NavTileCacheData& tile, int tx, int ty, int til
 // mesh never loses a tile to the scratch size.
 void TileNavMesh::BuildInitialMeshes(const rcConfig& config)
 {
-    g_Engine.m_Console.Printf("TileNavMesh::[BuildTiledNavigation: Building initial tiled meshes]");
+    g_Console.Printf("TileNavMesh::[BuildTiledNavigation: Building initial tiled meshes]");
     int gw = 0, gh = 0, tw = 0, th = 0;
     ComputeTileGrid(config.tileSize, &gw, &gh, &tw, &th);
     for (int ty = 0; ty < th; ++ty)
@@ -385,7 +386,7 @@ void TileNavMesh::BuildInitialMeshes(const rcConfig& config)
             }
             if (dtStatusFailed(status))
             {
-                g_Engine.m_Console.Printf("TileNavMesh::[FAILED TO BUILD NAV MESH @ (%d %d)]", tx, ty);
+                g_Console.Printf("TileNavMesh::[FAILED TO BUILD NAV MESH @ (%d %d)]", tx, ty);
                 ++m_DroppedTiles;
             }
         }
@@ -397,7 +398,7 @@ void TileNavMesh::ReportBuild(const rcConfig& config)
     m_CacheBuildTimeMs = timed ? m_pBuildContext->getAccumulatedTime(RC_TIMER_TOTAL) / 1000.0f : -1.0f / 1000.0f;
     m_CacheBuildMemUsage = static_cast<int>(std::min(m_pTileAllocator->m_High, m_pTileAllocator->m_Capacity));
 
-    CConsole& console = g_Engine.m_Console;
+    CConsole& console = g_Console;
     console.Printf("TileNavMesh::[BuildTiledNavigation: Finalize NavMeshTiles...]");
     int tiles = 0, verts = 0, polys = 0, bytes = 0;
     const dtNavMesh* mesh = m_pNavMesh;
@@ -454,11 +455,11 @@ void TileNavMesh::AddObstacle(const float* position, float height, float radius,
     dtObstacleRef ref = 0;
     if (dtStatusFailed(m_pTileCache->addObstacle(base, radius, height, &ref)))
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! Unable to add dynamic obstacle @ (%0.2f,%0.2f,%0.2f)]",
+        g_Console.Printf("TileNavMesh::[ERROR! Unable to add dynamic obstacle @ (%0.2f,%0.2f,%0.2f)]",
                                   position[0], position[1], position[2]);
         return;
     }
-    g_Engine.m_Console.Printf("TileNavMesh::[  Added dynamic obstacle #%u @ (%0.2f,%0.2f,%0.2f) radius = %0.3f, "
+    g_Console.Printf("TileNavMesh::[  Added dynamic obstacle #%u @ (%0.2f,%0.2f,%0.2f) radius = %0.3f, "
                               "height = %0.3f]", ref, position[0], position[1], position[2], radius, height);
 }
 

@@ -3,9 +3,9 @@
 // One tile of the tiled build: the input triangles near the tile are
 // voxelised, filtered, eroded by the agent radius and split into heightfield
 // layers, and every layer is compressed into a tile-cache layer.
+#include "engine/Console.h"
 #include "physics/TileNavMesh.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavChunkyTriMesh.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavTileCache.h"
@@ -41,7 +41,7 @@ namespace
 
     void Fail(const char* text)
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: %s]", text);
+        g_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: %s]", text);
     }
 
     void TileBounds(const rcConfig& config, int tx, int ty, rcConfig* tileConfig)
@@ -179,7 +179,7 @@ int TileNavMesh::rasterizeTileLayers(rcContext* context, CNavInputGeometry* geom
     raster.m_pTriAreas = new (std::nothrow) unsigned char[static_cast<size_t>(maxChunkTris > 0 ? maxChunkTris : 1)];
     if (raster.m_pTriAreas == nullptr)
     {
-        g_Engine.m_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: Out of memory 'm_triareas' (%d).]",
+        g_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: Out of memory 'm_triareas' (%d).]",
                                   maxChunkTris);
         return 0;
     }

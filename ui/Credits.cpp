@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "ui/Credits.h"
 
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <cstdio>
@@ -41,7 +41,7 @@ void LoadCredits()
     FILE* file = sys::OpenFile(kCreditsFile, "r");
     if (!file)
     {
-        g_Engine.m_Console.Printf("*ERROR! Failed to load credits data file.");
+        g_Console.Printf("*ERROR! Failed to load credits data file.");
         printf("*ERROR! Failed to load credits data file.\n");
         return;
     }
@@ -49,11 +49,11 @@ void LoadCredits()
     while (g_CreditLineCount < kMaxCreditLines - 1 && fgets(line, sizeof(line), file))
         g_CreditLines[g_CreditLineCount++] = CopyLine(line);
     fclose(file);
-    g_Engine.m_Console.Printf("Loaded %d lines of text from '%s'", g_CreditLineCount, kCreditsFile);
+    g_Console.Printf("Loaded %d lines of text from '%s'", g_CreditLineCount, kCreditsFile);
 }
 
 void DeleteCredits()
 {
-    g_Engine.m_Console.Printf("Deleting credits data (%d)", g_CreditLineCount);
+    g_Console.Printf("Deleting credits data (%d)", g_CreditLineCount);
     FreeCreditLines();
 }

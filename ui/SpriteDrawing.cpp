@@ -1,3 +1,5 @@
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
 #include "ui/SpriteDrawing.h"
 
 #include "engine/GameEngine.h"
@@ -21,7 +23,7 @@ namespace
 
     int32_t NowMs()
     {
-        return static_cast<int32_t>(g_Engine.GetTimerTime());
+        return static_cast<int32_t>(GetTimerTime());
     }
 
     int FindFreeSlot()
@@ -93,7 +95,7 @@ int AddOverlaySprite(const OverlaySpriteRequest& request)
     int slot = request.slot == -1 ? FindFreeSlot() : request.slot;
     if (slot < 0 || slot >= kOverlaySpriteSlots)
     {
-        g_Engine.m_Console.Printf("WARNING: Sprite overflow!");
+        g_Console.Printf("WARNING: Sprite overflow!");
         return -1;
     }
     ScreenSpriteSlot& sprite = g_Engine.m_ScreenSprites[slot];
@@ -152,7 +154,7 @@ void PushTransformHistory(const D3DXMATRIX& matrix)
     for (int i = kTransformHistory - 1; i > 0; --i)
         g_TransformHistory[i] = g_TransformHistory[i - 1];
     g_TransformHistory[0].matrix = matrix;
-    g_TransformHistory[0].timeMs = g_Engine.GetTimerTime();
+    g_TransformHistory[0].timeMs = GetTimerTime();
 }
 
 void ResetTransformHistory()

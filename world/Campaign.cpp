@@ -1,7 +1,7 @@
+#include "engine/Console.h"
 #include "world/Campaign.h"
 
 #include "engine/CallJournal.h"
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <tinyxml.h>
@@ -51,16 +51,16 @@ namespace
             ++count;
         if (count == 0)
         {
-            g_Engine.m_Console.Printf("    Element [%s] (No attributes)", element->Value());
+            g_Console.Printf("    Element [%s] (No attributes)", element->Value());
             return;
         }
-        g_Engine.m_Console.Printf("    Element [%s]", element->Value());
+        g_Console.Printf("    Element [%s]", element->Value());
         for (TiXmlAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
-            g_Engine.m_Console.Printf("%s%s: value=[%s]", indent.c_str(), a->Name(), a->Value());
+            g_Console.Printf("%s%s: value=[%s]", indent.c_str(), a->Name(), a->Value());
         if (count == 1)
-            g_Engine.m_Console.Printf("%s1 attribute", indent.c_str());
+            g_Console.Printf("%s1 attribute", indent.c_str());
         else
-            g_Engine.m_Console.Printf("%s%d attributes", indent.c_str(), count);
+            g_Console.Printf("%s%d attributes", indent.c_str(), count);
     }
 
     // Depth first, the node before its children.
@@ -69,22 +69,22 @@ namespace
         switch (node->Type())
         {
         case TiXmlNode::TINYXML_DOCUMENT:
-            g_Engine.m_Console.Printf("    Document");
+            g_Console.Printf("    Document");
             break;
         case TiXmlNode::TINYXML_ELEMENT:
             DumpElement(node->ToElement(), depth);
             break;
         case TiXmlNode::TINYXML_COMMENT:
-            g_Engine.m_Console.Printf("    Comment: [%s]", node->Value());
+            g_Console.Printf("    Comment: [%s]", node->Value());
             break;
         case TiXmlNode::TINYXML_TEXT:
-            g_Engine.m_Console.Printf("    Text: [%s]", node->Value());
+            g_Console.Printf("    Text: [%s]", node->Value());
             break;
         case TiXmlNode::TINYXML_DECLARATION:
-            g_Engine.m_Console.Printf("    Declaration");
+            g_Console.Printf("    Declaration");
             break;
         default:
-            g_Engine.m_Console.Printf("    Unknown");
+            g_Console.Printf("    Unknown");
             break;
         }
         for (TiXmlNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling())
@@ -102,9 +102,9 @@ void DumpXmlFile(const char* fileName)
         fclose(file);
     if (!loaded)
     {
-        g_Engine.m_Console.Printf("ERROR! Failed to load XML file \"%s\"", fileName);
+        g_Console.Printf("ERROR! Failed to load XML file \"%s\"", fileName);
         return;
     }
-    g_Engine.m_Console.Printf("%s:", fileName);
+    g_Console.Printf("%s:", fileName);
     DumpNode(&document, 0);
 }

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "world/FileDigests.h"
 
-#include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 
 #include <cstdio>
@@ -64,18 +64,18 @@ void GetFileMd5Text(Md5Context* context, const char* path, char* text)
     FILE* probe = sys::OpenFile(path, "rb");
     if (probe == nullptr)
     {
-        g_Engine.m_Console.Printf("MD5 ERROR! File '%s' doesn't exist!", path);
+        g_Console.Printf("MD5 ERROR! File '%s' doesn't exist!", path);
         return;
     }
     fclose(probe);
     if (!GenerateFileMd5Hash(context, path))
     {
-        g_Engine.m_Console.Printf("MD5 ERROR! GenerateFileMd5Hash() FAILED!");
+        g_Console.Printf("MD5 ERROR! GenerateFileMd5Hash() FAILED!");
         return;
     }
     if (!GenerateStringFromMd5(context, text, kFileMd5TextSize))
     {
-        g_Engine.m_Console.Printf("MD5 ERROR! GenerateStringFromMd5() FAILED!");
+        g_Console.Printf("MD5 ERROR! GenerateStringFromMd5() FAILED!");
         memset(text, 0, kFileMd5TextSize);
     }
 }

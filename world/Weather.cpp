@@ -1,7 +1,7 @@
+#include "engine/Console.h"
 #include "world/Weather.h"
 
 #include "engine/CallJournal.h"
-#include "engine/GameEngine.h"
 
 WeatherIntensities g_WeatherIntensities;
 char               g_WeatherTypeNames[kWeatherTypes][kWeatherNameLength];
@@ -25,7 +25,7 @@ void SetDynamicWeather(int32_t type)
     RecordCall("SetDynamicWeather");
     if (type < 0 || type >= kWeatherTypes)
     {
-        g_Engine.m_Console.Printf("Warning: Unknown dynamic weather type %d", type);
+        g_Console.Printf("Warning: Unknown dynamic weather type %d", type);
         return;
     }
     g_WeatherIntensities = kWeatherTable[type];

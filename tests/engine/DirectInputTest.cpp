@@ -1,6 +1,7 @@
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineTimer.h"
 #include "engine/KeyBindings.h"
 #include "platform/system/InputEvents.h"
 
@@ -16,7 +17,7 @@ namespace
     int CountConsoleLines(const char* text)
     {
         int count = 0;
-        for (const char* line : g_Engine.m_Console.m_Lines)
+        for (const char* line : g_Console.m_Lines)
             if (strstr(line, text))
                 ++count;
         return count;
@@ -76,7 +77,7 @@ namespace
             m_SavedIndex = gv_x360_controller_index;
             gv_x360_controller_index = 0.0f;
             g_CursorModeFlags[0] = g_CursorModeFlags[1] = 0;
-            memset(g_Engine.m_Console.m_Lines, 0, sizeof(g_Engine.m_Console.m_Lines));
+            memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
         }
 
         void TearDown() override
@@ -312,7 +313,7 @@ TEST_F(DirectInputTest, PadButtonsReadAsUpForOneSecondAfterTheGameStarts)
     g.buttons = kPadB | kPadStart;
     m_Input.m_Pads[0] = Connected(g);
     m_Input.ApplyPads(0.0);
-    double now = g_Engine.GetTimerTime();
+    double now = GetTimerTime();
 
     g_GameStartTime = now - 500.0;
     EXPECT_FALSE(m_Input.IsPadButtonDown(kPadB));

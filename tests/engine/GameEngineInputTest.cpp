@@ -1,6 +1,8 @@
 #include "engine/CallJournal.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
 #include "entities/BaseEntity.h"
@@ -64,7 +66,7 @@ namespace
             g_Engine.m_Paused = false;
             g_Engine.m_RoundOver = false;
             g_Engine.m_bSpectating = false;
-            g_Engine.m_Console.m_Visible = false;
+            g_Console.m_Visible = false;
             g_Engine.m_GUI.menuScreen = 0;
             g_Engine.m_GUI.openCount = 0;
             g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -110,9 +112,9 @@ namespace
 TEST_F(ProcessInputTest, ConsoleKeyOpensTheConsoleAndTheBoundKeyHoldsTheScoreboard)
 {
     Tap(SDL_SCANCODE_GRAVE);
-    EXPECT_TRUE(g_Engine.m_Console.m_Visible);
+    EXPECT_TRUE(g_Console.m_Visible);
     EXPECT_TRUE(g_Engine.m_bCursorVisible);
-    g_Engine.m_Console.m_Visible = false;
+    g_Console.m_Visible = false;
 
     Key(SDL_SCANCODE_TAB, true);
     Frame();
@@ -137,15 +139,15 @@ TEST_F(ProcessInputTest, ConsoleKeyOpensTheConsoleAndTheBoundKeyHoldsTheScoreboa
 
 TEST_F(ProcessInputTest, ConsoleKeyWaits125MillisecondsAfterTheConsoleClosed)
 {
-    g_Engine.m_Console.m_ToggleTime = g_Engine.GetTimerTime();   // just closed
+    g_Console.m_ToggleTime = GetTimerTime();   // just closed
     Key(SDL_SCANCODE_GRAVE, true);
     Advance(124.0);
     Frame();
-    EXPECT_FALSE(g_Engine.m_Console.m_Visible);
+    EXPECT_FALSE(g_Console.m_Visible);
     Advance(1.0);
     Frame();
-    EXPECT_TRUE(g_Engine.m_Console.m_Visible);
-    EXPECT_EQ(g_Engine.m_Console.m_ToggleTime, g_Engine.GetTimerTime());
+    EXPECT_TRUE(g_Console.m_Visible);
+    EXPECT_EQ(g_Console.m_ToggleTime, GetTimerTime());
     Key(SDL_SCANCODE_GRAVE, false);
 }
 
@@ -178,10 +180,10 @@ TEST_F(ProcessInputTest, PauseTogglesAtMostEvery500Milliseconds)
 TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
 {
     Key(SDL_SCANCODE_ESCAPE, true);
-    g_Engine.m_Console.m_Visible = true;
+    g_Console.m_Visible = true;
     Frame();
     EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
-    g_Engine.m_Console.m_Visible = false;
+    g_Console.m_Visible = false;
 
     chatInputOpen = 1;
     Frame();

@@ -1,3 +1,4 @@
+#include "engine/Console.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
@@ -65,7 +66,7 @@ namespace
     int CountConsoleLines(const char* text)
     {
         int count = 0;
-        for (const char* line : g_Engine.m_Console.m_Lines)
+        for (const char* line : g_Console.m_Lines)
             if (strstr(line, text))
                 ++count;
         return count;
@@ -78,7 +79,7 @@ namespace
     protected:
         void SetUp() override
         {
-            memset(g_Engine.m_Console.m_Lines, 0, sizeof(g_Engine.m_Console.m_Lines));
+            memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
             memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
             memset(g_KeyBindings, 0, sizeof(g_KeyBindings));
             g_MouseSensitivity = 0.0035;
@@ -225,7 +226,7 @@ TEST_F(ControlsTest, DamagedFilesAreRefusedWholeForTheDefaults)
     {
         TempRoot root;
         root.WriteFile("Controls.dat", c.bytes);
-        memset(g_Engine.m_Console.m_Lines, 0, sizeof(g_Engine.m_Console.m_Lines));
+        memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
         Scramble();
         LoadControls();
         ExpectDefaults(c.what);

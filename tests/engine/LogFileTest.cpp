@@ -1,6 +1,8 @@
 // The HTML log and the game server's log: line form, the gate, escaping of
 // outside text, the log's folder and name, and the banner.
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineLog.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "engine/ServerLog.h"
@@ -93,7 +95,7 @@ namespace
 
 TEST_F(LogFile, LinesCarryTheSecondsAndTheWorkingSet)
 {
-    g_Engine.WriteLogLine("<b>CTest::[%s %d]</b>", "first", 1);
+    WriteLogLine("<b>CTest::[%s %d]</b>", "first", 1);
     std::vector<std::string> lines = ReadLog();
     ASSERT_EQ(lines.size(), 1u);
     std::smatch match;
@@ -106,7 +108,7 @@ TEST_F(LogFile, ShowsZeroSecondsBeforeTheTimerExists)
 {
     VX_Timer* timer = g_Engine.m_pTimer;
     g_Engine.m_pTimer = nullptr;
-    g_Engine.WriteLogLine("early");
+    WriteLogLine("early");
     g_Engine.m_pTimer = timer;
     std::vector<std::string> lines = ReadLog();
     ASSERT_EQ(lines.size(), 1u);
@@ -116,7 +118,7 @@ TEST_F(LogFile, ShowsZeroSecondsBeforeTheTimerExists)
 TEST_F(LogFile, MessagesAreCutAt1027Characters)
 {
     std::string longText(2000, 'x');
-    g_Engine.WriteLogLine("%s", longText.c_str());
+    WriteLogLine("%s", longText.c_str());
     std::vector<std::string> lines = ReadLog();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(MessageOf(lines[0]), std::string(1027, 'x'));
@@ -140,7 +142,7 @@ TEST_F(LogFile, GateFollowsTheLoggingFlagAndAfterTheScriptTheVariable)
         g_ConfigExecuted = c.configExecuted;
         gv_use_logfile = c.useLogfile;
         std::string text = "case " + std::to_string(index++);
-        g_Engine.WriteLogLine("%s", text.c_str());
+        WriteLogLine("%s", text.c_str());
         if (c.written)
             expected.push_back(text);
     }
@@ -152,8 +154,8 @@ TEST_F(LogFile, GateFollowsTheLoggingFlagAndAfterTheScriptTheVariable)
 
 TEST_F(LogFile, ConsoleLinesAreEscapedAndKeepTheirOwnMarkup)
 {
-    g_Engine.m_Console.Printf("CTest::[Player '%s' joined]", "<i>Bob & co</i>");
-    EXPECT_STREQ(g_Engine.m_Console.m_Lines[0], "CTest::[Player '<i>Bob & co</i>' joined]");
+    g_Console.Printf("CTest::[Player '%s' joined]", "<i>Bob & co</i>");
+    EXPECT_STREQ(g_Console.m_Lines[0], "CTest::[Player '<i>Bob & co</i>' joined]");
     std::vector<std::string> lines = ReadLog();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(MessageOf(lines[0]), "<b>CConsole::[CTest::[Player '&lt;i&gt;Bob &amp; co&lt;/i&gt;' joined]]</b>");
@@ -231,9 +233,9 @@ TEST_F(LogFile, BannerOpensTheLog)
 TEST_F(LogFile, ServerLogAppendsStampedLinesAndEchoesOnlyTheLoudOnes)
 {
     WriteGameServerLog("Player %s joined", "Bob");
-    std::string echoed = g_Engine.m_Console.m_Lines[0];
+    std::string echoed = g_Console.m_Lines[0];
     WriteGameServerLogQuiet("quiet %d", 2);
-    EXPECT_EQ(std::string(g_Engine.m_Console.m_Lines[0]), echoed) << "the quiet line is not echoed";
+    EXPECT_EQ(std::string(g_Console.m_Lines[0]), echoed) << "the quiet line is not echoed";
     EXPECT_TRUE(std::regex_match(echoed, std::regex(R"(\[ \d+\.\d sec \] Player Bob joined)"))) << echoed;
 
     std::string content = m_Root.ReadFile("GameServerLog.txt");

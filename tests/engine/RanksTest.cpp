@@ -1,5 +1,5 @@
 // The rank table and the achievement notice.
-#include "engine/GameEngine.h"
+#include "engine/Console.h"
 #include "engine/Ranks.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ TEST(Ranks, ExperienceFindsItsRank)
     EXPECT_STREQ(g_PlayerRanks[0].name, "Level 1");
     EXPECT_STREQ(g_PlayerRanks[999].name, "Level 1000");
     EXPECT_EQ(g_PlayerRanks[999].experience, 109890);
-    EXPECT_STREQ(g_Engine.m_Console.m_Lines[0], "Generating 1000 ranks!");
+    EXPECT_STREQ(g_Console.m_Lines[0], "Generating 1000 ranks!");
 
     const struct { int xp; int rank; } cases[] = {
         { 0, 0 }, { 109, 0 }, { 110, 1 }, { 219, 1 }, { 109889, 998 }, { 109890, 999 }, { 1000000, 999 },

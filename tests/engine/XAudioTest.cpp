@@ -2,8 +2,8 @@
 // heard, the 1200-unit limit, gv_disable_sounds, one impact a frame, the
 // playlist's natural end and stop, the category volume rules, and a run
 // without an audio device.
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
 #include "engine/XAudio.h"
 #include "platform/audio/XactEngine.h"
 #include "platform/system/Paths.h"
@@ -42,7 +42,7 @@ namespace
     int CountLines(const char* text)
     {
         int count = 0;
-        for (const auto& line : g_Engine.m_Console.m_Lines)
+        for (const auto& line : g_Console.m_Lines)
             count += strstr(line, text) != nullptr;
         return count;
     }
@@ -52,7 +52,7 @@ namespace
     protected:
         void SetUp() override
         {
-            g_Engine.m_Console.Clear();
+            g_Console.Clear();
             root.WriteFile("data/audio/GameAudio.xgs", kSettings);
             root.WriteFile("data/audio/GameAudio.xwb", kEffects);
             root.WriteFile("data/audio/GameAudio_Music.xwb", kMusic);

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "entities/BaseEntity.h"
 
-#include "engine/GameEngine.h"
 #include "entities/EntityDescription.h"
 #include "entities/VehicleDefinition.h"
 #include "world/GameWorld.h"
@@ -162,10 +162,10 @@ TEST_F(BaseEntityTest, VehicleDefinitionIsTheLastInUseRowOfTheSameName)
     boat.m_Type = 1;
     for (int call = 0; call < 2; ++call)
     {
-        g_Engine.m_Console.m_Lines[0][0] = 0;
+        g_Console.m_Lines[0][0] = 0;
         EXPECT_EQ(boat.GetVehicleDefinitionIndex(), 0);
         EXPECT_EQ(boat.m_VehicleDefinition, -1);
-        EXPECT_NE(strstr(g_Engine.m_Console.m_Lines[0], "entity Boat, using default index of 0!"), nullptr);
+        EXPECT_NE(strstr(g_Console.m_Lines[0], "entity Boat, using default index of 0!"), nullptr);
     }
 }
 

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "entities/EntityTable.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "world/ControlModes.h"
@@ -38,7 +38,7 @@ namespace
 
         static const char* NewestConsoleLine()
         {
-            return g_Engine.m_Console.m_Lines[0];
+            return g_Console.m_Lines[0];
         }
 
         std::vector<EntityDescription> m_SavedDescriptions;
@@ -55,7 +55,7 @@ TEST_F(EntityTableTest, PhysicsTypeLookupRefusesTypesOutsideTheModelTables)
     };
     for (const Case& c : kCases)
     {
-        g_Engine.m_Console.m_Lines[0][0] = 0;
+        g_Console.m_Lines[0][0] = 0;
         EXPECT_EQ(GetEntityPhysicsTypeFromModel(c.type, 12), c.physics) << c.type;
         char expected[128];
         snprintf(expected, sizeof(expected), "Invalid entity type %d (12) in GetEntityPhysicsTypeFromModel()!",

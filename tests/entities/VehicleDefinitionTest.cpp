@@ -1,5 +1,6 @@
 // The vehicle description file: rows, scaling, wheel assembly from model
 // joints, colours, and the damaged files the loader must survive.
+#include "engine/Console.h"
 #include "entities/VehicleDefinition.h"
 
 #include "engine/GameEngine.h"
@@ -40,14 +41,14 @@ namespace
 
         static void ClearConsole()
         {
-            for (auto& line : g_Engine.m_Console.m_Lines)
+            for (auto& line : g_Console.m_Lines)
                 line[0] = 0;
         }
 
         static int CountConsoleLines(const char* text)
         {
             int count = 0;
-            for (auto& line : g_Engine.m_Console.m_Lines)
+            for (auto& line : g_Console.m_Lines)
                 count += strstr(line, text) != nullptr ? 1 : 0;
             return count;
         }

@@ -1,9 +1,9 @@
 // Building vehicles from their descriptions, the descriptions the build
 // refuses, the part settings the setup fills, and the chassis operations on
 // present and missing vehicles.
+#include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
@@ -142,7 +142,7 @@ TEST_F(HavokVehicleTest, RefusesWhatItCannotBuild)
         g_VehicleDefinitions[3].ChassisNumWheels = c.wheels;
         EXPECT_EQ(CHavok::CreateVehicle(c.type, c.slot, 0.0f, 0.0f, 0.0f), nullptr) << c.type;
         bool logged = false;
-        for (const auto& line : g_Engine.m_Console.m_Lines)
+        for (const auto& line : g_Console.m_Lines)
             logged = logged || line[0] != 0;
         EXPECT_EQ(logged, c.line != nullptr) << c.type << " " << c.gears << " " << c.wheels;
         if (c.line != nullptr)

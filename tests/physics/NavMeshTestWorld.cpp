@@ -1,7 +1,7 @@
 // tests/physics/NavMeshTestWorld.cpp
+#include "engine/Console.h"
 #include "tests/physics/NavMeshTestWorld.h"
 
-#include "engine/GameEngine.h"
 #include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
@@ -100,7 +100,7 @@ namespace navtest
     bool ConsoleHas(const char* text, int lines)
     {
         for (int i = 0; i < lines && i < CConsole::kMaxLines; ++i)
-            if (std::strstr(g_Engine.m_Console.m_Lines[i], text) != nullptr)
+            if (std::strstr(g_Console.m_Lines[i], text) != nullptr)
                 return true;
         return false;
     }

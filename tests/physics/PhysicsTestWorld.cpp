@@ -1,4 +1,5 @@
 // tests/physics/PhysicsTestWorld.cpp
+#include "engine/Console.h"
 #include "tests/physics/PhysicsTestWorld.h"
 
 #include "engine/GameEngine.h"
@@ -107,12 +108,12 @@ void PhysicsWorldTest::TearDown()
 
 void PhysicsWorldTest::ClearConsole()
 {
-    memset(g_Engine.m_Console.m_Lines, 0, sizeof(g_Engine.m_Console.m_Lines));
+    memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
 }
 
 bool PhysicsWorldTest::ConsoleHas(const std::string& text) const
 {
-    for (const auto& line : g_Engine.m_Console.m_Lines)
+    for (const auto& line : g_Console.m_Lines)
         if (strstr(line, text.c_str()))
             return true;
     return false;

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "world/Campaign.h"
 
-#include "engine/GameEngine.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace
     {
         std::vector<std::string> lines;
         for (int i = count - 1; i >= 0; --i)
-            lines.push_back(g_Engine.m_Console.m_Lines[i]);
+            lines.push_back(g_Console.m_Lines[i]);
         return lines;
     }
 }
@@ -44,5 +44,5 @@ TEST(DumpXmlFile, ReportsAFileThatDoesNotLoad)
 {
     TempRoot root;
     DumpXmlFile("missing.xml");
-    EXPECT_STREQ(g_Engine.m_Console.m_Lines[0], "ERROR! Failed to load XML file \"missing.xml\"");
+    EXPECT_STREQ(g_Console.m_Lines[0], "ERROR! Failed to load XML file \"missing.xml\"");
 }

@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "world/FileDigests.h"
 
-#include "engine/GameEngine.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ namespace
     {
         int found = 0;
         for (int i = 0; i < CConsole::kMaxLines; ++i)
-            if (text == g_Engine.m_Console.m_Lines[i])
+            if (text == g_Console.m_Lines[i])
                 ++found;
         return found;
     }
@@ -131,7 +131,7 @@ TEST(FileDigests, AReadErrorIsAFailureNotADigest)
     char text[kFileMd5TextSize];
     GetFileMd5Text(&context, "folder", text);
     EXPECT_STREQ(text, "");
-    EXPECT_STREQ(g_Engine.m_Console.m_Lines[0], "MD5 ERROR! GenerateFileMd5Hash() FAILED!");
+    EXPECT_STREQ(g_Console.m_Lines[0], "MD5 ERROR! GenerateFileMd5Hash() FAILED!");
 }
 
 TEST(FileDigests, DigestTextOfAFileOrAnEmptyTextAndOneLine)

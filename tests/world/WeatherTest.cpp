@@ -1,6 +1,6 @@
+#include "engine/Console.h"
 #include "world/Weather.h"
 
-#include "engine/GameEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,6 @@ TEST(SetDynamicWeather, UnknownTypeWarnsAndChangesNothing)
         EXPECT_EQ(g_WeatherIntensities.m_Storm, 1.0f);
         EXPECT_EQ(g_WeatherIntensities.m_GroundWetness, 1.0f);
         const std::string expected = "Warning: Unknown dynamic weather type " + std::to_string(type);
-        EXPECT_EQ(expected, g_Engine.m_Console.m_Lines[0]);
+        EXPECT_EQ(expected, g_Console.m_Lines[0]);
     }
 }
