@@ -113,7 +113,7 @@ double CGameEngine::GetTimerTime()
 
 double GetTimerTime()
 {
-    return GetTimerTime();
+    return g_Engine.GetTimerTime();
 }
 
 void CGameEngine::WriteVersionFile(FILE* file)

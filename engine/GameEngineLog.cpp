@@ -115,7 +115,7 @@ void WriteLogLine(const char* format, ...)
     va_start(args, format);
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    WriteLogLine("%s", message);
+    g_Engine.WriteLogLine("%s", message);
 }
 
 bool BuildLogFileName(char* out, size_t size, const char* root, const tm& localTime)
