@@ -5,7 +5,7 @@
 // tracked-vehicle update and the city generator read it, one record at a
 // time, keeping to the count (GetBuildingCount, GetBuilding: defined with the
 // list itself in terrain/GPUBuildings). The settings record the engine
-// builds is CGameSettings (ui/GameSettings.h); the entity accessors belong
+// builds is CGameSettings (engine/GameSettings.h); the entity accessors belong
 // to CBaseEntity.
 //
 // Threads: main thread only.

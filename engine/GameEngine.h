@@ -45,7 +45,7 @@
 #include "render/ParticleRing.h"
 #include "render/RenderTexture.h"
 #include "ui/GUI.h"
-#include "ui/GameSettings.h"
+#include "engine/GameSettings.h"
 #include "ui/SpriteDrawing.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/EngineRecords.h"
 
 #include "engine/GameEngine.h"
-#include "ui/GameSettings.h"
+#include "engine/GameSettings.h"
 
 #include <gtest/gtest.h>
 

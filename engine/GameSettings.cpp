@@ -1,4 +1,4 @@
-#include "ui/GameSettings.h"
+#include "engine/GameSettings.h"
 
 #include "engine/GameEngine.h"
 #include "platform/system/Paths.h"

@@ -1,6 +1,6 @@
 #include "engine/GameEngine.h"
 #include "tests/support/LoggedRootTest.h"
-#include "ui/GameSettings.h"
+#include "engine/GameSettings.h"
 
 #include <gtest/gtest.h>
 

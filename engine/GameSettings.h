@@ -1,4 +1,4 @@
-// ui/GameSettings.h
+// engine/GameSettings.h
 //
 // CGameSettings is the player's settings record: user name, volumes,
 // resolution, frame-rate display, field of view and the quality levels that
