@@ -6,6 +6,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
 
@@ -120,7 +121,7 @@ void CConsole::Render()
     snprintf(inputLine, sizeof(inputLine), "> %s", m_Input);
     DrawText(font, 4.0f, static_cast<float>(height - 15), kWhite, inputLine);
 
-    CD3DFont* titleFont = g_Engine.m_GUI.titleFont;
+    CD3DFont* titleFont = g_GUIServices.m_pfnTitleFont();
     TextSize hint = MeasureText(titleFont, kCloseHint);
     DrawText(titleFont, width / 2.0f - hint.width / 2.0f, 3.0f, kWhite, kCloseHint);
 
@@ -204,7 +205,7 @@ void CConsole::RenderOculusOverlay(bool textPass, int eye)
     float anchorY = kAnchors[secondGeneration ? 1 : 0][eye][1];
 
     CD3DFont* titleFont = g_Engine.m_D3D.m_pFont;
-    CD3DFont* inputFont = g_Engine.m_GUI.titleFont;
+    CD3DFont* inputFont = g_GUIServices.m_pfnTitleFont();
     char input[kOverlayInputLength + 3];
     snprintf(input, sizeof(input), "> %.*s", kOverlayInputLength, m_Input);
     TextSize title = MeasureText(titleFont, kOverlayTitle);

@@ -15,16 +15,7 @@
 // The hull builders write a closed polygon, the first point repeated at the
 // end, so the output array holds room for n + 1 points for n inputs.
 //
-// Three queries read the city's tile grid (city/CityTileMap.h): the cell of
-// a world position is 1024 + x / 25.012207 + 0.5 (truncated) along x and z,
-// clamped to the 2049 cells. A built cell whose tile type is of category 2 or
-// 3 (the tall ones) stands as a box of one cell from height 0 to the type's
-// top height. Their cell markers are the building markers, each in the cell
-// under its position; the entry points of a tile are the vehicle nodes of its
-// cell, by the side of the tile they enter (0 +x, 1 +z, 2 -x, 3 -z).
-//
-// Threads: the hull and box routines any, they keep no state; the city
-// queries main thread only, as the tables they read.
+// Threads: any; they keep no state.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -55,16 +46,3 @@ bool SegmentCrossesBoxFaceZ(float x0, float y0, float z0, float x1, float y1, fl
 // A segment wholly inside the box crosses no face: false.
 bool SegmentHitsBox(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& boxMin,
                     const D3DXVECTOR3& boxMax);
-
-
-// Whether no tall city tile within radius cells of the start's cell stands in
-// the way of the segment start-end.
-bool IsSegmentClearOfCityTiles(const D3DXVECTOR3& start, const D3DXVECTOR3& end, int radiusCells);
-// The building marker of cell (column, row) nearest to (x, z) in the ground
-// plane, or the cell's centre at height 0 when it has none; jittered by up to
-// half a unit in x and one in z so that callers do not stack on one spot.
-D3DXVECTOR3 FindNearestCellMarker(float x, float z, int column, int row);
-// Where to enter the tile under (x1, z1) heading for (x2, z2): the node of
-// its cell on the side that faces the second point, or the cell's centre at
-// height 0 when there is none (or the two points coincide).
-D3DXVECTOR3 GetTileEntryPoint(float x1, float z1, float x2, float z2);

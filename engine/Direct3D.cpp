@@ -4,6 +4,8 @@
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineLog.h"
+#include "engine/GUIServices.h"
+#include "engine/ViewServices.h"
 
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
@@ -11,16 +13,12 @@
 #include "engine/D3DXInterfaces.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
-#include "entities/PlayerView.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Window.h"
-#include "editor/WorldEditor.h"
-#include "render/Camera.h"
-#include "world/ControlModes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -454,11 +452,13 @@ void CDirect3D::SetupProjection()
 {
     if (!m_pDevice)
         return;
-    bool lookingDown = gv_freelook <= 0.0f && g_pControlledEntity && !g_bFirstPersonCamera && !g_bCinematicCamera;
-    float fov = ComputeProjectionFov(gv_fov, g_VehicleCameraPitch, lookingDown, g_ZoomFlag != 0);
+    ProjectionView view = {};
+    g_ViewServices.m_pfnGetProjectionView(&view);
+    bool lookingDown = gv_freelook <= 0.0f && view.followsEntity && !view.firstPerson && !view.cinematic;
+    float fov = ComputeProjectionFov(gv_fov, view.vehiclePitch, lookingDown, view.zoomed);
     float nearPlane = gv_projection_near_plane;
     float farPlane = gv_projection_far_plane;
-    if (g_Engine.m_GUI.menuScreen)
+    if (g_GUIServices.m_pfnIsMenuScreen())
     {
         nearPlane = kMenuNearPlane;
         farPlane = kMenuFarPlane;
@@ -467,7 +467,7 @@ void CDirect3D::SetupProjection()
     float width = static_cast<float>(mode.width);
     float height = static_cast<float>(mode.height > 0 ? mode.height : 1);
     float aspect = width / height;
-    if (IsVRActive() && !g_WorldEditorActive)
+    if (IsVRActive() && !g_ViewServices.m_pfnIsEditorActive())
         aspect = width * 0.5f / height;
     D3DXMATRIX projection;
     D3DXMatrixPerspectiveFovLH(&projection, static_cast<float>(fov * kDegreesToRadians), aspect, nearPlane, farPlane);

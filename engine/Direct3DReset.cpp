@@ -3,6 +3,9 @@
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineLog.h"
+#include "models/TextureBank.h"
+#include "render/ImposterSystem.h"
+#include "ui/GUI.h"
 
 #include "city/WorldStart.h"
 #include "editor/EditorViewports.h"

@@ -3,6 +3,7 @@
 #include "engine/DirectInput.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "platform/system/InputEvents.h"
 #include "platform/system/Window.h"
@@ -560,7 +561,7 @@ void CDirectInput::ApplyPads(double now)
 // left mouse button.
 void CDirectInput::SteerCursor(double now)
 {
-    if (g_Engine.m_GUI.openCount <= 0 && !g_CursorModeFlags[0] && !g_CursorModeFlags[1])
+    if (g_GUIServices.m_pfnOpenWindowCount() <= 0 && !g_CursorModeFlags[0] && !g_CursorModeFlags[1])
         return;
     if (now - m_LastCursorStep > kCursorStepMs)
     {

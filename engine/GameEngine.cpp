@@ -4,6 +4,11 @@
 #include "engine/GameEngine.h"
 
 #include "engine/CallJournal.h"
+#include "models/TextureBank.h"
+#include "render/ImposterSystem.h"
+#include "render/RenderTexture.h"
+#include "terrain/TerrainTables.h"
+#include "ui/GUI.h"
 #include "models/VX_Model.h"
 #include "net/Client.h"
 #include "net/NetStatsHistory.h"
@@ -38,8 +43,11 @@ namespace
 
 // The object is static, so every member not set here starts at zero.
 CGameEngine::CGameEngine()
-    : m_pSprite(nullptr), m_pLine(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr),
-      m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
+    : m_NetStatsHistory(g_NetStatsHistory), m_ParticleRing(g_ParticleRing),
+      m_ImposterRenderTexture(g_ImposterRenderTexture), m_ImposterSystem(g_ImposterSystem), m_pSprite(nullptr),
+      m_pLine(nullptr), m_MenuSelection(-1), m_GUI(g_GUI), m_LoggingOn(false), m_pTimer(nullptr),
+      m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f), m_TextureBank(g_TextureBank),
+      m_TerrainHeights(g_TerrainHeights)
 {
     RecordCall("CGameEngine::CGameEngine");
     ResetNetStatsHistory(&m_NetStatsHistory);

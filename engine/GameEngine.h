@@ -37,19 +37,23 @@
 #include "engine/VX_Timer.h"
 #include "engine/WindowsInterface.h"
 #include "engine/XAudio.h"
-#include "models/TextureBank.h"
-#include "net/NetStatsHistory.h"
-#include "platform/d3d9/D3D9Types.h"
-#include "render/ImposterSystem.h"
-#include "terrain/TerrainTables.h"
-#include "render/ParticleRing.h"
-#include "render/RenderTexture.h"
-#include "ui/GUI.h"
 #include "engine/GameSettings.h"
-#include "ui/SpriteDrawing.h"
+#include "engine/ScreenSprites.h"
+#include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
 #include <cstdio>
+
+// Objects of the subsystems above the engine's services that the engine
+// object names as members: each is one global instance defined in
+// engine/Globals.cpp, and the member is a reference to it.
+class  CGUI;
+class  CTextureBank;
+class  CImposterSystem;
+class  CRenderTexture;
+class  CNetStatsHistory;
+struct RingParticle;
+class  CModel;
 
 // Exit code of a fatal failure; 0 stays for normal ends and the offline jobs,
 // 1 for a second copy of the program.
@@ -163,10 +167,10 @@ public:
     CXAudio          m_XAudio;
     CDirect3D        m_D3D;
     CConsole         m_Console;
-    CNetStatsHistory m_NetStatsHistory;
-    RingParticle     m_ParticleRing[kRingParticleCount];
-    CRenderTexture   m_ImposterRenderTexture[1];
-    CImposterSystem  m_ImposterSystem;
+    CNetStatsHistory& m_NetStatsHistory;
+    RingParticle     (&m_ParticleRing)[];
+    CRenderTexture   (&m_ImposterRenderTexture)[];
+    CImposterSystem& m_ImposterSystem;
     CGameSettings    m_GameSettings;
     ID3DXSprite*     m_pSprite;
     ID3DXLine*       m_pLine;
@@ -177,7 +181,7 @@ public:
     ScreenSpriteSlot m_ScreenSprites[kScreenSpriteSlots];
     D3DXVECTOR3      m_vViewPosition;
     D3DXVECTOR3      m_vViewAngles;          // degrees about x, y, z
-    CGUI             m_GUI;
+    CGUI&            m_GUI;
     bool             m_Windowed;
     IDirect3DTexture9*     m_pSkyColorTexture;
     IDirect3DTexture9*     m_pAmbientColorTexture;
@@ -224,7 +228,7 @@ public:
     int32_t          m_ProcessMemory;        // working-set bytes, sampled by LogProcessMemory
     double           m_MemoryHistory[kMemoryHistory];
 
-    CTextureBank     m_TextureBank;
+    CTextureBank&    m_TextureBank;
     CDevilInterface  m_DevilInterface;
 
     // Vertex declarations and the shaders made by the assembly helpers.
@@ -243,7 +247,7 @@ public:
     int32_t             m_ActiveParticleCount;
     bool                m_bCursorVisible;
 
-    float               m_TerrainHeights[kTerrainSampleCount];   // the height field's samples
+    float               (&m_TerrainHeights)[];   // the height field's samples
 };
 
 extern CGameEngine g_Engine;

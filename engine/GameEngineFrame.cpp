@@ -3,6 +3,9 @@
 // statistics, the timing diagnostics and the view matrices.
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
+#include "models/TextureBank.h"
+#include "render/ImposterSystem.h"
+#include "ui/GUI.h"
 
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
@@ -25,7 +28,7 @@
 #include "render/HDRFrame.h"
 #include "render/Lights.h"
 #include "render/ParticleRing.h"
-#include "render/ProcessMemory.h"
+#include "engine/ProcessMemory.h"
 #include "render/VisibilityCells.h"
 #include "terrain/Water.h"
 #include "world/Campaign.h"

@@ -12,7 +12,7 @@
 #include "platform/d3d9/D3DXSprite.h"
 #include "platform/system/Window.h"
 #include "render/MemoryGraph.h"
-#include "render/ProcessMemory.h"
+#include "engine/ProcessMemory.h"
 
 #include <cstdio>
 #include <cstring>

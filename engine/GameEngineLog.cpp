@@ -4,7 +4,7 @@
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
-#include "render/ProcessMemory.h"
+#include "engine/ProcessMemory.h"
 
 #include <climits>
 #include <cstdarg>

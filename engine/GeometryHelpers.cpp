@@ -1,12 +1,12 @@
 #include "engine/EngineTimer.h"
 #include "engine/GeometryHelpers.h"
+#include "engine/ViewServices.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
-#include "ui/CameraConfinement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -532,7 +532,7 @@ void MoveCameraAlongView(float distance)
 
     D3DXVECTOR3 position = g_Engine.m_vViewPosition;
     g_vFreeLookPreviousPosition = position;
-    if (g_ConfinedCameraFlag == 1)
+    if (g_ViewServices.m_pfnConfinedCameraFlag() == 1)
     {
         for (int axis = 0; axis < 3; ++axis)
         {
@@ -542,7 +542,7 @@ void MoveCameraAlongView(float distance)
                 position = moved;
         }
     }
-    else if (gv_freelook <= 0.0f && g_ScenarioCameraFlag == 1 && gv_spawn_scenario == 1.0f)
+    else if (gv_freelook <= 0.0f && g_ViewServices.m_pfnScenarioCameraFlag() == 1 && gv_spawn_scenario == 1.0f)
     {
         position += delta;
         ConfineToScenario(&position);

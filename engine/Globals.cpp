@@ -6,7 +6,6 @@
 // Nothing here reaches another object at exit: main calls
 // CGameEngine::Shutdown() while they are all alive.
 #include "engine/GameEngine.h"
-#include "net/Client.h"
 #include "city/CityLots.h"
 #include "city/ProceduralBuildings.h"
 #include "city/RoadSystem.h"
@@ -19,18 +18,26 @@
 #include "entities/VehicleDefinition.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DAnimatedModel.h"
+#include "models/TextureBank.h"
+#include "net/Client.h"
+#include "net/NetStatsHistory.h"
 #include "net/SteamLeaderboards.h"
 #include "net/Steamworks.h"
 #include "physics/Havok.h"
 #include "physics/NavBuildContext.h"
 #include "render/Camera.h"
+#include "render/ImposterSystem.h"
+#include "render/ParticleRing.h"
+#include "render/RenderTexture.h"
 #include "render/VisibilityCells.h"
 #include "terrain/GPUBuildings.h"
 #include "terrain/ProceduralRocks.h"
 #include "terrain/Terrain.h"
+#include "terrain/TerrainTables.h"
 #include "terrain/VirtualTexture.h"
 #include "terrain/Water.h"
 #include "ui/EditorObjectBrowser.h"
+#include "ui/GUI.h"
 #include "ui/HelpPopups.h"
 #include "world/Campaign.h"
 #include "world/GameWorld.h"
@@ -41,6 +48,16 @@
 
 CGameEngine g_Engine;
 CConsole&   g_Console = g_Engine.m_Console;
+
+// The engine object's members of higher types, in the engine's member order.
+CNetStatsHistory g_NetStatsHistory;
+RingParticle     g_ParticleRing[kRingParticleCount];
+CRenderTexture   g_ImposterRenderTexture[1];
+CImposterSystem  g_ImposterSystem;
+CGUI             g_GUI;
+CTextureBank     g_TextureBank;
+float            g_TerrainHeights[kTerrainSampleCount];
+
 CGameWorld  g_GameWorld;
 CClient     g_Client;
 CCamera g_GlobalCamera;

@@ -1,13 +1,14 @@
 #include "engine/Console.h"
 #include "engine/EngineTimer.h"
+#include "engine/GUIServices.h"
 #include "engine/Oculus.h"
+#include "engine/ViewServices.h"
 
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/Camera.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,7 @@ namespace
         gv_fov = kOculusFieldOfView;
         g_Engine.m_Windowed = false;
         g_bWindowed = 0;
-        g_bFirstPersonCamera = 1;
+        g_ViewServices.m_pfnSetFirstPersonCamera();
     }
 
     void FillDummyDescription()
@@ -164,7 +165,7 @@ void DetectOculusHeadset()
     gv_fov = kOculusFieldOfView;
     g_Engine.m_Windowed = false;
     g_bWindowed = 0;
-    g_bFirstPersonCamera = 1;
+    g_ViewServices.m_pfnSetFirstPersonCamera();
     Console().Printf("Oculus Profile Name: %s", "None");
     g_OculusIPD = s_Hmd.ipdMetres * 1000.0f;
     Console().Printf("Oculus IPD: %3.2fmm", g_OculusIPD);
@@ -282,7 +283,7 @@ bool SetOculusEyeMatrices(int eye, D3DXMATRIX* pViewOut, D3DXMATRIX* pProjection
     {
         // The wrapper's eye matrices: the view moved by half the eye distance,
         // the projection of one eye's half of the panel.
-        bool menu = g_Engine.m_GUI.menuScreen != 0;
+        bool menu = g_GUIServices.m_pfnIsMenuScreen();
         float nearPlane = menu ? kMenuNearPlane : kEyeNearPlane;
         float farPlane = menu ? kMenuFarPlane : kEyeFarPlane;
         float halfIpd = (eye == 0 ? 0.5f : -0.5f) * g_OculusIPD * 0.001f;
@@ -308,7 +309,7 @@ void ComputeOculusEyePose(int eye, D3DXMATRIX* pView)
         return;
     D3DXVECTOR3 offset(0.0f, 0.0f, 0.0f);
     hmd::HeadsetPose pose = {};
-    if (!g_Engine.m_GUI.menuScreen && hmd::Backend()->ReadPose(&pose))
+    if (!g_GUIServices.m_pfnIsMenuScreen() && hmd::Backend()->ReadPose(&pose))
     {
         float s = g_OculusIPD * gv_oculus_ipd_world_scale * (eye == 0 ? 1.0f : -1.0f);
         D3DXVECTOR3 eyeOffset(s - pose.position[0] * kPoseScale, -pose.position[1] * kPoseScale,

@@ -5,7 +5,6 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/Shaders.h"
-#include "models/VX_Model.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
@@ -137,11 +136,6 @@ namespace
     int LoadEffectFromBytes(const char* name, const std::vector<uint8_t>& bytes, ID3DXEffect** outEffect)
     {
         return LoadEffectFromMemory(name, bytes.data(), bytes.size(), outEffect);
-    }
-
-    bool LoadModelFromBytes(const char* name, const std::vector<uint8_t>& bytes, CModel* model)
-    {
-        return model->LoadMS3DMemory(bytes.data(), bytes.size(), name);
     }
 }
 
@@ -440,35 +434,6 @@ void CPackage::LoadEffect(const char* name, ID3DXEffect** outEffect)
     std::vector<uint8_t> bytes;
     if (LoadFileBytes(name, &bytes, nullptr) && g_pD3DDevice)
         LoadEffectFromBytes(name, bytes, outEffect);
-}
-
-// A model that fails to load is left empty (and still evaluated, as every
-// loaded model is), so that no half-read model is drawn.
-bool CPackage::LoadModel(const char* name, CModel* model)
-{
-    bool loaded = false;
-    if (sys::FileExists(name))
-    {
-        WriteLogLine("CPackage::[Loading model '%s'...]", name);
-        loaded = model->LoadMS3DFile(name);
-    }
-    else if (FindEntry(name) >= 0)
-    {
-        WriteLogLine("CPackage::[Unpacking model '%s'...]", name);
-        std::vector<uint8_t> bytes;
-        loaded = LoadFileBytes(name, &bytes, nullptr) && LoadModelFromBytes(name, bytes, model);
-    }
-    else
-    {
-        WriteLogLine("CPackage::[ERROR - model '%s' not found in package, or on hard drive]", name);
-    }
-    if (!loaded)
-    {
-        model->Destroy();
-        model->Init();
-    }
-    model->AdvanceAnimation();
-    return loaded;
 }
 
 // ---------------------------------------------------------------------------

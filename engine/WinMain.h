@@ -24,6 +24,3 @@ void ShutdownServices(CGameEngine& engine, const KeyboardLockdown& lockdown, HMO
 
 // The minimised-window warning is logged at most once a second.
 bool ShouldWarnMinimized(double now, double* lastWarningTime);
-
-// Process-wide host window handle, set only by the activex switch; 0 = none.
-extern uint32_t g_HostWindow;

@@ -2,13 +2,12 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
-#include "engine/WinMain.h"
 #include "engine/WindowsInterface.h"
 #include "platform/system/KeyState.h"
 #include "platform/system/Window.h"
-#include "ui/ChatInput.h"
 
 uint8_t g_bWindowed = 1;
 uint8_t g_bCursorHidden = 0;
@@ -75,13 +74,8 @@ namespace
     {
         if (g_Console.m_Visible)
             g_Console.OnChar(character);
-        else if (chatInputOpen)
-        {
-            if (!activeControl)
-                HandleChatInputChar(static_cast<int>(character));
-        }
         else
-            g_Engine.m_GUI.HandleTextEntryChar(static_cast<char>(character));
+            g_GUIServices.m_pfnOnChar(static_cast<int>(character));
     }
 
     // Switches the hot keys of a feature off unless the user has the feature on.
@@ -166,7 +160,7 @@ LRESULT CWindowsInterface::WindowProc(HWND window, UINT message, WPARAM wParam, 
     case WM_KEYDOWN:
         if (g_Console.m_Visible)
             g_Console.OnKeyDown(wParam);
-        g_Engine.m_GUI.HandleKeyDown(static_cast<UINT>(wParam));
+        g_GUIServices.m_pfnOnKeyDown(static_cast<UINT>(wParam));
         return 0;
     case WM_CHAR:
         OnChar(wParam);

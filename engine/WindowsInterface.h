@@ -48,6 +48,8 @@ public:
 
 // Process-wide values of the window layer.
 extern uint8_t g_bWindowed;         // 1 windowed, 0 full screen
+// The host window handle, set only by the activex switch; 0 = none.
+extern uint32_t g_HostWindow;
 extern uint8_t g_bCursorHidden;     // 1 while the window procedure hides the cursor
 extern double  g_LastToggleTime;    // engine time of the last full-screen toggle
 

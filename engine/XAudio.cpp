@@ -1,20 +1,14 @@
-#include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "engine/XAudio.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "platform/audio/XactEngine.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
-#include "render/HDRFrame.h"
-#include "render/VisibilityCells.h"
-#include "world/ControlModes.h"
-#include "world/Weather.h"
 
 #include <algorithm>
 #include <cmath>
@@ -556,7 +550,7 @@ void CXAudio::PlayRandomMusicTrack(int stopCurrent)
     int range = std::min<int>(kRandomTrackRange, m_PlaylistCount);
     if (range <= 0)
         return;
-    PlayMusicTrack(g_Engine.m_GUI.menuScreen ? 0 : sys::rand() % range);
+    PlayMusicTrack(g_GUIServices.m_pfnIsMenuScreen() ? 0 : sys::rand() % range);
 }
 
 // ---- notifications (the sound layer's thread) ----
@@ -638,14 +632,16 @@ CXAudio::SoundView CXAudio::GatherSoundView() const
     view.sfxVolume = settings.m_SFXVolume;
     view.musicVolume = settings.m_MusicVolume;
     view.voiceVolume = settings.m_VoiceVolume;
-    view.menu = g_Engine.m_GUI.menuScreen != 0;
-    view.editor = g_WorldEditorActive != 0;
+    view.menu = g_GUIServices.m_pfnIsMenuScreen();
     view.windowActive = true;   // TODO(engine): CWindowsInterface::IsGameWindowActive is not declared yet.
     view.roundOver = g_Engine.m_RoundOver;
-    view.muffled = g_bCameraUnderwater != 0;
-    view.insideBuilding = g_ViewerCell >= 0;   // the interiors are the visibility cells
     view.musicDuringGame = gv_music_during_game > 0.0f;
-    view.rain = g_WeatherIntensities.m_Rain;
+    SoundWorldView world = {};
+    g_SoundServices.m_pfnGatherWorldView(&world);
+    view.editor = world.editor;
+    view.muffled = world.muffled;
+    view.insideBuilding = world.insideBuilding;
+    view.rain = world.rain;
     // TODO(ui): the GUI's world-start time is not declared yet; the world counts as entered at 0 ms.
     view.msSinceWorldStart = GetTimerTime();
     return view;
@@ -745,77 +741,24 @@ namespace
     const D3DXVECTOR3 kNoEmitter(9999.0f, -9999.0f, 9999.0f);
     const float kOutOfHearing = 20000.0f;
 
-    typedef bool (*EntityTest)(CBaseEntity* entity);
-
-    bool IsPlayers(CBaseEntity* entity)
-    {
-        return g_pControlledEntity && (entity == g_pControlledEntity || entity == g_pControlledEntity->m_pParent);
-    }
-
-    bool TypeIn(CBaseEntity* entity, std::initializer_list<int> types)
-    {
-        return std::find(types.begin(), types.end(), entity->m_Type) != types.end();
-    }
-
-    bool OnMarkedCell(CBaseEntity* entity) { return IsPlayers(entity) || GetEntityCellFlag(entity) != 0; }
-
-    // The skid fields: m_SkidState holds the skid surface (0 dirt, 1 concrete)
-    // and m_bFollowsStreetNodes marks the traffic manager's vehicles.
-    bool SkidsOnDirt(CBaseEntity* e) { return e->m_SkidState == 0 && !e->m_bFollowsStreetNodes; }
-    bool SkidsOnConcrete(CBaseEntity* e) { return e->m_SkidState == 1 && !e->m_bFollowsStreetNodes; }
-    bool IsHelicopter(CBaseEntity* e) { return TypeIn(e, { 9, 184 }) && OnMarkedCell(e); }
-    bool IsCargoTruck(CBaseEntity* e) { return e->m_Type == 12 && OnMarkedCell(e); }
-    bool IsHonking(CBaseEntity* e) { return e->m_bHorn && !TypeIn(e, { 177, 181 }); }
-    bool IsDuneBuggy(CBaseEntity* e) { return TypeIn(e, { 13, 176, 180, 182 }) && OnMarkedCell(e); }
-    bool IsTrain(CBaseEntity* e) { return e->m_Type == 183 && OnMarkedCell(e); }
-    bool IsSirenOn(CBaseEntity* e) { return e->m_bHorn && TypeIn(e, { 177, 181 }); }
-    bool IsHumvee(CBaseEntity* e) { return TypeIn(e, { 11, 175, 177, 178, 179, 181 }) && OnMarkedCell(e); }
-
-    float RootCameraDistance(CBaseEntity* entity)
-    {
-        return entity->m_pParent ? entity->GetRootFloatProperty() : entity->m_CameraDistance;
-    }
-
-    // The living entity nearest the camera that passes the test.
-    CBaseEntity* FindNearest(EntityTest test)
-    {
-        CBaseEntity* best = nullptr;
-        float bestDistance = 0.0f;
-        for (CBaseEntity* entity : g_pEntities)
-        {
-            if (!entity || entity->m_State == kStateDead || !test(entity))
-                continue;
-            float distance = RootCameraDistance(entity);
-            if (!best || distance < bestDistance)
-            {
-                best = entity;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
-
     D3DXVECTOR3 Halfway(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     {
         return D3DXVECTOR3((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
     }
 
+    // The loops that follow the nearest entity making their sound: skids
+    // sound at the vehicle, engines halfway to it.
     struct FollowingLoop
     {
-        int        loop;
-        EntityTest test;
-        bool       atEntity;   // skids sound at the vehicle, engines halfway to it
+        int  loop;
+        bool atEntity;
     };
     const FollowingLoop kFollowingLoops[] = {
-        { CXAudio::kLoopHelicopter, IsHelicopter, false },
-        { CXAudio::kLoopCargoTruckEngine, IsCargoTruck, false },
-        { CXAudio::kLoopDirtSkid, SkidsOnDirt, true },
-        { CXAudio::kLoopConcreteSkid, SkidsOnConcrete, true },
-        { CXAudio::kLoopVehicleHorn, IsHonking, false },
-        { CXAudio::kLoopDuneBuggyEngine, IsDuneBuggy, false },
-        { CXAudio::kLoopElevatedTrain, IsTrain, false },
-        { CXAudio::kLoopPoliceSiren, IsSirenOn, false },
-        { CXAudio::kLoopHumveeEngine, IsHumvee, false },
+        { CXAudio::kLoopHelicopter, false },   { CXAudio::kLoopCargoTruckEngine, false },
+        { CXAudio::kLoopDirtSkid, true },      { CXAudio::kLoopConcreteSkid, true },
+        { CXAudio::kLoopVehicleHorn, false },  { CXAudio::kLoopDuneBuggyEngine, false },
+        { CXAudio::kLoopElevatedTrain, false }, { CXAudio::kLoopPoliceSiren, false },
+        { CXAudio::kLoopHumveeEngine, false },
     };
 }
 
@@ -823,16 +766,17 @@ void CXAudio::UpdateLoopCues(bool hidden)
 {
     const D3DXVECTOR3 listener = m_Listener.Position;
     D3DXVECTOR3 positions[kLoopCueCount];
-    CBaseEntity* sources[kLoopCueCount] = {};
+    LoopSoundSource sources[kLoopCueCount] = {};
+    bool found[kLoopCueCount] = {};
     for (int loop : { kLoopBackgroundAmbient, kLoopRain, kLoopUnderwater, kLoopBackgroundInterior })
         positions[loop] = listener;
     for (const FollowingLoop& following : kFollowingLoops)
     {
-        CBaseEntity* entity = FindNearest(following.test);
-        sources[following.loop] = entity;
-        positions[following.loop] = !entity ? kNoEmitter
-                                    : following.atEntity ? entity->m_vPosition
-                                                         : Halfway(listener, entity->m_vPosition);
+        const int loop = following.loop;
+        found[loop] = g_SoundServices.m_pfnFindLoopSource(loop, &sources[loop]);
+        positions[loop] = !found[loop]       ? kNoEmitter
+                          : following.atEntity ? sources[loop].position
+                                               : Halfway(listener, sources[loop].position);
     }
     for (int loop = 0; loop < kLoopCueCount; ++loop)
     {
@@ -843,23 +787,22 @@ void CXAudio::UpdateLoopCues(bool hidden)
         if (hidden)
             position = D3DXVECTOR3(position.x + kOutOfHearing, position.y + kOutOfHearing, position.z + kOutOfHearing);
         Apply3DSettings(cue, position);
-        CBaseEntity* entity = sources[loop];
-        if (!entity)
+        if (!found[loop])
             continue;
         XACTVARIABLEINDEX rpm = cue->GetVariableIndex("Engine_RPM");
         if (loop == kLoopHelicopter)
-            cue->SetVariable(rpm, 1000.0f + 5.0f * entity->m_AuxAngle);
+            cue->SetVariable(rpm, 1000.0f + 5.0f * sources[loop].auxAngle);
         else if (loop == kLoopCargoTruckEngine || loop == kLoopDuneBuggyEngine || loop == kLoopHumveeEngine)
-            cue->SetVariable(rpm, static_cast<float>(entity->GetEngineRPM()));
+            cue->SetVariable(rpm, sources[loop].engineRPM);
         else if (loop == kLoopElevatedTrain)
             cue->SetVariable(rpm, 2000.0f);
     }
     float effects = m_CategoryVolumes[kCategoryDefault];
-    CBaseEntity* dirt = sources[kLoopDirtSkid];
-    CBaseEntity* concrete = sources[kLoopConcreteSkid];
-    SetCategoryVolume(kCategoryTireSkidDirt, dirt ? std::min(dirt->m_SkidIntensity * 0.0025f * effects, 4.0f) : 0.0f);
+    const float dirt = found[kLoopDirtSkid] ? sources[kLoopDirtSkid].skidIntensity : -1.0f;
+    const float concrete = found[kLoopConcreteSkid] ? sources[kLoopConcreteSkid].skidIntensity : -1.0f;
+    SetCategoryVolume(kCategoryTireSkidDirt, dirt >= 0.0f ? std::min(dirt * 0.0025f * effects, 4.0f) : 0.0f);
     SetCategoryVolume(kCategoryTireSkidConcrete,
-                      concrete ? std::min(concrete->m_SkidIntensity * 0.0025f * effects, 4.0f) : 0.0f);
+                      concrete >= 0.0f ? std::min(concrete * 0.0025f * effects, 4.0f) : 0.0f);
 }
 
 // ---- the game's own players ----

@@ -222,3 +222,32 @@ private:
     SoundView GatherSoundView() const;
     bool    WithinListener(const D3DXVECTOR3* position, float range) const;
 };
+
+// What the sound engine reads of the world above it, gathered once a frame.
+struct SoundWorldView
+{
+    bool  editor;           // the world editor is active
+    bool  muffled;          // the camera is under water
+    bool  insideBuilding;   // the eye is in an interior
+    float rain;             // the weather's rain factor
+};
+
+// The nearest living entity that makes one of the following loops' sounds.
+struct LoopSoundSource
+{
+    D3DXVECTOR3 position;
+    float       engineRPM;
+    float       auxAngle;        // a helicopter's rotor
+    float       skidIntensity;
+};
+
+// Filled by the program with the world's answers (kGameSoundServices); tests
+// assign their own and put the game's back.
+struct SoundServices
+{
+    void (*m_pfnGatherWorldView)(SoundWorldView* view);
+    bool (*m_pfnFindLoopSource)(int loop, LoopSoundSource* source);   // false: nothing makes it
+};
+
+extern SoundServices       g_SoundServices;
+extern const SoundServices kGameSoundServices;

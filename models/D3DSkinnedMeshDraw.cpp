@@ -4,6 +4,7 @@
 // technique and passes, except in the self-shadow map, which runs its own.
 #include "engine/Console.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/TextureBank.h"
 
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"

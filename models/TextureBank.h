@@ -184,3 +184,6 @@ struct TextureBankStats
 };
 
 extern TextureBankStats g_TextureBankStats;
+
+// The texture bank, a member of the engine object (engine/Globals.cpp).
+extern CTextureBank g_TextureBank;

@@ -31,3 +31,6 @@ public:
 
 // Clears every history row and the current row.
 void ResetNetStatsHistory(CNetStatsHistory* history);
+
+// The client's traffic history, a member of the engine object (engine/Globals.cpp).
+extern CNetStatsHistory g_NetStatsHistory;

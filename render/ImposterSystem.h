@@ -17,6 +17,7 @@
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
+#include "render/RenderTexture.h"
 
 #include <cstdint>
 
@@ -84,3 +85,8 @@ public:
     ImposterSlot            m_Slots[kImposterCount] = {};
     IDirect3DVertexBuffer9* m_pVertexBuffer = nullptr;
 };
+
+// The imposter system and its render texture, members of the engine object
+// (engine/Globals.cpp).
+extern CImposterSystem g_ImposterSystem;
+extern CRenderTexture  g_ImposterRenderTexture[1];

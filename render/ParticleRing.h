@@ -45,3 +45,6 @@ void UpdateParticleRing(RingParticle* ring, float frameStep);   // frameStep: g_
 void ClearParticleRing(RingParticle* ring);                     // also resets the write index
 
 extern int32_t g_ParticleRingWriteIndex;   // 0..199
+
+// The ring, a member table of the engine object (engine/Globals.cpp).
+extern RingParticle g_ParticleRing[kRingParticleCount];

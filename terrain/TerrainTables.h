@@ -26,3 +26,7 @@ extern uint8_t g_WalkableTable[kTerrainSampleCount];   // 0 walkable, 1 not
 extern uint8_t g_RoadTable[kTerrainSampleCount];       // 0 road, 1 not
 extern uint8_t g_WaterTable[kTerrainSampleCount];      // 0 walkable water, 1 not
 extern uint8_t g_FoliageTable[kTerrainSampleCount];    // bit flags above
+
+// The height field's samples, a member table of the engine object
+// (engine/Globals.cpp).
+extern float g_TerrainHeights[kTerrainSampleCount];

@@ -174,3 +174,6 @@ public:
 // dragged), or null. The window procedure drops chat characters while one
 // has the focus.
 extern CGUIControl* activeControl;
+
+// The game's GUI, a member of the engine object (engine/Globals.cpp).
+extern CGUI g_GUI;

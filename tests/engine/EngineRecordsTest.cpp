@@ -1,4 +1,4 @@
-#include "engine/EngineRecords.h"
+#include "terrain/GPUBuildings.h"
 
 #include "engine/GameEngine.h"
 #include "engine/GameSettings.h"

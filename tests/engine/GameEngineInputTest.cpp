@@ -10,6 +10,7 @@
 #include "platform/system/InputEvents.h"
 #include "platform/system/Random.h"
 #include "ui/ChatInput.h"
+#include "ui/GUI.h"
 #include "ui/Scoreboard.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"

@@ -12,6 +12,7 @@
 #include "platform/headset/Headset.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TempRoot.h"
+#include "ui/GUI.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "engine/GameEngine.h"
 #include "models/CharacterRenderPass.h"
 #include "models/MS3DWriter.h"
+#include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/models/SkinnedMeshDrawingFixture.h"

@@ -10,6 +10,7 @@
 #include "platform/system/Clock.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "ui/GUI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/ProcessMemory.h"
+#include "engine/ProcessMemory.h"
 #include "engine/GameEngine.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// engine/ServerConsole.h
+// net/ServerConsole.h
 //
 // The game server's console language, for its operator. Server configuration
 // files are executed line by line (CServer::ExecuteConfigFile) through

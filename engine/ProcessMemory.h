@@ -1,4 +1,4 @@
-// render/ProcessMemory.h
+// engine/ProcessMemory.h
 //
 // The process's memory figures, sampled at the start of every frame, of every
 // loading screen and right before each log line. The figure kept is the

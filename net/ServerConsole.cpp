@@ -1,5 +1,5 @@
 #include "engine/Console.h"
-#include "engine/ServerConsole.h"
+#include "net/ServerConsole.h"
 #include "engine/ServerLog.h"
 #include "engine/TextHelpers.h"
 #include "net/Server.h"

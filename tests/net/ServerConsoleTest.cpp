@@ -1,7 +1,7 @@
 // The game server's console language: command words, results in the server
 // log, the chat fallback, and the guards on names, files and the password.
 #include "engine/CallJournal.h"
-#include "engine/ServerConsole.h"
+#include "net/ServerConsole.h"
 #include "net/Server.h"
 #include "world/GameRules.h"
 #include "tests/support/TempRoot.h"
