@@ -10,7 +10,7 @@
 #include "physics/CharacterMoveState.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
-#include "tests/physics/TestVehicleDefinition.h"
+#include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 

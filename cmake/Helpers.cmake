@@ -11,7 +11,9 @@ function(skarnhold_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# One test program per source folder: tests/<folder>/*.cpp.
+# One test program per source folder: every .cpp below tests/<folder>/. A test
+# sits in the subfolder that mirrors its source's (tests/platform/d3d9/ for
+# platform/d3d9/) and joins its top folder's program, so it is registered once.
 function(skarnhold_add_test_folder folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/GraphicsTestDevice\\.cpp$")

@@ -12,8 +12,8 @@
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
 #include "tests/physics/PhysicsTestWorld.h"
-#include "tests/physics/TestVehicleDefinition.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -12,7 +12,7 @@
 #include "physics/VehicleInstance.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/physics/PhysicsTestWorld.h"
-#include "tests/physics/TestVehicleDefinition.h"
+#include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 

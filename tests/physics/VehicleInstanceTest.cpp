@@ -6,7 +6,7 @@
 #include "physics/Havok.h"
 #include "physics/VehicleSetup.h"
 #include "tests/physics/PhysicsTestWorld.h"
-#include "tests/physics/TestVehicleDefinition.h"
+#include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 

@@ -2,7 +2,7 @@
 // backend where the DT_ flags put the text, its colour and its clipping.
 #include "platform/d3d9/GlyphRaster.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

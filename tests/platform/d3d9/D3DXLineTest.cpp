@@ -2,7 +2,7 @@
 // cut at the near plane) and on the recording backend (states kept and put back).
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

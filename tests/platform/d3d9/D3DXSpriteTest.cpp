@@ -3,7 +3,7 @@
 // on the gl backend where the sprites land and how they are tinted.
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

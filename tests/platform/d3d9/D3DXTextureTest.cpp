@@ -3,7 +3,7 @@
 // their failures, saving and filling.
 #include "platform/d3d9/DdsFile.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The device on the recording backend: state defaults, resources, checks on
 // draws, loss and reset, and what the journal shows of a scene.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/d3d9/DdsFile.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TempRoot.h"
 

@@ -1,7 +1,7 @@
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/d3d9/ImageFile.h"
 #include "platform/system/Paths.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// tests/platform/d3d9x/ImageFixtures.h
+// tests/platform/d3d9/ImageFixtures.h
 //
 // Small image files written byte by byte by the tests themselves (BMP, TGA,
 // an uncompressed PNG, DDS headers), so that the readers are checked against

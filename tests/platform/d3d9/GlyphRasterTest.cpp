@@ -1,5 +1,5 @@
 #include "platform/d3d9/GlyphRaster.h"
-#include "tests/platform/d3d9x/ImageFixtures.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
