@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 
 #include "engine/CallJournal.h"
+#include "engine/EngineState.h"
 #include "models/VX_Model.h"
 #include "net/Client.h"
 #include "net/NetStatsHistory.h"
@@ -39,7 +40,7 @@ namespace
 // The object is static, so every member not set here starts at zero.
 CGameEngine::CGameEngine()
     : m_pSprite(nullptr), m_pLine(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr),
-      m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
+      m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
 {
     RecordCall("CGameEngine::CGameEngine");
     ResetNetStatsHistory(&m_NetStatsHistory);

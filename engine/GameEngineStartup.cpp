@@ -5,6 +5,7 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DXInterfaces.h"
+#include "engine/EngineState.h"
 #include "engine/GeometryHelpers.h"
 #include "engine/KeyBindings.h"
 #include "engine/LogFile.h"
@@ -248,8 +249,8 @@ void CGameEngine::EnterGame()
     WriteLogLine("{");
     snprintf(g_LoadingStatus, sizeof(g_LoadingStatus), "%s", "Entering game...");
     // A quit asked for during start-up ("exit" in "Config.cfg") stands.
-    if (m_EngineState != -1)
-        SetEngineState(1);
+    if (m_EngineState != ENGINE_STATE_EXITING)
+        SetEngineState(ENGINE_STATE_RUNNING);
     if (m_pTimer)
         m_pTimer->Reset();
     m_UpdatedFrames = m_RenderedFrames = 0;
