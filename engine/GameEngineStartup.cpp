@@ -32,6 +32,7 @@
 #include "terrain/Water.h"
 #include "ui/Credits.h"
 #include "ui/HelpPopups.h"
+#include "ui/MenuActions.h"
 #include "world/GameplayTexts.h"
 #include "world/Robot.h"
 #include "world/WeaponDefinition.h"
@@ -49,7 +50,6 @@ namespace
     const int      kFallbackWidth = 1024;
     const int      kFallbackHeight = 768;
     const D3DCOLOR kColourKey = 0xFFFF00FF;
-    const int      kMainMenuAction = 9;
 
     struct NamedTexture
     {
@@ -323,7 +323,7 @@ void CGameEngine::EnterGameWorldResources()
     m_GUI.Reset();
     ShowLoadingScreen("Un-Caching textures...", this, nullptr);
     ReloadRenderGroupTextures();
-    m_GUI.PerformMenuAction(kMainMenuAction, 0, 0);
+    m_GUI.PerformMenuAction(MENU_ACTION_ENTER_MAIN_MENU, 0, 0);
     ShowLoadingScreen("Loading Complete...", this, nullptr);
 }
 
