@@ -149,7 +149,7 @@ void CGameEngine::ProcessInput()
     g_bShowScoreboard = 0;
     if (!m_Console.m_Visible)
     {
-        if (IsActionKeyDown(0) && !menu && !m_RoundOver && !g_GameOverFlag)
+        if (IsActionKeyDown(KEY_ACTION_VIEW_SCOREBOARD) && !menu && !m_RoundOver && !g_GameOverFlag)
             g_bShowScoreboard = 1;
 
         bool chatAllowed = g_Client.IsConnected() && !chatInputOpen && !activeControl &&
