@@ -4,6 +4,7 @@
 // server, and commands on the controlled entity do nothing without one.
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
 #include "engine/Ranks.h"
@@ -118,7 +119,7 @@ void CConsole::RunCommand(int index, const ParsedLine& parsed, bool echo)
         Clear();
         break;
     case kExit:
-        g_Engine.SetEngineState(-1);
+        g_Engine.SetEngineState(ENGINE_STATE_EXITING);
         break;
     case kHelp:
         if (echo)

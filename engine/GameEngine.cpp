@@ -4,18 +4,19 @@
 #include "engine/GameEngine.h"
 
 #include "engine/CallJournal.h"
+#include "engine/EngineState.h"
 #include "models/TextureBank.h"
-#include "render/ImposterSystem.h"
-#include "render/RenderTexture.h"
-#include "terrain/TerrainTables.h"
-#include "ui/GUI.h"
 #include "models/VX_Model.h"
 #include "net/Client.h"
 #include "net/NetStatsHistory.h"
 #include "physics/NavMesh.h"
 #include "platform/system/MessageBox.h"
+#include "render/ImposterSystem.h"
 #include "render/ParticleRing.h"
+#include "render/RenderTexture.h"
+#include "terrain/TerrainTables.h"
 #include "ui/Credits.h"
+#include "ui/GUI.h"
 #include "world/GameplayTexts.h"
 #include "world/Weather.h"
 
@@ -46,7 +47,7 @@ CGameEngine::CGameEngine()
     : m_NetStatsHistory(g_NetStatsHistory), m_ParticleRing(g_ParticleRing),
       m_ImposterRenderTexture(g_ImposterRenderTexture), m_ImposterSystem(g_ImposterSystem), m_pSprite(nullptr),
       m_pLine(nullptr), m_MenuSelection(-1), m_GUI(g_GUI), m_LoggingOn(false), m_pTimer(nullptr),
-      m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f), m_TextureBank(g_TextureBank),
+      m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f), m_TextureBank(g_TextureBank),
       m_TerrainHeights(g_TerrainHeights)
 {
     RecordCall("CGameEngine::CGameEngine");

@@ -7,8 +7,10 @@
 // device, the console, the asset archives, the render groups, the GUI, the
 // settings and the texture bank, and keeps the engine's own frame bookkeeping.
 //
-// Engine state: -99 after construction, 1 from EnterGame on (the frame does
-// its work), -1 to quit (the menu's exit action, the console command "exit").
+// Engine state (engine/EngineState.h): ENGINE_STATE_STARTING (-99) after
+// construction, ENGINE_STATE_RUNNING (1) from EnterGame on (the frame does
+// its work), ENGINE_STATE_EXITING (-1) to quit (the menu's exit action, the
+// console command "exit").
 // The frame runs everything but the input step only in state 1.
 //
 // Ending: main calls Shutdown() while every global object is still alive,
@@ -23,7 +25,8 @@
 // methods that other subsystems own); DrawSprite is in ui/SpriteDrawing.cpp.
 //
 // A quit asked for during start-up (the console command "exit" in
-// "Config.cfg") is kept: entering the game does not turn -1 back into 1.
+// "Config.cfg") is kept: entering the game does not turn ENGINE_STATE_EXITING
+// back into ENGINE_STATE_RUNNING.
 //
 // Threads: main thread only.
 #pragma once
@@ -32,6 +35,7 @@
 #include "engine/DevilInterface.h"
 #include "engine/Direct3D.h"
 #include "engine/DirectInput.h"
+#include "engine/EngineState.h"
 #include "engine/Package.h"
 #include "engine/RenderGroup.h"
 #include "engine/VX_Timer.h"
@@ -196,7 +200,7 @@ public:
     bool             m_Paused;
     bool             m_LoggingOn;            // nothing is logged while false
     VX_Timer*        m_pTimer;
-    int32_t          m_EngineState;
+    int32_t          m_EngineState;         // EngineState
     char             m_RootDirectory[256];   // the working folder at start-up
     char             m_LogFileName[256];     // full path of this run's HTML log
     bool             m_VSync;

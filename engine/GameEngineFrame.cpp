@@ -12,6 +12,7 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
+#include "engine/EngineState.h"
 #include "engine/Oculus.h"
 #include "engine/WinMain.h"
 #include "entities/BaseEntity.h"
@@ -94,7 +95,7 @@ void CGameEngine::Frame()
     m_FrameStartTime = GetTimerTime();
     ++m_UpdatedFrames;
     ProcessInput();
-    if (m_EngineState != 1)
+    if (m_EngineState != ENGINE_STATE_RUNNING)
         return;
     UpdateRunningFrame();
     g_TimingValues[kTimeUpdate] = GetTimerTime() - t0;

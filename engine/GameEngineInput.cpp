@@ -20,6 +20,8 @@
 #include "render/ViewState.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
+#include "ui/MenuActions.h"
+#include "ui/MenuWindows.h"
 #include "ui/Scoreboard.h"
 #include "ui/ScreenMessages.h"
 #include "world/ControlModes.h"
@@ -42,8 +44,6 @@ namespace
     const float  kTurntableDegreesPerFrame = 0.25f;
     const float  kFreeLookDegreesPerCount = 0.35f;
     const float  kFreeLookLowestPitch = -40.0f;
-    const int    kInGameMenuWindow = 6;
-    const int    kLeaveServerListAction = 68;
     const DWORD  kMenuSleepMs = 190;
 
     // The input step's own bookkeeping (engine ms).
@@ -152,7 +152,7 @@ void CGameEngine::ProcessInput()
     g_bShowScoreboard = 0;
     if (!m_Console.m_Visible)
     {
-        if (IsActionKeyDown(0) && !menu && !m_RoundOver && !g_GameOverFlag)
+        if (IsActionKeyDown(KEY_ACTION_VIEW_SCOREBOARD) && !menu && !m_RoundOver && !g_GameOverFlag)
             g_bShowScoreboard = 1;
 
         bool chatAllowed = g_Client.IsConnected() && !chatInputOpen && !activeControl &&
@@ -180,13 +180,13 @@ void CGameEngine::ProcessInput()
             if (!menu && !m_RoundOver && !g_GameOverFlag)
             {
                 m_GUI.CloseAllWindows();
-                m_GUI.OpenMenuWindow(kInGameMenuWindow, -1.0f, -1.0f);
+                m_GUI.OpenMenuWindow(MENU_WINDOW_IN_GAME_MENU, -1.0f, -1.0f);
                 Sleep(kMenuSleepMs);
             }
             if (m_GUI.menuScreen && MasterLoginState == 1)
             {
                 m_MenuSelection = -1;
-                m_GUI.PerformMenuAction(kLeaveServerListAction, 0, 0);
+                m_GUI.PerformMenuAction(MENU_ACTION_LEAVE_ONLINE_MENUS, 0, 0);
                 Sleep(kMenuSleepMs);
             }
         }

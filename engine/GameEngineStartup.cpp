@@ -5,6 +5,7 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DXInterfaces.h"
+#include "engine/EngineState.h"
 #include "engine/GeometryHelpers.h"
 #include "engine/KeyBindings.h"
 #include "engine/LogFile.h"
@@ -34,6 +35,7 @@
 #include "ui/Credits.h"
 #include "ui/GUI.h"
 #include "ui/HelpPopups.h"
+#include "ui/MenuActions.h"
 #include "ui/SpriteDrawing.h"
 #include "world/GameplayTexts.h"
 #include "world/Robot.h"
@@ -52,7 +54,6 @@ namespace
     const int      kFallbackWidth = 1024;
     const int      kFallbackHeight = 768;
     const D3DCOLOR kColourKey = 0xFFFF00FF;
-    const int      kMainMenuAction = 9;
 
     struct NamedTexture
     {
@@ -252,8 +253,8 @@ void CGameEngine::EnterGame()
     WriteLogLine("{");
     snprintf(g_LoadingStatus, sizeof(g_LoadingStatus), "%s", "Entering game...");
     // A quit asked for during start-up ("exit" in "Config.cfg") stands.
-    if (m_EngineState != -1)
-        SetEngineState(1);
+    if (m_EngineState != ENGINE_STATE_EXITING)
+        SetEngineState(ENGINE_STATE_RUNNING);
     if (m_pTimer)
         m_pTimer->Reset();
     m_UpdatedFrames = m_RenderedFrames = 0;
@@ -326,7 +327,7 @@ void CGameEngine::EnterGameWorldResources()
     m_GUI.Reset();
     ShowLoadingScreen("Un-Caching textures...", this, nullptr);
     ReloadRenderGroupTextures();
-    m_GUI.PerformMenuAction(kMainMenuAction, 0, 0);
+    m_GUI.PerformMenuAction(MENU_ACTION_ENTER_MAIN_MENU, 0, 0);
     ShowLoadingScreen("Loading Complete...", this, nullptr);
 }
 

@@ -16,7 +16,7 @@ double  g_MouseSensitivity = 0.0035;
 float   g_MouseYFactor = 1.0f;
 uint8_t g_KeyBindings[kKeyBindingCount] = {};
 bool    g_SmoothMouseInput = false;
-int32_t g_PendingRemapAction = kRemappableActionCount;
+int32_t g_PendingRemapAction = KEY_ACTION_NONE;
 
 const KeyNameEntry g_KeyNameTable[kKeyNameCount] = {
     { 11, "0" }, { 2, "1" }, { 3, "2" }, { 4, "3" }, { 5, "4" }, { 6, "5" }, { 7, "6" }, { 8, "7" },
@@ -290,5 +290,5 @@ void SetRemappableKey()
         g_Console.Printf("SetRemappableKey() - action '%s' mapped to key '%s'!",
                                   g_RemappableControls[g_PendingRemapAction].description, GetKeyName(code));
     }
-    g_PendingRemapAction = kRemappableActionCount;
+    g_PendingRemapAction = KEY_ACTION_NONE;
 }

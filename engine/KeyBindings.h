@@ -9,9 +9,10 @@
 // actions with their descriptions and key names, starts a rebinding, and
 // saves or resets the record.
 //
-// The actions fall into groups by their descriptions: camera and strategy
-// controls (0 to 12), on foot (13 to 27), driving (28 to 35 and 36 to 39)
-// and broadside guns (40 to 43). One key may serve in several groups.
+// The actions (KeyAction below) fall into groups by their descriptions:
+// camera and strategy controls (0 to 12), on foot (13 to 27), driving (28 to
+// 35), the boat (36 to 39) and broadside guns (40 to 43). One key may serve
+// in several groups, as W does for the camera, on foot, driving and the boat.
 //
 // "Controls.dat", little-endian, exactly 268 bytes, read and written field by
 // field: the sensitivity (IEEE double), the Y factor (IEEE float), then the
@@ -28,7 +29,69 @@
 #include <cstddef>
 #include <cstdint>
 
-const int kRemappableActionCount = 44;    // also the "no action" value of g_PendingRemapAction
+// The bindable actions, by the slot of g_KeyBindings that holds each one's
+// key. The comment gives the description the player sees where the name
+// differs from it.
+enum KeyAction : int32_t
+{
+    // Camera and strategy view.
+    KEY_ACTION_VIEW_SCOREBOARD        =  0,   // "(HOLD) View Scoreboard"
+    KEY_ACTION_ZOOM_CAMERA_IN         =  1,
+    KEY_ACTION_ZOOM_CAMERA_OUT        =  2,
+    KEY_ACTION_PREVIOUS_HELP_ITEM     =  3,
+    KEY_ACTION_NEXT_HELP_ITEM         =  4,
+    KEY_ACTION_MOVE_CAMERA_FORWARD    =  5,
+    KEY_ACTION_MOVE_CAMERA_BACKWARD   =  6,
+    KEY_ACTION_MOVE_CAMERA_LEFT       =  7,
+    KEY_ACTION_MOVE_CAMERA_RIGHT      =  8,
+    KEY_ACTION_FREELOOK_MODIFIER      =  9,   // "(HOLD) Freelook modifier"
+    KEY_ACTION_OPEN_ARMY_BUILDER      = 10,   // "Opens Army Builder"
+    KEY_ACTION_CAMERA_FAST_MODIFIER   = 11,   // "(HOLD) Camera moves 2X faster"
+    KEY_ACTION_ADD_TO_SELECTION       = 12,   // "(HOLD) Add units to selection"
+
+    // On foot.
+    KEY_ACTION_MOVE_FORWARDS          = 13,
+    KEY_ACTION_MOVE_BACKWARDS         = 14,
+    KEY_ACTION_STRAFE_LEFT            = 15,
+    KEY_ACTION_STRAFE_RIGHT           = 16,
+    KEY_ACTION_ORBIT_CAM              = 17,   // "(HOLD) Orbit Cam"
+    KEY_ACTION_CROUCH_MODIFIER        = 18,   // "(HOLD) Crouch Modifier"
+    KEY_ACTION_WALK_MODIFIER          = 19,   // "(HOLD) Walk Modifier"
+    KEY_ACTION_INTERACT               = 20,
+    KEY_ACTION_RELOAD                 = 21,
+    KEY_ACTION_SPAWN_MENU             = 22,
+    KEY_ACTION_SPRINT_MODIFIER        = 23,   // "(HOLD) Sprint Modifier"
+    KEY_ACTION_JUMP                   = 24,
+    KEY_ACTION_DROP_CURRENT_ITEM      = 25,
+    KEY_ACTION_VIEW_INVENTORY         = 26,
+    KEY_ACTION_CYCLE_CAMERA_VIEWS     = 27,
+
+    // Driving.
+    KEY_ACTION_DRIVE_ACCELERATE       = 28,   // "Accelerate"
+    KEY_ACTION_DRIVE_BRAKE            = 29,   // "Brake"
+    KEY_ACTION_DRIVE_TURN_LEFT        = 30,   // "Turn Left"
+    KEY_ACTION_DRIVE_TURN_RIGHT       = 31,   // "Turn Right"
+    KEY_ACTION_TURBO_BOOST            = 32,
+    KEY_ACTION_HAND_BRAKE             = 33,
+    KEY_ACTION_OPEN_CLOSE_DOOR        = 34,   // "Open/Close Door"
+    KEY_ACTION_DRIVE_CYCLE_CAMERA     = 35,   // "Cycle Camera Views"
+
+    // The boat.
+    KEY_ACTION_BOAT_ACCELERATE        = 36,   // "Accelerate"
+    KEY_ACTION_BOAT_SLOW_DOWN         = 37,   // "Slow down"
+    KEY_ACTION_BOAT_TURN_LEFT         = 38,   // "Turn Left"
+    KEY_ACTION_BOAT_TURN_RIGHT        = 39,   // "Turn Right"
+
+    // Broadside guns.
+    KEY_ACTION_RIGHT_BROADSIDE        = 40,
+    KEY_ACTION_LEFT_BROADSIDE         = 41,
+    KEY_ACTION_FRONT_BROADSIDE        = 42,
+    KEY_ACTION_REAR_BROADSIDE         = 43,
+
+    KEY_ACTION_NONE                   = 44,   // g_PendingRemapAction while no action waits for a key
+};
+
+const int kRemappableActionCount = KEY_ACTION_NONE;   // actions 0..43
 const int kKeyBindingCount = 256;
 const int kKeyNameCount = 146;
 const int kControlsFileSize = 268;
@@ -55,7 +118,7 @@ extern double  g_MouseSensitivity;                  // 0.0035 until a file or th
 extern float   g_MouseYFactor;                      // 1.0, or -1.0 with the Y axis inverted
 extern uint8_t g_KeyBindings[kKeyBindingCount];     // the key code of each action; 0 = none
 extern bool    g_SmoothMouseInput;                  // not stored in the file
-extern int32_t g_PendingRemapAction;                // the action awaiting a key; 44 = none
+extern int32_t g_PendingRemapAction;                // the action awaiting a key, or KEY_ACTION_NONE
 
 // The key names in the order rebinding scans them. Codes 56 and 184 stand
 // twice; the later row names them.

@@ -1,6 +1,7 @@
 #include "engine/CommandLine.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/Oculus.h"
 #include "engine/TextureLodJob.h"
 #include "engine/WinMain.h"
@@ -96,7 +97,7 @@ void RunMainLoop(CGameEngine& engine)
 {
     if (engine.m_Msg.message == WM_QUIT)
         return;
-    while (engine.m_EngineState != -1)
+    while (engine.m_EngineState != ENGINE_STATE_EXITING)
     {
         if (PeekMessage(&engine.m_Msg, nullptr, 0, 0, PM_REMOVE))
         {

@@ -3,6 +3,7 @@
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -158,7 +159,7 @@ TEST_F(ConsoleCommands, WeatherCommandsSetTheFiveFactors)
 TEST_F(ConsoleCommands, ExitEndsTheMainLoop)
 {
     Execute("exit", false);
-    EXPECT_EQ(g_Engine.m_EngineState, -1);
+    EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_EXITING);
 }
 
 TEST_F(ConsoleCommands, ControlledEntityCommands)

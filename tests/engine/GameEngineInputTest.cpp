@@ -124,7 +124,7 @@ TEST_F(ProcessInputTest, ConsoleKeyOpensTheConsoleAndTheBoundKeyHoldsTheScoreboa
     Frame();
     EXPECT_EQ(g_bShowScoreboard, 0);
 
-    SetBoundKey(0, DIK_Q);   // rebound: the old key no longer shows it
+    SetBoundKey(KEY_ACTION_VIEW_SCOREBOARD, DIK_Q);   // rebound: the old key no longer shows it
     Key(SDL_SCANCODE_TAB, true);
     Frame();
     EXPECT_EQ(g_bShowScoreboard, 0);

@@ -3,6 +3,7 @@
 // the recording and gl backends, and the whole program under an X server.
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
 #include "engine/WinMain.h"
@@ -95,7 +96,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                 "InitRobots", "CreateWaterResources", "CGUI::LoadResources",
                                 "CGUI::PerformMenuAction", "CXAudio::Update" }),
               "");
-    EXPECT_EQ(g_Engine.m_EngineState, 1);
+    EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
     size_t banner = log.find("started (netcode v13)");
@@ -130,12 +131,12 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     EXPECT_EQ(g_Engine.m_Clock2, clock);
     g_Engine.m_Paused = false;
     // Before the game (-99) only the input step runs.
-    g_Engine.m_EngineState = -99;
+    g_Engine.m_EngineState = ENGINE_STATE_STARTING;
     ClearCallJournal();
     g_Engine.Frame();
     EXPECT_EQ(IndexOf("CSteamworks::Update"), -1);
     EXPECT_EQ(IndexOf("CGameEngine::StartWorld"), -1);
-    g_Engine.m_EngineState = 1;
+    g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
 }
 
 TEST_F(StartedEngine, AHeadsetThatTakesNoFrameStillPresentsThroughTheDevice)
@@ -167,7 +168,7 @@ TEST_F(StartedEngine, RunsAHundredFramesOnTheGlBackendAndSavesAScreenshot)
     Start(EGraphicsBackend::kGl);
     for (int frame = 0; frame < 100; ++frame)
         g_Engine.Frame();
-    EXPECT_EQ(g_Engine.m_EngineState, 1);
+    EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(g_DeviceLost, 0);
     gv_screenshot_format = 0.0f;
     char base[128];

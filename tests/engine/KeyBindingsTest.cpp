@@ -61,6 +61,33 @@ TEST(RemappableControls, EveryActionHasADescriptionAndANamedDefaultKey)
     }
 }
 
+// Code names an action by its slot; a name one slot off would read or rebind
+// the neighbouring action. The cases are each group's ends and the actions
+// whose descriptions stand twice.
+TEST(RemappableControls, KeyActionNamesTheirOwnRows)
+{
+    struct Case { KeyAction action; const char* description; uint8_t defaultKey; };
+    const Case kCases[] = {
+        { KEY_ACTION_VIEW_SCOREBOARD,      "(HOLD) View Scoreboard",        DIK_TAB },
+        { KEY_ACTION_MOVE_CAMERA_FORWARD,  "Move Camera Forward",           DIK_W },
+        { KEY_ACTION_ADD_TO_SELECTION,     "(HOLD) Add units to selection", DIK_LCONTROL },
+        { KEY_ACTION_MOVE_FORWARDS,        "Move Forwards",                 DIK_W },
+        { KEY_ACTION_CYCLE_CAMERA_VIEWS,   "Cycle Camera Views",            DIK_C },
+        { KEY_ACTION_DRIVE_ACCELERATE,     "Accelerate",                    DIK_W },
+        { KEY_ACTION_DRIVE_CYCLE_CAMERA,   "Cycle Camera Views",            DIK_C },
+        { KEY_ACTION_BOAT_ACCELERATE,      "Accelerate",                    DIK_W },
+        { KEY_ACTION_BOAT_TURN_RIGHT,      "Turn Right",                    DIK_D },
+        { KEY_ACTION_RIGHT_BROADSIDE,      "Right Broadside",               DIK_1 },
+        { KEY_ACTION_REAR_BROADSIDE,       "Rear Broadside",                DIK_4 },
+    };
+    for (const Case& c : kCases)
+    {
+        EXPECT_STREQ(g_RemappableControls[c.action].description, c.description) << int(c.action);
+        EXPECT_EQ(g_RemappableControls[c.action].defaultKey, c.defaultKey) << int(c.action);
+    }
+    EXPECT_EQ(KEY_ACTION_REAR_BROADSIDE + 1, kRemappableActionCount);
+}
+
 namespace
 {
     int CountConsoleLines(const char* text)
@@ -85,7 +112,7 @@ namespace
             g_MouseSensitivity = 0.0035;
             g_MouseYFactor = 1.0f;
             g_SmoothMouseInput = true;
-            g_PendingRemapAction = kRemappableActionCount;
+            g_PendingRemapAction = KEY_ACTION_NONE;
         }
 
         void TearDown() override { SetUp(); }
@@ -140,9 +167,9 @@ TEST_F(ControlsTest, KeyNamesAndActionLookups)
     for (const Case& c : kCases)
         EXPECT_STREQ(GetKeyName(c.code), c.name) << int(c.code);
 
-    EXPECT_STREQ(getDescriptionFromRemappableControlType(0), "(HOLD) View Scoreboard");
-    EXPECT_STREQ(getDescriptionFromRemappableControlType(43), "Rear Broadside");
-    EXPECT_EQ(getDefaultKeyFromRemappableControlType(24), 16);
+    EXPECT_STREQ(getDescriptionFromRemappableControlType(KEY_ACTION_VIEW_SCOREBOARD), "(HOLD) View Scoreboard");
+    EXPECT_STREQ(getDescriptionFromRemappableControlType(KEY_ACTION_REAR_BROADSIDE), "Rear Broadside");
+    EXPECT_EQ(getDefaultKeyFromRemappableControlType(KEY_ACTION_JUMP), 16);
     for (int bad : { -1, 44, 1000 })
     {
         EXPECT_STREQ(getDescriptionFromRemappableControlType(bad), "Default");
@@ -166,13 +193,13 @@ TEST_F(ControlsTest, ResetBindsTheDefaultsAndKeepsTheSpareBytes)
     EXPECT_EQ(g_KeyBindings[255], 7);
 
     Hold(DIK_W);
-    EXPECT_TRUE(IsActionKeyDown(13));
-    EXPECT_TRUE(IsActionKeyDown(28));
-    EXPECT_TRUE(IsActionKeyDown(5));
-    EXPECT_FALSE(IsActionKeyDown(14));
-    SetBoundKey(13, DIK_UP);
-    EXPECT_FALSE(IsActionKeyDown(13));
-    EXPECT_TRUE(IsActionKeyDown(28));
+    EXPECT_TRUE(IsActionKeyDown(KEY_ACTION_MOVE_FORWARDS));
+    EXPECT_TRUE(IsActionKeyDown(KEY_ACTION_DRIVE_ACCELERATE));
+    EXPECT_TRUE(IsActionKeyDown(KEY_ACTION_MOVE_CAMERA_FORWARD));
+    EXPECT_FALSE(IsActionKeyDown(KEY_ACTION_MOVE_BACKWARDS));
+    SetBoundKey(KEY_ACTION_MOVE_FORWARDS, DIK_UP);
+    EXPECT_FALSE(IsActionKeyDown(KEY_ACTION_MOVE_FORWARDS));
+    EXPECT_TRUE(IsActionKeyDown(KEY_ACTION_DRIVE_ACCELERATE));
 }
 
 TEST_F(ControlsTest, SaveWritesAll268BytesLittleEndianAndLoadReadsThemBack)
@@ -276,11 +303,11 @@ TEST_F(ControlsTest, RebindingTakesTheLastHeldKeyOfTheTable)
         for (uint8_t key : c.held)
             if (key)
                 Hold(key);
-        g_KeyBindings[5] = 17;
-        g_PendingRemapAction = 5;
+        g_KeyBindings[KEY_ACTION_MOVE_CAMERA_FORWARD] = 17;
+        g_PendingRemapAction = KEY_ACTION_MOVE_CAMERA_FORWARD;
         SetRemappableKey();
-        EXPECT_EQ(g_KeyBindings[5], c.bound) << int(c.held[0]);
-        EXPECT_EQ(g_PendingRemapAction, c.stillPending ? 5 : kRemappableActionCount) << int(c.held[0]);
+        EXPECT_EQ(g_KeyBindings[KEY_ACTION_MOVE_CAMERA_FORWARD], c.bound) << int(c.held[0]);
+        EXPECT_EQ(g_PendingRemapAction, c.stillPending ? KEY_ACTION_MOVE_CAMERA_FORWARD : KEY_ACTION_NONE) << int(c.held[0]);
     }
     EXPECT_EQ(CountConsoleLines("SetRemappableKey() - action 'Move Camera Forward' mapped to key 'W'!"), 2);
     EXPECT_EQ(CountConsoleLines("SetRemappableKey() - action 'Move Camera Forward' mapped to key 'LEFT ALT'!"), 1);
@@ -288,7 +315,7 @@ TEST_F(ControlsTest, RebindingTakesTheLastHeldKeyOfTheTable)
 
     // No action pending: keys do nothing.
     Hold(DIK_Q);
-    g_PendingRemapAction = kRemappableActionCount;
+    g_PendingRemapAction = KEY_ACTION_NONE;
     SetRemappableKey();
-    EXPECT_EQ(g_KeyBindings[kRemappableActionCount], 0);
+    EXPECT_EQ(g_KeyBindings[KEY_ACTION_NONE], 0);
 }

@@ -1,5 +1,6 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/WinMain.h"
 #include "platform/system/KeyboardHook.h"
 
@@ -85,7 +86,7 @@ TEST(MainLoop, WarnsOfAMinimizedWindowAtMostOnceASecond)
 TEST(MainLoop, EndsAtOnceWhenTheEngineStateIsQuit)
 {
     int savedState = g_Engine.m_EngineState;
-    g_Engine.m_EngineState = -1;
+    g_Engine.m_EngineState = ENGINE_STATE_EXITING;
     RunMainLoop(g_Engine);   // would spin for ever if the state were ignored
     g_Engine.m_EngineState = savedState;
     SUCCEED();
