@@ -6,7 +6,6 @@
 
 #include "city/WorldStart.h"
 #include "editor/EditorViewports.h"
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
@@ -217,7 +216,6 @@ static void RecreateDeviceResources(CGameEngine& engine)
 
 void CDirect3D::ResetDevice(bool force)
 {
-    RecordCall("CDirect3D::ResetDevice");
     if (!m_pDevice)
         return;
     HRESULT cooperative = m_pDevice->TestCooperativeLevel();
@@ -248,7 +246,6 @@ static void PresentBlankFrame(IDirect3DDevice9* device)
 
 void CDirect3D::ToggleFullscreen()
 {
-    RecordCall("CDirect3D::ToggleFullscreen");
     if (!m_pDevice)
         return;
     PresentBlankFrame(m_pDevice);
@@ -294,7 +291,6 @@ static void ReleaseEngineTextures(CGameEngine& engine)
 
 void CDirect3D::ReleaseAll()
 {
-    RecordCall("CDirect3D::ReleaseAll");
     CGameEngine& engine = g_Engine;
     engine.WriteLogLine("CDirect3D::[Deleting all Direct3D memory]");
     DeleteFont(&m_pFont);
@@ -337,7 +333,6 @@ void CDirect3D::ReleaseAll()
 
 void CDirect3D::Shutdown()
 {
-    RecordCall("CDirect3D::Shutdown");
     ReleaseAll();
     ReleaseDeviceObject(m_pSwapChain);
 }

@@ -3,7 +3,6 @@
 // are still alive.
 #include "engine/GameEngine.h"
 
-#include "engine/CallJournal.h"
 #include "models/VX_Model.h"
 #include "net/Client.h"
 #include "net/NetStatsHistory.h"
@@ -41,7 +40,6 @@ CGameEngine::CGameEngine()
     : m_pSprite(nullptr), m_pLine(nullptr), m_MenuSelection(-1), m_LoggingOn(false), m_pTimer(nullptr),
       m_EngineState(-99), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f)
 {
-    RecordCall("CGameEngine::CGameEngine");
     ResetNetStatsHistory(&m_NetStatsHistory);
     ClearParticleRing(m_ParticleRing);
     m_pTimer = CreateWin32Timer();
@@ -60,7 +58,6 @@ CGameEngine::~CGameEngine()
 // log lines of the static destructors.
 void CGameEngine::Shutdown()
 {
-    RecordCall("CGameEngine::Shutdown");
     DeleteNavMesh();
     m_Console.Printf("Deleting %d broadphase collision detection nodes!", 0);
     printf("Deleting %d broadphase collision detection nodes!\n", 0);

@@ -2,7 +2,6 @@
 #include "engine/EngineTimer.h"
 #include "engine/Oculus.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -131,7 +130,6 @@ bool IsFirstGenerationHeadsetActive()
 
 void InitializeOculus(CGameEngine& /*engine*/)
 {
-    RecordCall("InitializeOculus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         DetectOculusHeadset();
     if (gv_use_oculus_vr >= 1.0f)
@@ -172,7 +170,6 @@ void DetectOculusHeadset()
 
 void ConfigureOculusRendering()
 {
-    RecordCall("ConfigureOculusRendering");
     IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !device)
         return;
@@ -204,7 +201,6 @@ void ConfigureOculusRendering()
 
 void ShutdownOculus()
 {
-    RecordCall("ShutdownOculus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         ShutdownOculusHmd();
     if (gv_use_oculus_vr >= 1.0f)
@@ -240,7 +236,6 @@ const char* GetOculusDisplayName()
 
 void UpdateOculusStatus()
 {
-    RecordCall("UpdateOculusStatus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         ReadOculusTracking();
     if (gv_use_oculus_vr < 1.0f)
@@ -275,7 +270,6 @@ void ReadOculusTracking()
 bool SetOculusEyeMatrices(int eye, D3DXMATRIX* pViewOut, D3DXMATRIX* pProjectionOut, D3DXMATRIX view,
                           D3DXMATRIX projection)
 {
-    RecordCall("SetOculusEyeMatrices");
     if (!IsVRActive() || !pViewOut || !pProjectionOut)
         return false;
     if (gv_use_oculus_vr >= 1.0f)
@@ -329,7 +323,6 @@ void ComputeOculusEyePose(int eye, D3DXMATRIX* pView)
 
 bool RenderFrameOculus()
 {
-    RecordCall("RenderFrameOculus");
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !g_Engine.m_D3D.m_pDevice)
         return false;
     return hmd::Backend()->SubmitFrame();

@@ -1,5 +1,4 @@
 #include "editor/WorldEditor.h"
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineLog.h"
@@ -127,7 +126,6 @@ CXAudio::~CXAudio()
 
 HRESULT CXAudio::Initialize()
 {
-    RecordCall("CXAudio::Initialize");
     g_Console.Printf("CXAudio::Initializing XAudio Interface...");
     ReleaseSound();
     m_3DUpdates = true;
@@ -382,7 +380,6 @@ void CXAudio::StartLoopingCues()
 
 void CXAudio::Shutdown()
 {
-    RecordCall("CXAudio::Shutdown");
     g_Console.Printf("Cleaning up XAudio Interface...");
     ReleaseSound();
 }
@@ -605,7 +602,6 @@ void CXAudio::OnNotification(const XACT_NOTIFICATION* notification)
 
 void CXAudio::Update()
 {
-    RecordCall("CXAudio::Update");
     if (!m_Initialized || !m_pEngine)
         return;
     m_FootstepsThisFrame = 0;
