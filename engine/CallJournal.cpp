@@ -11,10 +11,14 @@ namespace
         static std::vector<std::string> journal;
         return journal;
     }
+
+    CallJournalObserver g_Observer = nullptr;
 }
 
 void RecordCall(const char* name)
 {
+    if (g_Observer)
+        g_Observer(name);
     std::vector<std::string>& journal = Journal();
     if (journal.size() >= kMaxEntries)
         journal.erase(journal.begin(), journal.begin() + kMaxEntries / 2);
@@ -29,4 +33,9 @@ const std::vector<std::string>& GetCallJournal()
 void ClearCallJournal()
 {
     Journal().clear();
+}
+
+void SetCallJournalObserver(CallJournalObserver observer)
+{
+    g_Observer = observer;
 }

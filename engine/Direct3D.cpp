@@ -7,7 +7,6 @@
 #include "engine/GUIServices.h"
 #include "engine/ViewServices.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
@@ -166,7 +165,6 @@ CDirect3D::CDirect3D()
 
 void CDirect3D::Initialize()
 {
-    RecordCall("CDirect3D::Initialize");
     WriteLogLine("CDirect3D::[Creating D3D9 Interface]");
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!m_pD3D)
@@ -283,7 +281,6 @@ void CDirect3D::EnumerateDisplayModes()
 
 void CDirect3D::ChangeResolution()
 {
-    RecordCall("CDirect3D::ChangeResolution");
     const DisplayMode& mode = GetCurrentDisplayMode();
     bool windowed = g_bWindowed != 0;
     WriteLogLine("CDirect3D::[Changing resolution to %dx%d]", mode.width, mode.height);
@@ -415,7 +412,6 @@ static void ApplyStateDefaults(IDirect3DDevice9* device)
 
 void CDirect3D::PostReset()
 {
-    RecordCall("CDirect3D::PostReset");
     if (!m_pDevice)
         return;
     g_Engine.m_DisplayModeIndex = g_Engine.m_GameSettings.m_ResolutionIndex;
@@ -528,7 +524,6 @@ bool CDirect3D::NextScreenshotPath(const char* productWord, char* basePath, size
 
 HRESULT CDirect3D::SaveScreenshot(const char* basePath)
 {
-    RecordCall("CDirect3D::SaveScreenshot");
     if (!m_pDevice || !basePath)
         return D3DERR_INVALIDCALL;
     IDirect3DSurface9* backBuffer = nullptr;

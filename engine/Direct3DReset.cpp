@@ -9,7 +9,6 @@
 
 #include "city/WorldStart.h"
 #include "editor/EditorViewports.h"
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
@@ -220,7 +219,6 @@ static void RecreateDeviceResources(CGameEngine& engine)
 
 void CDirect3D::ResetDevice(bool force)
 {
-    RecordCall("CDirect3D::ResetDevice");
     if (!m_pDevice)
         return;
     HRESULT cooperative = m_pDevice->TestCooperativeLevel();
@@ -251,7 +249,6 @@ static void PresentBlankFrame(IDirect3DDevice9* device)
 
 void CDirect3D::ToggleFullscreen()
 {
-    RecordCall("CDirect3D::ToggleFullscreen");
     if (!m_pDevice)
         return;
     PresentBlankFrame(m_pDevice);
@@ -297,7 +294,6 @@ static void ReleaseEngineTextures(CGameEngine& engine)
 
 void CDirect3D::ReleaseAll()
 {
-    RecordCall("CDirect3D::ReleaseAll");
     CGameEngine& engine = g_Engine;
     engine.WriteLogLine("CDirect3D::[Deleting all Direct3D memory]");
     DeleteFont(&m_pFont);
@@ -340,7 +336,6 @@ void CDirect3D::ReleaseAll()
 
 void CDirect3D::Shutdown()
 {
-    RecordCall("CDirect3D::Shutdown");
     ReleaseAll();
     ReleaseDeviceObject(m_pSwapChain);
 }

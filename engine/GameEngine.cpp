@@ -3,7 +3,6 @@
 // are still alive.
 #include "engine/GameEngine.h"
 
-#include "engine/CallJournal.h"
 #include "engine/EngineState.h"
 #include "models/TextureBank.h"
 #include "models/VX_Model.h"
@@ -50,7 +49,6 @@ CGameEngine::CGameEngine()
       m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f), m_TextureBank(g_TextureBank),
       m_TerrainHeights(g_TerrainHeights)
 {
-    RecordCall("CGameEngine::CGameEngine");
     ResetNetStatsHistory(&m_NetStatsHistory);
     ClearParticleRing(m_ParticleRing);
     m_pTimer = CreateWin32Timer();
@@ -69,7 +67,6 @@ CGameEngine::~CGameEngine()
 // log lines of the static destructors.
 void CGameEngine::Shutdown()
 {
-    RecordCall("CGameEngine::Shutdown");
     DeleteNavMesh();
     m_Console.Printf("Deleting %d broadphase collision detection nodes!", 0);
     printf("Deleting %d broadphase collision detection nodes!\n", 0);

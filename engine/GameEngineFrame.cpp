@@ -9,7 +9,6 @@
 
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/EngineState.h"

@@ -2,7 +2,6 @@
 // operations, the progress call of the long builds, and the fade overlay.
 #include "engine/GameEngine.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
@@ -98,7 +97,6 @@ namespace
 
 void CGameEngine::ShowLoadingScreen(const char* text, CGameEngine* engine, const char* detail)
 {
-    RecordCall("CGameEngine::ShowLoadingScreen");
     if (!engine || !engine->m_LoggingOn || !engine->m_D3D.m_pDevice || g_bInScene)
         return;
     CDirect3D& d3d = engine->m_D3D;

@@ -2,7 +2,6 @@
 // display mode.
 #include "engine/GameEngine.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DXInterfaces.h"
 #include "engine/EngineState.h"
@@ -167,7 +166,6 @@ ResolutionChoice ChooseDisplayMode(int currentIndex, int width, int height, bool
 
 void CGameEngine::Initialize()
 {
-    RecordCall("CGameEngine::Initialize");
     m_LoggingOn = true;
     FillChatColours();
     CreateLogFileName();
@@ -247,7 +245,6 @@ void CGameEngine::LoadBasicModels()
 
 void CGameEngine::EnterGame()
 {
-    RecordCall("CGameEngine::EnterGame");
     WriteLogLine("}");
     WriteLogLine("CGameEngine::[Entering game]");
     WriteLogLine("{");
@@ -333,7 +330,6 @@ void CGameEngine::EnterGameWorldResources()
 
 void CGameEngine::SetResolution()
 {
-    RecordCall("CGameEngine::SetResolution");
     WriteLogLine("[CGameEngine::SetResolution]");
     if (g_HeadsetAdapter != -1)
         m_D3D.m_Adapter = static_cast<uint32_t>(g_HeadsetAdapter);

@@ -4,7 +4,6 @@
 #include "engine/Oculus.h"
 #include "engine/ViewServices.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -132,7 +131,6 @@ bool IsFirstGenerationHeadsetActive()
 
 void InitializeOculus(CGameEngine& /*engine*/)
 {
-    RecordCall("InitializeOculus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         DetectOculusHeadset();
     if (gv_use_oculus_vr >= 1.0f)
@@ -173,7 +171,6 @@ void DetectOculusHeadset()
 
 void ConfigureOculusRendering()
 {
-    RecordCall("ConfigureOculusRendering");
     IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !device)
         return;
@@ -205,7 +202,6 @@ void ConfigureOculusRendering()
 
 void ShutdownOculus()
 {
-    RecordCall("ShutdownOculus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         ShutdownOculusHmd();
     if (gv_use_oculus_vr >= 1.0f)
@@ -241,7 +237,6 @@ const char* GetOculusDisplayName()
 
 void UpdateOculusStatus()
 {
-    RecordCall("UpdateOculusStatus");
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         ReadOculusTracking();
     if (gv_use_oculus_vr < 1.0f)
@@ -276,7 +271,6 @@ void ReadOculusTracking()
 bool SetOculusEyeMatrices(int eye, D3DXMATRIX* pViewOut, D3DXMATRIX* pProjectionOut, D3DXMATRIX view,
                           D3DXMATRIX projection)
 {
-    RecordCall("SetOculusEyeMatrices");
     if (!IsVRActive() || !pViewOut || !pProjectionOut)
         return false;
     if (gv_use_oculus_vr >= 1.0f)
@@ -330,7 +324,6 @@ void ComputeOculusEyePose(int eye, D3DXMATRIX* pView)
 
 bool RenderFrameOculus()
 {
-    RecordCall("RenderFrameOculus");
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !g_Engine.m_D3D.m_pDevice)
         return false;
     return hmd::Backend()->SubmitFrame();

@@ -1,4 +1,3 @@
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
@@ -119,7 +118,6 @@ bool CWindowsInterface::CreateGameWindow(int width, int height)
 
 void CWindowsInterface::ShowGameWindow()
 {
-    RecordCall("CWindowsInterface::ShowGameWindow");
     ShowWindow(m_hWnd, SW_SHOWDEFAULT);
     UpdateWindow(m_hWnd);
 }

@@ -1,4 +1,3 @@
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineLog.h"
@@ -121,7 +120,6 @@ CXAudio::~CXAudio()
 
 HRESULT CXAudio::Initialize()
 {
-    RecordCall("CXAudio::Initialize");
     g_Console.Printf("CXAudio::Initializing XAudio Interface...");
     ReleaseSound();
     m_3DUpdates = true;
@@ -376,7 +374,6 @@ void CXAudio::StartLoopingCues()
 
 void CXAudio::Shutdown()
 {
-    RecordCall("CXAudio::Shutdown");
     g_Console.Printf("Cleaning up XAudio Interface...");
     ReleaseSound();
 }
@@ -599,7 +596,6 @@ void CXAudio::OnNotification(const XACT_NOTIFICATION* notification)
 
 void CXAudio::Update()
 {
-    RecordCall("CXAudio::Update");
     if (!m_Initialized || !m_pEngine)
         return;
     m_FootstepsThisFrame = 0;

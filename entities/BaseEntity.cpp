@@ -82,7 +82,6 @@ CBaseEntity::CBaseEntity()
       m_ShirtColor(White()), m_PantsColor(White()),
       m_SpeechText{}, m_SpeechTime(0.0), m_Cash(0), m_RobbedTime(0.0)
 {
-    RecordCall("CBaseEntity::CBaseEntity");
     m_Cash = 25 + sys::rand() % 1000;
     m_RandomFactor = 1.0f + static_cast<float>(sys::rand() % 20) / 20.0f;
     for (InventorySlot& slot : m_Inventory)
@@ -129,7 +128,6 @@ void CBaseEntity::PlaceOnGround(float /*heading*/, bool /*keepOrientation*/, boo
 // A yaw about +y: row 0 is the heading direction, row 2 the aim axis.
 void CBaseEntity::SetHeading(float degrees)
 {
-    RecordCall("CBaseEntity::SetHeading");
     m_Heading = degrees;
     const double h = degrees * 3.141592653589 / 180.0;
     const float c = static_cast<float>(cos(h));
@@ -169,7 +167,6 @@ void CBaseEntity::Reload()
 
 int32_t CBaseEntity::GetEngineRPM()
 {
-    RecordCall("CBaseEntity::GetEngineRPM");
     return static_cast<int32_t>(fabsf(m_Throttle) * 4000.0f + 500.0f);
 }
 
@@ -222,7 +219,6 @@ int32_t CBaseEntity::SetPath(D3DXVECTOR3 /*goal*/, uint8_t /*roadFlag*/, int32_t
 // without a row is not cached, so its error comes again on the next call.
 int32_t CBaseEntity::GetVehicleDefinitionIndex()
 {
-    RecordCall("CBaseEntity::GetVehicleDefinitionIndex");
     if (m_VehicleDefinition != -1)
         return m_VehicleDefinition;
     const char* identifier = "";
@@ -249,13 +245,11 @@ int32_t CBaseEntity::GetVehicleDefinitionIndex()
 // with the physics layer's accessors for them.
 bool CBaseEntity::OwnsPhysicsBody(btRigidBody* body)
 {
-    RecordCall("CBaseEntity::OwnsPhysicsBody");
     return body != nullptr && body == m_pRigidBody;
 }
 
 float CBaseEntity::GetModelScale()
 {
-    RecordCall("CBaseEntity::GetModelScale");
     if (m_Type >= 0 && m_Type < static_cast<int>(g_EntityDescriptions.size()) &&
         g_EntityDescriptions[m_Type].PhysicsType == kPhysicsHuman)
         return 0.405f;
@@ -264,7 +258,6 @@ float CBaseEntity::GetModelScale()
 
 bool CBaseEntity::GetRootFlag()
 {
-    RecordCall("CBaseEntity::GetRootFlag");
     CBaseEntity* root = this;
     for (int hop = 0; root->m_pParent != nullptr && hop < kMaxParentHops; ++hop)
         root = root->m_pParent;
@@ -273,7 +266,6 @@ bool CBaseEntity::GetRootFlag()
 
 float CBaseEntity::GetRootFloatProperty()
 {
-    RecordCall("CBaseEntity::GetRootFloatProperty");
     CBaseEntity* root = this;
     for (int hop = 0; root->m_pParent != nullptr && hop < kMaxParentHops; ++hop)
         root = root->m_pParent;
@@ -283,7 +275,6 @@ float CBaseEntity::GetRootFloatProperty()
 // A soldier's current slot is kept within 0..4 by this query.
 int32_t CBaseEntity::getDisplayableCurrentWeapon()
 {
-    RecordCall("CBaseEntity::getDisplayableCurrentWeapon");
     if (GetPhysicsType() != kPhysicsHuman)
         return -1;
     if (m_CurrentSlot < 0)
@@ -314,7 +305,6 @@ void CBaseEntity::GiveWeapon(int32_t /*sourceSlot*/, int32_t /*weapon*/, bool /*
 // world square spans -25600..25600 in cells of 25.012207 units.
 uint8_t GetEntityCellFlag(CBaseEntity* entity)
 {
-    RecordCall("GetEntityCellFlag");
     if (entity->m_Type == 41)
         return 1;
     auto cell = [](float v) {

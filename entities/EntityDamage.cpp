@@ -7,7 +7,6 @@
 // attacker win.
 void CBaseEntity::AddImpactDamage(float amount, float dx, float dy, float dz, int32_t attacker)
 {
-    RecordCall("CBaseEntity::AddImpactDamage");
     if (m_Seat != -1)
         return;
     m_ImpactDamage += amount;

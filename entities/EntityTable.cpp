@@ -24,7 +24,6 @@ namespace
 
 void ClearEntityTables()
 {
-    RecordCall("ClearEntityTables");
     for (CBaseEntity*& entity : g_pEntities)
         entity = nullptr;
     for (auto& levels : pEntityModels)
@@ -56,7 +55,6 @@ CBaseEntity* SpawnTeamEntity(int32_t /*slot*/, int32_t /*type*/, float /*x*/, fl
 
 int32_t CountEntities()
 {
-    RecordCall("CountEntities");
     int32_t count = 0;
     for (CBaseEntity* entity : g_pEntities)
     {
@@ -68,7 +66,6 @@ int32_t CountEntities()
 
 int32_t GetEntityPhysicsTypeFromModel(int32_t type, int32_t entity)
 {
-    RecordCall("GetEntityPhysicsTypeFromModel");
     if (!IsListedType(type) || type >= kMaxEntityTypes)
     {
         g_Console.Printf("Invalid entity type %d (%d) in GetEntityPhysicsTypeFromModel()!", type,
@@ -81,7 +78,6 @@ int32_t GetEntityPhysicsTypeFromModel(int32_t type, int32_t entity)
 // The invalid answer comes from one static buffer, as every caller expects.
 const char* GetTextNameFromEntityEnum(int32_t type)
 {
-    RecordCall("GetTextNameFromEntityEnum");
     static char invalid[sizeof(kInvalidTypeName)];
     if (!IsListedType(type))
     {
@@ -96,7 +92,6 @@ const char* GetTextNameFromEntityEnum(int32_t type)
 // the root of the attachment chain.
 bool IsEntityBeyondDetailRange(int32_t slot, float scale, bool force)
 {
-    RecordCall("IsEntityBeyondDetailRange");
     if (slot < 0 || slot >= kMaxEntities || g_pEntities[slot] == nullptr)
         return true;
     CBaseEntity* entity = g_pEntities[slot];

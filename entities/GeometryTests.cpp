@@ -1,7 +1,5 @@
 #include "entities/GeometryTests.h"
 
-#include "engine/CallJournal.h"
-
 #include <cmath>
 
 namespace
@@ -28,7 +26,6 @@ namespace
 
 bool SegmentIntersectsOrientedBox(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const OrientedBox& box)
 {
-    RecordCall("SegmentIntersectsOrientedBox");
     float la[3], lb[3], m[3], d[3];
     ToBoxFrame(a, box, la);
     ToBoxFrame(b, box, lb);
@@ -54,7 +51,6 @@ bool SegmentIntersectsOrientedBox(const D3DXVECTOR3& a, const D3DXVECTOR3& b, co
 
 bool OrientedBoxesIntersect(const OrientedBox& boxA, const OrientedBox& boxB)
 {
-    RecordCall("OrientedBoxesIntersect");
     float r[3][3], absR[3][3], t[3];
     for (int i = 0; i < 3; ++i)
     {

@@ -7,7 +7,6 @@
 #include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "physics/LayerFilterCallback.h"
@@ -334,7 +333,6 @@ void CHavok::RemoveBodiesOutsideWorld()
 
 void CHavok::Shutdown()
 {
-    RecordCall("CHavok::Shutdown");
     g_Console.Printf("Shutting down Havok Physics...");
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
         RemoveRagdoll(slot);

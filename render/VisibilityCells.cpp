@@ -16,7 +16,6 @@ void UpdateCellPortals(CGameEngine* /*engine*/, int /*cell*/)
 
 bool IsCellVisible(int cell)
 {
-    RecordCall("IsCellVisible");
     if (cell < 0 || cell >= static_cast<int>(g_VisibilityCells.size()))
         return true;
     return g_VisibilityCells[cell].visible != 0;

@@ -1,5 +1,4 @@
 #include "terrain/GPUBuildings.h"
-#include "engine/CallJournal.h"
 
 int32_t        g_BuildingMarkerCount = 0;
 
@@ -9,12 +8,10 @@ const int32_t kBuildingTypeModels[kBuildingTypes] = {
 
 int GetBuildingCount()
 {
-    RecordCall("GetBuildingCount");
     return g_BuildingMarkerCount;
 }
 
 BuildingMarker* GetBuilding(int index)
 {
-    RecordCall("GetBuilding");
     return &g_BuildingMarkers[index];
 }

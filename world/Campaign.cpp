@@ -94,7 +94,6 @@ namespace
 
 void DumpXmlFile(const char* fileName)
 {
-    RecordCall("DumpXmlFile");
     TiXmlDocument document;
     FILE* file = sys::OpenFile(fileName, "rb");
     const bool loaded = file != nullptr && document.LoadFile(file);

@@ -16,11 +16,8 @@ GameplayEventTrigger::GameplayEventTrigger()
     m_Box.halfExtents = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
 }
 
-// The destructor records its call, so the call journal must outlive the
-// list: using it here makes it older.
 GameplayEventTriggerList::GameplayEventTriggerList()
 {
-    GetCallJournal();
 }
 
 GameplayEventTriggerList::~GameplayEventTriggerList()
@@ -35,6 +32,5 @@ void AddGameplayEventTriggers(CGameEngine* /*engine*/)
 
 void ClearGameplayEventTriggers()
 {
-    RecordCall("ClearGameplayEventTriggers");
     g_GameplayEventTriggers.m_Triggers.clear();
 }

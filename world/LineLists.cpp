@@ -1,7 +1,5 @@
 #include "world/LineLists.h"
 
-#include "engine/CallJournal.h"
-
 namespace
 {
     void WriteLine(LineVertex* vertices, int32_t at, const D3DXVECTOR3& from, const D3DXVECTOR3& to,
@@ -20,7 +18,6 @@ namespace
 void AddLineToList(int32_t* count, LineVertex* vertices, D3DXVECTOR3 from, D3DXVECTOR3 to,
                    D3DCOLOR colour, int32_t capacity)
 {
-    RecordCall("AddLineToList");
     if (*count + 4 >= capacity)
         return;
     WriteLine(vertices, *count, from, to, colour);
@@ -30,7 +27,6 @@ void AddLineToList(int32_t* count, LineVertex* vertices, D3DXVECTOR3 from, D3DXV
 void AddCrossToLineList(int32_t* count, LineVertex* vertices, D3DXVECTOR3 centre, float halfSize,
                         D3DCOLOR colour, int32_t capacity)
 {
-    RecordCall("AddCrossToLineList");
     if (*count + 6 >= capacity)
         return;
     const float x = centre.x, y = centre.y, z = centre.z, s = halfSize;

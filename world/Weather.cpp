@@ -22,7 +22,6 @@ namespace
 
 void SetDynamicWeather(int32_t type)
 {
-    RecordCall("SetDynamicWeather");
     if (type < 0 || type >= kWeatherTypes)
     {
         g_Console.Printf("Warning: Unknown dynamic weather type %d", type);

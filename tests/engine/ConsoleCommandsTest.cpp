@@ -7,6 +7,8 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "platform/d3d9/GraphicsJournal.h"
+#include "tests/support/EngineDevice.h"
 #include "world/ControlModes.h"
 #include "world/WeaponDefinition.h"
 #include "world/Weather.h"
@@ -98,7 +100,6 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         { "terrain_lod 99.9",       "SetTerrainLOD",          false },
         { "control_entity 5",       "EnterFPSMode",           false },   // an empty slot
         { "control_entity 1024",    "EnterFPSMode",           false },
-        { "resetdevice",            "CDirect3D::ResetDevice", true  },
         { "SAY hello there",        "CClient::SendChat",      true  },
         { "rcon status",            "CClient::SendRemoteConsoleCommand", false },   // developers only
         { "define_item 3",          "GenerateTraffic",        false },
@@ -110,6 +111,16 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         Execute(c.line);
         EXPECT_EQ(WasCalled(c.call), c.called);
     }
+}
+
+// "resetdevice" resets the engine's device even when it is healthy.
+TEST_F(ConsoleCommands, ResetDeviceForcesAResetOfTheEnginesDevice)
+{
+    CEngineDevice device;
+    ASSERT_NE(device.Journal(), nullptr);
+    device.Journal()->Clear();
+    Execute("resetdevice");
+    EXPECT_EQ(device.Journal()->Count("Reset"), 1);
 }
 
 TEST_F(ConsoleCommands, GenerateTrafficReportsTheDensityHint)

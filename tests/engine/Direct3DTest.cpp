@@ -3,9 +3,13 @@
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "engine/MonitorNames.h"
+#include "engine/Oculus.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
+#include "platform/headset/Headset.h"
+#include "render/Camera.h"
+#include "tests/support/CallTimeline.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <SDL2/SDL.h>
@@ -170,34 +174,44 @@ TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
     EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
 }
 
+// The stubs' calls, and between them the device's own reset and set-up after
+// it (the device's journal: the reset, then the eviction that begins the
+// set-up) and the headset's render set-up (its console lines; a headset is
+// open for this).
 TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder)
 {
-    m_Journal->Clear();
-    ClearCallJournal();
-    g_Engine.m_D3D.ResetDevice(true);
-    EXPECT_EQ(m_Journal->Count("Reset"), 1);
-    const char* kReleaseOrder[] = { "CGUI::DeleteGUI", "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice" };
-    const char* kRecreateOrder[] = { "CDirect3D::PostReset", "CGUI::LoadResources", "CGameEngine::ReloadEnvironment",
-                                     "InitRobots", "CreateGPUParticles", "HDRFormatsOnCreateDevice",
-                                     "ConfigureOculusRendering", "CreateWaterResources" };
-    long previous = -1;
-    for (const char* call : kReleaseOrder)
+    const float   savedDk2 = gv_use_oculus_vr_dk2, savedFov = gv_fov;
+    const uint8_t savedFirstPerson = g_bFirstPersonCamera, savedWindowed = g_bWindowed;
+    const bool    savedEngineWindowed = g_Engine.m_Windowed;
+    hmd::CFakeHeadset headset;
+    hmd::SetBackend(&headset);
+    gv_use_oculus_vr_dk2 = 1.0f;
+    DetectOculusHeadset();
+    ASSERT_TRUE(IsOculusHmdOpen());
     {
-        long at = IndexOf(call, previous + 1);
-        EXPECT_GT(at, previous) << call;
-        previous = at;
-    }
-    long recreateFrom = IndexOf("CDirect3D::PostReset");
-    EXPECT_GT(recreateFrom, previous);
-    previous = recreateFrom - 1;
-    for (const char* call : kRecreateOrder)
-    {
-        long at = IndexOf(call, previous + 1);
-        EXPECT_GT(at, previous) << call;
-        previous = at;
+        CCallTimeline timeline;
+        timeline.WatchConsole(g_Console);
+        timeline.WatchGraphics([this] { return m_Journal; });
+        m_Journal->Clear();
+        g_Engine.m_D3D.ResetDevice(true);
+        EXPECT_EQ(m_Journal->Count("Reset"), 1);
+        EXPECT_EQ(timeline.FirstOutOfOrder({ "CGUI::DeleteGUI", "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice",
+                                             "gfx:Reset", "gfx:EvictManagedResources", "CGUI::LoadResources",
+                                             "CGameEngine::ReloadEnvironment", "InitRobots", "CreateGPUParticles",
+                                             "HDRFormatsOnCreateDevice", "console:Oculus Init FINISHED!",
+                                             "CreateWaterResources" }),
+                  "")
+            << timeline.Dump();
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
+    ShutdownOculus();
+    hmd::SetBackend(nullptr);
+    gv_use_oculus_vr_dk2 = savedDk2;
+    gv_fov = savedFov;
+    g_bFirstPersonCamera = savedFirstPerson;
+    g_bWindowed = savedWindowed;
+    g_Engine.m_Windowed = savedEngineWindowed;
 }
 
 TEST_F(RecordingDevice, ALostDeviceSkipsFramesUntilItCanBeReset)

@@ -14,12 +14,14 @@
 #include "ui/Scoreboard.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "tests/support/EngineDevice.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -237,16 +239,21 @@ TEST_F(ProcessInputTest, ChatKeysDoNothingOffline)
     EXPECT_EQ(chatInputOpen, 0);
 }
 
-// Holding the screenshot key takes one picture, not one a frame.
+// Holding the screenshot key takes one picture, not one a frame: one file
+// of the engine's device in the screenshot folder.
 TEST_F(ProcessInputTest, ScreenshotKeyTakesOnePicturePerPress)
 {
-    ClearCallJournal();
+    CEngineDevice device;
+    ASSERT_NE(device.Device(), nullptr);
     Key(SDL_SCANCODE_F5, true);
     for (int frame = 0; frame < 5; ++frame)
         Frame();
     Key(SDL_SCANCODE_F5, false);
     Frame();
-    EXPECT_EQ(CountCalls("CDirect3D::SaveScreenshot"), 1);
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(device.Root().Native("data/screenshots")))
+        pictures.push_back(entry.path().stem().string());
+    EXPECT_EQ(pictures, std::vector<std::string>{ "Skarnhold_Screenshot0" });
 }
 
 TEST_F(ProcessInputTest, FreeLookAfterTheGameKeepsThePitchAboveMinus40)

@@ -1,7 +1,6 @@
 // The engine's sequences end to end: start-up, entering the game, the frame
 // in its four states, the render step, and the shutdown; in this process on
 // the recording and gl backends, and the whole program under an X server.
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
@@ -12,6 +11,8 @@
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/headset/Headset.h"
 #include "platform/system/Paths.h"
+#include "tests/platform/audio/AudioFixture.h"
+#include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
 #include "ui/GUI.h"
 
@@ -23,51 +24,72 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace
 {
-    long IndexOf(const char* call, long from = 0)
+    // A headset whose pose reading shows in the timeline: the headset's
+    // status step of the frame reads it.
+    class PoseMarkingHeadset : public hmd::CFakeHeadset
     {
-        const std::vector<std::string>& journal = GetCallJournal();
-        auto it = std::find(journal.begin() + std::min<long>(from, journal.size()), journal.end(), call);
-        return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
-    }
-
-    // Each named call after the one before it; the failing name otherwise.
-    std::string FirstOutOfOrder(std::initializer_list<const char*> calls)
-    {
-        long previous = -1;
-        for (const char* call : calls)
+    public:
+        explicit PoseMarkingHeadset(CCallTimeline& timeline) : m_Timeline(timeline) {}
+        bool ReadPose(hmd::HeadsetPose* pose) override
         {
-            long at = IndexOf(call, previous + 1);
-            if (at < 0)
-                return call;
-            previous = at;
+            m_Timeline.Mark("headset:pose");
+            return CFakeHeadset::ReadPose(pose);
         }
-        return "";
-    }
+
+    private:
+        CCallTimeline& m_Timeline;
+    };
 
     // The engine started once in this process, with a windowed 800 x 600 game.
     class StartedEngine : public testing::Test
     {
     protected:
-        void Start(EGraphicsBackend backend)
+        void Start(EGraphicsBackend backend, const std::string& moreConfig = "")
         {
             if (g_Engine.m_LoggingOn)
                 GTEST_SKIP() << "the engine starts once a process";
             gfx::SetGraphicsBackend(backend);
-            m_Root.WriteFile("Config.cfg", "gv_freelook 0\ngv_windowed 1\ngv_use_logfile 1\n");
-            ClearCallJournal();
+            m_Root.WriteFile("Config.cfg", "gv_freelook 0\ngv_windowed 1\ngv_use_logfile 1\n" + moreConfig);
             g_Engine.Initialize();
             ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+        }
+        // The sound layer's files (those of the sound engine's own test), rendered
+        // into memory: the sound engine starts.
+        void ProvideSound()
+        {
+            m_Root.WriteFile("data/audio/GameAudio.xgs",
+                             "<GlobalSettings><Category name='Music'/><Category name='Voiceovers'/></GlobalSettings>");
+            m_Root.WriteFile("data/audio/GameAudio.xwb",
+                             "<WaveBank name='Effects'><Wave name='tone' file='data\\audio\\tone.wav'/></WaveBank>");
+            m_Root.WriteFile("data/audio/GameAudio_Music.xwb",
+                             "<WaveBank name='Music' streaming='1'><Wave name='song' file='data\\audio\\song.wav'/>"
+                             "</WaveBank>");
+            m_Root.WriteFile("data/audio/GameAudio_Voiceovers.xwb",
+                             "<WaveBank name='Voiceovers' streaming='1'><Wave name='yes' file='data\\audio\\song.wav'/>"
+                             "</WaveBank>");
+            m_Root.WriteFile("data/audio/GameAudio.xsb",
+                             "<SoundBank><Cue name='Beep'><Variation bank='Effects' wave='tone'/></Cue>"
+                             "<Cue name='Song1' category='Music'><Variation bank='Music' wave='song'/></Cue>"
+                             "</SoundBank>");
+            m_Root.WriteFile("data/audio/MusicPlaylist.txt", "Song1\n");
+            m_Root.WriteFile("data/audio/tone.wav", audiotest::ToneWave(440, 0.05));
+            m_Root.WriteFile("data/audio/song.wav", audiotest::ToneWave(330, 0.05));
+            m_pLoopback = std::make_unique<audiotest::LoopbackOutput>();
         }
         void TearDown() override
         {
             if (g_Engine.m_D3D.m_pDevice)
                 g_Engine.Shutdown();
+            if (m_pLoopback)
+                g_Engine.m_XAudio.Shutdown();
             gfx::ClearGraphicsBackendChoice();
         }
         std::string Log() const
@@ -81,21 +103,37 @@ namespace
                 fclose(file);
             return text;
         }
-        TempRoot m_Root;
+        TempRoot                                    m_Root;
+        std::unique_ptr<audiotest::LoopbackOutput> m_pLoopback;
     };
 }
 
+// The stubs' calls and, between them, what the built steps show: their log
+// lines, the sound engine's update (its parity flips) and the headset's pose
+// reading. The headset path is on without a headset at start-up, so that its
+// detection logs.
 TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
 {
-    Start(EGraphicsBackend::kRecording);
-    EXPECT_EQ(FirstOutOfOrder({ "CGameEngine::Initialize", "CSteamworks::Initialize", "InitializeOculus",
-                                "InitEntityTables", "CDirect3D::Initialize", "CXAudio::Initialize",
-                                "CClient::Initialize", "InitWeaponTable", "CGameEngine::EnterGame",
-                                "CGameEngine::SetResolution", "CDirect3D::ChangeResolution", "CDirect3D::PostReset",
-                                "CGameEngine::SetWeatherCondition", "HDRFormatsOnCreateDevice", "CreateGPUParticles",
-                                "InitRobots", "CreateWaterResources", "CGUI::LoadResources",
-                                "CGUI::PerformMenuAction", "CXAudio::Update" }),
-              "");
+    if (g_Engine.m_LoggingOn)
+        GTEST_SKIP() << "the engine starts once a process";
+    ProvideSound();
+    CCallTimeline timeline;
+    timeline.WatchLog();
+    timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
+    Start(EGraphicsBackend::kRecording, "gv_use_oculus_vr_dk2 1\n");
+    ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
+                                         "log:Initializing Oculus SDK", "InitEntityTables",
+                                         "log:CDirect3D::[Creating D3D9 Interface]",
+                                         "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
+                                         "InitWeaponTable", "log:CGameEngine::[Entering game]",
+                                         "log:[CGameEngine::SetResolution]", "log:CDirect3D::[Changing resolution to",
+                                         "log:Window Resolution: ", "CGameEngine::SetWeatherCondition",
+                                         "HDRFormatsOnCreateDevice", "CreateGPUParticles", "InitRobots",
+                                         "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
+                                         "sound:update" }),
+              "")
+        << timeline.Dump();
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
@@ -106,37 +144,47 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     EXPECT_LT(banner, entering);
     EXPECT_LT(entering, state);
 
-    // Running: the subsystems in order, then the view and the render step.
-    ClearCallJournal();
+    // Running: the subsystems in order, then the view and the render step;
+    // for this frame a headset is open, so that its status step reads the pose.
+    PoseMarkingHeadset headset(timeline);
+    hmd::SetBackend(&headset);
+    DetectOculusHeadset();
+    ASSERT_TRUE(IsOculusHmdOpen());
+    timeline.Clear();
     g_Engine.Frame();
-    EXPECT_EQ(FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "CXAudio::Update",
-                                "UpdateOculusStatus", "CClient::Update", "CGUI::UpdateFrame", "CGameWorld::Update",
-                                "CGameEngine::StartWorld", "CGameEngine::RenderGUI" }),
-              "");
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
+                                         "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "CGameWorld::Update",
+                                         "CGameEngine::StartWorld", "CGameEngine::RenderGUI" }),
+              "")
+        << timeline.Dump();
+    ShutdownOculus();
+    hmd::SetBackend(nullptr);
     // A menu screen: network and GUI, not the world.
     g_Engine.m_GUI.menuScreen = 1;
-    ClearCallJournal();
+    timeline.Clear();
     g_Engine.Frame();
-    EXPECT_GE(IndexOf("CClient::Update"), 0);
-    EXPECT_EQ(IndexOf("CGameWorld::Update"), -1);
+    EXPECT_GE(timeline.Find("CClient::Update"), 0);
+    EXPECT_EQ(timeline.Find("CGameWorld::Update"), -1);
     g_Engine.m_GUI.menuScreen = 0;
     // Paused: nothing advances, the frame is still drawn.
     g_Engine.m_Paused = true;
     float clock = g_Engine.m_Clock2;
-    ClearCallJournal();
+    timeline.Clear();
     g_Engine.Frame();
-    EXPECT_EQ(IndexOf("CClient::Update"), -1);
-    EXPECT_GE(IndexOf("GenerateInteriorLights"), 0);
-    EXPECT_GE(IndexOf("CGameEngine::StartWorld"), 0);
+    EXPECT_EQ(timeline.Find("CClient::Update"), -1);
+    EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
+    EXPECT_GE(timeline.Find("CGameEngine::StartWorld"), 0);
     EXPECT_EQ(g_Engine.m_Clock2, clock);
     g_Engine.m_Paused = false;
     // Before the game (-99) only the input step runs.
     g_Engine.m_EngineState = ENGINE_STATE_STARTING;
-    ClearCallJournal();
+    timeline.Clear();
     g_Engine.Frame();
-    EXPECT_EQ(IndexOf("CSteamworks::Update"), -1);
-    EXPECT_EQ(IndexOf("CGameEngine::StartWorld"), -1);
+    EXPECT_EQ(timeline.Find("CSteamworks::Update"), -1);
+    EXPECT_EQ(timeline.Find("sound:update"), -1);
+    EXPECT_EQ(timeline.Find("CGameEngine::StartWorld"), -1);
     g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
+    gv_use_oculus_vr_dk2 = 0.0f;
 }
 
 TEST_F(StartedEngine, AHeadsetThatTakesNoFrameStillPresentsThroughTheDevice)

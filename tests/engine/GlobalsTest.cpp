@@ -15,12 +15,17 @@ namespace
 }
 
 // The engine is constructed before every other global object, so it is
-// destroyed after them; the world arrays and the client follow in order.
+// destroyed after them: the first calls recorded are those its constructor
+// makes (it also starts the timer, see below); the world arrays and the
+// client follow in order.
 TEST(Globals, EngineIsConstructedFirst)
 {
     const std::vector<std::string>& journal = GetProgramStartSnapshot().journal;
-    ASSERT_FALSE(journal.empty());
-    EXPECT_EQ(journal.front(), "CGameEngine::CGameEngine");
+    const std::vector<std::string> kEngineConstructor = { "ResetNetStatsHistory", "ClearParticleRing",
+                                                          "InitWeatherTables" };
+    ASSERT_GT(journal.size(), kEngineConstructor.size());
+    EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + kEngineConstructor.size()),
+              kEngineConstructor);
     long world = IndexOf(journal, "ConstructGameWorldArrays");
     long client = IndexOf(journal, "CClient::CClient");
     ASSERT_GT(world, 0);

@@ -1,8 +1,9 @@
-#include "engine/CallJournal.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
 #include "engine/WinMain.h"
 #include "platform/system/KeyboardHook.h"
+#include "tests/support/CallTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,23 @@ TEST(KeyboardLockdown, RestoresTheSavedSettingsOnlyWhenInstalled)
     EXPECT_EQ(sys::GetKeyboardLockState().settingWrites, writesInstalled + 3);   // the three saved settings
 }
 
+// The stubs' calls, and between them the console lines of the built
+// services' shutdowns (the first-generation headset path is on for its line).
 TEST(Shutdown, StopsTheServicesInOrder)
 {
-    ClearCallJournal();
+    const float savedHeadset = gv_use_oculus_vr;
+    gv_use_oculus_vr = 1.0f;
+    CCallTimeline timeline;
+    timeline.WatchConsole(g_Console);
     KeyboardLockdown lockdown = { false };
     ShutdownServices(g_Engine, lockdown, nullptr);
     const std::vector<std::string> kOrder = {
-        "CClient::Disconnect", "CXAudio::Shutdown", "CHavok::Shutdown", "CSteamworks::Shutdown",
-        "ShutdownOculus",
+        "CClient::Disconnect", "console:Cleaning up XAudio Interface...", "console:Shutting down Havok Physics...",
+        "CSteamworks::Shutdown", "console:Shutting Down Oculus VR...",
     };
     // Only the services' own steps count; what they call inside may change.
-    std::vector<std::string> services;
-    for (const std::string& call : GetCallJournal())
-        if (std::find(kOrder.begin(), kOrder.end(), call) != kOrder.end())
-            services.push_back(call);
-    EXPECT_EQ(services, kOrder);
+    EXPECT_EQ(timeline.Matching(kOrder), kOrder) << timeline.Dump();
+    gv_use_oculus_vr = savedHeadset;
 }
 
 TEST(MainLoop, WarnsOfAMinimizedWindowAtMostOnceASecond)

@@ -1,9 +1,10 @@
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
+#include "platform/d3d9/GraphicsJournal.h"
 #include "platform/system/Clock.h"
 #include "platform/system/KeyboardHook.h"
 #include "platform/system/Window.h"
+#include "tests/support/EngineDevice.h"
 
 #include <SDL2/SDL.h>
 
@@ -21,12 +22,6 @@ namespace
 
     int64_t g_FakeCount = 0;
     int64_t FakeCounter() { return g_FakeCount; }
-
-    long CountCalls(const char* name)
-    {
-        const std::vector<std::string>& journal = GetCallJournal();
-        return std::count(journal.begin(), journal.end(), name);
-    }
 }
 
 TEST(KeyboardHook, SwallowsOnlyTheSystemCombinationsItGuards)
@@ -80,14 +75,16 @@ TEST(AccessibilityShortcuts, HotKeysGoOffOnlyForFeaturesTheUserLeftOff)
     EXPECT_EQ(sys::GetKeyboardLockState().toggleKeys.dwFlags, g_SavedToggleKeys.dwFlags);
 }
 
+// Each toggle switches the engine's device: one reset of it on the recording backend.
 TEST(WindowProc, AltEnterTogglesAtMostOnceInFiveSeconds)
 {
+    CEngineDevice device;   // windowed; puts the flag back when it goes
+    ASSERT_NE(device.Journal(), nullptr);
     g_FakeCount = 0;
     sys::SetCounterSource(&FakeCounter);
     g_Engine.m_pTimer->Reset();
     g_LastToggleTime = 0.0;
-    uint8_t windowed = g_bWindowed;
-    ClearCallJournal();
+    device.Journal()->Clear();
     const LPARAM altHeld = static_cast<LPARAM>(KF_ALTDOWN_BIT);
 
     struct Step { double atMs; WPARAM key; LPARAM lParam; bool toggles; };
@@ -103,11 +100,13 @@ TEST(WindowProc, AltEnterTogglesAtMostOnceInFiveSeconds)
     for (const Step& s : kSteps)
     {
         g_FakeCount = static_cast<int64_t>(s.atMs * 1e6);
+        uint8_t before = g_bWindowed;
         CWindowsInterface::WindowProc(nullptr, WM_SYSKEYDOWN, s.key, s.lParam);
         toggles += s.toggles ? 1 : 0;
-        EXPECT_EQ(CountCalls("CDirect3D::ToggleFullscreen"), toggles) << s.atMs;
+        EXPECT_EQ(device.Journal()->Count("Reset"), toggles) << s.atMs;
+        EXPECT_EQ(g_bWindowed != before, s.toggles) << s.atMs;
     }
-    EXPECT_EQ(g_bWindowed, windowed);   // toggled twice
+    EXPECT_EQ(g_bWindowed, 1);   // toggled twice from the device's windowed start
     sys::SetCounterSource(nullptr);
 }
 
