@@ -1,7 +1,5 @@
 #include "engine/GameEngine.h"
 #include "models/TextureBank.h"
-#include "render/ImposterSystem.h"
-#include "ui/GUI.h"
 
 // Registers a texture in the bank, or merges the levels asked for into its
 // existing entry; the bank index, or -1 when it cannot be registered.
