@@ -6,7 +6,9 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
+#include "engine/GameSettings.h"
 #include "engine/SurfaceMaterials.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -283,7 +285,7 @@ int32_t CTextureBank::ChooseHighLevel(const TextureBankEntry& entry)
     static const int kLevelByQuality[3] = { 3, 2, 1 };
     const int32_t quality = g_Engine.m_GameSettings.m_TextureQuality;
     int32_t level = quality >= 0 && quality < 3 ? kLevelByQuality[quality] : entry.m_HighLevel;
-    if (g_Engine.m_GUI.menuScreen)
+    if (g_GUIServices.m_pfnIsMenuScreen())
         level = 1;
     const int32_t owner = entry.m_Owner;
     if (owner >= 0 && owner < kMaxEntities && g_pEntities[owner] &&
@@ -300,7 +302,7 @@ void CTextureBank::StartHighLoad(int32_t index, double now)
     const int32_t level = ChooseHighLevel(entry);
     entry.m_LoadedLevel = static_cast<uint8_t>(level);
     entry.m_LastHighTry = now;
-    if (gv_multithreaded_texture_cache > 0.0f && !g_Engine.m_GUI.menuScreen)
+    if (gv_multithreaded_texture_cache > 0.0f && !g_GUIServices.m_pfnIsMenuScreen())
     {
         StartLoaderThread(index);
         return;
@@ -619,13 +621,14 @@ bool CTextureBank::IsInterior(int32_t index)
 
 void CTextureBank::DrawDebugInfo()
 {
-    if (gv_debug_texture_cache < 1.0f || !g_Engine.m_GUI.textFont)
+    CD3DFont* font = g_GUIServices.m_pfnTextFont();
+    if (gv_debug_texture_cache < 1.0f || !font)
         return;
     char line[256];
     snprintf(line, sizeof(line), "Texture Bank Update: %d textures [ %d high ] [ %0.1f MB Total Memory Used! ]",
              g_TextureBankStats.m_LowCount + g_TextureBankStats.m_HighCount, g_TextureBankStats.m_HighCount,
              g_TextureBankStats.m_TotalBytes / 1048576.0);
-    g_Engine.m_GUI.textFont->DrawText(10.0f, 10.0f, 0xFA6464E6u, line);
+    font->DrawText(10.0f, 10.0f, 0xFA6464E6u, line);
 }
 
 bool CTextureBank::LoadDefaultTexture()
