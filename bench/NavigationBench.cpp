@@ -11,7 +11,7 @@
 #include "physics/NavTileCache.h"
 #include "physics/TileNavMesh.h"
 #include "physics/NavPathTool.h"
-#include "engine/EntityPath.h"
+#include "entities/EntityPath.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>

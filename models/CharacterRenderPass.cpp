@@ -11,7 +11,6 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/VisibilityCells.h"
 #include "world/ControlModes.h"
 #include "world/VehicleSeats.h"
 
@@ -46,6 +45,11 @@ namespace
     CBaseEntity* EntityAt(int32_t slot)
     {
         return slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
+    }
+
+    bool IsCellVisible(int cell)
+    {
+        return g_CharacterRenderServices.m_pfnIsCellVisible(cell);
     }
 
     D3DXMATRIX WithoutTranslation(D3DXMATRIX m)

@@ -58,4 +58,18 @@ struct CharacterPassScene
 
 extern CharacterPassScene g_CharacterPassScene;
 
+// What the pass asks of the renderer above it: whether an interior cell is
+// visible this frame (IsCellVisible of render/VisibilityCells.h; true for a
+// negative or unknown cell). The program fills the table
+// (kGameCharacterRenderServices); a test that wants other answers assigns a
+// table of its own to g_CharacterRenderServices and puts
+// kGameCharacterRenderServices back when it ends.
+struct CharacterRenderServices
+{
+    bool (*m_pfnIsCellVisible)(int cell);
+};
+
+extern CharacterRenderServices       g_CharacterRenderServices;
+extern const CharacterRenderServices kGameCharacterRenderServices;
+
 void RenderGPUCharacters();

@@ -258,3 +258,30 @@ extern D3DXMATRIX g_HeldWeaponMatrix;
 
 // Milliseconds spent building meshes, reported by the entity model loader.
 extern double g_TotalModelLoadTime;
+
+// Where GenSelfShadowMap draws: the fields of the one self-shadow map of the
+// game (the main-menu robot's, FirstPersonGunRobot of world/Robot.h). The
+// pass makes the map and its top level on first use, sets the rendered flag
+// and writes the light's texture matrix and the camera view it used.
+struct SelfShadowTarget
+{
+    IDirect3DTexture9** m_ppShadowMap;       // 2048 x 2048 R32F render target
+    IDirect3DSurface9** m_ppShadowMapSurf;   // its top level
+    uint8_t*            m_pRendered;
+    D3DXMATRIX*         m_pLightTexture;     // camera view inverse x light view x light projection
+    D3DXMATRIX*         m_pCameraView;
+};
+
+// What the mesh draws ask of the world above them: the self-shadow map, and
+// whether the main-menu city is being drawn (its light aims at a fixed
+// point). The program fills the table (kGameSkinnedMeshServices); a test that
+// wants other answers assigns a table of its own to g_SkinnedMeshServices and
+// puts kGameSkinnedMeshServices back when it ends.
+struct SkinnedMeshServices
+{
+    SelfShadowTarget (*m_pfnSelfShadowTarget)();
+    bool             (*m_pfnIsMainMenuVisualization)();
+};
+
+extern SkinnedMeshServices       g_SkinnedMeshServices;
+extern const SkinnedMeshServices kGameSkinnedMeshServices;

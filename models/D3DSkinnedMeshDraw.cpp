@@ -14,7 +14,6 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "world/Robot.h"
 
 #include <algorithm>
 
@@ -72,21 +71,23 @@ namespace
 
     // The shadow map and its surface are made together on first use; a half
     // made pair is taken apart so that the next call can try again.
-    void CreateSelfShadowMap(IDirect3DDevice9* device, CRobot* robot)
+    void CreateSelfShadowMap(IDirect3DDevice9* device, const SelfShadowTarget& target)
     {
+        IDirect3DTexture9*& map = *target.m_ppShadowMap;
+        IDirect3DSurface9*& surface = *target.m_ppShadowMapSurf;
         if (FAILED(device->CreateTexture(kShadowMapSize, kShadowMapSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F,
-                                         D3DPOOL_DEFAULT, &robot->m_pShadowMap, nullptr)))
+                                         D3DPOOL_DEFAULT, &map, nullptr)))
         {
-            robot->m_pShadowMap = nullptr;
+            map = nullptr;
             g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
                                       "shadow map! CD3DSkinnedMesh::GenSelfShadowMap()]");
             return;
         }
-        if (FAILED(robot->m_pShadowMap->GetSurfaceLevel(0, &robot->m_pShadowMapSurf)))
+        if (FAILED(map->GetSurfaceLevel(0, &surface)))
         {
-            robot->m_pShadowMapSurf = nullptr;
-            robot->m_pShadowMap->Release();
-            robot->m_pShadowMap = nullptr;
+            surface = nullptr;
+            map->Release();
+            map = nullptr;
             g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: Failed to create entity self-shadow "
                                       "shadow map surface! CD3DSkinnedMesh::GenSelfShadowMap()]");
         }
@@ -328,29 +329,29 @@ HRESULT CD3DSkinnedMesh::GenSelfShadowMap(ID3DXEffect* pEffect, const D3DXVECTOR
 {
     if (!pEffect || !m_pDevice || GetNumSubsets() < 1 || m_TextureIds[0][0] == -1)
         return S_OK;
-    CRobot& robot = FirstPersonGunRobot;
-    if (!robot.m_pShadowMap && !robot.m_pShadowMapSurf)
+    const SelfShadowTarget shadow = g_SkinnedMeshServices.m_pfnSelfShadowTarget();
+    if (!*shadow.m_ppShadowMap && !*shadow.m_ppShadowMapSurf)
     {
-        CreateSelfShadowMap(m_pDevice, &robot);
+        CreateSelfShadowMap(m_pDevice, shadow);
         return S_OK;   // drawing starts with the next call
     }
-    if (!robot.m_pShadowMap || !robot.m_pShadowMapSurf)
+    if (!*shadow.m_ppShadowMap || !*shadow.m_ppShadowMapSurf)
     {
         g_Console.Printf("CGameEngine::[CD3DSkinnedMesh ERROR: FirstPersonGunRobot.m_pShadowMap == NULL || "
                                   "FirstPersonGunRobot.m_pShadowMapSurf == NULL]");
         return S_OK;
     }
     if (SUCCEEDED(RenderSelfShadow(pEffect, target, direction, scale, size, ownerSlot)))
-        robot.m_bRendered = 1;
+        *shadow.m_pRendered = 1;
     return S_OK;
 }
 
 HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR3& target,
                                           const D3DXVECTOR3& direction, float scale, float size, int32_t ownerSlot)
 {
-    CRobot& robot = FirstPersonGunRobot;
+    const SelfShadowTarget shadow = g_SkinnedMeshServices.m_pfnSelfShadowTarget();
     CShadowPassState saved(m_pDevice);
-    if (FAILED(m_pDevice->SetRenderTarget(0, robot.m_pShadowMapSurf)))
+    if (FAILED(m_pDevice->SetRenderTarget(0, *shadow.m_ppShadowMapSurf)))
     {
         g_Console.Printf("Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in "
                                   "CD3DSkinnedMesh::RenderSelfShadow()]");
@@ -365,7 +366,7 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
     D3DVIEWPORT9 viewport = { 0, 0, kShadowMapSize, kShadowMapSize, 0.0f, 1.0f };
     m_pDevice->SetViewport(&viewport);
 
-    const D3DXVECTOR3 centre = g_MainMenuVisualization ? kMainMenuLightTarget : target;
+    const D3DXVECTOR3 centre = g_SkinnedMeshServices.m_pfnIsMainMenuVisualization() ? kMainMenuLightTarget : target;
     const float reach = scale * size * kShadowReach;
     const D3DXVECTOR3 at = centre + D3DXVECTOR3(0.0f, 0.5f * scale * size, 0.0f);
     const D3DXVECTOR3 eye = at - direction * reach;
@@ -375,8 +376,8 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
     D3DXMatrixOrthoLH(&projection, reach, reach, 0.005f, 3.0f * reach);
     if (!D3DXMatrixInverse(&cameraInverse, nullptr, &saved.View()))
         D3DXMatrixIdentity(&cameraInverse);
-    robot.m_matLightTexture = cameraInverse * view * projection;
-    robot.m_matCameraView = saved.View();
+    *shadow.m_pLightTexture = cameraInverse * view * projection;
+    *shadow.m_pCameraView = saved.View();
 
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0);
     const D3DXMATRIX lightViewProjection = view * projection, zero;

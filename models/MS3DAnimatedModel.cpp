@@ -1,6 +1,5 @@
 #include "models/MS3DAnimatedModel.h"
 
-#include "engine/GameEngine.h"
 #include "models/MS3DReader.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"

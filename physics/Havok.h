@@ -53,6 +53,7 @@ class CPhysicsContactListener;
 class CGameEngine;
 class CVehicleInstance;
 struct CharacterMoveState;
+struct TireTrackPoint;
 struct VehicleDefinition;
 
 // The visual debugger's context and server. Bullet offers no remote debugger;
@@ -205,6 +206,23 @@ const float  kVehicleSpeedScale   = 0.17f;    // of miles per hour, the entity's
 // Prop types that never float: they get no buoyancy action.
 const int kNumNonFloatingPropTypes = 7;
 extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
+
+// What the physics asks of the game above it, replaceable by tests: a
+// removed ragdoll's owner loses its decals (ClearEntityDecals of
+// render/DecalPool.h, keyed by the entity slot), and a skidding wheel lays
+// the next point of its tyre track (AddTireTrackPoint of render/WorldSprites.h:
+// the new point, or null). The program fills the table (kGameHavokServices); a
+// test that wants other answers assigns a table of its own to
+// g_HavokServices and puts kGameHavokServices back when it ends.
+struct HavokServices
+{
+    void (*m_pfnClearEntityDecals)(int entitySlot);
+    TireTrackPoint* (*m_pfnAddTireTrackPoint)(TireTrackPoint* previous, float x, float y, float z, uint8_t width,
+                                              float intensity);
+};
+
+extern HavokServices       g_HavokServices;
+extern const HavokServices kGameHavokServices;
 
 class CHavok
 {

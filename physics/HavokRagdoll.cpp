@@ -20,7 +20,6 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/DecalPool.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -380,7 +379,7 @@ void CHavok::RemoveRagdoll(int slotIndex)
     CBaseEntity* owner = EntityAt(slot.m_Owner);
     if (owner != nullptr && owner->m_Ragdoll == slotIndex)
     {
-        ClearEntityDecals(slot.m_Owner);
+        g_HavokServices.m_pfnClearEntityDecals(slot.m_Owner);
         owner->m_Ragdoll = -1;
     }
     slot.m_Owner = -1;

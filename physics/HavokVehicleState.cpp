@@ -15,12 +15,11 @@
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "entities/BaseEntity.h"
+#include "physics/DebugLines.h"
 #include "physics/VehicleInstance.h"
 #include "physics/VehicleReadBack.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/WorldSprites.h"
-#include "world/LineLists.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -43,6 +42,12 @@ namespace
     char       s_DebugText[1024];
     LineVertex s_DebugLines[kVehicleDebugLineVertices];
     int32_t    s_DebugLineCount = 0;
+
+    void AddCross(const D3DXVECTOR3& centre, float halfSize, D3DCOLOR colour)
+    {
+        g_DebugLineServices.m_pfnAddCross(&s_DebugLineCount, s_DebugLines, centre, halfSize, colour,
+                                          kVehicleDebugLineVertices);
+    }
 
     // Inside any zone of the skid kind (x and z).
     bool IsInSkidZone(float x, float z)
@@ -106,10 +111,9 @@ namespace
         if (energy <= kWheelSkidEnergy && !(back.m_BrakeSkid && energy > kBrakeSkidEnergy))
             back.m_TrackPoints[i] = nullptr;
         else if (trackTick && back.m_TrackSuppression == 0)
-            back.m_TrackPoints[i] = AddTireTrackPoint(back.m_TrackPoints[i], record.m_SkidPoint.x, kTireTrackHeight,
-                                                      record.m_SkidPoint.z,
-                                                      static_cast<uint8_t>(definition.Wheels[i].Width),
-                                                      GetTireTrackWidth(energy));
+            back.m_TrackPoints[i] = g_HavokServices.m_pfnAddTireTrackPoint(
+                back.m_TrackPoints[i], record.m_SkidPoint.x, kTireTrackHeight, record.m_SkidPoint.z,
+                static_cast<uint8_t>(definition.Wheels[i].Width), GetTireTrackWidth(energy));
     }
 }
 
@@ -186,21 +190,16 @@ void CHavok::RenderVehicleDebugLines()
             continue;
         const CVehicleInstance& vehicle = *entity->m_pVehicle;
         const btVector3 origin = vehicle.GetChassisTransform().getOrigin();
-        AddCrossToLineList(&s_DebugLineCount, s_DebugLines, D3DXVECTOR3(origin.x(), origin.y(), origin.z()), 2.0f,
-                           kWhite, kVehicleDebugLineVertices);
+        AddCross(D3DXVECTOR3(origin.x(), origin.y(), origin.z()), 2.0f, kWhite);
         for (int i = 0; i < vehicle.GetNumWheels(); ++i)
         {
             const VehicleWheelState& wheel = vehicle.m_Wheels[i];
-            AddCrossToLineList(&s_DebugLineCount, s_DebugLines, wheel.m_Position, 3.6f, kBlue,
-                               kVehicleDebugLineVertices);
-            AddCrossToLineList(&s_DebugLineCount, s_DebugLines, wheel.m_HardPoint, 1.0f, kRed,
-                               kVehicleDebugLineVertices);
-            AddCrossToLineList(&s_DebugLineCount, s_DebugLines, wheel.m_ContactPoint, 0.75f, kContactColour,
-                               kVehicleDebugLineVertices);
-            AddCrossToLineList(&s_DebugLineCount, s_DebugLines, wheel.m_RayEndPoint, 0.55f, kRayEndColour,
-                               kVehicleDebugLineVertices);
-            AddLineToList(&s_DebugLineCount, s_DebugLines, wheel.m_HardPoint, wheel.m_ContactPoint, kWhite,
-                          kVehicleDebugLineVertices);
+            AddCross(wheel.m_Position, 3.6f, kBlue);
+            AddCross(wheel.m_HardPoint, 1.0f, kRed);
+            AddCross(wheel.m_ContactPoint, 0.75f, kContactColour);
+            AddCross(wheel.m_RayEndPoint, 0.55f, kRayEndColour);
+            g_DebugLineServices.m_pfnAddLine(&s_DebugLineCount, s_DebugLines, wheel.m_HardPoint, wheel.m_ContactPoint,
+                                             kWhite, kVehicleDebugLineVertices);
         }
     }
     if (s_DebugLineCount <= 0)

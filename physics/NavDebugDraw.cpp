@@ -25,7 +25,8 @@ namespace
 
     void AddLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour)
     {
-        AddLineToList(&g_NavDebugLineCount, g_NavDebugLines, from, to, colour, kNavDebugLineCapacity);
+        g_DebugLineServices.m_pfnAddLine(&g_NavDebugLineCount, g_NavDebugLines, from, to, colour,
+                                         kNavDebugLineCapacity);
     }
 
     void FlushAt(int threshold)

@@ -8,7 +8,9 @@
 // whenever it runs full, and leaves the depth test off. Main thread only.
 #pragma once
 
-#include "world/LineLists.h"
+#include "physics/DebugLines.h"
+
+#include <cstdint>
 
 class CNavInputGeometry;
 

@@ -2,7 +2,6 @@
 #include "engine/Console.h"
 #include "physics/NavPathTool.h"
 
-#include "engine/EntityPath.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"
 
@@ -174,18 +173,16 @@ bool FindNavMeshPath(float startX, float startY, float startZ, float endX, float
     if (n < 2)
         return false;
 
-    EntityPath* result = new EntityPath();
-    result->kind = 0;
-    result->count = n;
-    result->points = new D3DXVECTOR3[n + 1];
-    result->lengths = new float[n + 1];
+    // The path's points and lengths are gathered here and copied into the new path.
+    static D3DXVECTOR3 s_Points[CNavPathTool::kMaxStraightPoints + 1];
+    static float       s_Lengths[CNavPathTool::kMaxStraightPoints + 1];
     for (int i = 0; i < n; ++i)
-        result->points[i] = D3DXVECTOR3(tool->m_StraightPath[i * 3], tool->m_StraightPath[i * 3 + 1],
-                                        tool->m_StraightPath[i * 3 + 2]);
-    result->points[n] = tool->ReachedEnd() ? D3DXVECTOR3(endX, endY, endZ) : result->points[n - 1];
+        s_Points[i] = D3DXVECTOR3(tool->m_StraightPath[i * 3], tool->m_StraightPath[i * 3 + 1],
+                                  tool->m_StraightPath[i * 3 + 2]);
+    s_Points[n] = tool->ReachedEnd() ? D3DXVECTOR3(endX, endY, endZ) : s_Points[n - 1];
     for (int i = 0; i <= n; ++i)
-        result->lengths[i] = 1.0f;
-    *path = result;
+        s_Lengths[i] = 1.0f;
+    *path = g_NavPathServices.m_pfnNewPath(0, n, s_Points, s_Lengths);
     return true;
 }
 

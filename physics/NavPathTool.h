@@ -11,8 +11,12 @@
 // allocates nothing but the returned path. Main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Types.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+
+#include <cstdint>
 
 class NavMeshBuilder;
 struct EntityPath;
@@ -78,6 +82,19 @@ public:
 // Area costs of the query filter, by area.
 const int   kNavAreaCostCount = 6;
 extern const float kNavAreaCosts[kNavAreaCostCount];
+
+// What FindNavMeshPath asks of the entities above it: a new EntityPath of
+// the kind with count legs through copies of the count + 1 points and lengths
+// (NewPath of entities/EntityPath.h). The program fills the table
+// (kGameNavPathServices); a test that wants another assigns a table of its
+// own to g_NavPathServices and puts kGameNavPathServices back when it ends.
+struct NavPathServices
+{
+    EntityPath* (*m_pfnNewPath)(int32_t kind, int32_t count, const D3DXVECTOR3* points, const float* lengths);
+};
+
+extern NavPathServices       g_NavPathServices;
+extern const NavPathServices kGameNavPathServices;
 
 // The path of an entity from start to end: the straight path plus the
 // requested end as its last point. When the end cannot be reached, the last

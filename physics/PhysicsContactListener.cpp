@@ -9,29 +9,14 @@
 #include "physics/PhysicsContactListener.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
-#include "net/Client.h"
 #include "physics/Havok.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstring>
 #include <vector>
-
-static bool IsGameConnected()
-{
-    return g_Client.IsConnected();
-}
-
-static void PlayGameHitSound(int entityType, const D3DXVECTOR3& position, float strength)
-{
-    g_Engine.m_XAudio.PlayHitSound(entityType, &position, strength);
-}
-
-const ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
-ContactServices       g_ContactServices = kGameContactServices;
 
 // The new contact points of the step being taken.
 static std::vector<PhysicsContactEvent> s_PendingContacts;

@@ -24,13 +24,16 @@ const float kImpactMinStrength     = 10.0f;
 const float kImpactMinVehicleSpeed = 1.0f;
 
 // The services the contact rules call, replaceable by tests: whether the
-// game is a client of a server, and the impact sound of an entity type.
+// game is a client of a server, and the impact sound of an entity type. The
+// program fills the table (kGameContactServices); a test that wants other
+// answers assigns a table of its own to g_ContactServices and puts
+// kGameContactServices back when it ends.
 struct ContactServices
 {
     bool (*m_pfnIsConnected)();
     void (*m_pfnPlayHitSound)(int entityType, const D3DXVECTOR3& position, float strength);
 };
-extern ContactServices g_ContactServices;
+extern ContactServices       g_ContactServices;
 extern const ContactServices kGameContactServices;
 
 // One contact point between two bodies, as the step reports it.

@@ -1,8 +1,6 @@
 // physics/PropBuoyancyAction.cpp
 #include "physics/PropBuoyancyAction.h"
 
-#include "terrain/Water.h"
-
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
@@ -10,7 +8,7 @@
 
 CPropBuoyancyAction::CPropBuoyancyAction(btRigidBody* body)
     : m_pBody(body),
-      m_pfnWaterTest(&IsPointUnderWater)
+      m_pfnWaterTest(g_BuoyancyServices.m_pfnIsPointUnderWater)
 {
 }
 

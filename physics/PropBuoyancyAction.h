@@ -20,6 +20,19 @@ const float kBuoyancyMaxUpSpeed  = 2.5f;
 // height written; the world's water by default.
 typedef bool (*WaterTestFn)(float x, float y, float z, float* height);
 
+// The world's water test (IsPointUnderWater of terrain/Water.h), which every
+// new action takes. The program fills the table (kGameBuoyancyServices); a
+// test that wants other water assigns a table of its own to
+// g_BuoyancyServices and puts kGameBuoyancyServices back when it ends, or
+// sets one action's m_pfnWaterTest.
+struct BuoyancyServices
+{
+    WaterTestFn m_pfnIsPointUnderWater;
+};
+
+extern BuoyancyServices       g_BuoyancyServices;
+extern const BuoyancyServices kGameBuoyancyServices;
+
 class CPropBuoyancyAction : public btActionInterface
 {
 public:

@@ -15,21 +15,10 @@
 // Threads: main thread only (frame rendering).
 #pragma once
 
+#include "physics/DebugLines.h"   // LineVertex
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
-
-// One vertex of a line list, laid out as the flexible vertex format
-// XYZ | NORMAL | DIFFUSE | TEX3 that the flush hands to the device. The
-// append operations leave the texture coordinates alone.
-struct LineVertex
-{
-    D3DXVECTOR3 m_vPosition;
-    D3DXVECTOR3 m_vNormal;       // (0, 1, 0) from the appends
-    D3DCOLOR    m_Colour;        // 0xAARRGGBB
-    D3DXVECTOR2 m_TexCoords[3];
-};
-static_assert(sizeof(LineVertex) == 52, "the stride of the line-list draw");
 
 // Appends the line from-to, both ends in the colour, while count + 4 stays
 // below the capacity.

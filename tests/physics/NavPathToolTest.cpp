@@ -5,7 +5,7 @@
 // reachable point when the target lies on an unreachable roof.
 #include "tests/physics/NavMeshTestWorld.h"
 
-#include "engine/EntityPath.h"
+#include "entities/EntityPath.h"
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/TileNavMesh.h"

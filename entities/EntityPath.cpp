@@ -1,7 +1,9 @@
-#include "engine/EntityPath.h"
+#include "entities/EntityPath.h"
 
 #include "engine/GeometryHelpers.h"
 #include "physics/GridPathFinder.h"
+
+#include <algorithm>
 
 GridSearchFunction g_pGridSearch = FindGridPath;
 
@@ -86,6 +88,18 @@ EntityPath* BuildRoadPathChecked(PathKind kind, const D3DXVECTOR3& start, const 
 {
     return BuildPath(kind, start, target, startColumn, startRow, targetColumn, targetRow,
                      static_cast<float>(kGridSize - 1));
+}
+
+EntityPath* NewPath(PathKind kind, int32_t count, const D3DXVECTOR3* points, const float* lengths)
+{
+    EntityPath* path = new EntityPath();
+    path->kind = kind;
+    path->count = count;
+    path->points = new D3DXVECTOR3[count + 1];
+    path->lengths = new float[count + 1];
+    std::copy(points, points + count + 1, path->points);
+    std::copy(lengths, lengths + count + 1, path->lengths);
+    return path;
 }
 
 void DeletePath(EntityPath* path)

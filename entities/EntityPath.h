@@ -1,4 +1,4 @@
-// engine/EntityPath.h
+// entities/EntityPath.h
 //
 // The route an entity follows on the ground: a polyline of world points with
 // the length of each leg, built from the grid path finder's result between a
@@ -7,10 +7,12 @@
 // 1523.5, (row - 1024) x 25.012207), on the flat ground.
 //
 // Fewer than two searched cells (or a target in the start cell) give the
-// direct path start, target, target. BuildRoadPath allocates the path; the entity that follows it owns it,
-// replaces it when a new path is set and releases it with DeletePath, which
-// accepts null. BuildRoadPath reads the cell list that the last grid search
-// left behind, so nothing may search in between.
+// direct path start, target, target. BuildRoadPath allocates the path (and
+// NewPath one of given points, for the navigation mesh's FindNavMeshPath);
+// the entity that follows it owns it, replaces it when a new path is set and
+// releases it with DeletePath, which accepts null. BuildRoadPath reads the
+// cell list that the last grid search left behind, so nothing may search in
+// between.
 //
 // Threads: main thread only.
 #pragma once
@@ -43,4 +45,7 @@ EntityPath* BuildRoadPath(PathKind kind, const D3DXVECTOR3& start, const D3DXVEC
 // The same with the target cell kept below 2048.
 EntityPath* BuildRoadPathChecked(PathKind kind, const D3DXVECTOR3& start, const D3DXVECTOR3& target,
                                  float startColumn, float startRow, float targetColumn, float targetRow);
+// A new path of the kind with count legs, holding copies of the count + 1
+// points and lengths given.
+EntityPath* NewPath(PathKind kind, int32_t count, const D3DXVECTOR3* points, const float* lengths);
 void        DeletePath(EntityPath* path);

@@ -1,4 +1,4 @@
-#include "engine/EntityPath.h"
+#include "entities/EntityPath.h"
 
 #include "engine/GeometryHelpers.h"
 #include "physics/GridPathFinder.h"

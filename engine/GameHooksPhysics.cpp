@@ -1,0 +1,67 @@
+// The program's answers to what the physics and the models ask of the game
+// subsystems above them. Each table is constant-initialised (constinit makes
+// the compiler check it), so it holds before any code runs; tests replace a
+// table and put the game's back.
+#include "models/CharacterRenderPass.h"
+#include "models/D3DSkinnedMesh.h"
+#include "physics/DebugLines.h"
+#include "physics/Havok.h"
+#include "physics/NavPathTool.h"
+#include "physics/PhysicsContactListener.h"
+#include "physics/PropBuoyancyAction.h"
+
+#include "engine/GameEngine.h"
+#include "entities/EntityPath.h"
+#include "net/Client.h"
+#include "render/DecalPool.h"
+#include "render/VisibilityCells.h"
+#include "render/WorldSprites.h"
+#include "terrain/Water.h"
+#include "world/LineLists.h"
+#include "world/Robot.h"
+
+namespace
+{
+    bool IsGameConnected()
+    {
+        return g_Client.IsConnected();
+    }
+
+    void PlayGameHitSound(int entityType, const D3DXVECTOR3& position, float strength)
+    {
+        g_Engine.m_XAudio.PlayHitSound(entityType, &position, strength);
+    }
+
+    SelfShadowTarget MainMenuRobotShadow()
+    {
+        CRobot& robot = FirstPersonGunRobot;
+        return { &robot.m_pShadowMap, &robot.m_pShadowMapSurf, &robot.m_bRendered, &robot.m_matLightTexture,
+                 &robot.m_matCameraView };
+    }
+
+    bool IsMainMenuVisualization()
+    {
+        return g_MainMenuVisualization != 0;
+    }
+}
+
+constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
+constinit ContactServices g_ContactServices    = kGameContactServices;
+
+constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint };
+constinit HavokServices g_HavokServices    = kGameHavokServices;
+
+constexpr BuoyancyServices kGameBuoyancyServices = { &IsPointUnderWater };
+constinit BuoyancyServices g_BuoyancyServices    = kGameBuoyancyServices;
+
+constexpr DebugLineServices kGameDebugLineServices = { &AddLineToList, &AddCrossToLineList };
+constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
+
+constexpr NavPathServices kGameNavPathServices = { &NewPath };
+constinit NavPathServices g_NavPathServices    = kGameNavPathServices;
+
+constexpr SkinnedMeshServices kGameSkinnedMeshServices = { &MainMenuRobotShadow, &IsMainMenuVisualization };
+constinit SkinnedMeshServices g_SkinnedMeshServices    = kGameSkinnedMeshServices;
+
+constexpr CharacterRenderServices kGameCharacterRenderServices = { &IsCellVisible };
+constinit CharacterRenderServices g_CharacterRenderServices    = kGameCharacterRenderServices;
