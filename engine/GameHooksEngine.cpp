@@ -40,7 +40,7 @@ namespace
 
 constexpr GUIServices kGameGUIServices = { &IsMenuScreen, &OpenWindowCount, &TitleFont, &TextFont, &OnKeyDown,
                                               &OnChar };
-GUIServices       g_GUIServices    = kGameGUIServices;
+constinit GUIServices g_GUIServices = kGameGUIServices;
 
 namespace
 {
@@ -61,7 +61,7 @@ namespace
 
 constexpr ViewServices kGameViewServices = { &GetProjectionView, &SetFirstPersonCamera, &IsEditorActive,
                                              &ConfinedCameraFlag, &ScenarioCameraFlag };
-ViewServices           g_ViewServices    = kGameViewServices;
+constinit ViewServices g_ViewServices = kGameViewServices;
 
 namespace
 {
@@ -75,4 +75,4 @@ namespace
 }
 
 constexpr SoundServices kGameSoundServices = { &GatherSoundWorldView, &FindLoopSoundSource };
-SoundServices           g_SoundServices    = kGameSoundServices;
+constinit SoundServices g_SoundServices = kGameSoundServices;
