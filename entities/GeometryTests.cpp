@@ -1,5 +1,7 @@
 #include "entities/GeometryTests.h"
 
+#include "engine/GeometryHelpers.h"
+
 #include <cmath>
 
 namespace
@@ -49,6 +51,28 @@ bool SegmentIntersectsOrientedBox(const D3DXVECTOR3& a, const D3DXVECTOR3& b, co
     return true;
 }
 
+bool SphereIntersectsOrientedBox(const D3DXVECTOR3& centre, const OrientedBox& box, float radius)
+{
+    float q[3];
+    ToBoxFrame(centre, box, q);
+    const float e[3] = { box.halfExtents.x, box.halfExtents.y, box.halfExtents.z };
+    float distanceSquared = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float outside = fabsf(q[i]) - e[i];
+        if (outside > 0.0f)
+            distanceSquared += outside * outside;
+    }
+    return distanceSquared <= radius * radius;
+}
+
+bool IsPointInOrientedBox(const D3DXVECTOR3& point, const OrientedBox& box)
+{
+    float q[3];
+    ToBoxFrame(point, box, q);
+    return fabsf(q[0]) < box.halfExtents.x && fabsf(q[1]) < box.halfExtents.y && fabsf(q[2]) < box.halfExtents.z;
+}
+
 bool OrientedBoxesIntersect(const OrientedBox& boxA, const OrientedBox& boxB)
 {
     float r[3][3], absR[3][3], t[3];
@@ -90,4 +114,12 @@ bool OrientedBoxesIntersect(const OrientedBox& boxA, const OrientedBox& boxB)
         }
     }
     return true;
+}
+
+bool IsPointInGroundCorners(const float corners[][2], float x, float z)
+{
+    D3DXVECTOR2 outline[kGroundCorners];
+    for (int i = 0; i < kGroundCorners; ++i)
+        outline[i] = D3DXVECTOR2(corners[i][0], corners[i][1]);
+    return IsPointInPolygon(kGroundCorners, outline, x, z);
 }
