@@ -25,13 +25,13 @@
 //
 // Loading is all or nothing per file: a file that cannot be read, has no
 // root, or would carry the list past what a 16-bit type can number adds no
-// type and logs why. Types whose elements are not reached add nothing
-// either: the entity elements are walked from the first child of
-// "Entities", and when that child is not an element (a comment or text
-// written before the first type) the file is taken to have no types.
+// type and logs why. The type elements are walked from the first child of
+// "Entities", skipping comments between them; when that first child is not
+// an element (a comment or text written before the first type), the file is
+// taken to have no "Entities" and adds no type.
 //
-// The list grows as the files are read; type numbers above kMaxEntityTypes
-// are loaded but not accepted by the model table and the lookups that use
+// The list grows as the files are read; type numbers from kMaxEntityTypes
+// on are loaded but not accepted by the model table and the lookups that use
 // them, and a file that crosses that line says so.
 //
 // Threads: main thread only. Lifetime: the list is emptied and refilled when
