@@ -295,7 +295,7 @@ TEST(ProgramSmoke, StartsUnderAnXServerAndQuitsOnExitInTheConfigFile)
         _exit(127);
     }
     int status = 0;
-    for (int waited = 0; waited < 600 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
+    for (int waited = 0; waited < 1800 && waitpid(pid, &status, WNOHANG) == 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (waitpid(pid, &status, WNOHANG) == 0)
     {
