@@ -424,7 +424,8 @@ public:
 uint8_t GetEntityCellFlag(CBaseEntity* entity);
 
 // The drop hook of an entity's bodies (PhysicsBodyDropFn of physics/Havok.h);
-// the owner is the entity.
+// the owner word is the entity's EntityRef (EntityRefToOwner), so a body
+// that outlives its entity tells nobody.
 void DropEntityPhysicsBody(btRigidBody* body, void* owner);
 
 // The entity object that the strategy camera keeps.
