@@ -3,13 +3,21 @@
 #include "platform/d3d9/D3DXMath.h"
 
 #include "engine/CallJournal.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "engine/ConsoleVariables.h"
 #include "entities/EntityDescription.h"
+#include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
+#include "physics/CharacterBody.h"
+#include "physics/Havok.h"
+#include "physics/VehicleInstance.h"
 #include "platform/system/Random.h"
 #include "world/GameWorld.h"
 #include "world/GameplayEventTriggers.h"
 #include "world/WeaponDefinition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,12 +28,63 @@ namespace
     // Constant-initialised, so entities built before main count from it too.
     int32_t g_NextUniqueID = 0;
 
-    // A parent chain never holds more entities than the table.
-    const int kMaxParentHops = 1024;
+    const float kGroundLevel = 1523.5f;
+    const float kFlashWorldSpeedMin = 0.4f;
+    const float kFlashWorldSpeedMax = 3.0f;
 
     D3DXCOLOR White()
     {
         return D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+
+    D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
+    {
+        D3DXVECTOR3 out;
+        D3DXVec3Normalize(&out, &v);
+        return out;
+    }
+
+    D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+    {
+        D3DXVECTOR3 out;
+        D3DXVec3Cross(&out, &a, &b);
+        return out;
+    }
+
+    // An orientation from its three axis rows; every other element is that
+    // of the identity, so the translation row stays (0, 0, 0, 1).
+    D3DXMATRIX MatrixFromRows(const D3DXVECTOR3& row0, const D3DXVECTOR3& row1, const D3DXVECTOR3& row2)
+    {
+        D3DXMATRIX m = IdentityMatrix();
+        const D3DXVECTOR3* rows[3] = { &row0, &row1, &row2 };
+        for (int r = 0; r < 3; ++r)
+        {
+            m(r, 0) = rows[r]->x;
+            m(r, 1) = rows[r]->y;
+            m(r, 2) = rows[r]->z;
+        }
+        return m;
+    }
+
+    // The yaw orientation of a heading in degrees: row 0 the heading
+    // direction, row 1 up, row 2 the aim axis.
+    D3DXMATRIX YawMatrix(float degrees)
+    {
+        const double h = degrees * 3.141592653589 / 180.0;
+        const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+        const D3DXVECTOR3 heading(static_cast<float>(cos(h)), 0.0f, static_cast<float>(sin(h)));
+        const D3DXVECTOR3 row2 = Normalised(Cross(heading, up));
+        const D3DXVECTOR3 row0 = Normalised(Cross(up, row2));
+        return MatrixFromRows(row0, up, row2);
+    }
+
+    // A cell of the 2048 x 2048 terrain grid from a world coordinate.
+    int32_t MapCell(float v)
+    {
+        const int32_t cell = static_cast<int32_t>(v / 25.012207f + 1024.0f + 0.5f);
+        if (cell <= 0)
+            return 0;
+        return cell >= 2047 ? 2047 : cell;
     }
 }
 
@@ -97,7 +156,7 @@ CBaseEntity::CBaseEntity()
     m_vRandomOffset.z = static_cast<float>(a % 32767) / 32767.0f * 14.0f - 7.0f;
     m_vRandomOffset.x = static_cast<float>(b % 32767) / 32767.0f * 14.0f - 7.0f;
     m_vRandomOffset.y = 0.0f;
-    snprintf(m_Name, sizeof(m_Name), "%s", "No Name");
+    SetName("No Name");
     for (int i = 0; i < kMaxBones; ++i)
         m_BoneMatrices[i] = m_BoneMatricesB[i] = m_BoneMatricesC[i] = IdentityMatrix();
     m_Box.transform = IdentityMatrix();
@@ -106,11 +165,19 @@ CBaseEntity::CBaseEntity()
 
 CBaseEntity::~CBaseEntity()
 {
-    RecordCall("CBaseEntity::~CBaseEntity");
 }
 
 void CBaseEntity::PrintStateToConsole()
 {
+    PrintEntityState("CBaseEntity", "Base");
+}
+
+void CBaseEntity::PrintEntityState(const char* className, const char* kindName)
+{
+    g_Console.Printf("%s::PrintStateToConsole() - %s Entity '%s' - output state ( active = %d, dynamic = %d, "
+                     "renderModelID = %d, position = (%f,%f,%f)  }",
+                     className, kindName, m_Name, m_bActive ? 1 : 0, m_bDynamic ? 1 : 0, m_Type, m_vPosition.x,
+                     m_vPosition.y, m_vPosition.z);
 }
 
 void CBaseEntity::RenderNameTag()
@@ -121,30 +188,41 @@ void CBaseEntity::Update(int32_t /*a*/, int32_t /*b*/)
 {
 }
 
-void CBaseEntity::PlaceOnGround(float /*heading*/, bool /*keepOrientation*/, bool /*water*/)
+// The entity stands on the ground, or on the water when asked and the water
+// lies above the ground; with keepOrientation its orientation stays.
+void CBaseEntity::PlaceOnGround(float heading, bool keepOrientation, bool water)
 {
+    m_vPosition.y = kGroundLevel;
+    const int32_t waterHeight = g_EntityWorldServices.m_pfnGetWaterHeight();
+    if (water && static_cast<float>(waterHeight) > kGroundLevel)
+        m_vPosition.y = static_cast<float>(waterHeight);
+    if (keepOrientation)
+        return;
+    m_matOrientation = YawMatrix(heading);
 }
 
-// A yaw about +y: row 0 is the heading direction, row 2 the aim axis.
+// A yaw about +y: row 0 is the heading direction, row 2 the aim axis. The
+// physics object is not turned.
 void CBaseEntity::SetHeading(float degrees)
 {
     m_Heading = degrees;
-    const double h = degrees * 3.141592653589 / 180.0;
-    const float c = static_cast<float>(cos(h));
-    const float s = static_cast<float>(sin(h));
-    m_matOrientation = IdentityMatrix();
-    m_matOrientation(0, 0) = c;
-    m_matOrientation(0, 2) = s;
-    m_matOrientation(2, 0) = -s;
-    m_matOrientation(2, 2) = c;
+    m_matOrientation = YawMatrix(degrees);
 }
 
-void CBaseEntity::SetOrientationFromDirection(D3DXVECTOR3 /*forward*/)
+// The direction becomes row 0 in the ground plane's frame, as in SetHeading.
+void CBaseEntity::SetOrientationFromDirection(D3DXVECTOR3 forward)
 {
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    const D3DXVECTOR3 row2 = Normalised(Cross(forward, up));
+    const D3DXVECTOR3 row0 = Normalised(Cross(up, row2));
+    m_matOrientation = MatrixFromRows(row0, up, row2);
 }
 
-void CBaseEntity::SetOrientationFromAxes(D3DXVECTOR3 /*forward*/, D3DXVECTOR3 /*up*/)
+void CBaseEntity::SetOrientationFromAxes(D3DXVECTOR3 forward, D3DXVECTOR3 up)
 {
+    const D3DXVECTOR3 row2 = Normalised(Cross(forward, up));
+    const D3DXVECTOR3 row0 = Normalised(Cross(up, row2));
+    m_matOrientation = MatrixFromRows(row0, Normalised(up), row2);
 }
 
 void CBaseEntity::RenderHUD(uint8_t /*show*/)
@@ -170,14 +248,24 @@ int32_t CBaseEntity::GetEngineRPM()
     return static_cast<int32_t>(fabsf(m_Throttle) * 4000.0f + 500.0f);
 }
 
-void CBaseEntity::GetWeaponRay(D3DXVECTOR3* /*origin*/, D3DXVECTOR3* /*direction*/,
-                               D3DXVECTOR3* /*aimOrigin*/, D3DXVECTOR3* /*aimDirection*/)
+// Both rays start at the entity and run along its aim axis.
+void CBaseEntity::GetWeaponRay(D3DXVECTOR3* origin, D3DXVECTOR3* direction,
+                               D3DXVECTOR3* aimOrigin, D3DXVECTOR3* aimDirection)
 {
+    const D3DXVECTOR3 aim = Normalised(D3DXVECTOR3(m_matOrientation(2, 0), m_matOrientation(2, 1),
+                                                   m_matOrientation(2, 2)));
+    if (origin)
+        *origin = m_vPosition;
+    if (aimOrigin)
+        *aimOrigin = m_vPosition;
+    if (direction)
+        *direction = aim;
+    if (aimDirection)
+        *aimDirection = aim;
 }
 
 int32_t CBaseEntity::GetPhysicsType()
 {
-    RecordCall("CBaseEntity::GetPhysicsType");
     return kPhysicsProp;
 }
 
@@ -188,19 +276,16 @@ void CBaseEntity::GetJointRotation(D3DXQUATERNION* out, int32_t /*joint*/)
 
 void CBaseEntity::GetJointMatrix(D3DXMATRIX* out, int32_t /*joint*/)
 {
-    RecordCall("CBaseEntity::GetJointMatrix");
     *out = IdentityMatrix();
 }
 
 void CBaseEntity::GetJointPosition(D3DXVECTOR3* out, int32_t /*joint*/)
 {
-    RecordCall("CBaseEntity::GetJointPosition");
     *out = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
 void CBaseEntity::GetJointOffset(D3DXVECTOR3* out, int32_t /*joint*/)
 {
-    RecordCall("CBaseEntity::GetJointOffset");
     *out = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
@@ -241,11 +326,17 @@ int32_t CBaseEntity::GetVehicleDefinitionIndex()
     return found;
 }
 
-// The vehicle chassis and the character body's own body join this test
-// with the physics layer's accessors for them.
+// The vehicle counts only while a physics world exists: without one its
+// chassis is gone.
 bool CBaseEntity::OwnsPhysicsBody(btRigidBody* body)
 {
-    return body != nullptr && body == m_pRigidBody;
+    if (body == nullptr)
+        return false;
+    if (CHavok::m_pWorld != nullptr && m_pVehicle != nullptr && m_pVehicle->m_pChassis == body)
+        return true;
+    if (m_pCharacterBody != nullptr && m_pCharacterBody->m_pRigidBody == body)
+        return true;
+    return body == m_pRigidBody;
 }
 
 float CBaseEntity::GetModelScale()
@@ -258,18 +349,12 @@ float CBaseEntity::GetModelScale()
 
 bool CBaseEntity::GetRootFlag()
 {
-    CBaseEntity* root = this;
-    for (int hop = 0; root->m_pParent != nullptr && hop < kMaxParentHops; ++hop)
-        root = root->m_pParent;
-    return root->m_bInView;
+    return GetRoot()->m_bInView;
 }
 
 float CBaseEntity::GetRootFloatProperty()
 {
-    CBaseEntity* root = this;
-    for (int hop = 0; root->m_pParent != nullptr && hop < kMaxParentHops; ++hop)
-        root = root->m_pParent;
-    return root->m_CameraDistance;
+    return GetRoot()->m_CameraDistance;
 }
 
 // A soldier's current slot is kept within 0..4 by this query.
@@ -301,6 +386,339 @@ void CBaseEntity::GiveWeapon(int32_t /*sourceSlot*/, int32_t /*weapon*/, bool /*
     RecordCall("CBaseEntity::GiveWeapon");
 }
 
+int32_t CBaseEntity::GetDefaultHealth()
+{
+    switch (GetPhysicsType())
+    {
+    case kPhysicsHuman:      return 100;
+    case kPhysicsTreaded:    return 2000;
+    case kPhysicsWheeled:    return 1500;
+    case kPhysicsHelicopter: return 5000;
+    case kPhysicsWatercraft: return 2500;
+    case kPhysicsMonster:    return 200;
+    case kPhysicsZeppelin:   return 9000;
+    default:                 return 9999;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Position and orientation.
+
+// A vehicle's chassis stands the definition's model height above the
+// entity's position; a rigid body stops where it is put.
+void CBaseEntity::SetPosition(float x, float y, float z)
+{
+    m_vPosition = D3DXVECTOR3(x, y, z);
+    if (m_bUseCharacterBody && m_pCharacterBody != nullptr)
+    {
+        CHavok::SetCharacterPosition(m_pCharacterBody, x, y, z);
+    }
+    else if (m_bUseVehicle && m_pVehicle != nullptr)
+    {
+        const float height = static_cast<float>(g_VehicleDefinitions[GetVehicleDefinitionIndex()].ModelSpawnHeight);
+        CHavok::SetVehiclePosition(m_pVehicle, x, y + height, z);
+    }
+    else if (m_bUseRigidBody && m_pRigidBody != nullptr)
+    {
+        CHavok::SetBodyPosition(m_pRigidBody, x, y, z);
+        CHavok::SetBodyLinearVelocity(m_pRigidBody, 0.0f, 0.0f, 0.0f);
+        CHavok::AddBodyAngularVelocity(m_pRigidBody, 0.0f, 0.0f, 0.0f);
+    }
+}
+
+void CBaseEntity::SetOrientationMatrix(const D3DXMATRIX& matrix)
+{
+    m_matOrientation = matrix;
+    if (m_bUseCharacterBody && m_pCharacterBody != nullptr)
+        CHavok::SetCharacterRotation(m_pCharacterBody, m_matOrientation);
+    else if (m_bUseVehicle && m_pVehicle != nullptr)
+        CHavok::SetVehicleRotation(m_pVehicle, m_matOrientation);
+    else if (m_bUseRigidBody && m_pRigidBody != nullptr)
+        CHavok::SetBodyRotation(m_matOrientation, m_pRigidBody);
+}
+
+void CBaseEntity::SetIdentityTransform()
+{
+    m_matOrientation = IdentityMatrix();
+}
+
+void CBaseEntity::SetSpawnImpulse(float x, float y, float z)
+{
+    m_vBodyImpulse = D3DXVECTOR3(x, y, z);
+}
+
+// Readers test the corners as one five-point polygon; the fifth point closes
+// it, so no reader ever meets a corner that was not written.
+void CBaseEntity::SetGroundCorners(const float corners[kGroundCorners][2])
+{
+    for (int i = 0; i < kGroundCorners; ++i)
+    {
+        m_vCorners[i][0] = corners[i][0];
+        m_vCorners[i][1] = corners[i][1];
+    }
+    m_vCorners[kGroundCorners][0] = corners[0][0];
+    m_vCorners[kGroundCorners][1] = corners[0][1];
+}
+
+// ---------------------------------------------------------------------------
+// Physics objects.
+
+// The character body belongs to its rigid body: removing that removes both.
+void CBaseEntity::RemoveCharacterBody()
+{
+    if (m_pCharacterBody == nullptr)
+        return;
+    if (CHavok::m_pWorld != nullptr)
+        CHavok::RemoveBody(m_pCharacterBody->m_pRigidBody);
+    m_pCharacterBody = nullptr;
+}
+
+void CBaseEntity::RemovePartBodies()
+{
+    if (CHavok::m_pWorld != nullptr)
+    {
+        for (btRigidBody* body : m_PartBodies)
+            CHavok::RemoveBody(body);
+    }
+    m_PartBodies.clear();
+}
+
+int32_t CBaseEntity::GetPartBodyCount()
+{
+    return static_cast<int32_t>(m_PartBodies.size());
+}
+
+void CBaseEntity::GetPartBodyPosition(D3DXVECTOR3* out, int32_t index)
+{
+    if (out == nullptr)
+        return;
+    if (index < 0 || index >= GetPartBodyCount() || m_PartBodies[index] == nullptr)
+    {
+        *out = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    *out = CHavok::GetBodyPosition(m_PartBodies[index]);
+}
+
+void CBaseEntity::DropPhysicsBody(btRigidBody* body)
+{
+    if (body == nullptr)
+        return;
+    if (m_pRigidBody == body)
+        m_pRigidBody = nullptr;
+    if (m_pCharacterBody != nullptr && m_pCharacterBody->m_pRigidBody == body)
+        m_pCharacterBody = nullptr;
+    if (m_pVehicle != nullptr && m_pVehicle->m_pChassis == body)
+        m_pVehicle = nullptr;
+    m_PartBodies.erase(std::remove(m_PartBodies.begin(), m_PartBodies.end(), body), m_PartBodies.end());
+}
+
+// The hook names the entity by slot and unique id, never by pointer: a body
+// that outlived its entity then finds nobody to tell.
+void CBaseEntity::WatchPhysicsBodies()
+{
+    if (CHavok::m_pWorld == nullptr || GetLiveEntity(m_ID, m_UniqueID) != this)
+        return;
+    void* owner = EntityRefToOwner(MakeEntityRef(this));
+    CHavok::SetBodyDropCallback(m_pRigidBody, &DropEntityPhysicsBody, owner);
+    if (m_pCharacterBody != nullptr)
+        CHavok::SetBodyDropCallback(m_pCharacterBody->m_pRigidBody, &DropEntityPhysicsBody, owner);
+    for (btRigidBody* body : m_PartBodies)
+        CHavok::SetBodyDropCallback(body, &DropEntityPhysicsBody, owner);
+}
+
+// ---------------------------------------------------------------------------
+// References to other entities.
+
+// A child that follows a parent hands the target up its chain, and its own
+// shot count starts again.
+void CBaseEntity::SetTarget(CBaseEntity* target, uint8_t lock)
+{
+    const double now = GetTimerTime();
+    CBaseEntity* entity = this;
+    for (int depth = 0; entity != nullptr; ++depth)
+    {
+        if (depth > kMaxAttachmentDepth)
+        {
+            g_Console.Printf("Error! Attachment chain of entity %d does not end; target not passed on!", m_ID);
+            return;
+        }
+        entity->m_pTarget = target;
+        if (entity->m_pParent != nullptr)
+        {
+            entity->m_ShotsAtTarget = 0;
+            entity->m_TargetTime = now;
+        }
+        if (lock == 1)
+            entity->m_pLockedTarget = entity->m_pTarget;
+        entity = entity->m_pParent;
+    }
+}
+
+// Every pointer field, and the slots of the last attackers, so that nothing
+// of this entity names the other once it is gone.
+void CBaseEntity::ClearEntityLinks(CBaseEntity* other)
+{
+    if (other == nullptr)
+        return;
+    CBaseEntity** fields[] = { &m_pTarget, &m_pParent, &m_pLink3, &m_pLink4, &m_pLink5, &m_pLockedTarget,
+                               &m_pThreat };
+    for (CBaseEntity** field : fields)
+    {
+        if (*field == other)
+            *field = nullptr;
+    }
+    if (other->m_ID >= 0 && m_LastAttacker == other->m_ID)
+        m_LastAttacker = -1;
+    if (other->m_ID >= 0 && m_ImpactAttacker == other->m_ID)
+        m_ImpactAttacker = -1;
+}
+
+bool CBaseEntity::SetParent(CBaseEntity* parent)
+{
+    int depth = 1;
+    for (CBaseEntity* link = parent; link != nullptr; link = link->m_pParent, ++depth)
+    {
+        if (link == this)
+        {
+            g_Console.Printf("Error! Entity %d cannot follow entity %d: the attachment would form a cycle!", m_ID,
+                             parent->m_ID);
+            return false;
+        }
+        if (depth > kMaxAttachmentDepth)
+        {
+            g_Console.Printf("Error! Entity %d cannot follow entity %d: the attachment chain is too long!", m_ID,
+                             parent->m_ID);
+            return false;
+        }
+    }
+    m_pParent = parent;
+    return true;
+}
+
+// The child keeps the parent's place and stops its riding animation.
+void CBaseEntity::Detach(CBaseEntity* parent)
+{
+    if (parent == nullptr || m_pParent != parent)
+        return;
+    m_vPosition = parent->m_vPosition;
+    m_matOrientation = parent->m_matOrientation;
+    m_AnimIdA = 0;
+    m_AnimIdB = 0;
+    m_pParent = nullptr;
+}
+
+CBaseEntity* CBaseEntity::GetRoot()
+{
+    CBaseEntity* root = this;
+    for (int depth = 0; root->m_pParent != nullptr; ++depth)
+    {
+        if (depth >= kMaxAttachmentDepth)
+        {
+            g_Console.Printf("Error! Attachment chain of entity %d does not end within %d links!", m_ID,
+                             kMaxAttachmentDepth);
+            break;
+        }
+        root = root->m_pParent;
+    }
+    return root;
+}
+
+// ---------------------------------------------------------------------------
+// Small values of the record.
+
+void CBaseEntity::ClearOrder()
+{
+    memset(m_TireTrackLinks, 0, sizeof(m_TireTrackLinks));
+    m_SkidIntensity = 0.0f;
+    m_SkidState = -1;
+}
+
+// The flash lasts its time in world time: the world speed, held within
+// 0.4..3, shortens or lengthens it.
+void CBaseEntity::SetFlashLight(float x, float y, float z, double timeMs)
+{
+    const float speed = std::clamp(gv_worldspeed, kFlashWorldSpeedMin, kFlashWorldSpeedMax);
+    m_FlashLight = D3DXVECTOR3(x, y, z);
+    m_FlashLightRemaining = timeMs / speed;
+}
+
+void CBaseEntity::AddSuitPower(float amount)
+{
+    m_SuitPower = std::clamp(m_SuitPower + amount, 0.0f, 1.0f);
+}
+
+void CBaseEntity::SetSpeechText(const char* text)
+{
+    if (text == nullptr)
+    {
+        g_Console.Printf("Error! No speech text given for entity %d!", m_ID);
+        return;
+    }
+    snprintf(m_SpeechText, sizeof(m_SpeechText), "%s", text);
+    m_SpeechTime = GetTimerTime();
+}
+
+const char* CBaseEntity::GetSpeechText()
+{
+    return m_SpeechText;
+}
+
+void CBaseEntity::SetName(const char* name)
+{
+    if (name == nullptr)
+        return;
+    snprintf(m_Name, sizeof(m_Name), "%s", name);
+}
+
+void CBaseEntity::SetColor(float red, float green, float blue, float alpha)
+{
+    m_Color = D3DXCOLOR(red, green, blue, alpha);
+}
+
+void CBaseEntity::GetClothingColors(D3DXCOLOR* shirt, D3DXCOLOR* pants)
+{
+    if (shirt != nullptr)
+        *shirt = m_ShirtColor;
+    if (pants != nullptr)
+        *pants = m_PantsColor;
+}
+
+void CBaseEntity::SetClothingColors(const D3DXCOLOR& shirt, const D3DXCOLOR& pants)
+{
+    m_ShirtColor = shirt;
+    m_PantsColor = pants;
+}
+
+int8_t CBaseEntity::GetCurrentInventorySlot()
+{
+    if (m_CurrentSlot <= 0)
+        return 0;
+    return m_CurrentSlot >= 7 ? 7 : m_CurrentSlot;
+}
+
+// The seat row is the only link between an entity and its vehicle.
+bool CBaseEntity::IsInVehicle()
+{
+    return m_Seat != -1;
+}
+
+void CBaseEntity::GetMapCell(int32_t* column, int32_t* row)
+{
+    if (column != nullptr)
+        *column = MapCell(m_vPosition.x);
+    if (row != nullptr)
+        *row = MapCell(m_vPosition.z);
+}
+
+// The engine keeps the camera position negated.
+void CBaseEntity::UpdateCameraDistance()
+{
+    const D3DXVECTOR3 camera = -g_Engine.m_vViewPosition;
+    const D3DXVECTOR3 offset = m_vPosition - camera;
+    m_CameraDistance = D3DXVec3Length(&offset);
+}
+
 // The x cell selects the row of the map, the z cell the byte in it; the
 // world square spans -25600..25600 in cells of 25.012207 units.
 uint8_t GetEntityCellFlag(CBaseEntity* entity)
@@ -314,4 +732,11 @@ uint8_t GetEntityCellFlag(CBaseEntity* entity)
         return c > kCellMapSize - 1 ? kCellMapSize - 1 : c;
     };
     return g_GameWorld.m_CellMap[cell(entity->m_vPosition.x)][cell(entity->m_vPosition.z)];
+}
+
+void DropEntityPhysicsBody(btRigidBody* body, void* owner)
+{
+    CBaseEntity* entity = ResolveEntityRef(EntityRefFromOwner(owner));
+    if (entity != nullptr)
+        entity->DropPhysicsBody(body);
 }

@@ -22,6 +22,22 @@
 // stack (a building tested by the picking code) owns nothing else and is
 // destroyed after use.
 //
+// References: an entity pointer in another entity never outlives its
+// target: removing an entity clears every pointer field of every other
+// entity that names it (ClearEntityLinks). Code that keeps an entity by slot
+// number beyond the frame keeps an EntityRef (entities/EntityTable.h), whose
+// unique id tells a reused slot from the entity it was taken for.
+//
+// Attachment: m_pParent chains are set through SetParent, which refuses a
+// parent that would close a cycle or make the chain deeper than
+// kMaxAttachmentDepth; every walk up a chain stops at that depth.
+//
+// Physics bodies: the physics layer may delete a body behind its owner's back
+// (a world reset, a body that left the world box). It then tells the owner
+// through the body's drop hook; WatchPhysicsBodies hangs the entity's own
+// hook (DropPhysicsBody) on every body it holds, so that no handle is kept
+// past its body.
+//
 // Positions are world units (6 units = 1 m, ground level 1523.5); times are
 // milliseconds of the engine timer held as doubles.
 //
@@ -51,6 +67,8 @@ const int kSpeechTextLength = 64;
 const int kEmitterPoints = 20;
 const int kMaxTireTrackWheels = 16;
 const int kMaxDamageRecords = 64;
+const int kGroundCorners = 4;         // m_vCorners holds them closed by a fifth point
+const int kMaxAttachmentDepth = 16;   // entities in one m_pParent chain below the root
 
 // Physics type codes (GetPhysicsType).
 const int kPhysicsBuilding = 0;
@@ -179,6 +197,60 @@ public:
 
     void GiveWeapon(int32_t sourceSlot, int32_t weapon, bool log);
 
+    // Start health by class: soldier 100, treaded 2000, wheeled 1500,
+    // helicopter 5000, watercraft 2500, monster 200, zeppelin 9000, else 9999.
+    int32_t GetDefaultHealth();
+    bool    SpendCash(int32_t amount);   // false, and nothing spent, when m_Cash is short
+    // The state line of PrintStateToConsole, with the class's own names.
+    void    PrintEntityState(const char* className, const char* kindName);
+
+    // Position and orientation, handed on to the physics object that carries
+    // the entity: its character body, else its vehicle, else its rigid body
+    // (each only while its flag is set and it exists).
+    void SetPosition(float x, float y, float z);
+    void SetOrientationMatrix(const D3DXMATRIX& matrix);
+    void SetIdentityTransform();                    // the orientation becomes the identity
+    void SetSpawnImpulse(float x, float y, float z);   // start velocity of the next rigid body
+    // The x and z of the four ground corners; the fifth point repeats the
+    // first, so the corners always form a closed five-point polygon.
+    void SetGroundCorners(const float corners[kGroundCorners][2]);
+
+    // Physics objects the entity holds. Without a physics world the removals
+    // only forget the handles: the world took its bodies with it.
+    void RemoveCharacterBody();
+    void RemovePartBodies();
+    int32_t GetPartBodyCount();
+    void GetPartBodyPosition(D3DXVECTOR3* out, int32_t index);   // zero outside the list
+    // Forgets every handle that holds the body (rigid body, vehicle chassis,
+    // character body, part body); the physics layer deletes it right after.
+    void DropPhysicsBody(btRigidBody* body);
+    // Hangs DropPhysicsBody on every body the entity holds but the vehicle
+    // chassis, whose drop the physics layer handles itself.
+    void WatchPhysicsBodies();
+
+    // References to other entities.
+    void SetTarget(CBaseEntity* target, uint8_t lock);   // also on the parent chain
+    void ClearEntityLinks(CBaseEntity* other);            // every pointer field naming it
+    // Attaches to the parent (null detaches); false with an error line when
+    // the parent would close a cycle or the chain would grow too deep.
+    bool SetParent(CBaseEntity* parent);
+    void Detach(CBaseEntity* parent);                     // only from that parent
+    CBaseEntity* GetRoot();                               // the top of the m_pParent chain
+
+    void ClearOrder();   // no tyre track joins the old place and the new
+    void SetFlashLight(float x, float y, float z, double timeMs);
+    void AddSuitPower(float amount);
+    void SetSpeechText(const char* text);
+    const char* GetSpeechText();
+    void SetName(const char* name);                       // null changes nothing
+    void SetColor(float red, float green, float blue, float alpha);
+    void GetClothingColors(D3DXCOLOR* shirt, D3DXCOLOR* pants);
+    void SetClothingColors(const D3DXCOLOR& shirt, const D3DXCOLOR& pants);
+    int8_t GetCurrentInventorySlot();                     // 0..7
+    bool IsInVehicle();                                   // it holds a vehicle seat
+    void GetMapCell(int32_t* column, int32_t* row);       // cell of the 2048 x 2048 terrain grid
+    void UpdateCameraDistance();
+
     // Fields, in record order.
     int32_t                m_UniqueID;          // never reused during the run
     bool                   m_bActive;
@@ -264,7 +336,7 @@ public:
     int32_t                m_ShotsAtTarget;
     double                 m_TargetTime;
     double                 m_ClassTimers3[2];
-    float                  m_vCorners[5][2];    // x and z of a treaded vehicle's ground corners
+    float                  m_vCorners[kGroundCorners + 1][2];   // x and z of the ground corners, closed
     bool                   m_bMayRoam;
     bool                   m_bReloading;
     double                 m_ReloadStartTime;
@@ -350,6 +422,11 @@ public:
 
 // The byte of the 2048 x 2048 cell map under the entity.
 uint8_t GetEntityCellFlag(CBaseEntity* entity);
+
+// The drop hook of an entity's bodies (PhysicsBodyDropFn of physics/Havok.h);
+// the owner word is the entity's EntityRef (EntityRefToOwner), so a body
+// that outlives its entity tells nobody.
+void DropEntityPhysicsBody(btRigidBody* body, void* owner);
 
 // The entity object that the strategy camera keeps.
 extern CBaseEntity g_CameraEntity;
