@@ -48,6 +48,7 @@
 #include "Common/VEZA/Extrapolator.h"
 
 #include "engine/OrientedBox.h"
+#include "entities/GeometryTests.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
@@ -67,7 +68,6 @@ const int kSpeechTextLength = 64;
 const int kEmitterPoints = 20;
 const int kMaxTireTrackWheels = 16;
 const int kMaxDamageRecords = 64;
-const int kGroundCorners = 4;         // m_vCorners holds them closed by a fifth point
 const int kMaxAttachmentDepth = 16;   // entities in one m_pParent chain below the root
 
 // Physics type codes (GetPhysicsType).

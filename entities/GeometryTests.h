@@ -39,9 +39,9 @@ bool IsPointInOrientedBox(const D3DXVECTOR3& point, const OrientedBox& box);
 bool OrientedBoxesIntersect(const OrientedBox& boxA, const OrientedBox& boxB);
 
 // The corners of a ground footprint, in order around it. The entity record
-// keeps room for a fifth pair after them, which is never written: the
-// footprint test reads the four corners only and closes the outline from the
-// last back to the first.
+// keeps a fifth pair after them, a copy of the first; the footprint test
+// reads the four corners only and closes the outline from the last back to
+// the first itself.
 const int kGroundCorners = 4;
 
 // True when (x, z) lies inside the footprint (crossing count on x and z).

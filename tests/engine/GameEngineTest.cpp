@@ -2,6 +2,7 @@
 // in its four states, the render step, and the shutdown; in this process on
 // the recording and gl backends, and the whole program under an X server.
 #include "engine/ConsoleVariables.h"
+#include "entities/EntityTable.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
@@ -118,12 +119,13 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
         GTEST_SKIP() << "the engine starts once a process";
     ProvideSound();
     CCallTimeline timeline;
+    timeline.WatchValue("entities:state rows", [] { return std::to_string(g_EntityStates[kMaxEntities - 1].slot); });
     timeline.WatchLog();
     timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
     Start(EGraphicsBackend::kRecording, "gv_use_oculus_vr_dk2 1\n");
     ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
     EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
-                                         "log:Initializing Oculus SDK", "InitEntityTables",
+                                         "log:Initializing Oculus SDK", "entities:state rows",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
                                          "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
                                          "InitWeaponTable", "log:CGameEngine::[Entering game]",
