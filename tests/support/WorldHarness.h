@@ -19,7 +19,8 @@
 //     shared update, then the class updates in slot order, then the
 //     removals), optionally with the world update and the traffic lights in
 //     between, in the order the game's frame runs them, and then advances
-//     the engine's animation clocks.
+//     the engine's animation clocks. The traffic manager (which spawns and
+//     removes traffic of its own) and the objective-name refresh do not run.
 //
 // When the harness ends, the entity table is emptied (every entity removed
 // as a world reset removes them), the models are released, and the
