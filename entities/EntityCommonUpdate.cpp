@@ -117,10 +117,19 @@ CommonUpdateServices g_CommonUpdateServices = kGameCommonUpdateServices;
 namespace
 {
     const float kGroundLevel = 1523.5f;
-    const int   kSirenTypes[] = { 177, 181 };
     const double kSirenLightIntervalMs = 250.0;
     const double kEmberIntervalMs = 150.0;
     const double kFlameIntervalMs = 250.0;
+    const int    kRocketType = 106;   // the entity table's rocket
+
+    // Particle kinds of the pool that burning entities throw.
+    const int kParticleFire = 8;
+    const int kParticleRisingSmoke = 16;
+    const int kParticleSmoke = 22;
+
+    // A soldier swimming, or treading water, floats: its body does not fall.
+    const int kAnimationSwim = 76;
+    const int kAnimationTreadWater = 86;
     const float  kDegreesToRadians = 0.017453292f;
 
     float Degrees(float radians)
@@ -130,12 +139,18 @@ namespace
 
     bool IsSirenType(int type)
     {
-        return type == kSirenTypes[0] || type == kSirenTypes[1];
+        return type == ENTITY_TYPE_POLICE_CAR || type == ENTITY_TYPE_POLICE_VAN;
     }
 
     bool IsDoorType(int type)
     {
-        return type == 9 || type == 25 || type == 26 || type == 41;
+        return type == ENTITY_TYPE_DROPSHIP || type == ENTITY_TYPE_BUNKER || type == ENTITY_TYPE_COMMAND_BUNKER ||
+               type == ENTITY_TYPE_GUN_TURRET;
+    }
+
+    bool IsDrivenType(int type)
+    {
+        return type >= ENTITY_TYPE_DRIVEN_FIRST && type <= ENTITY_TYPE_DRIVEN_LAST;
     }
 
     // The frame of the world is held: the menu's pause or the end of a round.
@@ -196,18 +211,18 @@ namespace
     {
         switch (type)
         {
-        case 9:  return 73;
-        case 10: return 70;
-        case 11: return 69;
-        case 12: return 72;
-        case 13: return 71;
-        default: return type;
+        case ENTITY_TYPE_DROPSHIP:    return ENTITY_TYPE_DROPSHIP_WRECK;
+        case ENTITY_TYPE_TANK:        return ENTITY_TYPE_TANK_WRECK;
+        case ENTITY_TYPE_HUMMER:      return ENTITY_TYPE_HUMMER_WRECK;
+        case ENTITY_TYPE_CARGO_TRUCK: return ENTITY_TYPE_TRUCK_WRECK;
+        case ENTITY_TYPE_DUNE_BUGGY:  return ENTITY_TYPE_DUNE_BUGGY_WRECK;
+        default:                      return type;
         }
     }
 }
 
 // ---------------------------------------------------------------------------
-// Steps 1 to 17: placement, drawing decision and timers.
+// Placement, drawing decision and timers.
 
 namespace
 {
@@ -216,7 +231,7 @@ namespace
         CBaseEntity* parent = e.m_pParent;
         if (parent == nullptr)
             return;
-        if (e.m_Type == 3)
+        if (e.m_Type == ENTITY_TYPE_CAPTURE_POINT)
         {
             e.m_vPosition = parent->GetBoneWorldPosition(2);
             e.m_matOrientation = parent->m_BoneMatrices[2];
@@ -346,7 +361,7 @@ namespace
     {
         if (IsDoorType(e.m_Type))
             SwingDoor(e, now);
-        else if (e.m_Type == 30)
+        else if (e.m_Type == ENTITY_TYPE_RADAR_STATION)
         {
             // The engine's second clock counts degrees as radians already.
             e.m_bOpen = false;
@@ -375,7 +390,7 @@ namespace
 }
 
 // ---------------------------------------------------------------------------
-// Step 18: burning wrecks and bodies throw fire and smoke.
+// Burning wrecks and bodies throw fire and smoke.
 
 namespace
 {
@@ -400,16 +415,16 @@ namespace
             fire = { 600.0, 2.0f, 7, 2.0f, 10 };
         if (e.m_bWrecked && IsWreckClass(physics))
         {
-            if (e.m_Type == 10 || e.m_Type == 12)
+            if (e.m_Type == ENTITY_TYPE_TANK || e.m_Type == ENTITY_TYPE_CARGO_TRUCK)
                 fire.count *= 3;
-            else if (e.m_Type == 11 || e.m_Type == 13)
+            else if (e.m_Type == ENTITY_TYPE_HUMMER || e.m_Type == ENTITY_TYPE_DUNE_BUGGY)
                 fire.count *= 2;
             else
                 fire.count *= 4;
         }
-        if (e.m_Type == 11 || e.m_Type == 13)
+        if (e.m_Type == ENTITY_TYPE_HUMMER || e.m_Type == ENTITY_TYPE_DUNE_BUGGY)
             fire.size *= 0.5f;
-        else if (e.m_Type == 9 || e.m_Type == 184)
+        else if (e.m_Type == ENTITY_TYPE_DROPSHIP || e.m_Type == ENTITY_TYPE_HELICOPTER)
             fire.size *= 1.5f;
         return fire;
     }
@@ -421,7 +436,8 @@ namespace
         const float size = DrawBetween(1.0f, 1.5f);
         const float rotation = static_cast<float>(sys::rand() % 360);
         const float frame = static_cast<float>(sys::rand() % 4);
-        g_CommonUpdateServices.m_pfnSpawnParticle(16, e.m_vPosition, size, life, velocity, rotation, frame);
+        g_CommonUpdateServices.m_pfnSpawnParticle(kParticleRisingSmoke, e.m_vPosition, size, life, velocity,
+                                                  rotation, frame);
     }
 
     // Where a flame starts: a part body of a split wreck, or an emitter point
@@ -454,12 +470,14 @@ namespace
             const D3DXVECTOR3 source = FireSource(e, physics);
             const float size = DrawAroundOne() * fire.size;
             const float life = DrawAroundOne() * static_cast<float>(fire.lifeMs);
-            g_CommonUpdateServices.m_pfnSpawnParticle(8, source, size, life, D3DXVECTOR3(0, 0, 0), 0.0f, 0.0f);
+            g_CommonUpdateServices.m_pfnSpawnParticle(kParticleFire, source, size, life, D3DXVECTOR3(0, 0, 0), 0.0f,
+                                                      0.0f);
             if (sys::rand() % fire.smokeOdds != 0)
                 continue;
             const float smokeLife = static_cast<float>(3.0 * fire.lifeMs) / gv_worldspeed;
-            g_CommonUpdateServices.m_pfnSpawnParticle(22, source, DrawAroundOne() * fire.smokeSize, smokeLife,
-                                                      D3DXVECTOR3(0, 1, 0), 0.0f, 0.0f);
+            const float smokeSize = DrawAroundOne() * fire.smokeSize;
+            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+            g_CommonUpdateServices.m_pfnSpawnParticle(kParticleSmoke, source, smokeSize, smokeLife, up, 0.0f, 0.0f);
         }
     }
 
@@ -486,7 +504,7 @@ namespace
 }
 
 // ---------------------------------------------------------------------------
-// Steps 19 to 22: which physics object carries the entity this frame.
+// Which physics object carries the entity this frame.
 
 namespace
 {
@@ -515,7 +533,7 @@ namespace
     {
         UseOnly(e, physics == kPhysicsProp, false, false, false);
         const bool alive = e.m_State != kStateDead;
-        if (physics == kPhysicsTreaded && e.m_Type >= 175 && e.m_Type <= 182 && alive && !paused &&
+        if (physics == kPhysicsTreaded && IsDrivenType(e.m_Type) && alive && !paused &&
             (e.m_CameraDistance < gv_vehicle_physics_cutoff_dist || IsDrivenByPlayer(e)))
             UseOnly(e, false, true, false, false);
         if (physics == kPhysicsHuman && alive && e.m_Health > 0 && e.m_Seat == -1 && !paused &&
@@ -524,7 +542,8 @@ namespace
         // A wreck is carried by the bodies of its parts.
         if (e.m_bWrecked && IsWreckClass(physics))
             UseOnly(e, false, false, false, true);
-        if ((e.m_Type == 3 && e.m_pParent != nullptr) || e.m_Type == 106)
+        // Neither a capture point riding its parent nor a rocket has a body.
+        if ((e.m_Type == ENTITY_TYPE_CAPTURE_POINT && e.m_pParent != nullptr) || e.m_Type == kRocketType)
             UseOnly(e, false, false, false, e.m_bUsePartBodies);
         if (g_CommonUpdateServices.m_pfnIsConnected() &&
             !g_CommonUpdateServices.m_pfnIsLocallyControlledEntity(e.m_ID))
@@ -533,7 +552,7 @@ namespace
 }
 
 // ---------------------------------------------------------------------------
-// Steps 23 to 26: create, follow and remove the physics objects.
+// Create, follow and remove the physics objects.
 
 namespace
 {
@@ -569,7 +588,7 @@ namespace
     {
         switch (type)
         {
-        case 3:  return 0.1f;
+        case ENTITY_TYPE_CAPTURE_POINT: return 0.1f;
         case 75: case 77: case 79: case 81: case 85: case 87: case 89: case 91: return 2.0f;
         case 83: return 15.0f;
         case 94: case 95: return 40.0f;
@@ -642,10 +661,10 @@ namespace
         state.m_AirTime = e.m_CharacterState.m_FallTime;
         state.m_MoveState = e.m_CharacterState.m_ControllerState;
         state.m_Velocity = e.m_CharacterState.m_vLinearVelocity;
-        const bool jumping = e.m_AnimIdB == 76 || e.m_AnimIdB == 86;
+        const bool floating = e.m_AnimIdB == kAnimationSwim || e.m_AnimIdB == kAnimationTreadWater;
         CHavok::UpdateCharacterMovement(&state, e.m_pCharacterBody, e.m_vMoveVelocity.x, e.m_vMoveVelocity.y,
                                         e.m_vMoveVelocity.z, e.m_vPendingImpulse.x, e.m_vPendingImpulse.y,
-                                        e.m_vPendingImpulse.z, jumping);
+                                        e.m_vPendingImpulse.z, floating);
         e.m_vPendingImpulse = D3DXVECTOR3(0.0f, 0.0f, 0.0f);   // handed to this step
         e.m_CharacterState.m_FallTime = state.m_AirTime;
         e.m_CharacterState.m_ControllerState = state.m_MoveState;
@@ -764,7 +783,7 @@ void CBaseEntity::UpdateCommon()
     UpdateVisibilityCell(*this);
     m_bIgnoreDamage = false;
     if (g_CommonUpdateServices.m_pfnIsSingleTypeDisplay())
-        m_bInView = m_Type == 16;
+        m_bInView = m_Type == ENTITY_TYPE_BUNKER_INTERIOR;
     if (g_CurrentGameplayMode == kGameModeGangWar)
         HideInFogOfWar(*this);
     if (!held && physics != kPhysicsProp)

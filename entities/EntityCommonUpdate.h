@@ -34,6 +34,33 @@
 
 #include <cstdint>
 
+// Entity types the shared update singles out. (The rocket, type 106, and
+// the grenade, type 83, belong to the entity table's own list.)
+enum CommonUpdateEntityType : int32_t
+{
+    ENTITY_TYPE_CAPTURE_POINT       = 3,     // rides bone 2 of its parent, without a body while it does
+    ENTITY_TYPE_DROPSHIP            = 9,     // hatch; its wreck breaks into the dropship wreck
+    ENTITY_TYPE_TANK                = 10,
+    ENTITY_TYPE_HUMMER              = 11,
+    ENTITY_TYPE_CARGO_TRUCK         = 12,
+    ENTITY_TYPE_DUNE_BUGGY          = 13,
+    ENTITY_TYPE_BUNKER_INTERIOR     = 16,    // the one type the single-type display shows
+    ENTITY_TYPE_BUNKER              = 25,    // door
+    ENTITY_TYPE_COMMAND_BUNKER      = 26,    // door
+    ENTITY_TYPE_RADAR_STATION       = 30,    // dish turns with the engine's clock
+    ENTITY_TYPE_GUN_TURRET          = 41,    // hatch
+    ENTITY_TYPE_HUMMER_WRECK        = 69,
+    ENTITY_TYPE_TANK_WRECK          = 70,
+    ENTITY_TYPE_DUNE_BUGGY_WRECK    = 71,
+    ENTITY_TYPE_TRUCK_WRECK         = 72,
+    ENTITY_TYPE_DROPSHIP_WRECK      = 73,
+    ENTITY_TYPE_DRIVEN_FIRST        = 175,   // 175..182: vehicles the physics drives near the camera
+    ENTITY_TYPE_POLICE_CAR          = 177,   // siren
+    ENTITY_TYPE_POLICE_VAN          = 181,   // siren
+    ENTITY_TYPE_DRIVEN_LAST         = 182,
+    ENTITY_TYPE_HELICOPTER          = 184,
+};
+
 // The world square: an entity at or beyond this x or z is killed (offline).
 const float kWorldSquareHalf = 25600.0f;
 

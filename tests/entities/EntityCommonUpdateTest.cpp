@@ -61,54 +61,58 @@ namespace
 
 TEST_F(CommonUpdateTest, PhysicsObjectFollowsClassDistanceAndState)
 {
+    // Situation letters: d dead, s seated, c controlled by the player, v the
+    // player's vehicle, n connected to a server, l kept on this side.
+    // Object: r rigid body, v vehicle, c character body, - none.
     struct Case
     {
         const char* what;
-        int   physics;
-        int   type;
-        float distance;
-        bool  dead, seated, controlled, driven, connected, local;
-        bool  rigid, vehicle, character;
+        int         physics;
+        int         type;
+        float       distance;
+        const char* situation;
+        char        object;
     };
     const Case kCases[] = {
-        { "prop far away", kPhysicsProp, kPropType, 5000, false, false, false, false, false, false, true, false, false },
-        { "soldier at 80", kPhysicsHuman, kSoldierType, 80, false, false, false, false, false, false, false, false, true },
-        { "soldier at 81", kPhysicsHuman, kSoldierType, 81, false, false, false, false, false, false, false, false, false },
-        { "controlled soldier far", kPhysicsHuman, kSoldierType, 900, false, false, true, false, false, false, false, false, true },
-        { "dead soldier near", kPhysicsHuman, kSoldierType, 10, true, false, false, false, false, false, false, false, false },
-        { "seated soldier near", kPhysicsHuman, kSoldierType, 10, false, true, false, false, false, false, false, false, false },
-        { "vehicle at 349", kPhysicsTreaded, kCarType, 349, false, false, false, false, false, false, false, true, false },
-        { "vehicle at 350", kPhysicsTreaded, kCarType, 350, false, false, false, false, false, false, false, false, false },
-        { "player's vehicle far", kPhysicsTreaded, kCarType, 2000, false, false, false, true, false, false, false, true, false },
-        { "vehicle type outside 175..182", kPhysicsTreaded, 174, 10, false, false, false, false, false, false, false, false, false },
-        { "building near", kPhysicsBuilding, 60, 10, false, false, false, false, false, false, false, false, false },
-        { "rocket prop", kPhysicsProp, 106, 10, false, false, false, false, false, false, false, false, false },
-        { "connected, shown prop", kPhysicsProp, kPropType, 10, false, false, false, false, true, false, false, false, false },
-        { "connected, own soldier", kPhysicsHuman, kSoldierType, 10, false, false, false, false, true, true, false, false, true },
+        { "prop far away", kPhysicsProp, kPropType, 5000, "", 'r' },
+        { "soldier at 80", kPhysicsHuman, kSoldierType, 80, "", 'c' },
+        { "soldier at 81", kPhysicsHuman, kSoldierType, 81, "", '-' },
+        { "controlled soldier far", kPhysicsHuman, kSoldierType, 900, "c", 'c' },
+        { "dead soldier near", kPhysicsHuman, kSoldierType, 10, "d", '-' },
+        { "seated soldier near", kPhysicsHuman, kSoldierType, 10, "s", '-' },
+        { "vehicle at 349", kPhysicsTreaded, kCarType, 349, "", 'v' },
+        { "vehicle at 350", kPhysicsTreaded, kCarType, 350, "", '-' },
+        { "player's vehicle far", kPhysicsTreaded, kCarType, 2000, "v", 'v' },
+        { "vehicle type outside 175..182", kPhysicsTreaded, 174, 10, "", '-' },
+        { "building near", kPhysicsBuilding, 60, 10, "", '-' },
+        { "rocket prop", kPhysicsProp, 106, 10, "", '-' },
+        { "connected, shown prop", kPhysicsProp, kPropType, 10, "n", '-' },
+        { "connected, own soldier", kPhysicsHuman, kSoldierType, 10, "nl", 'c' },
     };
     for (const Case& c : kCases)
     {
         CTestEntity entity(c.physics);
         CTestEntity driver(kPhysicsHuman);
         Place(&entity, 10, c.type, c.distance);
-        entity.m_State = c.dead ? kStateDead : 0;
-        entity.m_Seat = c.seated ? 3 : -1;
-        if (c.controlled)
+        auto is = [&c](char letter) { return strchr(c.situation, letter) != nullptr; };
+        entity.m_State = is('d') ? kStateDead : 0;
+        entity.m_Seat = is('s') ? 3 : -1;
+        if (is('c'))
             g_pControlledEntity = &entity;
-        if (c.driven)
+        if (is('v'))
         {
             Place(&driver, 11, kSoldierType, 0.0f);
             driver.m_Seat = 0;
             g_SeatTable[0] = SeatEntry{ 10, 11, 0 };
             g_pControlledEntity = &driver;
         }
-        g_Recorded.connected = c.connected;
-        g_Recorded.locallyControlled = c.local ? std::vector<int>{ 10 } : std::vector<int>{};
+        g_Recorded.connected = is('n');
+        g_Recorded.locallyControlled = is('l') ? std::vector<int>{ 10 } : std::vector<int>{};
 
         entity.UpdateCommon();
-        EXPECT_EQ(entity.m_bUseRigidBody, c.rigid) << c.what;
-        EXPECT_EQ(entity.m_bUseVehicle, c.vehicle) << c.what;
-        EXPECT_EQ(entity.m_bUseCharacterBody, c.character) << c.what;
+        EXPECT_EQ(entity.m_bUseRigidBody, c.object == 'r') << c.what;
+        EXPECT_EQ(entity.m_bUseVehicle, c.object == 'v') << c.what;
+        EXPECT_EQ(entity.m_bUseCharacterBody, c.object == 'c') << c.what;
         EXPECT_FALSE(entity.m_bUsePartBodies) << c.what;
 
         CHavok::RemoveVehicle(entity.m_pVehicle);
