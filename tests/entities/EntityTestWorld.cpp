@@ -78,7 +78,7 @@ const CommonUpdateServices kRecordingServices = {
     RecordedCellContaining, RecordedSingleType, RecordedParticle, RecordedExplosion, RecordedWaterHeight,
 };
 
-CTestModel::CTestModel(int type, int joints, int vertexBone)
+CTestModel::CTestModel(int type, int joints)
     : m_Type(type),
       m_pMesh(new CD3DSkinnedMesh()),
       m_pSaved(pEntityModels[type][0])
@@ -94,9 +94,7 @@ CTestModel::CTestModel(int type, int joints, int vertexBone)
     {
         const float minimum[3] = { 40.0f * j - 10.0f, 0.0f, -10.0f };
         const float maximum[3] = { 40.0f * j + 10.0f, 20.0f, 10.0f };
-        const int bone = vertexBone == -2 ? (joints > 0 ? j : -1) : vertexBone;
-        CMS3DWriter::AddBox(&file, ("box" + std::to_string(j)).c_str(), minimum, maximum, -1,
-                            bone >= 0 && bone < joints ? bone : -1);
+        CMS3DWriter::AddBox(&file, ("box" + std::to_string(j)).c_str(), minimum, maximum, -1, joints > 0 ? j : -1);
     }
     std::vector<uint8_t> bytes;
     CMS3DWriter::WriteMemory(file, &bytes);
@@ -111,7 +109,7 @@ CTestModel::CTestModel(int type, int joints, int vertexBone)
             SkinnedVertex out = {};
             memcpy(out.position, v.position, sizeof(out.position));
             out.weights[0] = 1.0f;
-            out.boneIndices[0] = static_cast<float>(vertexBone == -2 ? v.boneIndex : vertexBone);
+            out.boneIndices[0] = static_cast<float>(v.boneIndex);
             m_pMesh->m_SourceVertices.push_back(out);
         }
     m_pMesh->m_Subsets[0].m_Count = static_cast<int32_t>(m_pMesh->m_SourceVertices.size());

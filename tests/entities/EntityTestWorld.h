@@ -45,12 +45,12 @@ public:
 };
 
 // A model of one box per joint (joint j's box 20 model units wide, centred
-// at x = 40 j), installed as the level-0 mesh of a type while it lives.
-// Vertices may be bound to a joint the model does not have.
+// at x = 40 j, its vertices bound to j), installed as the level-0 mesh of a
+// type while it lives; without joints one unbound box.
 class CTestModel
 {
 public:
-    CTestModel(int type, int joints, int vertexBone = -2);   // -2: each box to its own joint
+    CTestModel(int type, int joints);
     ~CTestModel();
 
     int              m_Type;
