@@ -289,17 +289,6 @@ void CBaseEntity::GetJointOffset(D3DXVECTOR3* out, int32_t /*joint*/)
     *out = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }
 
-void CBaseEntity::UpdateCommon()
-{
-    RecordCall("CBaseEntity::UpdateCommon");
-}
-
-int32_t CBaseEntity::SetPath(D3DXVECTOR3 /*goal*/, uint8_t /*roadFlag*/, int32_t /*method*/)
-{
-    RecordCall("CBaseEntity::SetPath");
-    return -1;
-}
-
 // The last in-use row named after the type's identifier wins. A type
 // without a row is not cached, so its error comes again on the next call.
 int32_t CBaseEntity::GetVehicleDefinitionIndex()

@@ -418,6 +418,37 @@ public:
     double                 m_SpeechTime;
     int32_t                m_Cash;
     double                 m_RobbedTime;
+
+    // ---- common update, paths and network state
+    // The shared update's helpers (entities/EntityCommonUpdate.cpp): the kill
+    // of an entity that left the world square (offline only; true when it
+    // killed), the 20 fire emitter points that the factory fills once, a
+    // random vertex of the type's model with its bone index as w (-1 when the
+    // vertex names no valid bone), and the orbit camera of the base input
+    // step for a controlled entity whose class has no control of its own.
+    bool        KillIfOutsideWorld();
+    void        FillEmitterPoints();
+    D3DXVECTOR4 GetRandomSurfacePoint();
+    void        UpdateOrbitCamera();
+    // Bounds and bones, still waiting for the mesh code that owns them.
+    void        UpdateBoundingBox();
+    D3DXVECTOR3 GetBoneWorldPosition(int32_t bone);
+
+    // Paths built by hand (entities/EntityPath.cpp). RePath asks SetPath for
+    // a new navigation-mesh path to the stored goal; FreePath drops the path.
+    void RePath();
+    void FreePath();
+    void AllocateEmptyPath(int32_t length, int32_t id);
+    void SetPathPoint(int32_t index, float x, float y, float z);
+    void FinishPath();
+
+    // Copies a serialized state over the entity when its type matches
+    // (entities/EntityNetworkState.h).
+    void SetFromSerializedEntity(const struct SerializedEntity& state);
+
+    // A wreck is split into its part bodies once; cleared when it is no
+    // longer a wreck.
+    bool m_bPartsSplit = false;
 };
 
 // The byte of the 2048 x 2048 cell map under the entity.

@@ -1,11 +1,28 @@
+#include "engine/Console.h"
 #include "entities/EntityPath.h"
 
+#include "engine/CallJournal.h"
+#include "engine/EngineTimer.h"
 #include "engine/GeometryHelpers.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
 #include "physics/GridPathFinder.h"
+#include "physics/NavPathTool.h"
 
 #include <algorithm>
 
+namespace
+{
+    // The city has no road-node lookup yet: a point stays where it is.
+    D3DXVECTOR3 FindRoadNodeBelow(const D3DXVECTOR3& point)
+    {
+        RecordCall("FindRoadNodeBelow");
+        return point;
+    }
+}
+
 GridSearchFunction g_pGridSearch = FindGridPath;
+RoadNodeFunction   g_pFindRoadNodeBelow = FindRoadNodeBelow;
 
 namespace
 {
@@ -111,4 +128,144 @@ void DeletePath(EntityPath* path)
     delete[] path->lengths;
     path->lengths = nullptr;
     delete path;
+}
+
+// ---------------------------------------------------------------------------
+// The entity's path.
+
+namespace
+{
+    const int32_t kPathInstalled = 1;
+    const int32_t kPathNone = -1;
+    const int     kLastGridCell = kGridSize - 1;
+
+    // The grid's blocking map for a road path: the class wins over the flag.
+    PathKind ChooseRoadPathKind(CBaseEntity& e, uint8_t roadFlag)
+    {
+        const int physics = GetEntityPhysicsTypeFromModel(e.m_Type, e.m_ID);
+        if (physics == kPhysicsWatercraft)
+            return 1;
+        if (physics == kPhysicsZeppelin || physics == kPhysicsHelicopter)
+            return 2;
+        return roadFlag == 1 ? 3 : 0;
+    }
+
+    void InstallPath(CBaseEntity& e, EntityPath* path, const D3DXVECTOR3& goal)
+    {
+        e.FreePath();
+        e.m_pPath = path;
+        e.m_vPathStart = e.m_vPosition;
+        e.m_vPathGoal = goal;
+        e.m_PathIndex = 0;
+        e.m_PathTimers[0] = e.m_PathTimers[1] = GetTimerTime();
+    }
+
+    int32_t SetNavMeshPath(CBaseEntity& e, const D3DXVECTOR3& goal)
+    {
+        EntityPath* path = nullptr;
+        const D3DXVECTOR3& p = e.m_vPosition;
+        if (!FindNavMeshPath(p.x, p.y, p.z, goal.x, goal.y, goal.z, &path) || path == nullptr)
+        {
+            DeletePath(path);
+            return kPathNone;
+        }
+        InstallPath(e, path, goal);
+        return kPathInstalled;
+    }
+
+    int32_t SetRoadPath(CBaseEntity& e, const D3DXVECTOR3& goal, uint8_t roadFlag)
+    {
+        const PathKind kind = ChooseRoadPathKind(e, roadFlag);
+        const D3DXVECTOR3& p = e.m_vPosition;
+        EntityPath* path = BuildRoadPath(kind, p, goal, static_cast<float>(GetRoadPathCell(p.x)),
+                                         static_cast<float>(GetRoadPathCell(p.z)),
+                                         static_cast<float>(GetRoadPathCell(goal.x)),
+                                         static_cast<float>(GetRoadPathCell(goal.z)));
+        if (path == nullptr)
+            return kPathNone;
+        if (path->count < 1)
+        {
+            DeletePath(path);
+            return kPathNone;
+        }
+        InstallPath(e, path, goal);
+        if (roadFlag == 1)
+        {
+            for (int32_t i = 1; i <= path->count; ++i)
+                path->points[i] = g_pFindRoadNodeBelow(path->points[i]);
+        }
+        return kPathInstalled;
+    }
+}
+
+int32_t GetRoadPathCell(float v)
+{
+    const int32_t cell = static_cast<int32_t>((v + 25600.0f) / 25.012207f);
+    if (cell < 1)
+        return 0;
+    return std::min(cell, kLastGridCell);
+}
+
+// A request that finds no path, by either method, reports -1 and keeps the
+// path the entity had.
+int32_t CBaseEntity::SetPath(D3DXVECTOR3 goal, uint8_t roadFlag, int32_t method)
+{
+    if (method == 0)
+        return SetNavMeshPath(*this, goal);
+    if (method == 1)
+        return SetRoadPath(*this, goal, roadFlag);
+    g_Console.Printf("ERROR! Unknown pathfinding method requested in CBaseEntity::SetPath()...");
+    return kPathNone;
+}
+
+void CBaseEntity::RePath()
+{
+    if (m_pPath != nullptr)
+        SetPath(m_vPathGoal, 0, 0);
+}
+
+void CBaseEntity::FreePath()
+{
+    DeletePath(m_pPath);
+    m_pPath = nullptr;
+}
+
+void CBaseEntity::AllocateEmptyPath(int32_t length, int32_t id)
+{
+    FreePath();
+    if (length < 1)
+    {
+        g_Console.Printf("AllocateEmptyPath() Error! Attempted to allocate path of 0 length!");
+        return;
+    }
+    EntityPath* path = new EntityPath();
+    path->kind = id;
+    path->count = length;
+    path->points = new D3DXVECTOR3[length + 1]();
+    path->lengths = new float[length + 1]();
+    m_pPath = path;
+}
+
+void CBaseEntity::SetPathPoint(int32_t index, float x, float y, float z)
+{
+    if (m_pPath == nullptr || m_pPath->points == nullptr || index < 0 || index > m_pPath->count)
+        return;
+    m_pPath->points[index] = D3DXVECTOR3(x, y, z);
+}
+
+// The path starts where the entity stands and leads to its last point; each
+// leg's length is measured between its two points.
+void CBaseEntity::FinishPath()
+{
+    if (m_pPath == nullptr || m_pPath->points == nullptr)
+        return;
+    m_vPathStart = m_vPosition;
+    m_vPathGoal = m_pPath->points[m_pPath->count];
+    m_PathIndex = 0;
+    for (int32_t i = 0; i < m_pPath->count; ++i)
+    {
+        const D3DXVECTOR3& a = m_pPath->points[i];
+        const D3DXVECTOR3& b = m_pPath->points[i + 1];
+        m_pPath->lengths[i] = static_cast<float>(GetDistance3D(a.x, a.y, a.z, b.x, b.y, b.z));
+    }
 }

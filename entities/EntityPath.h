@@ -14,6 +14,14 @@
 // cell list that the last grid search left behind, so nothing may search in
 // between.
 //
+// An entity gets its path from CBaseEntity::SetPath: method 0 asks the
+// navigation mesh (free movement), method 1 the grid along the roads, with
+// the grid's blocking map chosen by the entity's class (watercraft 1,
+// helicopters and zeppelins 2) or, for the rest, by the road flag (3 on
+// roads, else 0). The result is 1 when a path was installed and -1 when none
+// was found or the method is unknown; a failed request keeps the old path.
+// The class updates walk the installed path point by point from index 0.
+//
 // Threads: main thread only.
 #pragma once
 
@@ -49,3 +57,13 @@ EntityPath* BuildRoadPathChecked(PathKind kind, const D3DXVECTOR3& start, const 
 // points and lengths given.
 EntityPath* NewPath(PathKind kind, int32_t count, const D3DXVECTOR3* points, const float* lengths);
 void        DeletePath(EntityPath* path);
+
+// The road node under a point, where a road path snaps its points after the
+// first when the road flag is set (the city's FindRoadNodeBelow); replaceable
+// in tests.
+typedef D3DXVECTOR3 (*RoadNodeFunction)(const D3DXVECTOR3& point);
+extern RoadNodeFunction g_pFindRoadNodeBelow;
+
+// The grid cell of a world coordinate for a road path: (v + 25600) /
+// 25.012207, truncated, below 1 taken as 0 and from 2048 up as 2048.
+int32_t GetRoadPathCell(float v);

@@ -1,10 +1,23 @@
+#include "engine/Console.h"
 #include "entities/EntityPath.h"
 
+#include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityDescription.h"
 #include "physics/GridPathFinder.h"
+#include "physics/NavInputGathering.h"
+#include "physics/NavInputGeometry.h"
+#include "physics/NavMesh.h"
+#include "physics/TileNavMesh.h"
+#include "tests/entities/EntityTestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -130,4 +143,350 @@ TEST_F(EntityPathTest, ATargetInTheStartCellIgnoresTheLastSearchsCells)
     EXPECT_EQ(path->count, 2);
     EXPECT_EQ(path->points[1], m_Target);
     DeletePath(path);
+}
+
+// ---------------------------------------------------------------------------
+// An entity's paths: SetPath by method, grid kind and cells, its results,
+// and the paths built by hand.
+
+namespace
+{
+    const int kSoldierType = 2;
+    const int kBoatType = 7;
+    const int kHelicopterType = 5;
+    const int kAirshipType = 9;
+
+    // The grid search, recorded: each call's cells and kind, then the real
+    // search of the whole grid (all of it open in the test).
+    struct RecordedSearch
+    {
+        int calls = 0;
+        int startX = -1, startY = -1, targetX = -1, targetY = -1, kind = -1;
+        int result = 0;
+    };
+    RecordedSearch s_Recorded;
+
+    int RecordedFindGridPath(int startX, int startY, int targetX, int targetY, int kind)
+    {
+        s_Recorded = RecordedSearch{ s_Recorded.calls + 1, startX, startY, targetX, targetY, kind, 0 };
+        s_Recorded.result = FindGridPath(startX, startY, targetX, targetY, kind);
+        return s_Recorded.result;
+    }
+
+    int NoGridPath(int, int, int, int, int)
+    {
+        return kGridPathNone;
+    }
+
+    int s_RoadNodeCalls = 0;
+
+    // Road nodes lie on the 100-unit grid.
+    D3DXVECTOR3 RoundToRoadNode(const D3DXVECTOR3& point)
+    {
+        ++s_RoadNodeCalls;
+        return D3DXVECTOR3(roundf(point.x / 100.0f) * 100.0f, 1523.5f, roundf(point.z / 100.0f) * 100.0f);
+    }
+
+    class SetPathTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_pSavedTimer = g_Engine.m_pTimer;
+            g_Engine.m_pTimer = &m_Clock;
+            m_Clock.m_Now = 5000.0;
+            m_SavedDescriptions.swap(g_EntityDescriptions);
+            for (int i = 0; i < 20; ++i)
+            {
+                EntityDescription description;
+                description.PhysicsType = i < 10 ? i : 1;   // type i of the first ten is of physics type i
+                description.Index = i;
+                g_EntityDescriptions.push_back(description);
+            }
+            m_SavedSearch = std::exchange(g_pGridSearch, RecordedFindGridPath);
+            m_SavedRoadNode = std::exchange(g_pFindRoadNodeBelow, RoundToRoadNode);
+            s_Recorded = RecordedSearch();
+            s_RoadNodeCalls = 0;
+            m_Entity.m_Type = kSoldierType;
+            m_Entity.m_ID = 12;
+            m_Entity.m_vPosition = D3DXVECTOR3(0.0f, 1523.5f, 0.0f);
+            g_Console.m_Lines[0][0] = 0;
+        }
+
+        void TearDown() override
+        {
+            m_Entity.FreePath();
+            g_pGridSearch = m_SavedSearch;
+            g_pFindRoadNodeBelow = m_SavedRoadNode;
+            m_SavedDescriptions.swap(g_EntityDescriptions);
+            g_Engine.m_pTimer = m_pSavedTimer;
+        }
+
+        // A path of its own that a failed request must leave in place.
+        EntityPath* GiveOldPath()
+        {
+            m_Entity.AllocateEmptyPath(4, 77);
+            m_Entity.m_PathIndex = 3;
+            return m_Entity.m_pPath;
+        }
+
+        CEntityTestClock               m_Clock;
+        CTestEntity                    m_Entity{ kPhysicsHuman };
+        std::vector<EntityDescription> m_SavedDescriptions;
+
+    private:
+        VX_Timer*          m_pSavedTimer = nullptr;
+        GridSearchFunction m_SavedSearch = nullptr;
+        RoadNodeFunction   m_SavedRoadNode = nullptr;
+    };
+}
+
+TEST_F(SetPathTest, RoadPathsUseTheGridOfTheClassBeforeTheRoadFlag)
+{
+    struct Case { int type; uint8_t roadFlag; int kind; };
+    const Case kCases[] = {
+        { kSoldierType, 0, 0 }, { kSoldierType, 1, 3 },
+        { kBoatType, 0, 1 }, { kBoatType, 1, 1 },
+        { kHelicopterType, 1, 2 }, { kAirshipType, 1, 2 },
+    };
+    for (const Case& c : kCases)
+    {
+        m_Entity.m_Type = static_cast<int16_t>(c.type);
+        EXPECT_EQ(m_Entity.SetPath(D3DXVECTOR3(500.0f, 1523.5f, 250.0f), c.roadFlag, 1), 1) << c.type;
+        EXPECT_EQ(s_Recorded.kind, c.kind) << c.type << " road " << static_cast<int>(c.roadFlag);
+        ASSERT_NE(m_Entity.m_pPath, nullptr);
+        EXPECT_EQ(m_Entity.m_pPath->kind, c.kind);
+    }
+}
+
+TEST_F(SetPathTest, RoadPathCellsAreClampedToTheGrid)
+{
+    struct Case { float goalX; float goalZ; int column; int row; };
+    const Case kCases[] = {
+        { 30000.0f, 0.0f, 2048, 1023 },   // beyond the world: the last column
+        { -30000.0f, 12.5f, 0, 1024 },
+        { -25590.0f, 500.0f, 0, 1043 },   // cell 0.4: below 1 counts as 0
+    };
+    for (const Case& c : kCases)
+    {
+        EXPECT_EQ(m_Entity.SetPath(D3DXVECTOR3(c.goalX, 1523.5f, c.goalZ), 0, 1), 1) << c.goalX;
+        EXPECT_EQ(s_Recorded.startX, 1023) << c.goalX;
+        EXPECT_EQ(s_Recorded.startY, 1023) << c.goalX;
+        EXPECT_EQ(s_Recorded.targetX, c.column) << c.goalX;
+        EXPECT_EQ(s_Recorded.targetY, c.row) << c.goalX;
+        EXPECT_EQ(s_Recorded.result, kGridPathFound) << c.goalX;
+        ASSERT_NE(m_Entity.m_pPath, nullptr);
+        EXPECT_EQ(m_Entity.m_pPath->points[m_Entity.m_pPath->count], D3DXVECTOR3(c.goalX, 1523.5f, c.goalZ));
+    }
+}
+
+TEST_F(SetPathTest, FoundPathIsInstalledFromWhereTheEntityStands)
+{
+    const D3DXVECTOR3 goal(400.0f, 1523.5f, -300.0f);
+    GiveOldPath();
+    EXPECT_EQ(m_Entity.SetPath(goal, 0, 1), 1);
+    ASSERT_NE(m_Entity.m_pPath, nullptr);
+    EXPECT_EQ(m_Entity.m_pPath->kind, 0);
+    EXPECT_EQ(m_Entity.m_pPath->points[0], m_Entity.m_vPosition);
+    EXPECT_EQ(m_Entity.m_vPathStart, m_Entity.m_vPosition);
+    EXPECT_EQ(m_Entity.m_vPathGoal, goal);
+    EXPECT_EQ(m_Entity.m_PathIndex, 0);
+    EXPECT_EQ(m_Entity.m_PathTimers[0], 5000.0);
+    EXPECT_EQ(m_Entity.m_PathTimers[1], 5000.0);
+    EXPECT_EQ(s_RoadNodeCalls, 0);
+}
+
+TEST_F(SetPathTest, RoadFlagSnapsEveryPointButTheFirstToTheRoad)
+{
+    EXPECT_EQ(m_Entity.SetPath(D3DXVECTOR3(420.0f, 1523.5f, 260.0f), 1, 1), 1);
+    ASSERT_NE(m_Entity.m_pPath, nullptr);
+    const EntityPath& path = *m_Entity.m_pPath;
+    EXPECT_EQ(s_RoadNodeCalls, path.count);
+    EXPECT_EQ(path.points[0], m_Entity.m_vPosition);
+    for (int i = 1; i <= path.count; ++i)
+    {
+        EXPECT_EQ(fmodf(path.points[i].x, 100.0f), 0.0f) << i;
+        EXPECT_EQ(fmodf(path.points[i].z, 100.0f), 0.0f) << i;
+    }
+    EXPECT_EQ(path.points[path.count], D3DXVECTOR3(400.0f, 1523.5f, 300.0f));
+}
+
+// A request that finds nothing, or names no method, says so and keeps the
+// path the entity had.
+TEST_F(SetPathTest, NoPathOrUnknownMethodReportsMinusOneAndKeepsTheOldPath)
+{
+    struct Case { const char* what; int method; bool noGrid; bool logged; };
+    const Case kCases[] = {
+        { "no road path", 1, true, false },
+        { "no navigation mesh", 0, false, false },
+        { "method 2", 2, false, true },
+        { "method -1", -1, false, true },
+    };
+    for (const Case& c : kCases)
+    {
+        EntityPath* old = GiveOldPath();
+        if (c.noGrid)
+            g_pGridSearch = NoGridPath;
+        g_Console.m_Lines[0][0] = 0;
+        EXPECT_EQ(m_Entity.SetPath(D3DXVECTOR3(300.0f, 1523.5f, 0.0f), 0, c.method), -1) << c.what;
+        EXPECT_EQ(m_Entity.m_pPath, old) << c.what;
+        EXPECT_EQ(m_Entity.m_PathIndex, 3) << c.what;
+        EXPECT_EQ(strstr(g_Console.m_Lines[0], "ERROR! Unknown pathfinding method") != nullptr, c.logged) << c.what;
+        g_pGridSearch = RecordedFindGridPath;
+    }
+}
+
+TEST_F(SetPathTest, PathsBuiltByHand)
+{
+    m_Entity.AllocateEmptyPath(3, 9);
+    ASSERT_NE(m_Entity.m_pPath, nullptr);
+    EXPECT_EQ(m_Entity.m_pPath->kind, 9);
+    EXPECT_EQ(m_Entity.m_pPath->count, 3);
+    for (int i = 0; i <= 3; ++i)
+    {
+        EXPECT_EQ(m_Entity.m_pPath->points[i], D3DXVECTOR3(0, 0, 0));
+        EXPECT_EQ(m_Entity.m_pPath->lengths[i], 0.0f);
+    }
+    m_Entity.SetPathPoint(0, 0.0f, 0.0f, 0.0f);
+    m_Entity.SetPathPoint(1, 3.0f, 0.0f, 4.0f);
+    m_Entity.SetPathPoint(2, 3.0f, 0.0f, 14.0f);
+    m_Entity.SetPathPoint(3, 3.0f, 2.0f, 14.0f);
+    m_Entity.SetPathPoint(4, 99.0f, 99.0f, 99.0f);    // past the last point: ignored
+    m_Entity.SetPathPoint(-1, 99.0f, 99.0f, 99.0f);   // ignored
+    m_Entity.m_vPosition = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    m_Entity.m_PathIndex = 2;
+    m_Entity.FinishPath();
+    EXPECT_EQ(m_Entity.m_vPathStart, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(m_Entity.m_vPathGoal, D3DXVECTOR3(3.0f, 2.0f, 14.0f));
+    EXPECT_EQ(m_Entity.m_PathIndex, 0);
+    EXPECT_FLOAT_EQ(m_Entity.m_pPath->lengths[0], 5.0f);
+    EXPECT_FLOAT_EQ(m_Entity.m_pPath->lengths[1], 10.0f);
+    EXPECT_FLOAT_EQ(m_Entity.m_pPath->lengths[2], 2.0f);
+    EXPECT_EQ(m_Entity.m_pPath->points[0], D3DXVECTOR3(0, 0, 0));
+
+    m_Entity.AllocateEmptyPath(0, 1);
+    EXPECT_EQ(m_Entity.m_pPath, nullptr);
+    EXPECT_STREQ(g_Console.m_Lines[0], "AllocateEmptyPath() Error! Attempted to allocate path of 0 length!");
+    m_Entity.SetPathPoint(0, 1.0f, 1.0f, 1.0f);   // no path: nothing to write
+    m_Entity.FinishPath();
+    EXPECT_EQ(m_Entity.m_PathIndex, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Paths through a small navigation mesh: flat ground with a wall that has a
+// gap, built through the game's own build path.
+
+namespace
+{
+    void AddQuad(std::vector<float>* tris, const float* a, const float* b, const float* c, const float* d)
+    {
+        const float* corners[6] = { a, b, c, a, c, d };
+        for (const float* p : corners)
+            tris->insert(tris->end(), p, p + 3);
+    }
+
+    void AddBox(std::vector<float>* tris, const float* lo, const float* hi)
+    {
+        float v[8][3];
+        for (int i = 0; i < 8; ++i)
+        {
+            v[i][0] = (i & 1) ? hi[0] : lo[0];
+            v[i][1] = (i & 2) ? hi[1] : lo[1];
+            v[i][2] = (i & 4) ? hi[2] : lo[2];
+        }
+        AddQuad(tris, v[2], v[6], v[7], v[3]);
+        AddQuad(tris, v[0], v[1], v[5], v[4]);
+        AddQuad(tris, v[0], v[2], v[3], v[1]);
+        AddQuad(tris, v[4], v[5], v[7], v[6]);
+        AddQuad(tris, v[0], v[4], v[6], v[2]);
+        AddQuad(tris, v[1], v[3], v[7], v[5]);
+    }
+
+    bool BuildWalledGround()
+    {
+        std::vector<float> tris;
+        const float a[3] = { -60, 0, -60 }, b[3] = { -60, 0, 60 }, c[3] = { 60, 0, 60 }, d[3] = { 60, 0, -60 };
+        AddQuad(&tris, a, b, c, d);
+        const float southLo[3] = { 30, 0, -60 }, southHi[3] = { 30.5f, 3, -5 };
+        const float northLo[3] = { 30, 0, 5 }, northHi[3] = { 30.5f, 3, 60 };
+        AddBox(&tris, southLo, southHi);
+        AddBox(&tris, northLo, northHi);
+
+        DeleteNavMesh();
+        CreateNavMesh();
+        g_pTileNavMesh->ResetCommonSettings();
+        NavInputBuffers& buffers = g_NavInputBuffers;
+        const int triCount = static_cast<int>(tris.size() / 9);
+        buffers.m_pVerts = static_cast<float*>(std::malloc(tris.size() * sizeof(float)));
+        buffers.m_pTris = static_cast<int*>(std::malloc(static_cast<size_t>(triCount) * 3 * sizeof(int)));
+        buffers.m_pNormals = static_cast<float*>(std::calloc(static_cast<size_t>(triCount) * 3, sizeof(float)));
+        std::memcpy(buffers.m_pVerts, tris.data(), tris.size() * sizeof(float));
+        for (int i = 0; i < triCount * 3; ++i)
+            buffers.m_pTris[i] = i;
+        buffers.m_VertCount = triCount * 3;
+        buffers.m_TriCount = triCount;
+        const float boundsMin[3] = { -60, -100, -60 };
+        const float boundsMax[3] = { 60, 100, 60 };
+        return g_pNavInputGeometry->LoadFromMemory(boundsMin, boundsMax) && BuildNavMeshFromInput();
+    }
+
+    class NavMeshPathTest : public SetPathTest
+    {
+    protected:
+        static void SetUpTestSuite() { ASSERT_TRUE(BuildWalledGround()); }
+        static void TearDownTestSuite()
+        {
+            DeleteNavMesh();
+            g_NavBuildSettings = NavBuildSettings();
+        }
+
+        void SetUp() override
+        {
+            SetPathTest::SetUp();
+            m_Entity.m_vPosition = D3DXVECTOR3(20.0f, 0.0f, 40.0f);
+        }
+    };
+}
+
+TEST_F(NavMeshPathTest, NavigationMeshPathGoesAroundTheWallAndEndsAtTheGoal)
+{
+    const D3DXVECTOR3 goal(45.0f, 0.0f, 40.0f);
+    GiveOldPath();
+    EXPECT_EQ(m_Entity.SetPath(goal, 1, 0), 1);   // the road flag means nothing to the mesh
+    ASSERT_NE(m_Entity.m_pPath, nullptr);
+    const EntityPath& path = *m_Entity.m_pPath;
+    EXPECT_EQ(path.kind, 0);
+    EXPECT_GE(path.count, 3);
+    bool throughGap = false;
+    for (int i = 1; i < path.count; ++i)
+        throughGap = throughGap || fabsf(path.points[i].z) < 9.0f;
+    EXPECT_TRUE(throughGap);
+    EXPECT_EQ(path.points[path.count], goal);
+    EXPECT_EQ(m_Entity.m_vPathGoal, goal);
+    EXPECT_EQ(m_Entity.m_PathIndex, 0);
+    EXPECT_EQ(s_RoadNodeCalls, 0);
+    EXPECT_EQ(s_Recorded.calls, 0);
+}
+
+TEST_F(NavMeshPathTest, GoalOffTheMeshGivesMinusOneAndKeepsThePath)
+{
+    EntityPath* old = GiveOldPath();
+    EXPECT_EQ(m_Entity.SetPath(D3DXVECTOR3(-50.0f, 40.0f, 50.0f), 0, 0), -1);   // far above the ground
+    EXPECT_EQ(m_Entity.m_pPath, old);
+}
+
+TEST_F(NavMeshPathTest, RePathAsksTheMeshAgainForTheStoredGoal)
+{
+    m_Entity.RePath();   // no path: nothing to redo
+    EXPECT_EQ(m_Entity.m_pPath, nullptr);
+
+    const D3DXVECTOR3 goal(-40.0f, 0.0f, -40.0f);
+    ASSERT_EQ(m_Entity.SetPath(goal, 0, 0), 1);
+    EntityPath* first = m_Entity.m_pPath;
+    m_Entity.m_vPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    m_Entity.RePath();
+    ASSERT_NE(m_Entity.m_pPath, nullptr);
+    EXPECT_NE(m_Entity.m_pPath, first);
+    EXPECT_EQ(m_Entity.m_vPathStart, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_Entity.m_pPath->points[m_Entity.m_pPath->count], goal);
 }
