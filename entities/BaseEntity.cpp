@@ -229,8 +229,10 @@ void CBaseEntity::RenderHUD(uint8_t /*show*/)
 {
 }
 
+// The base entity's input is the orbit camera around it.
 void CBaseEntity::ProcessInput()
 {
+    UpdateOrbitCamera();
 }
 
 void CBaseEntity::UseItem(int32_t /*sendToServer*/, int32_t /*reserved*/, CServer* /*server*/,

@@ -159,29 +159,6 @@ namespace
         return g_Engine.m_Paused || g_Engine.m_RoundOver;
     }
 
-    D3DXVECTOR3 CameraPosition()
-    {
-        return -g_Engine.m_vViewPosition;   // the view keeps the eye negated
-    }
-
-    void UpdateCameraDistance(CBaseEntity& e)
-    {
-        const D3DXVECTOR3 eye = CameraPosition();
-        e.m_CameraDistance = static_cast<float>(
-            GetDistance3D(e.m_vPosition.x, e.m_vPosition.y, e.m_vPosition.z, eye.x, eye.y, eye.z));
-    }
-
-    // The terrain cell (column from x, row from z) of the 2048 x 2048 maps.
-    void GetMapCell(const CBaseEntity& e, int* column, int* row)
-    {
-        auto cell = [](float v) {
-            const int c = static_cast<int>(v / 25.012207f + 1024.0f + 0.5f);
-            return std::clamp(c, 0, kCellMapSize - 1);
-        };
-        *column = cell(e.m_vPosition.x);
-        *row = cell(e.m_vPosition.z);
-    }
-
     bool DescriptionCanBePortal(const CBaseEntity& e)
     {
         return e.m_Type >= 0 && e.m_Type < static_cast<int>(g_EntityDescriptions.size()) &&
@@ -319,7 +296,7 @@ namespace
             return;
         int column = 0;
         int row = 0;
-        GetMapCell(e, &column, &row);
+        e.GetMapCell(&column, &row);
         if (g_GameWorld.m_CellMap[column][row] == 0)
             e.m_bInView = false;
     }
@@ -568,21 +545,6 @@ namespace
             entity->m_pCharacterBody = nullptr;
     }
 
-    void RemoveCharacterBody(CBaseEntity& e)
-    {
-        if (e.m_pCharacterBody == nullptr)
-            return;
-        CHavok::RemoveBody(e.m_pCharacterBody->m_pRigidBody);   // deletes the character with its body
-        e.m_pCharacterBody = nullptr;
-    }
-
-    void RemovePartBodies(CBaseEntity& e)
-    {
-        for (btRigidBody* body : e.m_PartBodies)
-            CHavok::RemoveBody(body);
-        e.m_PartBodies.clear();
-    }
-
     // Mass by model type: a few light and a few heavy props.
     float PropMassBonus(int type)
     {
@@ -686,7 +648,7 @@ namespace
     {
         if (!e.m_bUseCharacterBody)
         {
-            RemoveCharacterBody(e);
+            e.RemoveCharacterBody();
             return;
         }
         if (e.m_pCharacterBody != nullptr)
@@ -742,7 +704,7 @@ namespace
         if (!e.m_bUsePartBodies)
         {
             if (!e.m_PartBodies.empty())
-                RemovePartBodies(e);
+                e.RemovePartBodies();
             return;
         }
         if (e.m_PartBodies.empty() && !e.m_bPartsSplit)
@@ -766,7 +728,7 @@ void CBaseEntity::UpdateCommon()
 
     FollowParent(*this);
     if (sys::rand() % 5 == 3)
-        UpdateCameraDistance(*this);
+        UpdateCameraDistance();
     if (!g_CommonUpdateServices.m_pfnIsConnected())
         KillIfOutsideWorld();
     GetBroadphaseCell(&m_GridCellX, &m_GridCellZ, m_vPosition.x, m_vPosition.z);
@@ -859,7 +821,7 @@ void CBaseEntity::UpdateOrbitCamera()
 {
     if (this != g_pControlledEntity || g_GUI.openCount > 0)
         return;
-    UpdateCameraDistance(*this);
+    UpdateCameraDistance();
     m_LastUseTime = GetTimerTime();
     const MouseState& mouse = g_Engine.m_DirectInput.m_MouseState;
     const float sensitivity = static_cast<float>(g_MouseSensitivity);

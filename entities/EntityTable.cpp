@@ -108,9 +108,9 @@ namespace
         RecordCall("SpawnParticle");
     }
 
-    void FillEmitterPointsWaitingForUpdate(CBaseEntity* /*entity*/)
+    void FillEmitterPoints(CBaseEntity* entity)
     {
-        RecordCall("FillEmitterPoints");
+        entity->FillEmitterPoints();
     }
 
     // The landscape does not keep its water height yet: the height it has
@@ -288,8 +288,7 @@ namespace
         entity->m_pVehicle = nullptr;
         entity->RemoveCharacterBody();
         entity->m_DamageHistory.clear();
-        DeletePath(entity->m_pPath);
-        entity->m_pPath = nullptr;
+        entity->FreePath();
         entity->RemovePartBodies();
     }
 
@@ -345,7 +344,7 @@ constexpr EntityWorldServices kGameEntityWorldServices = {
     &ClearDecalsOfEntity,
     &CreateExplosionWaitingForWorld,
     &SpawnParticleWaitingForRenderer,
-    &FillEmitterPointsWaitingForUpdate,
+    &FillEmitterPoints,
     &WaterHeightAtStart,
     &IsWorldEditorActive,
 };

@@ -42,12 +42,12 @@ namespace
         return std::find(journal.begin(), journal.end(), name) != journal.end();
     }
 
-    class CommonUpdateTest : public EntityWorldTest
+    class CommonUpdateTest : public EntityUpdateWorldTest
     {
     protected:
         void SetUp() override
         {
-            EntityWorldTest::SetUp();
+            EntityUpdateWorldTest::SetUp();
             SetPhysicsType(kSoldierType, kPhysicsHuman);
             SetPhysicsType(kCarType, kPhysicsTreaded, "Sedan");
             g_VehicleDefinitions[3] = MakeTestCarDefinition("Sedan");

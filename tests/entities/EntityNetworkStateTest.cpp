@@ -303,7 +303,7 @@ TEST_F(NetworkStateTest, SerializedCopyNeedsTheSameModelType)
 
 namespace
 {
-    class NetworkPhysicsTest : public EntityWorldTest
+    class NetworkPhysicsTest : public EntityUpdateWorldTest
     {
     };
 }

@@ -124,7 +124,7 @@ CTestModel::~CTestModel()
     delete m_pMesh;
 }
 
-void EntityWorldTest::SetUp()
+void EntityUpdateWorldTest::SetUp()
 {
     m_pSavedTimer = g_Engine.m_pTimer;
     g_Engine.m_pTimer = &m_Clock;
@@ -165,7 +165,7 @@ void EntityWorldTest::SetUp()
     memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
 }
 
-void EntityWorldTest::TearDown()
+void EntityUpdateWorldTest::TearDown()
 {
     for (CBaseEntity* entity : m_Placed)
     {
@@ -190,14 +190,14 @@ void EntityWorldTest::TearDown()
     g_Engine.m_pTimer = m_pSavedTimer;
 }
 
-void EntityWorldTest::SetPhysicsType(int type, int physics, const char* identifier)
+void EntityUpdateWorldTest::SetPhysicsType(int type, int physics, const char* identifier)
 {
     g_EntityDescriptions[type].PhysicsType = physics;
     if (identifier)
         g_EntityDescriptions[type].Identifier = identifier;
 }
 
-void EntityWorldTest::Place(CBaseEntity* entity, int slot, int type, float distance)
+void EntityUpdateWorldTest::Place(CBaseEntity* entity, int slot, int type, float distance)
 {
     entity->m_ID = slot;
     entity->m_Type = static_cast<int16_t>(type);
@@ -207,7 +207,7 @@ void EntityWorldTest::Place(CBaseEntity* entity, int slot, int type, float dista
     m_Placed.push_back(entity);
 }
 
-void EntityWorldTest::Frame(double ms)
+void EntityUpdateWorldTest::Frame(double ms)
 {
     m_Clock.m_Now += ms;
     g_FrameStep = ms / 33.333333;
@@ -215,12 +215,12 @@ void EntityWorldTest::Frame(double ms)
         entity->UpdateCommon();
 }
 
-bool EntityWorldTest::ConsoleHas(const std::string& text) const
+bool EntityUpdateWorldTest::ConsoleHas(const std::string& text) const
 {
     return CountConsoleLines(text) > 0;
 }
 
-int EntityWorldTest::CountConsoleLines(const std::string& text) const
+int EntityUpdateWorldTest::CountConsoleLines(const std::string& text) const
 {
     int count = 0;
     for (const auto& line : g_Console.m_Lines)
@@ -229,7 +229,7 @@ int EntityWorldTest::CountConsoleLines(const std::string& text) const
     return count;
 }
 
-int EntityWorldTest::CountParticles(int kind) const
+int EntityUpdateWorldTest::CountParticles(int kind) const
 {
     return static_cast<int>(std::count_if(g_Recorded.particles.begin(), g_Recorded.particles.end(),
                                           [kind](const RecordedServices::Particle& p) { return p.kind == kind; }));

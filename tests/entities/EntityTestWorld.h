@@ -84,7 +84,7 @@ struct RecordedServices
 extern RecordedServices g_Recorded;
 extern const CommonUpdateServices kRecordingServices;
 
-class EntityWorldTest : public testing::Test
+class EntityUpdateWorldTest : public testing::Test
 {
 protected:
     static const int kTypeCount = 267;
