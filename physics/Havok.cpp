@@ -16,6 +16,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <thread>
@@ -269,7 +270,14 @@ void CHavok::StepBy(double dt)
         return;
     m_fTimeStep = dt;
     m_fElapsedMs += dt * 1000.0;
-    m_pWorld->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    // Bullet cuts the frame into steps of kFixedStep and carries what is left
+    // over to the next frame, so a frame's whole time passes however long the
+    // frame was; one more sub-step than the frame needs takes that remainder.
+    const int subSteps = std::min(kMaxSubSteps, static_cast<int>(std::ceil(dt / kFixedStep)) + 1);
+    if (dt > kMaxSubSteps * kFixedStep)
+        g_Console.Printf("CHavok::[WARNING: A step of %f s is longer than %d sub-steps; the rest is lost]", dt,
+                         kMaxSubSteps);
+    m_pWorld->stepSimulation(static_cast<btScalar>(dt), subSteps, static_cast<btScalar>(kFixedStep));
     DispatchContacts();
     RemoveBodiesOutsideWorld();
 }

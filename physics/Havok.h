@@ -10,9 +10,12 @@
 // casts.
 //
 // The world is a Bullet world stepped on the main thread, once per frame, by
-// exactly the averaged frame time. Contacts are read from the contact
-// manifolds after the step, so entity, sound and client code never runs
-// inside it, and no lock is needed: the main thread is the only caller.
+// the averaged frame time, which Bullet cuts into fixed sub-steps of at most
+// 1/60 s (what is left of a frame is carried to the next): bodies, vehicles
+// and characters then move the same at any frame rate. New contact points
+// are noted during the sub-steps and handed to the listeners after the whole
+// step, so entity, sound and client code never runs inside it, and no lock is
+// needed: the main thread is the only caller.
 //
 // CHavok keeps its state in static fields: one module for the whole program.
 // Other subsystems read m_pWorld (null before Init and after Shutdown; test it
@@ -238,9 +241,10 @@ public:
 
     // The frame-time rule of StepWorld: enters the frame that ends at nowMs
     // (engine timer) into the history and returns the step length in seconds,
-    // 0 when there is nothing to step. StepBy runs one step of exactly dt
-    // seconds (nothing for dt <= 0), then hands the step's new contact points
-    // to the listeners and removes the bodies that left the world box.
+    // 0 when there is nothing to step. StepBy advances the world by dt seconds
+    // in fixed sub-steps (nothing for dt <= 0), then hands the step's new
+    // contact points to the listeners and removes the bodies that left the
+    // world box.
     static double TakeFrameTime(double nowMs);
     static void   StepBy(double dt);
 
@@ -390,6 +394,8 @@ public:
     static constexpr float  kBroadphaseSize     = 56347.5f;    // side of the cube around the origin
     static constexpr double kMinFrameMs         = 1.0;         // a frame time enters the average clamped
     static constexpr double kMaxFrameMs         = 100.0;
+    static constexpr double kFixedStep          = 1.0 / 60.0;  // seconds of one sub-step
+    static constexpr int    kMaxSubSteps        = 16;          // per frame: 100 ms at up to 2.5 times world speed
     static constexpr float  kRayMiss            = -9999.0f;
     static constexpr float  kWorldBoxHalf       = kBroadphaseSize * 0.5f;   // bodies whose centre leaves it are removed
     static constexpr float  kDegenerateTolerance = 0.001f;

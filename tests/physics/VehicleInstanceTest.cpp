@@ -68,6 +68,55 @@ TEST_F(VehicleInstanceTest, RestsOnItsWheels)
     EXPECT_EQ(m_pCar->m_CurrentGear, 0);
 }
 
+// The frame rate only decides how the steps are cut: the car rests and drives
+// the same at 10, 30 and 60 frames per second.
+TEST_F(VehicleInstanceTest, RestsAndDrivesTheSameAtAnyFrameRate)
+{
+    struct Outcome { float lowest; float highest; float speed; int gear; float distance; };
+    auto run = [this](double frame) {
+        CHavok::RemoveVehicle(m_pCar);
+        m_pCar = CHavok::BuildVehicleOnChassis(m_Definition, new btBoxShape(btVector3(9.0f, 3.4f, 18.0f)), 5, -1,
+                                               0.0f, CHavok::kGroundHeight + 9.0f, 0.0f);
+        Outcome out = { 1e9f, -1e9f, 0.0f, 0, 0.0f };
+        const int framesPerSecond = static_cast<int>(std::lround(1.0 / frame));
+        for (int i = 0; i < 5 * framesPerSecond; ++i)
+        {
+            CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 0.0f, false);
+            CHavok::StepBy(frame);
+            if (i >= 3 * framesPerSecond)
+            {
+                const float y = CHavok::GetVehiclePosition(m_pCar).y - CHavok::kGroundHeight;
+                out.lowest = std::min(out.lowest, y);
+                out.highest = std::max(out.highest, y);
+            }
+        }
+        const float start = CHavok::GetVehiclePosition(m_pCar).z;
+        for (int i = 0; i < 6 * framesPerSecond; ++i)
+        {
+            CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 1.0f, false);
+            CHavok::StepBy(frame);
+        }
+        out.speed = Speed();
+        out.gear = m_pCar->m_CurrentGear;
+        out.distance = CHavok::GetVehiclePosition(m_pCar).z - start;
+        return out;
+    };
+    const Outcome reference = run(1.0 / 60.0);
+    const double kFrames[] = { 1.0 / 60.0, 1.0 / 30.0, 1.0 / 10.0 };
+    for (double frame : kFrames)
+    {
+        const Outcome out = run(frame);
+        EXPECT_GT(out.lowest, 2.5f) << frame;
+        EXPECT_LT(out.highest, 4.6f) << frame;
+        EXPECT_LT(out.highest - out.lowest, 0.05f) << frame;
+        EXPECT_GT(out.speed, 15.0f) << frame;
+        EXPECT_GE(out.gear, 1) << frame;
+        EXPECT_EQ(out.gear, reference.gear) << frame;
+        EXPECT_NEAR(out.speed, reference.speed, 0.05f * reference.speed) << frame;
+        EXPECT_NEAR(out.distance, reference.distance, 0.05f * reference.distance) << frame;
+    }
+}
+
 TEST_F(VehicleInstanceTest, AcceleratesAndShiftsUp)
 {
     Settle();
