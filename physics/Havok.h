@@ -371,6 +371,7 @@ public:
     static void             RemoveBodiesOutsideWorld();
     static void             OnBeforeTick(btDynamicsWorld* world, float timeStep);
     static void             ClampLength(btRigidBody* body, float limit, bool linear);
+    static void             EnableContinuousCollision(btRigidBody* body);
     static void             ReleaseSharedShapes();
     static btConvexShape*   GetPropShape(uint8_t mode, int modelType, float convexRadius, int bone,
                                          float scaleX, float scaleY, float scaleZ);
@@ -400,6 +401,7 @@ public:
     static constexpr float  kWorldBoxHalf       = kBroadphaseSize * 0.5f;   // bodies whose centre leaves it are removed
     static constexpr float  kDegenerateTolerance = 0.001f;
     static constexpr float  kTriangleConvexRadius = 0.05f;
+    static constexpr float  kSweptSphereShare     = 0.9f;   // of a fast body's thinnest half side
 
     // The Bullet world and its parts, made by Init and released by Shutdown.
     // The collision configuration owns Bullet's memory pools. The world steps

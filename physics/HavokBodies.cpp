@@ -276,7 +276,10 @@ btRigidBody* CHavok::AddPropBody(uint8_t mode, int modelType, int entityValue,
     if (!body)
         return nullptr;
     if (!fixed)
+    {
+        EnableContinuousCollision(body);
         body->applyCentralImpulse(btVector3(impulseX, impulseY, impulseZ));
+    }
     if (!fixed && std::find(std::begin(kNonFloatingPropTypes), std::end(kNonFloatingPropTypes), modelType) ==
                       std::end(kNonFloatingPropTypes))
         AttachBodyAction(body, new CPropBuoyancyAction(body));
@@ -284,6 +287,22 @@ btRigidBody* CHavok::AddPropBody(uint8_t mode, int modelType, int entityValue,
     listener->m_nEntityType = modelType;
     listener->m_nEntityIndex = entityValue;
     return body;
+}
+
+// A prop may fly at up to 3000 units a second, many times its own size in one
+// sub-step. Once a step carries it further than half its thinnest side, Bullet
+// sweeps a sphere that fits inside it along the step and stops it at the
+// first thing the sphere meets, so it cannot pass through a thin wall.
+void CHavok::EnableContinuousCollision(btRigidBody* body)
+{
+    btVector3 low, high;
+    body->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    const btScalar thinnest = std::min({ half.x(), half.y(), half.z() });
+    if (!(thinnest > 0.0f))
+        return;
+    body->setCcdMotionThreshold(thinnest);
+    body->setCcdSweptSphereRadius(thinnest * kSweptSphereShare);
 }
 
 // The prop hull of a type by the mode: 0 always builds a new one, 1 builds

@@ -376,3 +376,29 @@ TEST_F(HavokFenceTest, TheLargestLotIsClosedAndShortGatesOverlap)
     }
     EXPECT_EQ(AddFenceCollisionSegmentToPhysicsWorld(5, 1523.5f, 5, 5, 1523.5f, 5, 1, 15), 0);
 }
+
+// A small prop thrown at a wall of static triangles stops at the wall, however
+// fast it flies (props reach 3000 units a second).
+TEST_F(HavokStaticGeometryTest, AFastPropStopsAtAWallOfTriangles)
+{
+    MS3DFileData wall;
+    AddTestBox(&wall, "*collision", -1, 0, -40, 1, 80, 40);
+    CTestEntityModel wallModel(kBuildingType, wall);
+    MS3DFileData box;
+    AddTestBox(&box, "*collision", -0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    CTestEntityModel boxModel(kPropType, box);
+    const float wallX = 40.0f;
+    ASSERT_GT(AddWorldCollisionTriShape(-1, kBuildingType, wallX, 1523.5f, 0, 1, 1, 1, false, IdentityMatrix()), 0);
+    const float kSpeeds[] = { 150.0f, 500.0f, 1000.0f, 3000.0f };
+    for (float speed : kSpeeds)
+    {
+        btRigidBody* prop = CHavok::AddPropBody(1, kPropType, -1, 0, 0, 0, 1, 1.0f, false, 1, 1, 1, 0.05f, -1,
+                                                0.0f, 1563.5f, 0.0f, 1, 0, 0, 0, 1);
+        ASSERT_NE(prop, nullptr);
+        CHavok::SetBodyLinearVelocity(prop, speed, 0.0f, 0.0f);
+        for (int i = 0; i < 30; ++i)
+            CHavok::StepBy(CHavok::kFixedStep);
+        EXPECT_LT(CHavok::GetBodyPosition(prop).x, wallX - 1.0f) << speed;
+        CHavok::RemoveBody(prop);
+    }
+}
