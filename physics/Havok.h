@@ -121,6 +121,11 @@ enum class PhysicsMotion
 // the pointer; the body is deleted right after the call.
 typedef void (*PhysicsBodyDropFn)(btRigidBody* body, void* owner);
 
+// Keys a body may carry, that other parts of the physics ask for: a wheel
+// of a vehicle grips a body with the low-friction key hardly at all (see
+// physics/VehicleWheelCollide.h). No body of the game carries one today.
+const int kMaxBodyProperties = 4;
+
 // What CHavok keeps with every body it made (the body's user pointer):
 // its name and layer for the filter and the contact handling, and what is
 // deleted with it.
@@ -136,6 +141,8 @@ struct PhysicsBodyInfo
     float                    m_MaxAngularVelocity;
     PhysicsBodyDropFn        m_pfnDrop;       // null: an entity's m_pRigidBody is cleared instead
     void*                    m_pDropOwner;
+    int                      m_Properties[kMaxBodyProperties];   // property keys the body carries
+    int                      m_NumProperties;
 };
 
 // Everything CHavok::CreateBody needs; the defaults are those of a fixed
@@ -260,6 +267,8 @@ public:
     static bool             LayersCollide(int layerA, int layerB);        // the world's filter
     static void             SetBodyDropCallback(btRigidBody* body, PhysicsBodyDropFn drop, void* owner);
     static void             AttachBodyAction(btRigidBody* body, btActionInterface* action);   // owned from then on
+    static bool             SetBodyProperty(btRigidBody* body, int key);      // false when the body has no room
+    static bool             HasBodyProperty(const btCollisionObject* body, int key);
     static int              CountBodies();                                // bodies in the world
 
     // Shapes and static collision.

@@ -66,7 +66,7 @@ btRigidBody* CHavok::CreateBody(const PhysicsBodySettings& settings)
     body->setUserPointer(new PhysicsBodyInfo{ settings.m_Name, settings.m_Layer, settings.m_Motion,
                                               settings.m_bOwnsShape ? settings.m_pShape : nullptr, nullptr,
                                               nullptr, settings.m_MaxLinearVelocity,
-                                              settings.m_MaxAngularVelocity, nullptr, nullptr });
+                                              settings.m_MaxAngularVelocity, nullptr, nullptr, {}, 0 });
     body->setUserIndex3(kBodyInfoMark);
     if (dynamic)
         body->setLinearVelocity(settings.m_LinearVelocity);
@@ -100,6 +100,34 @@ void CHavok::SetBodyDropCallback(btRigidBody* body, PhysicsBodyDropFn drop, void
         return;
     info->m_pfnDrop = drop;
     info->m_pDropOwner = owner;
+}
+
+bool CHavok::SetBodyProperty(btRigidBody* body, int key)
+{
+    PhysicsBodyInfo* info = GetBodyInfo(body);
+    if (!info)
+        return false;
+    if (HasBodyProperty(body, key))
+        return true;
+    if (info->m_NumProperties >= kMaxBodyProperties)
+    {
+        g_Console.Printf("CHavok::[ERROR: A %s body carries %d properties already]", info->m_Name,
+                         kMaxBodyProperties);
+        return false;
+    }
+    info->m_Properties[info->m_NumProperties++] = key;
+    return true;
+}
+
+bool CHavok::HasBodyProperty(const btCollisionObject* body, int key)
+{
+    const PhysicsBodyInfo* info = GetBodyInfo(body);
+    if (!info)
+        return false;
+    for (int i = 0; i < info->m_NumProperties && i < kMaxBodyProperties; ++i)
+        if (info->m_Properties[i] == key)
+            return true;
+    return false;
 }
 
 void CHavok::AttachBodyAction(btRigidBody* body, btActionInterface* action)
