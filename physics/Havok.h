@@ -275,6 +275,11 @@ public:
     static btConvexShape* CreateModelConvexShape(int modelType, float convexRadius, int bone,
                                                  float scaleX, float scaleY, float scaleZ);   // bone -1: all vertices
     static void AddStaticGeometry();
+    // The model triangle (its index in the model's collision group, or in the
+    // fence model's vertex triples) that a static collision body's triangle
+    // came from: the triangle index a contact or ray hit reports. -1 for a
+    // body or triangle that has none.
+    static int  GetStaticTriangleSource(const btCollisionObject* body, int triangle);
     static void UpdateKeyframedBodies();
     static void UpdateTerrainHeightField();
 
@@ -443,7 +448,7 @@ public:
 };
 
 // Static collision of the world's models and fences; both return what they
-// added (bodies, or triangle vertices for the fence).
+// added (triangles, or triangle vertices for the fence).
 int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, float z,
                               float scaleX, float scaleY, float scaleZ, bool log, D3DXMATRIX transform);
 // True for a triangle with an edge or a height shorter than the tolerance.
