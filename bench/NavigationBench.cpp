@@ -1,25 +1,25 @@
 // The navigation build of one generated world (400 x 400 m of ground with
-// 64 box buildings) through the game's builder and through a direct Recast
-// and Detour tile-cache build with the same settings, compressor and tile
-// size, in the same run; their ratio; and point-to-point path queries per
-// second on the built mesh.
+// 64 box buildings) through the game's builder (input geometry, chunky mesh,
+// compressed tile-cache layers, Detour tiles from the cache) and through a
+// direct build written from Recast's and Detour's documented tiled pipeline
+// (heightfield to polygon mesh to Detour tile data, per tile) with the same
+// settings and tile size, in the same run; their ratio; and point-to-point
+// path queries per second on the built mesh.
 #include "physics/NavInputGeometry.h"
-#include "physics/NavChunkyTriMesh.h"
 #include "physics/NavInputGathering.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshBuilder.h"
-#include "physics/NavTileCache.h"
 #include "physics/TileNavMesh.h"
 #include "physics/NavPathTool.h"
 #include "entities/EntityPath.h"
 
 #include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourTileCache.h>
-#include <DetourTileCacheBuilder.h>
 #include <Recast.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -96,112 +96,171 @@ namespace
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    struct MallocAllocator : dtTileCacheAlloc
+    // One tile through Recast's documented pipeline: the tile's box with its
+    // border, the triangles that touch it rasterised, the walkable spans
+    // filtered and eroded, watershed regions, contours, a polygon mesh with
+    // its detail, and Detour's tile data. Null when the tile holds nothing.
+    unsigned char* BuildDirectTile(rcContext* context, const rcConfig& base, const std::vector<float>& verts,
+                                   int tx, int ty, int* dataSize, int* polys)
     {
-        void* alloc(const size_t size) override { return std::malloc(size); }
-        void  free(void* p) override { std::free(p); }
-    };
+        rcConfig cfg = base;
+        const float tileWorld = cfg.tileSize * cfg.cs, border = cfg.borderSize * cfg.cs;
+        cfg.bmin[0] = base.bmin[0] + tx * tileWorld - border;
+        cfg.bmin[2] = base.bmin[2] + ty * tileWorld - border;
+        cfg.bmax[0] = base.bmin[0] + (tx + 1) * tileWorld + border;
+        cfg.bmax[2] = base.bmin[2] + (ty + 1) * tileWorld + border;
 
-    // The same steps written straight on Recast and Detour, over the input
-    // geometry our loader made (so both read the same chunks).
-    double DirectBuild()
+        // The triangles whose box meets the tile's.
+        std::vector<int> tris;
+        for (int t = 0; t < static_cast<int>(verts.size() / 9); ++t)
+        {
+            float lo[2] = { 1e30f, 1e30f }, hi[2] = { -1e30f, -1e30f };
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* v = &verts[static_cast<size_t>(t) * 9 + k * 3];
+                lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]);
+                lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
+            }
+            if (hi[0] >= cfg.bmin[0] && lo[0] <= cfg.bmax[0] && hi[1] >= cfg.bmin[2] && lo[1] <= cfg.bmax[2])
+                tris.insert(tris.end(), { t * 3, t * 3 + 1, t * 3 + 2 });
+        }
+        if (tris.empty())
+            return nullptr;
+        const int nverts = static_cast<int>(verts.size() / 3), ntris = static_cast<int>(tris.size() / 3);
+        std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
+
+        rcHeightfield* solid = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        unsigned char* data = nullptr;
+        bool built = rcCreateHeightfield(context, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+        if (built)
+        {
+            rcMarkWalkableTriangles(context, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
+                                    areas.data());
+            built = rcRasterizeTriangles(context, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid,
+                                         cfg.walkableClimb);
+        }
+        if (built)
+        {
+            rcFilterLowHangingWalkableObstacles(context, cfg.walkableClimb, *solid);
+            rcFilterLedgeSpans(context, cfg.walkableHeight, cfg.walkableClimb, *solid);
+            rcFilterWalkableLowHeightSpans(context, cfg.walkableHeight, *solid);
+            built = rcBuildCompactHeightfield(context, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) &&
+                    rcErodeWalkableArea(context, cfg.walkableRadius, *chf) && rcBuildDistanceField(context, *chf) &&
+                    rcBuildRegions(context, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea) &&
+                    rcBuildContours(context, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
+                    rcBuildPolyMesh(context, *cset, cfg.maxVertsPerPoly, *pmesh) &&
+                    rcBuildPolyMeshDetail(context, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                                          *dmesh);
+        }
+        if (built && pmesh->npolys > 0)
+        {
+            for (int i = 0; i < pmesh->npolys; ++i)
+                pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+            dtNavMeshCreateParams params = {};
+            params.verts = pmesh->verts;
+            params.vertCount = pmesh->nverts;
+            params.polys = pmesh->polys;
+            params.polyAreas = pmesh->areas;
+            params.polyFlags = pmesh->flags;
+            params.polyCount = pmesh->npolys;
+            params.nvp = pmesh->nvp;
+            params.detailMeshes = dmesh->meshes;
+            params.detailVerts = dmesh->verts;
+            params.detailVertsCount = dmesh->nverts;
+            params.detailTris = dmesh->tris;
+            params.detailTriCount = dmesh->ntris;
+            params.walkableHeight = cfg.walkableHeight * cfg.ch;
+            params.walkableRadius = cfg.walkableRadius * cfg.cs;
+            params.walkableClimb = cfg.walkableClimb * cfg.ch;
+            params.tileX = tx;
+            params.tileY = ty;
+            rcVcopy(params.bmin, pmesh->bmin);
+            rcVcopy(params.bmax, pmesh->bmax);
+            params.cs = cfg.cs;
+            params.ch = cfg.ch;
+            params.buildBvTree = true;
+            if (!dtCreateNavMeshData(&params, &data, dataSize))
+                data = nullptr;
+            *polys += pmesh->npolys;
+        }
+        rcFreePolyMeshDetail(dmesh);
+        rcFreePolyMesh(pmesh);
+        rcFreeContourSet(cset);
+        rcFreeCompactHeightfield(chf);
+        rcFreeHeightField(solid);
+        return data;
+    }
+
+    // The whole world straight through Recast and Detour, written from the
+    // libraries' documented tiled pipeline over the same triangles and with
+    // the same settings as the game's builder; nothing of the builder is used.
+    // The polygons made are counted, as a check that both built a mesh.
+    double DirectBuild(int* polys)
     {
-        const CNavInputGeometry* geometry = g_pNavInputGeometry;
-        const TileNavMesh* settings = g_pTileNavMesh;
+        const std::vector<float>& verts = World();
+        const NavBuildSettings build;
         const auto start = std::chrono::steady_clock::now();
         rcContext context(false);
-        rcConfig cfg;
-        settings->FillConfig(&cfg);
-        dtTileCacheParams tcParams;
-        settings->FillCacheParams(&tcParams);
-        MallocAllocator allocator;
-        CNavTileCompressor compressor;
-        CNavMeshProcess process;
-        process.Init(const_cast<CNavInputGeometry*>(geometry));
-        dtTileCache* cache = dtAllocTileCache();
-        cache->init(&tcParams, &allocator, &compressor, &process);
-        dtNavMesh* mesh = dtAllocNavMesh();
-        dtNavMeshParams params = {};
-        rcVcopy(params.orig, geometry->m_MeshBoundsMin);
-        params.tileWidth = params.tileHeight = cfg.tileSize * cfg.cs;
-        params.maxTiles = settings->m_MaxTiles;
-        params.maxPolys = settings->m_MaxPolysPerTile;
-        mesh->init(&params);
-
-        const int gw = static_cast<int>((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs + 0.5f);
-        const int gh = static_cast<int>((cfg.bmax[2] - cfg.bmin[2]) / cfg.cs + 0.5f);
+        rcConfig cfg = {};
+        cfg.cs = build.m_CellSize;
+        cfg.ch = build.m_CellHeight;
+        cfg.walkableSlopeAngle = kNavAgentMaxSlope;
+        cfg.walkableHeight = static_cast<int>(std::ceil(build.m_AgentHeight / cfg.ch));
+        cfg.walkableClimb = static_cast<int>(std::floor(kNavAgentMaxClimb / cfg.ch));
+        cfg.walkableRadius = static_cast<int>(std::ceil(kNavAgentRadius / cfg.cs));
+        cfg.maxEdgeLen = static_cast<int>(kNavEdgeMaxLength / cfg.cs);
+        cfg.maxSimplificationError = build.m_EdgeMaxError;
+        cfg.minRegionArea = static_cast<int>(kNavRegionMinSize * kNavRegionMinSize);
+        cfg.mergeRegionArea = static_cast<int>(kNavRegionMergeSize * kNavRegionMergeSize);
+        cfg.maxVertsPerPoly = static_cast<int>(kNavVertsPerPoly);
+        cfg.tileSize = static_cast<int>(build.m_TileSize);
+        cfg.borderSize = cfg.walkableRadius + 3;
+        cfg.width = cfg.height = cfg.tileSize + cfg.borderSize * 2;
+        cfg.detailSampleDist = cfg.cs * kNavDetailSampleDist;
+        cfg.detailSampleMaxError = cfg.ch * kNavDetailSampleMaxError;
+        rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), cfg.bmin, cfg.bmax);
+        int gw = 0, gh = 0;
+        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
         const int tw = (gw + cfg.tileSize - 1) / cfg.tileSize, th = (gh + cfg.tileSize - 1) / cfg.tileSize;
-        const CNavChunkyTriMesh* chunky = geometry->m_chunkyMesh;
-        std::vector<unsigned char> areas(static_cast<size_t>(chunky->m_MaxTrisPerChunk));
+
+        int tileBits = 0;
+        while ((1 << tileBits) < tw * th)
+            ++tileBits;
+        tileBits = std::min(tileBits, 14);
+        dtNavMeshParams params = {};
+        rcVcopy(params.orig, cfg.bmin);
+        params.tileWidth = params.tileHeight = cfg.tileSize * cfg.cs;
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << (22 - tileBits);
+        dtNavMesh* mesh = dtAllocNavMesh();
+        mesh->init(&params);
+        *polys = 0;
         for (int ty = 0; ty < th; ++ty)
             for (int tx = 0; tx < tw; ++tx)
             {
-                rcConfig t = cfg;
-                const float size = cfg.tileSize * cfg.cs, border = cfg.borderSize * cfg.cs;
-                t.bmin[0] = cfg.bmin[0] + tx * size - border;
-                t.bmin[2] = cfg.bmin[2] + ty * size - border;
-                t.bmax[0] = cfg.bmin[0] + (tx + 1) * size + border;
-                t.bmax[2] = cfg.bmin[2] + (ty + 1) * size + border;
-                rcHeightfield* solid = rcAllocHeightfield();
-                rcCreateHeightfield(&context, *solid, t.width, t.height, t.bmin, t.bmax, t.cs, t.ch);
-                int ids[512];
-                const float rmin[2] = { t.bmin[0], t.bmin[2] }, rmax[2] = { t.bmax[0], t.bmax[2] };
-                const int n = chunky->GetChunksOverlappingRect(rmin, rmax, ids, 512);
-                for (int i = 0; i < n; ++i)
-                {
-                    const NavChunkyTriMeshNode& node = chunky->m_pNodes[ids[i]];
-                    const int* tris = &chunky->m_pTris[node.m_Index * 3];
-                    std::memset(areas.data(), 0, areas.size());
-                    rcMarkWalkableTriangles(&context, t.walkableSlopeAngle, geometry->m_mesh->m_pVerts,
-                                            geometry->m_mesh->m_VertCount, tris, node.m_TriCount, areas.data());
-                    rcRasterizeTriangles(&context, geometry->m_mesh->m_pVerts, geometry->m_mesh->m_VertCount, tris,
-                                         areas.data(), node.m_TriCount, *solid, t.walkableClimb);
-                }
-                rcFilterLowHangingWalkableObstacles(&context, t.walkableClimb, *solid);
-                rcFilterLedgeSpans(&context, t.walkableHeight, t.walkableClimb, *solid);
-                rcFilterWalkableLowHeightSpans(&context, t.walkableHeight, *solid);
-                rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-                rcBuildCompactHeightfield(&context, t.walkableHeight, t.walkableClimb, *solid, *chf);
-                rcErodeWalkableArea(&context, t.walkableRadius, *chf);
-                rcHeightfieldLayerSet* lset = rcAllocHeightfieldLayerSet();
-                rcBuildHeightfieldLayers(&context, *chf, t.borderSize, t.walkableHeight, *lset);
-                for (int i = 0; i < lset->nlayers; ++i)
-                {
-                    const rcHeightfieldLayer& layer = lset->layers[i];
-                    dtTileCacheLayerHeader header = {};
-                    header.magic = DT_TILECACHE_MAGIC;
-                    header.version = DT_TILECACHE_VERSION;
-                    header.tx = tx;
-                    header.ty = ty;
-                    header.tlayer = i;
-                    rcVcopy(header.bmin, layer.bmin);
-                    rcVcopy(header.bmax, layer.bmax);
-                    header.width = static_cast<unsigned char>(layer.width);
-                    header.height = static_cast<unsigned char>(layer.height);
-                    header.minx = static_cast<unsigned char>(layer.minx);
-                    header.maxx = static_cast<unsigned char>(layer.maxx);
-                    header.miny = static_cast<unsigned char>(layer.miny);
-                    header.maxy = static_cast<unsigned char>(layer.maxy);
-                    header.hmin = static_cast<unsigned short>(layer.hmin);
-                    header.hmax = static_cast<unsigned short>(layer.hmax);
-                    unsigned char* data = nullptr;
-                    int dataSize = 0;
-                    dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data,
-                                          &dataSize);
-                    if (dtStatusFailed(cache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
-                        dtFree(data);
-                }
-                rcFreeHeightfieldLayerSet(lset);
-                rcFreeCompactHeightfield(chf);
-                rcFreeHeightField(solid);
+                int dataSize = 0;
+                unsigned char* data = BuildDirectTile(&context, cfg, verts, tx, ty, &dataSize, polys);
+                if (data != nullptr && dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
+                    dtFree(data);
             }
-        for (int ty = 0; ty < th; ++ty)
-            for (int tx = 0; tx < tw; ++tx)
-                cache->buildNavMeshTilesAt(tx, ty, mesh);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        dtFreeTileCache(cache);
         dtFreeNavMesh(mesh);
         return seconds;
+    }
+
+    // The polygons of the game builder's mesh.
+    int CountOurPolygons()
+    {
+        const dtNavMesh* mesh = g_pTileNavMesh != nullptr ? g_pTileNavMesh->m_pNavMesh : nullptr;
+        int polys = 0;
+        for (int i = 0; mesh != nullptr && i < mesh->getMaxTiles(); ++i)
+            if (mesh->getTile(i)->header != nullptr)
+                polys += mesh->getTile(i)->header->polyCount;
+        return polys;
     }
 
     void BM_OurBuild(benchmark::State& state)
@@ -212,23 +271,28 @@ namespace
 
     void BM_DirectRecastBuild(benchmark::State& state)
     {
-        OurBuild();   // the same input and settings
+        int polys = 0;
         for (auto _ : state)
-            state.SetIterationTime(DirectBuild());
+            state.SetIterationTime(DirectBuild(&polys));
+        state.counters["polys"] = polys;
     }
 
     // Alternating builds, so both meet the same machine state.
     void BM_BuildRatio(benchmark::State& state)
     {
         double ours = 0.0, direct = 0.0;
+        int ourPolys = 0, directPolys = 0;
         for (auto _ : state)
         {
             ours += OurBuild();
-            direct += DirectBuild();
+            ourPolys = CountOurPolygons();
+            direct += DirectBuild(&directPolys);
         }
         state.counters["ours_ms"] = ours * 1000.0 / static_cast<double>(state.iterations());
         state.counters["direct_ms"] = direct * 1000.0 / static_cast<double>(state.iterations());
         state.counters["ratio"] = ours / direct;
+        state.counters["our_polys"] = ourPolys;
+        state.counters["direct_polys"] = directPolys;
     }
 
     void BM_PathQueries(benchmark::State& state)

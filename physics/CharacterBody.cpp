@@ -21,6 +21,7 @@ CharacterCueFn g_pfnPlayCharacterCue = &PlayCueThroughSoundEngine;
 
 CCharacterBody::CCharacterBody(btRigidBody* body)
     : m_pRigidBody(body),
+      m_EntitySlot(-1),
       m_Up(0.0f, 1.0f, 0.0f),
       m_MaxSlope(kCharacterMaxSlope),
       m_MaxForce(kCharacterMaxForce),

@@ -15,7 +15,10 @@
 //
 // CHavok::CreateCharacterBody makes it and hangs it on its rigid body, which
 // owns it from then on: the entity keeps the reference and removes the rigid
-// body with CHavok::RemoveBody, which deletes this object as well.
+// body with CHavok::RemoveBody, which deletes this object as well. When the
+// world drops the body itself (a world reset, or the body left the world
+// box), the entity's m_pCharacterBody is cleared first, as its m_pRigidBody
+// would be, and the entity makes a new body when it needs one.
 // Main thread only, outside the physics step.
 #pragma once
 
@@ -75,6 +78,7 @@ public:
     void debugDraw(btIDebugDraw* drawer) override;
 
     btRigidBody* m_pRigidBody;   // in the world while the character exists
+    int          m_EntitySlot;   // the owner, whose m_pCharacterBody is cleared when the world drops the body
     D3DXVECTOR3  m_Up;
     float        m_MaxSlope;
     float        m_MaxForce;

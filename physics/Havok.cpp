@@ -16,6 +16,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <string>
 #include <thread>
@@ -269,20 +270,29 @@ void CHavok::StepBy(double dt)
         return;
     m_fTimeStep = dt;
     m_fElapsedMs += dt * 1000.0;
-    m_pWorld->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    // Bullet cuts the frame into steps of kFixedStep and carries what is left
+    // over to the next frame, so a frame's whole time passes however long the
+    // frame was; one more sub-step than the frame needs takes that remainder.
+    const int subSteps = std::min(kMaxSubSteps, static_cast<int>(std::ceil(dt / kFixedStep)) + 1);
+    if (dt > kMaxSubSteps * kFixedStep)
+        g_Console.Printf("CHavok::[WARNING: A step of %f s is longer than %d sub-steps; the rest is lost]", dt,
+                         kMaxSubSteps);
+    m_pWorld->stepSimulation(static_cast<btScalar>(dt), subSteps, static_cast<btScalar>(kFixedStep));
     DispatchContacts();
     RemoveBodiesOutsideWorld();
 }
 
-// Before each internal tick: the kit's speed limits of each body.
+// Before each internal tick: the kit's speed limits of each moving body.
 void CHavok::OnBeforeTick(btDynamicsWorld* world, btScalar /*timeStep*/)
 {
-    btCollisionObjectArray& objects = world->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
+    btAlignedObjectArray<btRigidBody*>& bodies = static_cast<CPhysicsWorld*>(world)->GetMovingBodies();
+    for (int i = 0; i < bodies.size(); ++i)
     {
-        btRigidBody* body = btRigidBody::upcast(objects[i]);
-        PhysicsBodyInfo* info = body ? GetBodyInfo(body) : nullptr;
-        if (!info || info->m_Motion != PhysicsMotion::Dynamic || !body->isActive())
+        btRigidBody* body = bodies[i];
+        if (!body->isActive())
+            continue;
+        PhysicsBodyInfo* info = GetBodyInfo(body);
+        if (!info || info->m_Motion != PhysicsMotion::Dynamic)
             continue;
         ClampLength(body, info->m_MaxLinearVelocity, true);
         ClampLength(body, info->m_MaxAngularVelocity, false);
@@ -306,12 +316,13 @@ void CHavok::ClampLength(btRigidBody* body, float limit, bool linear)
 // their owners are told first, so that none keeps a pointer to them.
 void CHavok::RemoveBodiesOutsideWorld()
 {
-    btCollisionObjectArray& objects = m_pWorld->getCollisionObjectArray();
+    btAlignedObjectArray<btRigidBody*>& bodies = static_cast<CPhysicsWorld*>(m_pWorld)->GetMovingBodies();
     std::vector<btRigidBody*> outside;
-    for (int i = 0; i < objects.size(); ++i)
+    for (int i = 0; i < bodies.size(); ++i)
     {
-        btRigidBody* body = btRigidBody::upcast(objects[i]);
-        if (!body || body->isStaticObject())
+        btRigidBody* body = bodies[i];
+        // A sleeping body has not moved since it was last found inside.
+        if (!body->isActive())
             continue;
         btVector3 low, high;
         body->getAabb(low, high);

@@ -10,9 +10,12 @@
 // casts.
 //
 // The world is a Bullet world stepped on the main thread, once per frame, by
-// exactly the averaged frame time. Contacts are read from the contact
-// manifolds after the step, so entity, sound and client code never runs
-// inside it, and no lock is needed: the main thread is the only caller.
+// the averaged frame time, which Bullet cuts into fixed sub-steps of at most
+// 1/60 s (what is left of a frame is carried to the next): bodies, vehicles
+// and characters then move the same at any frame rate. New contact points
+// are noted during the sub-steps and handed to the listeners after the whole
+// step, so entity, sound and client code never runs inside it, and no lock is
+// needed: the main thread is the only caller.
 //
 // CHavok keeps its state in static fields: one module for the whole program.
 // Other subsystems read m_pWorld (null before Init and after Shutdown; test it
@@ -118,6 +121,11 @@ enum class PhysicsMotion
 // the pointer; the body is deleted right after the call.
 typedef void (*PhysicsBodyDropFn)(btRigidBody* body, void* owner);
 
+// Keys a body may carry, that other parts of the physics ask for: a wheel
+// of a vehicle grips a body with the low-friction key hardly at all (see
+// physics/VehicleWheelCollide.h). No body of the game carries one today.
+const int kMaxBodyProperties = 4;
+
 // What CHavok keeps with every body it made (the body's user pointer):
 // its name and layer for the filter and the contact handling, and what is
 // deleted with it.
@@ -133,6 +141,8 @@ struct PhysicsBodyInfo
     float                    m_MaxAngularVelocity;
     PhysicsBodyDropFn        m_pfnDrop;       // null: an entity's m_pRigidBody is cleared instead
     void*                    m_pDropOwner;
+    int                      m_Properties[kMaxBodyProperties];   // property keys the body carries
+    int                      m_NumProperties;
 };
 
 // Everything CHavok::CreateBody needs; the defaults are those of a fixed
@@ -238,9 +248,10 @@ public:
 
     // The frame-time rule of StepWorld: enters the frame that ends at nowMs
     // (engine timer) into the history and returns the step length in seconds,
-    // 0 when there is nothing to step. StepBy runs one step of exactly dt
-    // seconds (nothing for dt <= 0), then hands the step's new contact points
-    // to the listeners and removes the bodies that left the world box.
+    // 0 when there is nothing to step. StepBy advances the world by dt seconds
+    // in fixed sub-steps (nothing for dt <= 0), then hands the step's new
+    // contact points to the listeners and removes the bodies that left the
+    // world box.
     static double TakeFrameTime(double nowMs);
     static void   StepBy(double dt);
 
@@ -256,12 +267,19 @@ public:
     static bool             LayersCollide(int layerA, int layerB);        // the world's filter
     static void             SetBodyDropCallback(btRigidBody* body, PhysicsBodyDropFn drop, void* owner);
     static void             AttachBodyAction(btRigidBody* body, btActionInterface* action);   // owned from then on
+    static bool             SetBodyProperty(btRigidBody* body, int key);      // false when the body has no room
+    static bool             HasBodyProperty(const btCollisionObject* body, int key);
     static int              CountBodies();                                // bodies in the world
 
     // Shapes and static collision.
     static btConvexShape* CreateModelConvexShape(int modelType, float convexRadius, int bone,
                                                  float scaleX, float scaleY, float scaleZ);   // bone -1: all vertices
     static void AddStaticGeometry();
+    // The model triangle (its index in the model's collision group, or in the
+    // fence model's vertex triples) that a static collision body's triangle
+    // came from: the triangle index a contact or ray hit reports. -1 for a
+    // body or triangle that has none.
+    static int  GetStaticTriangleSource(const btCollisionObject* body, int triangle);
     static void UpdateKeyframedBodies();
     static void UpdateTerrainHeightField();
 
@@ -367,6 +385,7 @@ public:
     static void             RemoveBodiesOutsideWorld();
     static void             OnBeforeTick(btDynamicsWorld* world, float timeStep);
     static void             ClampLength(btRigidBody* body, float limit, bool linear);
+    static void             EnableContinuousCollision(btRigidBody* body);
     static void             ReleaseSharedShapes();
     static btConvexShape*   GetPropShape(uint8_t mode, int modelType, float convexRadius, int bone,
                                          float scaleX, float scaleY, float scaleZ);
@@ -390,10 +409,13 @@ public:
     static constexpr float  kBroadphaseSize     = 56347.5f;    // side of the cube around the origin
     static constexpr double kMinFrameMs         = 1.0;         // a frame time enters the average clamped
     static constexpr double kMaxFrameMs         = 100.0;
+    static constexpr double kFixedStep          = 1.0 / 60.0;  // seconds of one sub-step
+    static constexpr int    kMaxSubSteps        = 16;          // per frame: 100 ms at up to 2.5 times world speed
     static constexpr float  kRayMiss            = -9999.0f;
     static constexpr float  kWorldBoxHalf       = kBroadphaseSize * 0.5f;   // bodies whose centre leaves it are removed
     static constexpr float  kDegenerateTolerance = 0.001f;
     static constexpr float  kTriangleConvexRadius = 0.05f;
+    static constexpr float  kSweptSphereShare     = 0.9f;   // of a fast body's thinnest half side
 
     // The Bullet world and its parts, made by Init and released by Shutdown.
     // The collision configuration owns Bullet's memory pools. The world steps
@@ -426,7 +448,7 @@ public:
 };
 
 // Static collision of the world's models and fences; both return what they
-// added (bodies, or triangle vertices for the fence).
+// added (triangles, or triangle vertices for the fence).
 int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, float z,
                               float scaleX, float scaleY, float scaleZ, bool log, D3DXMATRIX transform);
 // True for a triangle with an edge or a height shorter than the tolerance.

@@ -66,7 +66,7 @@ btRigidBody* CHavok::CreateBody(const PhysicsBodySettings& settings)
     body->setUserPointer(new PhysicsBodyInfo{ settings.m_Name, settings.m_Layer, settings.m_Motion,
                                               settings.m_bOwnsShape ? settings.m_pShape : nullptr, nullptr,
                                               nullptr, settings.m_MaxLinearVelocity,
-                                              settings.m_MaxAngularVelocity, nullptr, nullptr });
+                                              settings.m_MaxAngularVelocity, nullptr, nullptr, {}, 0 });
     body->setUserIndex3(kBodyInfoMark);
     if (dynamic)
         body->setLinearVelocity(settings.m_LinearVelocity);
@@ -100,6 +100,34 @@ void CHavok::SetBodyDropCallback(btRigidBody* body, PhysicsBodyDropFn drop, void
         return;
     info->m_pfnDrop = drop;
     info->m_pDropOwner = owner;
+}
+
+bool CHavok::SetBodyProperty(btRigidBody* body, int key)
+{
+    PhysicsBodyInfo* info = GetBodyInfo(body);
+    if (!info)
+        return false;
+    if (HasBodyProperty(body, key))
+        return true;
+    if (info->m_NumProperties >= kMaxBodyProperties)
+    {
+        g_Console.Printf("CHavok::[ERROR: A %s body carries %d properties already]", info->m_Name,
+                         kMaxBodyProperties);
+        return false;
+    }
+    info->m_Properties[info->m_NumProperties++] = key;
+    return true;
+}
+
+bool CHavok::HasBodyProperty(const btCollisionObject* body, int key)
+{
+    const PhysicsBodyInfo* info = GetBodyInfo(body);
+    if (!info)
+        return false;
+    for (int i = 0; i < info->m_NumProperties && i < kMaxBodyProperties; ++i)
+        if (info->m_Properties[i] == key)
+            return true;
+    return false;
 }
 
 void CHavok::AttachBodyAction(btRigidBody* body, btActionInterface* action)
@@ -276,7 +304,10 @@ btRigidBody* CHavok::AddPropBody(uint8_t mode, int modelType, int entityValue,
     if (!body)
         return nullptr;
     if (!fixed)
+    {
+        EnableContinuousCollision(body);
         body->applyCentralImpulse(btVector3(impulseX, impulseY, impulseZ));
+    }
     if (!fixed && std::find(std::begin(kNonFloatingPropTypes), std::end(kNonFloatingPropTypes), modelType) ==
                       std::end(kNonFloatingPropTypes))
         AttachBodyAction(body, new CPropBuoyancyAction(body));
@@ -284,6 +315,22 @@ btRigidBody* CHavok::AddPropBody(uint8_t mode, int modelType, int entityValue,
     listener->m_nEntityType = modelType;
     listener->m_nEntityIndex = entityValue;
     return body;
+}
+
+// A prop may fly at up to 3000 units a second, many times its own size in one
+// sub-step. Once a step carries it further than half its thinnest side, Bullet
+// sweeps a sphere that fits inside it along the step and stops it at the
+// first thing the sphere meets, so it cannot pass through a thin wall.
+void CHavok::EnableContinuousCollision(btRigidBody* body)
+{
+    btVector3 low, high;
+    body->getCollisionShape()->getAabb(btTransform::getIdentity(), low, high);
+    const btVector3 half = (high - low) * 0.5f;
+    const btScalar thinnest = std::min({ half.x(), half.y(), half.z() });
+    if (!(thinnest > 0.0f))
+        return;
+    body->setCcdMotionThreshold(thinnest);
+    body->setCcdSweptSphereRadius(thinnest * kSweptSphereShare);
 }
 
 // The prop hull of a type by the mode: 0 always builds a new one, 1 builds

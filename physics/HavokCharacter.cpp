@@ -44,6 +44,18 @@ namespace
         CHavok::m_pCrouchingShape = CreateCharacterShape(CHavok::kCrouchingShapeType, kCharacterFallbackCrouchHeight);
     }
 
+    // The world drops a character body (a reset, or the body left the world
+    // box) together with its rigid body: the entity forgets it, as it
+    // forgets a dropped rigid body, and makes a new one when it needs one.
+    void DropCharacter(btRigidBody* /*body*/, void* owner)
+    {
+        CCharacterBody* character = static_cast<CCharacterBody*>(owner);
+        const int slot = character->m_EntitySlot;
+        if (slot >= 0 && slot < kMaxEntities && g_pEntities[slot] != nullptr &&
+            g_pEntities[slot]->m_pCharacterBody == character)
+            g_pEntities[slot]->m_pCharacterBody = nullptr;
+    }
+
     void ReplaceShape(btRigidBody* body, btCollisionShape* shape)
     {
         if (shape == nullptr || body->getCollisionShape() == shape)
@@ -84,7 +96,9 @@ void CHavok::CreateCharacterBody(CCharacterBody** body, int entitySlot, float x,
         return;
     rigidBody->setAngularFactor(0.0f);
     CCharacterBody* character = new CCharacterBody(rigidBody);
+    character->m_EntitySlot = entitySlot;
     AttachBodyAction(rigidBody, character);
+    SetBodyDropCallback(rigidBody, &DropCharacter, character);
     *body = character;
 
     CPhysicsContactListener* listener = new CPhysicsContactListener(rigidBody);

@@ -344,9 +344,12 @@ btTypedConstraint* CHavok::CreateRagdollConstraint(btRigidBody* child, btRigidBo
     const btTransform inChild = child->getWorldTransform().inverse() * frame;
     const btTransform inParent = parent->getWorldTransform().inverse() * frame;
     btConeTwistConstraint* constraint = new btConeTwistConstraint(*child, *parent, inChild, inParent);
-    // Swinging toward the plane axis is the plane limit, within the plane the
-    // cone; the twist turns about the twist axis.
-    constraint->setLimit(kRagdollConeLimit * coneFactor, kRagdollPlaneLimit * planeFactor,
+    // In the joint's frame the twist axis is x and the plane axis y. Bullet's
+    // first swing turns about z, which tilts the twist axis toward the plane
+    // axis: the plane limit. Its second swing turns about y, which keeps the
+    // twist axis in the plane across the plane axis: the cone. The twist
+    // turns about x.
+    constraint->setLimit(kRagdollPlaneLimit * planeFactor, kRagdollConeLimit * coneFactor,
                          kRagdollTwistLimit * twistFactor);
     m_pWorld->addConstraint(constraint, true);
     return constraint;

@@ -3,9 +3,14 @@
 // The world's collision geometry from its models: convex hulls of entity
 // models (props, characters and vehicles share the builder), the fixed and
 // bone-driven collision triangles of buildings and procedural buildings, and
-// the fence triangles along the fenced city lots. Each collision triangle is
-// a fixed body of its own on the static layer, named "StaticGeometry", so
-// that every triangle can be hit, removed and counted on its own.
+// the fence triangles along the fenced city lots. The fixed triangles of one
+// model at one place (a building, a fence segment) are one triangle-mesh body
+// on the static layer, named "StaticGeometry": the broadphase and the step
+// see one body per building, not one per triangle, and a contact or a ray
+// finds its triangle, and the model triangle it came from, by the hit's
+// triangle index. A triangle that follows a keyframed joint stays a body of
+// its own, moved by its entity every frame. The logged counts are triangles,
+// however they are held.
 #include "engine/Console.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
@@ -26,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 static const int   kFenceModelType       = 254;
 static const int   kNoStaticGeometryType = 18;
@@ -37,6 +43,44 @@ static const float kFenceHeightScale     = 15.0f;
 static const float kFenceMinLength       = 1e-3f;
 static const float kGroundLevel          = 1523.5f;
 static const float kPi                   = 3.14159265358979f;
+
+// The fixed collision triangles of one model at one place: a triangle-mesh
+// shape that owns its triangles and knows, for each, the model triangle it
+// came from (its index in the collision group).
+class CStaticTriangleMesh : public btBvhTriangleMeshShape
+{
+public:
+    CStaticTriangleMesh(btTriangleMesh* triangles, std::vector<int> sources)
+        : btBvhTriangleMeshShape(triangles, true), m_pTriangles(triangles), m_Sources(std::move(sources))
+    {
+        setMargin(CHavok::kTriangleConvexRadius);
+    }
+    ~CStaticTriangleMesh() override { delete m_pTriangles; }
+
+    int GetSource(int triangle) const
+    {
+        return triangle >= 0 && triangle < static_cast<int>(m_Sources.size()) ? m_Sources[triangle] : -1;
+    }
+
+private:
+    btTriangleMesh*  m_pTriangles;
+    std::vector<int> m_Sources;
+};
+
+// Fixed triangles gathered for one body.
+struct StaticTriangles
+{
+    btTriangleMesh*  m_pMesh = nullptr;
+    std::vector<int> m_Sources;
+
+    void Add(const btVector3 corners[3], int source)
+    {
+        if (m_pMesh == nullptr)
+            m_pMesh = new btTriangleMesh(true, false);
+        m_pMesh->addTriangle(corners[0], corners[1], corners[2], false);
+        m_Sources.push_back(source);
+    }
+};
 
 // The LOD-0 mesh of a model type, or null.
 static CD3DSkinnedMesh* GetTypeMesh(int modelType)
@@ -225,7 +269,31 @@ int CHavok::AddFencedLots()
     return vertices;
 }
 
-// One fixed collision triangle, or one that follows a keyframed joint.
+// One body for the gathered fixed triangles, at the position; null for none.
+static btRigidBody* AddStaticTriangles(StaticTriangles* triangles, const btVector3& position)
+{
+    if (triangles->m_pMesh == nullptr)
+        return nullptr;
+    PhysicsBodySettings settings;
+    settings.m_pShape = new CStaticTriangleMesh(triangles->m_pMesh, std::move(triangles->m_Sources));
+    settings.m_bOwnsShape = true;
+    settings.m_Motion = PhysicsMotion::Fixed;
+    settings.m_Layer = kLayerStatic;
+    settings.m_Name = kBodyNameStaticGeometry;
+    settings.m_Position = position;
+    triangles->m_pMesh = nullptr;
+    return CHavok::CreateBody(settings);
+}
+
+int CHavok::GetStaticTriangleSource(const btCollisionObject* body, int triangle)
+{
+    const btCollisionShape* shape = body != nullptr ? body->getCollisionShape() : nullptr;
+    const CStaticTriangleMesh* mesh = dynamic_cast<const CStaticTriangleMesh*>(shape);
+    return mesh != nullptr ? mesh->GetSource(triangle) : -1;
+}
+
+// One collision triangle that follows a keyframed joint (or, for tests and
+// the fixed-triangle fallback, one fixed triangle) as a body of its own.
 btRigidBody* CHavok::AddCollisionTriangle(const btVector3 corners[3], const btVector3& position, bool keyframed)
 {
     btTriangleShape* shape = new btTriangleShape(corners[0], corners[1], corners[2]);
@@ -263,8 +331,9 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
     const MS3DXGroup& group = model.m_Groups[0];
     const CBaseEntity* owner = entitySlot >= 0 && entitySlot < kMaxEntities ? g_pEntities[entitySlot] : nullptr;
     int degenerate = 0;
-    int fixedBodies = 0;
+    int fixedTriangles = 0;
     int keyframedBodies = 0;
+    StaticTriangles fixed;
     for (size_t t = 0; t < group.triangleIndices.size(); ++t)
     {
         btVector3 corners[3];
@@ -288,24 +357,31 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
             ++degenerate;
             continue;
         }
-        bool keyframed = firstKind == kKeyframedJointKind;
-        btRigidBody* body = CHavok::AddCollisionTriangle(corners, btVector3(x, y, z), keyframed);
+        if (firstKind != kKeyframedJointKind)
+        {
+            fixed.Add(corners, static_cast<int>(t));
+            ++fixedTriangles;
+            continue;
+        }
+        btRigidBody* body = CHavok::AddCollisionTriangle(corners, btVector3(x, y, z), true);
         if (!body)
             continue;
-        ++(keyframed ? keyframedBodies : fixedBodies);
-        if (keyframed && owner)
+        ++keyframedBodies;
+        if (owner)
             CHavok::m_KeyframedBodies.push_back({ static_cast<int16_t>(entitySlot), static_cast<int32_t>(t), body,
                                                   owner->m_UniqueID });
     }
+    if (fixedTriangles > 0 && AddStaticTriangles(&fixed, btVector3(x, y, z)) == nullptr)
+        fixedTriangles = 0;
     if (degenerate > 0)
         g_Console.Printf("WARNING: found %d degenerate triangles in model (%s), the invalid triangles were "
                                   "NOT added to physics world!", degenerate, model.m_Path);
     if (log)
         WriteLogLine("Sucessfully added %d world collision triangles (%d static, %d keyframed) (entity %d) "
-                              "(type %d)!", fixedBodies + keyframedBodies, fixedBodies, keyframedBodies, entitySlot,
-                              modelType);
-    CHavok::m_nStaticTriangles += fixedBodies + keyframedBodies;
-    return fixedBodies + keyframedBodies;
+                              "(type %d)!", fixedTriangles + keyframedBodies, fixedTriangles, keyframedBodies,
+                              entitySlot, modelType);
+    CHavok::m_nStaticTriangles += fixedTriangles + keyframedBodies;
+    return fixedTriangles + keyframedBodies;
 }
 
 int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x2, float y2, float z2,
@@ -325,7 +401,8 @@ int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x
     D3DXMATRIX rotation;
     D3DXMatrixRotationY(&rotation, -yaw * kPi / 180.0f);
     const std::vector<SkinnedVertex>& vertices = fence->m_SourceVertices;
-    int bodies = 0;
+    int triangles = 0;
+    StaticTriangles fixed;
     for (size_t v = 0; v + 2 < vertices.size(); v += 3)
     {
         btVector3 corners[3];
@@ -341,10 +418,12 @@ int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x
             g_Console.Printf("WARNING! Degenerate triangle found in AddFenceCollisionSegmentToPhysicsWorld()!");
             continue;
         }
-        if (CHavok::AddCollisionTriangle(corners, btVector3(0, 0, 0), false))
-            ++bodies;
+        fixed.Add(corners, static_cast<int>(v / 3));
+        ++triangles;
     }
-    return bodies * 3;
+    if (triangles > 0 && AddStaticTriangles(&fixed, btVector3(0, 0, 0)) == nullptr)
+        triangles = 0;
+    return triangles * 3;
 }
 
 // ---------------------------------------------------------------------------

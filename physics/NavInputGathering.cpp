@@ -216,7 +216,10 @@ namespace
                 ++rejected;
                 continue;
             }
-            if (AddModelToNavInputGeometry(kBuildingTypeModels[marker->type], RotationAboutY(marker->angle),
+            // Turned as the static collision turns it, and as an entity's
+            // SetHeading would: a yaw of minus the marker's angle.
+            if (AddModelToNavInputGeometry(kBuildingTypeModels[marker->type],
+                                           RotationAboutY(-marker->angleDegrees * kPi / 180.0f),
                                            D3DXVECTOR3(marker->x, marker->y, marker->z), kNavModelScale,
                                            s_Gather.m_Pass, counter))
                 ++added;

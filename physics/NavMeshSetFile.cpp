@@ -153,6 +153,66 @@ namespace
         return true;
     }
 
+    // Detour links every edge of a ground polygon to its neighbour, a portal
+    // edge to the next tile both ways, and each off-mesh connection to the
+    // ground at least once; it takes the links from the tile's own table and
+    // trusts that the table has one at all.
+    bool LinksSuffice(const dtMeshHeader& h, const std::vector<dtPoly>& polys)
+    {
+        long needed = h.offMeshConCount;
+        for (int i = 0; i < h.offMeshBase; ++i)
+        {
+            const dtPoly& poly = polys[static_cast<size_t>(i)];
+            needed += poly.vertCount;
+            for (int j = 0; j < poly.vertCount; ++j)
+                needed += (poly.neis[j] & DT_EXT_LINK) != 0 ? 2 : 0;
+        }
+        return h.maxLinkCount >= 1 && h.maxLinkCount >= needed;
+    }
+
+    // Ground polygons first, then one polygon per off-mesh connection, each
+    // connection naming its own: Detour finds a connection by the polygon's
+    // index less the base.
+    bool OffMeshLayoutValid(const dtMeshHeader& h, const std::vector<dtPoly>& polys,
+                            const std::vector<dtOffMeshConnection>& cons)
+    {
+        if (h.offMeshBase < 0 || h.offMeshBase + h.offMeshConCount != h.polyCount)
+            return false;
+        for (int i = 0; i < h.polyCount; ++i)
+            if ((polys[static_cast<size_t>(i)].getType() == DT_POLYTYPE_OFFMESH_CONNECTION) != (i >= h.offMeshBase))
+                return false;
+        for (int i = 0; i < h.offMeshConCount; ++i)
+        {
+            const dtOffMeshConnection& con = cons[static_cast<size_t>(i)];
+            if (con.poly != h.offMeshBase + i || !(con.rad >= 0.0f && con.rad <= kMaxCoordinate))
+                return false;
+            for (float v : con.pos)
+                if (!(std::fabs(v) <= kMaxCoordinate))
+                    return false;
+        }
+        return true;
+    }
+
+    // The tile's box and the factor that turns a place in it into a 16-bit
+    // bounding-volume coordinate.
+    bool BoundsValid(const dtMeshHeader& h)
+    {
+        const float floats[] = { h.walkableHeight, h.walkableRadius, h.walkableClimb, h.bvQuantFactor };
+        for (float v : floats)
+            if (!(std::fabs(v) <= kMaxCoordinate))
+                return false;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            if (!(std::fabs(h.bmin[axis]) <= kMaxCoordinate && std::fabs(h.bmax[axis]) <= kMaxCoordinate &&
+                  h.bmin[axis] <= h.bmax[axis]))
+                return false;
+            if (h.bvNodeCount > 0 && !(h.bvQuantFactor >= 0.0f && h.bvQuantFactor * (h.bmax[axis] - h.bmin[axis]) <=
+                                                                       65535.0f))
+                return false;
+        }
+        return true;
+    }
+
     bool TileDataValid(const unsigned char* data, size_t dataSize, int maxPolys)
     {
         if (dataSize < sizeof(dtMeshHeader))
@@ -161,8 +221,8 @@ namespace
         std::memcpy(&h, data, sizeof(h));
         if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || !TileSectionsFit(h, dataSize))
             return false;
-        if (h.polyCount > maxPolys || h.offMeshBase > h.polyCount || h.offMeshConCount > h.polyCount ||
-            !std::isfinite(h.bvQuantFactor))
+        if (h.polyCount < 1 || h.polyCount > maxPolys || h.vertCount < 1 || h.offMeshBase > h.polyCount ||
+            h.offMeshConCount > h.polyCount || !BoundsValid(h))
             return false;
 
         size_t offset = Align4(sizeof(dtMeshHeader));
@@ -179,7 +239,8 @@ namespace
         const std::vector<dtBVNode> nodes = CopySection<dtBVNode>(data, &offset, h.bvNodeCount);
         const std::vector<dtOffMeshConnection> cons = CopySection<dtOffMeshConnection>(data, &offset, h.offMeshConCount);
 
-        if (!PolysValid(h, polys, details, detailTris))
+        if (!OffMeshLayoutValid(h, polys, cons) || !PolysValid(h, polys, details, detailTris) ||
+            !LinksSuffice(h, polys))
             return false;
         for (int i = 0; i < h.bvNodeCount; ++i)
         {
@@ -187,9 +248,6 @@ namespace
             if (index >= 0 ? index >= h.polyCount : index < -(h.bvNodeCount - i))
                 return false;
         }
-        for (const dtOffMeshConnection& con : cons)
-            if (con.poly >= h.polyCount || polys[con.poly].getType() != DT_POLYTYPE_OFFMESH_CONNECTION)
-                return false;
         return true;
     }
 

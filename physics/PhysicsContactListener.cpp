@@ -4,7 +4,8 @@
 // the listeners: Bullet reports each new point while it steps; the point is
 // only noted then, with the closing speed of the two bodies at that moment,
 // and the notes are handed to the listeners of both bodies after the step,
-// on the main thread, in the order they were made.
+// on the main thread, in the order they were made. A point that persists from
+// one sub-step to the next is noted only when it first appears.
 #include "engine/Console.h"
 #include "physics/PhysicsContactListener.h"
 
@@ -176,11 +177,27 @@ static btVector3 VelocityAt(const btCollisionObject* object, const btVector3& po
     return body ? body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
 }
 
-// Called by Bullet inside the step for a new point of a body with a
-// listener: the point is noted, nothing else.
+// Marks a manifold point that has been reported. Bullet keeps a point's
+// user data while the point persists, even when a later sub-step refreshes
+// its position, and a point that appears anew starts without it.
+static int s_ReportedMark = 0;
+
+// Bullet forgets a point's user data only through this hook: the mark is
+// not ours to free.
+static bool OnContactDestroyed(void* /*userPersistentData*/)
+{
+    return true;
+}
+
+// Called by Bullet inside the step each time it adds or refreshes a point of
+// a body with a listener: a point seen for the first time is noted, nothing
+// else, so a contact that lasts is reported once, when it appears.
 static bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrapA, int, int,
                            const btCollisionObjectWrapper* wrapB, int, int)
 {
+    if (point.m_userPersistentData != nullptr)
+        return false;
+    point.m_userPersistentData = &s_ReportedMark;
     const btCollisionObject* a = wrapA->getCollisionObject();
     const btCollisionObject* b = wrapB->getCollisionObject();
     const btVector3& at = point.getPositionWorldOnB();
@@ -194,6 +211,7 @@ static bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrappe
 void CHavok::InstallContactHook()
 {
     gContactAddedCallback = &OnContactAdded;
+    gContactDestroyedCallback = &OnContactDestroyed;
     s_PendingContacts.clear();
 }
 

@@ -8,7 +8,8 @@
 //
 // The listener belongs to its body from construction on and is deleted when
 // the body is deleted. Its callbacks are fed on the main thread after each
-// step, from the contact manifolds, one event per new contact point; so the
+// step, from the contact manifolds, one event per new contact point (a point
+// that lasts is reported once, when it appears); so the
 // entity, sound and client code they call never runs inside the step.
 #pragma once
 

@@ -2,8 +2,10 @@
 //
 // CPhysicsWorld is the Bullet world that CHavok steps: a plain discrete
 // dynamics world that can also let go of every action at once, which a world
-// reset needs (Bullet offers no way to list them). CHavok::m_pWorld is one of
-// these. Main thread only.
+// reset needs (Bullet offers no way to list them), and that lists the bodies
+// that can move (dynamic and keyframed ones), so that the per-step checks
+// need not walk the city's fixed collision. CHavok::m_pWorld is one of these.
+// Main thread only.
 #pragma once
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -20,4 +22,7 @@ public:
     // Takes every action out of the world without deleting it.
     void RemoveAllActions() { m_actions.clear(); }
     int  GetNumActions() const { return m_actions.size(); }
+
+    // The bodies in the world that are not fixed.
+    btAlignedObjectArray<btRigidBody*>& GetMovingBodies() { return m_nonStaticRigidBodies; }
 };

@@ -20,8 +20,8 @@ struct VehicleWheelParams
     float m_Mass;
     float m_Width;
     float m_Friction;
-    float m_SlipAngle;
-    float m_ViscosityFriction;
+    float m_SlipAngle;                 // radians at which the tyre grips fully sideways; 0 grips at once
+    float m_ViscosityFriction;         // friction added per unit of sliding speed, up to m_MaxFriction
     float m_MaxContactBodyAcceleration;
     int   m_Axle;
     float m_MaxFriction;               // twice the wheel friction
@@ -34,16 +34,16 @@ struct VehicleData
     D3DXVECTOR3        m_ChassisUp;          // (0, 1, 0)
     D3DXVECTOR3        m_ChassisForward;     // (0, 0, 1)
     D3DXVECTOR3        m_ChassisRight;       // (-1, 0, 0)
-    float              m_FrictionEqualizer;
-    float              m_NormalClippingAngle;
+    float              m_FrictionEqualizer;     // 0..1: how far an axle's wheel loads move to their mean
+    float              m_NormalClippingAngle;   // least cosine between a wheel's ground normal and the chassis up
     float              m_TorqueRollFactor;
     float              m_TorquePitchFactor;
     float              m_TorqueYawFactor;
-    float              m_ChassisUnitInertiaYaw;
+    float              m_ChassisUnitInertiaYaw;     // the chassis's inertia as the tyres see it, times its own
     float              m_ChassisUnitInertiaRoll;
     float              m_ChassisUnitInertiaPitch;
     float              m_ExtraTorqueFactor;
-    float              m_MaxVelocityForPositionalFriction;
+    float              m_MaxVelocityForPositionalFriction;   // below it, undriven, the wheels hold their places
     int                m_NumWheels;
     VehicleWheelParams m_WheelParams[kMaxVehicleWheels];
 };
@@ -141,11 +141,42 @@ struct VehicleDriverInput
     bool  m_AutoReverse;         // true
 };
 
+// One point of a wheel's tyre mark: the two edges of the tyre's print on the
+// ground, and how dark the mark is there (0 none, 255 the darkest).
+struct VehicleTyremarkPoint
+{
+    D3DXVECTOR3 m_Left;
+    D3DXVECTOR3 m_Right;
+    float       m_Strength;
+};
+
+// The tyre marks of a vehicle: for every wheel a ring of its last points,
+// one each time the wheel has rolled kTyremarkPointSpacing on from the last
+// (a wheel that leaves the ground ends its mark with a point of strength 0).
+// A point's strength grows from 0 at the minimum skid energy to 255 at the
+// maximum. The vehicle adds the points after each step; whoever draws the
+// marks reads them oldest first.
+const float kTyremarkPointSpacing = 1.0f;   // world units a wheel rolls between two points
+
 struct VehicleTyremarks
 {
     float m_MinTyremarkEnergy;   // 0
     float m_MaxTyremarkEnergy;   // 255
     int   m_NumPointsPerWheel;   // kTyremarkPointsPerWheel
+
+    // The wheel at its contact this step (the print's centre and the axle),
+    // with the skid energy it had; nothing for a wheel index out of range.
+    void AddWheelContact(int wheel, const D3DXVECTOR3& centre, const D3DXVECTOR3& axle, float width,
+                         float skidEnergy);
+    void LeaveGround(int wheel);
+    int  GetNumPoints(int wheel) const;
+    const VehicleTyremarkPoint* GetPoint(int wheel, int index) const;   // 0 the oldest; null out of range
+    float GetStrength(float skidEnergy) const;
+
+    VehicleTyremarkPoint m_Points[kMaxVehicleWheels][kTyremarkPointsPerWheel];
+    int                  m_Next[kMaxVehicleWheels];       // where the next point goes
+    int                  m_Count[kMaxVehicleWheels];      // points in the ring
+    bool                 m_OnGround[kMaxVehicleWheels];   // the last point was on the ground
 };
 
 // What the driver asks of the vehicle this frame.

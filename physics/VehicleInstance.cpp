@@ -1,6 +1,7 @@
 // physics/VehicleInstance.cpp
 #include "physics/VehicleInstance.h"
 
+#include "physics/TyreFrictionVehicle.h"
 #include "physics/VehicleWheelCollide.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -13,35 +14,6 @@ namespace
 {
     const float kRadiansPerSecondToRPM = 60.0f / (2.0f * 3.14159265f);
     const float kLockedBrakeImpulse    = 1.0e9f;   // a blocked wheel: the tyre decides how much it holds
-
-    // The torque factors scale how much the tyre forces turn the chassis
-    // about each of its axes; Bullet applies them in full, so the change they
-    // make to the angular velocity is scaled afterwards.
-    class CScaledFrictionVehicle : public btRaycastVehicle
-    {
-    public:
-        CScaledFrictionVehicle(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* raycaster,
-                               const VehicleData* data)
-            : btRaycastVehicle(tuning, chassis, raycaster), m_pData(data)
-        {
-        }
-
-        void updateFriction(btScalar timeStep) override
-        {
-            btRigidBody* chassis = getRigidBody();
-            const btVector3 before = chassis->getAngularVelocity();
-            btRaycastVehicle::updateFriction(timeStep);
-            const btMatrix3x3& basis = chassis->getWorldTransform().getBasis();
-            btVector3 change = basis.transpose() * (chassis->getAngularVelocity() - before);
-            change.setX(change.x() * m_pData->m_TorquePitchFactor);
-            change.setY(change.y() * m_pData->m_TorqueYawFactor);
-            change.setZ(change.z() * m_pData->m_TorqueRollFactor);
-            chassis->setAngularVelocity(before + basis * change);
-        }
-
-    private:
-        const VehicleData* m_pData;
-    };
 
     D3DXVECTOR3 ToD3DX(const btVector3& v)
     {
@@ -142,7 +114,7 @@ void CVehicleInstance::Init(btCollisionWorld* world)
     m_pWheelCollide->m_pChassis = m_pChassis;
     btRaycastVehicle::btVehicleTuning tuning;
     delete m_pRaycastVehicle;
-    m_pRaycastVehicle = new CScaledFrictionVehicle(tuning, m_pChassis, m_pWheelCollide, &m_Data);
+    m_pRaycastVehicle = new CTyreFrictionVehicle(tuning, m_pChassis, m_pWheelCollide, this);
     m_pRaycastVehicle->setCoordinateSystem(0, 1, 2);   // right x, up y, forward z
 
     const float chassisMass = m_pChassis->getInvMass() > 0.0f ? 1.0f / m_pChassis->getInvMass() : 1.0f;
@@ -162,7 +134,10 @@ void CVehicleInstance::Init(btCollisionWorld* world)
                                                          std::max(params.m_Radius, 0.01f), tuning,
                                                          m_Steering.m_DoesWheelSteer[i]);
         wheel.m_rollInfluence = 1.0f;   // the roll factor scales it afterwards
+        m_Wheels[i] = VehicleWheelState();
+        m_Wheels[i].m_ContactFriction = params.m_Friction;
     }
+    m_pWheelCollide->m_pVehicle = this;
     m_DriverStatus = VehicleDriverInputStatus();
     m_CurrentGear = 0;
     m_IsReversing = false;
@@ -353,9 +328,14 @@ void CVehicleInstance::ReadWheels(float deltaTime)
         state.m_ContactPoint = state.m_InContact ? ToD3DX(wheel.m_raycastInfo.m_contactPointWS) : state.m_RayEndPoint;
         state.m_SpinAxis = ToD3DX(wheel.m_raycastInfo.m_wheelAxleWS);
         state.m_SpinVelocity = deltaTime > 0.0f ? wheel.m_deltaRotation / deltaTime : 0.0f;
-        const float slide = state.m_InContact ? 1.0f - std::clamp(wheel.m_skidInfo, 0.0f, 1.0f) : 0.0f;
-        state.m_SkidEnergyDensity = std::clamp(slide * m_Tyremarks.m_MaxTyremarkEnergy,
-                                               m_Tyremarks.m_MinTyremarkEnergy, m_Tyremarks.m_MaxTyremarkEnergy);
+        state.m_FrictionLoad = deltaTime > 0.0f ? m_pRaycastVehicle->GetLoad(i) / deltaTime : 0.0f;
+        state.m_SlideSpeed = m_pRaycastVehicle->GetSlideSpeed(i);
+        state.m_SkidEnergyDensity = m_pRaycastVehicle->GetSkidEnergy(i);
+        if (state.m_InContact)
+            m_Tyremarks.AddWheelContact(i, state.m_ContactPoint, state.m_SpinAxis, m_Data.m_WheelParams[i].m_Width,
+                                        state.m_SkidEnergyDensity);
+        else
+            m_Tyremarks.LeaveGround(i);
     }
 }
 

@@ -3,10 +3,12 @@
 // A vehicle of the physics world: one chassis rigid body (layer 9, name
 // "Vehicle") driven by a per-step action that casts one ray per wheel and
 // applies suspension, friction, engine, transmission, brake, steering and
-// aerodynamic forces. Bullet's ray-cast vehicle does the wheel rays,
-// suspension and tyre friction; the drivetrain (engine torque curve,
-// automatic gears with their clutch delay, brakes and blocking, aerodynamics,
-// velocity damping, the analog input curve, the torque factors) is ours.
+// aerodynamic forces. Bullet's ray-cast vehicle does the wheel rays and the
+// suspension; the tyre friction (physics/TyreFrictionVehicle.h) and the
+// drivetrain (engine torque curve, automatic gears with their clutch delay,
+// brakes and blocking, aerodynamics, velocity damping, the analog input
+// curve) are ours. After each step the vehicle keeps each wheel's state and
+// adds its tyre-mark points.
 //
 // The chassis's rigid body sits at the centre of mass; its shape is shifted
 // so that the model's origin, which the game places and reads back, lies at
@@ -28,8 +30,8 @@
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <LinearMath/btTransform.h>
 
-class btRaycastVehicle;
 class btRigidBody;
+class CTyreFrictionVehicle;
 class CVehicleWheelCollide;
 
 const float kMetresPerSecondToMph = 2.2369363f;
@@ -45,7 +47,11 @@ struct VehicleWheelState
     D3DXVECTOR3    m_ContactPoint;
     D3DXVECTOR3    m_RayEndPoint;
     D3DXVECTOR3    m_SpinAxis;
-    float          m_SkidEnergyDensity;
+    D3DXVECTOR3    m_ContactNormal;       // of the ground, after the normal clipping
+    float          m_ContactFriction;     // the friction hook's answer for what the wheel stands on
+    float          m_FrictionLoad;        // normal force the tyre grips with, after the equaliser
+    float          m_SlideSpeed;          // how fast the tyre slides over the ground
+    float          m_SkidEnergyDensity;   // friction power per unit of the mass the wheel carries
     float          m_SpinVelocity;
     bool           m_InContact;
 };
@@ -79,7 +85,7 @@ public:
     void        SetChassisTransform(const btTransform& transform);
 
     btRigidBody*             m_pChassis;
-    btRaycastVehicle*        m_pRaycastVehicle;
+    CTyreFrictionVehicle*    m_pRaycastVehicle;
     VehicleData              m_Data;
     VehicleDriverInput       m_DriverInput;
     VehicleSteering          m_Steering;

@@ -2,11 +2,17 @@
 #include "physics/VehicleWheelCollide.h"
 
 #include "physics/Havok.h"
+#include "physics/TyreFrictionVehicle.h"
+#include "physics/VehicleInstance.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -47,7 +53,8 @@ namespace
                 fraction < m_BoxFraction)
             {
                 m_BoxFraction = fraction;
-                m_BoxNormal = object->getWorldTransform().getBasis() * normal;
+                // Bullet gives the face's normal pointing into the box.
+                m_BoxNormal = object->getWorldTransform().getBasis() * -normal;
                 m_pBoxObject = object;
             }
         }
@@ -63,7 +70,8 @@ namespace
 CVehicleWheelCollide::CVehicleWheelCollide()
     : m_WheelCollisionFilterInfo(0),
       m_pWorld(nullptr),
-      m_pChassis(nullptr)
+      m_pChassis(nullptr),
+      m_pVehicle(nullptr)
 {
 }
 
@@ -72,10 +80,45 @@ CVehicleWheelCollide::~CVehicleWheelCollide()
 }
 
 float CVehicleWheelCollide::AdjustWheelFriction(CVehicleInstance* /*vehicle*/, int /*wheel*/,
-                                                const btCollisionObject* /*hitObject*/, float friction)
+                                                const btCollisionObject* hitObject, float friction)
 {
-    // No body carries the low-friction property: the computed friction stands.
+    const btRigidBody* body = btRigidBody::upcast(hitObject);
+    if (body != nullptr && CHavok::HasBodyProperty(body, kLowFrictionPropertyKey))
+        return kLowWheelFriction;
     return friction;
+}
+
+btVector3 ClipWheelNormal(const btVector3& normal, const btVector3& up, float minCosine)
+{
+    const float cosine = normal.dot(up);
+    if (cosine >= minCosine || minCosine <= -1.0f)
+        return normal;
+    const float limit = std::min(minCosine, 1.0f);
+    btVector3 across = normal - up * cosine;
+    if (across.length2() < 1e-12f)
+        return up;   // straight down: nothing to turn toward but up
+    across.normalize();
+    return up * limit + across * std::sqrt(std::max(0.0f, 1.0f - limit * limit));
+}
+
+int CVehicleWheelCollide::FindWheel(const btVector3& from) const
+{
+    if (m_pVehicle == nullptr || m_pVehicle->m_pRaycastVehicle == nullptr)
+        return -1;
+    const btRaycastVehicle& rays = *m_pVehicle->m_pRaycastVehicle;
+    for (int i = 0; i < rays.getNumWheels() && i < kMaxVehicleWheels; ++i)
+        if (rays.getWheelInfo(i).m_raycastInfo.m_hardPointWS.distance2(from) < 1e-8f)
+            return i;
+    return -1;
+}
+
+btVector3 CVehicleWheelCollide::ClipNormal(const btVector3& normal) const
+{
+    if (m_pVehicle == nullptr || m_pChassis == nullptr)
+        return normal;
+    const D3DXVECTOR3& up = m_pVehicle->m_Data.m_ChassisUp;
+    const btVector3 upWS = m_pChassis->getWorldTransform().getBasis() * btVector3(up.x, up.y, up.z);
+    return ClipWheelNormal(normal, upWS, m_pVehicle->m_Data.m_NormalClippingAngle);
 }
 
 void* CVehicleWheelCollide::castRay(const btVector3& from, const btVector3& to,
@@ -103,5 +146,15 @@ void* CVehicleWheelCollide::castRay(const btVector3& from, const btVector3& to,
     }
     if (hit == nullptr)
         return nullptr;
+    result.m_hitNormalInWorld = ClipNormal(result.m_hitNormalInWorld);
+    const int wheel = FindWheel(from);
+    if (wheel >= 0)
+    {
+        VehicleWheelState& state = m_pVehicle->m_Wheels[wheel];
+        const float friction = m_pVehicle->m_Data.m_WheelParams[wheel].m_Friction;
+        state.m_ContactFriction = AdjustWheelFriction(m_pVehicle, wheel, hit, friction);
+        state.m_ContactNormal = D3DXVECTOR3(result.m_hitNormalInWorld.x(), result.m_hitNormalInWorld.y(),
+                                            result.m_hitNormalInWorld.z());
+    }
     return const_cast<btRigidBody*>(btRigidBody::upcast(hit));
 }

@@ -243,3 +243,28 @@ TEST_F(CharacterBodyTest, MissingModelsGiveCapsulesAndNullsAreSafe)
     CHavok::CreateCharacterBody(&unset, kSlot + 1, 0.0f, 0.0f, 0.0f);   // empty slot
     EXPECT_EQ(unset, nullptr);
 }
+
+// The world may drop a character body on its own, on a reset or when the
+// body leaves the world box: the entity's pointer is cleared with it, so no
+// later position read reaches freed memory (the sanitizer would see it).
+TEST_F(CharacterBodyTest, TheEntityLetsGoOfABodyTheWorldDrops)
+{
+    struct Case { const char* name; bool reset; };
+    const Case kCases[] = { { "world reset", true }, { "left the world box", false } };
+    for (const Case& c : kCases)
+    {
+        m_Entity.m_pCharacterBody = Create(CHavok::kWorldBoxHalf - 20.0f, 1600.0f, 0.0f);
+        ASSERT_NE(m_Entity.m_pCharacterBody, nullptr) << c.name;
+        if (c.reset)
+            CHavok::ResetWorld();
+        else
+        {
+            m_Entity.m_pCharacterBody->m_pRigidBody->setLinearVelocity(btVector3(100.0f, 0.0f, 0.0f));
+            for (int i = 0; i < 30; ++i)
+                CHavok::StepBy(CHavok::kFixedStep);
+        }
+        EXPECT_EQ(m_Entity.m_pCharacterBody, nullptr) << c.name;
+        EXPECT_EQ(CHavok::GetCharacterPosition(m_Entity.m_pCharacterBody).x, 0.0f) << c.name;
+        EXPECT_EQ(CHavok::CountBodies(), 1) << c.name;
+    }
+}

@@ -297,3 +297,53 @@ TEST_F(HavokRagdollTest, ConstraintNeedsBothBodiesAndNoWorldGivesNoSlot)
     CHavok::Shutdown();
     EXPECT_EQ(CHavok::SpawnRagdoll(kFirstSlot, 0, 0, 0, -1, 0, 0, false), -1);
 }
+
+// A joint bent as far as it goes stops at the limit of the way it is bent:
+// tilting the twist axis toward the plane axis at the plane limit, tilting it
+// across the plane at the cone limit, turning about it at the twist limit.
+class RagdollJointLimitsTest : public PhysicsWorldTest
+{
+};
+
+TEST_F(RagdollJointLimitsTest, ABentJointStopsAtItsLimit)
+{
+    CHavok::SetGravity(0.0f);
+    const float kTwist = 0.3f, kPlane = 0.5f, kCone = 0.8f;
+    // The joint's axes from an upright bone: twist along y, plane along z.
+    struct Case { const char* name; btVector3 torqueAxis; float limit; };
+    const Case kCases[] = {
+        { "toward the plane axis", btVector3(1, 0, 0), kRagdollPlaneLimit * kPlane },
+        { "across the plane", btVector3(0, 0, 1), kRagdollConeLimit * kCone },
+        { "about the twist axis", btVector3(0, 1, 0), kRagdollTwistLimit * kTwist },
+    };
+    for (const Case& c : kCases)
+    {
+        PhysicsBodySettings settings;
+        settings.m_pShape = new btBoxShape(btVector3(1.0f, 4.0f, 1.0f));
+        settings.m_bOwnsShape = true;
+        settings.m_Name = kBodyNameRagdoll;
+        settings.m_Position = btVector3(0.0f, 3005.0f, 0.0f);
+        btRigidBody* parent = CHavok::CreateBody(settings);
+        settings.m_pShape = new btBoxShape(btVector3(1.0f, 4.0f, 1.0f));
+        settings.m_Motion = PhysicsMotion::Dynamic;
+        settings.m_Mass = 10.0f;
+        settings.m_bNeverDeactivate = true;
+        settings.m_Position = btVector3(0.0f, 2995.0f, 0.0f);
+        btRigidBody* child = CHavok::CreateBody(settings);
+        btTypedConstraint* joint = CHavok::CreateRagdollConstraint(child, parent, D3DXVECTOR3(0.0f, 3000.0f, 0.0f),
+                                                                   kTwist, kPlane, kCone, IdentityMatrix());
+        ASSERT_NE(joint, nullptr) << c.name;
+        float angle = 0.0f;
+        for (int i = 0; i < 120; ++i)
+        {
+            child->applyTorque(c.torqueAxis * 300.0f);
+            CHavok::StepBy(CHavok::kFixedStep);
+            angle = child->getWorldTransform().getRotation().getAngle();
+        }
+        EXPECT_NEAR(angle, c.limit, 0.02f) << c.name;
+        CHavok::m_pWorld->removeConstraint(joint);
+        delete joint;
+        CHavok::RemoveBody(child);
+        CHavok::RemoveBody(parent);
+    }
+}

@@ -14,6 +14,10 @@
 #include "physics/PropBuoyancyAction.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
+#include <cstring>
+#include <functional>
 
 namespace
 {
@@ -30,30 +34,68 @@ float HullHalfWidth(btConvexShape* shape)
     return (high.x() - low.x()) * 0.5f - shape->getMargin();
 }
 
-// The static triangle bodies whose box holds the point (with a small slack).
-int TrianglesAt(const btVector3& point)
+// Calls the function with the world corners of every static collision
+// triangle, however the bodies hold them (a triangle mesh per model, or a
+// body per keyframed triangle).
+void ForEachStaticTriangle(const std::function<void(const btVector3*)>& visit)
 {
-    int found = 0;
+    struct Collector : btTriangleCallback
+    {
+        btTransform                                  m_Place;
+        const std::function<void(const btVector3*)>* m_pVisit;
+        void processTriangle(btVector3* triangle, int, int) override
+        {
+            const btVector3 corners[3] = { m_Place * triangle[0], m_Place * triangle[1], m_Place * triangle[2] };
+            (*m_pVisit)(corners);
+        }
+    };
     const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i)
     {
         if (strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) != 0)
             continue;
-        btVector3 low, high;
-        objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), low, high);
-        if (point.x() >= low.x() - 0.2f && point.x() <= high.x() + 0.2f && point.y() >= low.y() &&
-            point.y() <= high.y() && point.z() >= low.z() && point.z() <= high.z())
-            ++found;
+        const btCollisionShape* shape = objects[i]->getCollisionShape();
+        if (shape->isConcave())
+        {
+            Collector collector;
+            collector.m_Place = objects[i]->getWorldTransform();
+            collector.m_pVisit = &visit;
+            const btVector3 big(1e9f, 1e9f, 1e9f);
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&collector, -big, big);
+        }
+        else if (shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        {
+            const btTriangleShape* triangle = static_cast<const btTriangleShape*>(shape);
+            const btTransform& place = objects[i]->getWorldTransform();
+            const btVector3 corners[3] = { place * triangle->m_vertices1[0], place * triangle->m_vertices1[1],
+                                           place * triangle->m_vertices1[2] };
+            visit(corners);
+        }
     }
+}
+
+// The static triangles whose box holds the point (with a small slack).
+int TrianglesAt(const btVector3& point)
+{
+    int found = 0;
+    ForEachStaticTriangle([&](const btVector3* corners) {
+        btVector3 low = corners[0], high = corners[0];
+        for (int k = 1; k < 3; ++k)
+        {
+            low.setMin(corners[k]);
+            high.setMax(corners[k]);
+        }
+        if (point.x() >= low.x() - 0.2f && point.x() <= high.x() + 0.2f && point.y() >= low.y() - 0.05f &&
+            point.y() <= high.y() + 0.05f && point.z() >= low.z() - 0.05f && point.z() <= high.z() + 0.05f)
+            ++found;
+    });
     return found;
 }
 
-int CountStaticTriangleBodies()
+int CountStaticTriangles()
 {
     int count = 0;
-    const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-        count += strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) == 0 ? 1 : 0;
+    ForEachStaticTriangle([&](const btVector3*) { ++count; });
     return count;
 }
 
@@ -128,7 +170,7 @@ TEST_F(HavokStaticGeometryTest, ADegenerateTriangleIsSkippedAndCounted)
                                         IdentityMatrix()),
               12);
     EXPECT_EQ(CHavok::m_nStaticTriangles, 12);
-    EXPECT_EQ(CountStaticTriangleBodies(), 12);
+    EXPECT_EQ(CountStaticTriangles(), 12);
     EXPECT_TRUE(ConsoleHas("WARNING: found 1 degenerate triangles in model"));
     // The triangles stand where the building does, scaled.
     EXPECT_EQ(TrianglesAt(btVector3(100 + 10 * 0.225f, 1523.5f + 2, 50)), 2);
@@ -375,4 +417,72 @@ TEST_F(HavokFenceTest, TheLargestLotIsClosedAndShortGatesOverlap)
                                           .getOrigin().x())) << c.name;
     }
     EXPECT_EQ(AddFenceCollisionSegmentToPhysicsWorld(5, 1523.5f, 5, 5, 1523.5f, 5, 1, 15), 0);
+}
+
+// A small prop thrown at a wall of static triangles stops at the wall, however
+// fast it flies (props reach 3000 units a second).
+TEST_F(HavokStaticGeometryTest, AFastPropStopsAtAWallOfTriangles)
+{
+    MS3DFileData wall;
+    AddTestBox(&wall, "*collision", -1, 0, -40, 1, 80, 40);
+    CTestEntityModel wallModel(kBuildingType, wall);
+    MS3DFileData box;
+    AddTestBox(&box, "*collision", -0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    CTestEntityModel boxModel(kPropType, box);
+    const float wallX = 40.0f;
+    ASSERT_GT(AddWorldCollisionTriShape(-1, kBuildingType, wallX, 1523.5f, 0, 1, 1, 1, false, IdentityMatrix()), 0);
+    const float kSpeeds[] = { 150.0f, 500.0f, 1000.0f, 3000.0f };
+    for (float speed : kSpeeds)
+    {
+        btRigidBody* prop = CHavok::AddPropBody(1, kPropType, -1, 0, 0, 0, 1, 1.0f, false, 1, 1, 1, 0.05f, -1,
+                                                0.0f, 1563.5f, 0.0f, 1, 0, 0, 0, 1);
+        ASSERT_NE(prop, nullptr);
+        CHavok::SetBodyLinearVelocity(prop, speed, 0.0f, 0.0f);
+        for (int i = 0; i < 30; ++i)
+            CHavok::StepBy(CHavok::kFixedStep);
+        EXPECT_LT(CHavok::GetBodyPosition(prop).x, wallX - 1.0f) << speed;
+        CHavok::RemoveBody(prop);
+    }
+}
+
+// A building's fixed triangles are one body; a hit on it still finds the
+// model triangle it struck, through the hit's triangle index.
+TEST_F(HavokStaticGeometryTest, AHitFindsTheModelTriangleItStruck)
+{
+    MS3DFileData file;
+    AddTestBox(&file, "*collision", -10, 0, -10, 10, 20, 10);
+    CTestEntityModel model(kBuildingType, file);
+    ASSERT_EQ(AddWorldCollisionTriShape(-1, kBuildingType, 100, 1523.5f, 50, 1, 1, 1, false, IdentityMatrix()), 12);
+    EXPECT_EQ(CHavok::CountBodies(), 2);   // the ground and one building
+
+    struct TriangleRay : btCollisionWorld::ClosestRayResultCallback
+    {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+        {
+            m_Triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        }
+        int m_Triangle = -1;
+    };
+    // Down onto the roof, and sideways into the +x wall.
+    struct Case { btVector3 from, to; int axis; float side; };
+    const Case kCases[] = {
+        { btVector3(103, 1600, 52), btVector3(103, 1500, 52), 1, 20.0f },
+        { btVector3(150, 1530, 51), btVector3(100, 1530, 51), 0, 10.0f },
+    };
+    for (const Case& c : kCases)
+    {
+        TriangleRay ray(c.from, c.to);
+        ray.m_collisionFilterGroup = kLayerVehicle;   // as a wheel's ray, which meets static geometry
+        CHavok::m_pWorld->rayTest(c.from, c.to, ray);
+        ASSERT_TRUE(ray.hasHit());
+        ASSERT_STREQ(CHavok::GetBodyName(ray.m_collisionObject), kBodyNameStaticGeometry);
+        const int source = CHavok::GetStaticTriangleSource(ray.m_collisionObject, ray.m_Triangle);
+        ASSERT_GE(source, 0);
+        const MS3DTriangle& struck = file.triangles[file.groups[0].triangleIndices[static_cast<size_t>(source)]];
+        for (uint16_t corner : struck.vertexIndices)
+            EXPECT_FLOAT_EQ(file.vertices[corner].position[c.axis], c.side) << c.axis;
+    }
+    EXPECT_EQ(CHavok::GetStaticTriangleSource(CHavok::m_pWorld->getCollisionObjectArray()[0], 0), -1);
 }

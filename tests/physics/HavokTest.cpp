@@ -231,14 +231,14 @@ TEST_F(HavokWorldTest, ABodyThatLeavesTheWorldBoxIsRemovedAndItsOwnerLetsGo)
     CTestEntityModel model(40, file);
     CBaseEntity* entity = new CBaseEntity();
     g_pEntities[901] = entity;
-    const float start = CHavok::kWorldBoxHalf - 10.0f;
+    const float start = CHavok::kWorldBoxHalf - 15.0f;
     entity->m_pRigidBody = CHavok::AddPropBody(1, 40, 901, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
                                                start, 3000, 0, 1, 0, 0, 0, 1);
     ASSERT_NE(entity->m_pRigidBody, nullptr);
     CHavok::SetBodyLinearVelocity(entity->m_pRigidBody, 600.0f, 0.0f, 0.0f);
-    CHavok::StepBy(0.01);   // 6 units: still inside
+    CHavok::StepBy(CHavok::kFixedStep);   // 10 units: still inside
     EXPECT_NE(entity->m_pRigidBody, nullptr);
-    CHavok::StepBy(0.01);   // 12 units: out
+    CHavok::StepBy(CHavok::kFixedStep);   // 20 units: out
     EXPECT_EQ(entity->m_pRigidBody, nullptr);
     EXPECT_EQ(CHavok::CountBodies(), 1);
     g_pEntities[901] = nullptr;
@@ -274,10 +274,13 @@ TEST_F(HavokWorldTest, GravityPullsAlongY)
     settings.m_Position = btVector3(0, 4000, 0);
     btRigidBody* body = CHavok::CreateBody(settings);
     ASSERT_NE(body, nullptr);
-    CHavok::StepBy(0.1);
+    // Six whole sub-steps: 0.1 s.
+    for (int i = 0; i < 6; ++i)
+        CHavok::StepBy(CHavok::kFixedStep);
     EXPECT_NEAR(body->getLinearVelocity().y(), CHavok::kGravity * 0.1f, 1e-3f);
     CHavok::SetGravity(10.0f);
-    CHavok::StepBy(0.1);
+    for (int i = 0; i < 6; ++i)
+        CHavok::StepBy(CHavok::kFixedStep);
     EXPECT_NEAR(body->getLinearVelocity().y(), CHavok::kGravity * 0.1f + 1.0f, 1e-3f);
 }
 

@@ -14,6 +14,8 @@
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -78,9 +80,41 @@ namespace
         {
             std::memcpy(bytes->data() + at, &value, sizeof(value));
         }
+
+        static void PutFloat(std::vector<unsigned char>* bytes, size_t at, float value)
+        {
+            std::memcpy(bytes->data() + at, &value, sizeof(value));
+        }
+
+        // The first tile with its link table cut to the count, every other
+        // section and the record's size made to agree: a tile that only its
+        // link count gives away.
+        static void SetFirstTileLinkCount(std::vector<unsigned char>* bytes, int32_t count);
     };
 
     const size_t kFirstTileData = kNavMeshSetHeaderSize + kNavMeshTileHeaderSize;
+
+    size_t Align4(size_t v)
+    {
+        return (v + 3) & ~size_t(3);
+    }
+
+    void NavMeshSetFileTest::SetFirstTileLinkCount(std::vector<unsigned char>* bytes, int32_t count)
+    {
+        dtMeshHeader header;
+        std::memcpy(&header, &(*bytes)[kFirstTileData], sizeof(header));
+        const size_t linksAt = kFirstTileData + Align4(sizeof(dtMeshHeader)) + Align4(12 * size_t(header.vertCount)) +
+                               Align4(sizeof(dtPoly) * size_t(header.polyCount));
+        const size_t oldBytes = Align4(sizeof(dtLink) * size_t(header.maxLinkCount));
+        const size_t newBytes = Align4(sizeof(dtLink) * size_t(count));
+        bytes->erase(bytes->begin() + linksAt, bytes->begin() + linksAt + oldBytes);
+        bytes->insert(bytes->begin() + linksAt, newBytes, 0);
+        PutInt(bytes, kFirstTileData + offsetof(dtMeshHeader, maxLinkCount), count);
+        int32_t size = 0;
+        std::memcpy(&size, &(*bytes)[kNavMeshSetHeaderSize + 4], 4);
+        PutInt(bytes, kNavMeshSetHeaderSize + 4, size - int32_t(oldBytes) + int32_t(newBytes));
+    }
+
 }
 
 TEST_F(NavMeshSetFileTest, EmptyMeshIsAHeaderWithNoTiles)
@@ -187,6 +221,14 @@ TEST_F(NavMeshSetFileTest, DamagedFilesAreRefused)
         { "polygon with too many vertices", [=](auto* b) { (*b)[polyAt + offsetof(dtPoly, vertCount)] = 200; } },
         { "off-mesh base past the polygons",
           [=](auto* b) { PutInt(b, headerAt + offsetof(dtMeshHeader, offMeshBase), header.polyCount + 1); } },
+        { "off-mesh base below the polygons without connections",
+          [=](auto* b) { PutInt(b, headerAt + offsetof(dtMeshHeader, offMeshBase), header.polyCount - 1); } },
+        { "no links, every other section consistent", [](auto* b) { SetFirstTileLinkCount(b, 0); } },
+        { "fewer links than the polygons' edges", [=](auto* b) { SetFirstTileLinkCount(b, header.polyCount); } },
+        { "tile box not a number",
+          [=](auto* b) { PutFloat(b, headerAt + offsetof(dtMeshHeader, bmin), std::nanf("")); } },
+        { "tile box upside down",
+          [=](auto* b) { PutFloat(b, headerAt + offsetof(dtMeshHeader, bmin) + 4, header.bmax[1] + 1.0f); } },
     };
     for (const Case& c : cases)
     {
@@ -197,6 +239,20 @@ TEST_F(NavMeshSetFileTest, DamagedFilesAreRefused)
         EXPECT_EQ(mesh, nullptr) << c.name;
         dtFreeNavMesh(mesh);
     }
+}
+
+// The tile built by the game carries exactly the links its polygons need:
+// the link check refuses nothing that Detour itself made.
+TEST_F(NavMeshSetFileTest, AWholeLinkTableIsKept)
+{
+    std::vector<unsigned char> bytes = SaveBuiltWorld();
+    dtMeshHeader header;
+    std::memcpy(&header, &bytes[kFirstTileData], sizeof(header));
+    SetFirstTileLinkCount(&bytes, header.maxLinkCount);
+    WriteGameFile("data\\cache\\Same.dat", bytes);
+    dtNavMesh* mesh = LoadNavMeshSetFile("data\\cache\\Same.dat");
+    EXPECT_NE(mesh, nullptr);
+    dtFreeNavMesh(mesh);
 }
 
 TEST_F(NavMeshSetFileTest, ZeroRecordEndsTheListAndKeepsEarlierTiles)

@@ -192,3 +192,20 @@ TEST_F(PhysicsContactListenerTest, TheListenerGoesWithItsBody)
         CHavok::StepBy(1.0 / 60.0);
     EXPECT_EQ(g_Sounds, 0);
 }
+
+// A contact that lasts is one event: a prop that lands and rests is heard
+// for its landing points only, not again on every step it lies there.
+TEST_F(PhysicsContactListenerTest, ARestingPropIsHeardOnlyWhenItLands)
+{
+    MakeBody(kBodyNameProp, kOtherSlot, btVector3(0, 1523.5f + 3.0f, 0));
+    int landing = 0;
+    for (int i = 0; i < 3 * 60; ++i)
+    {
+        CHavok::StepBy(1.0 / 60.0);
+        if (i == 60)
+            landing = g_Sounds;
+    }
+    EXPECT_GE(landing, 1);
+    EXPECT_LE(landing, 20);   // four corners a bounce
+    EXPECT_EQ(g_Sounds, landing);
+}

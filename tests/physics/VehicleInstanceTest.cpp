@@ -1,10 +1,14 @@
 // A car on flat ground, driven by its driver input: behaviour envelopes for
-// accelerating, shifting, steering, braking and the handbrake, and the
-// drivetrain's curves on their own.
+// accelerating, shifting, steering, braking and the handbrake at any frame
+// rate; what each tyre and chassis setting does; the friction hook, the skid
+// energy and the tyre marks; and the drivetrain's curves on their own.
 #include "physics/VehicleInstance.h"
 
 #include "physics/Havok.h"
+#include "physics/VehicleReadBack.h"
 #include "physics/VehicleSetup.h"
+#include "physics/VehicleWheelCollide.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "tests/physics/PhysicsTestWorld.h"
 #include "tools/fixtures/TestCarDefinition.h"
 
@@ -14,14 +18,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
     const double kStep = 1.0 / 60.0;
 
+    // Its helpers are public: the measures of a table of drives call them.
     class VehicleInstanceTest : public PhysicsWorldTest
     {
-    protected:
+    public:
         void SetUp() override
         {
             PhysicsWorldTest::SetUp();
@@ -48,6 +54,34 @@ namespace
 
         void Settle() { Drive(0.0f, 0.0f, false, 90, [] { return false; }); }
 
+        void Steps(float steering, float accelerator, bool handbrake, int steps)
+        {
+            Drive(steering, accelerator, handbrake, steps, [] { return false; });
+        }
+
+        // A new car of the description, its model origin this high over the ground.
+        void Rebuild(const VehicleDefinition& definition, float height = 9.0f)
+        {
+            CHavok::RemoveVehicle(m_pCar);
+            m_pCar = CHavok::BuildVehicleOnChassis(definition, new btBoxShape(btVector3(9.0f, 3.4f, 18.0f)), 5, -1,
+                                                   0.0f, CHavok::kGroundHeight + height, 0.0f);
+            ASSERT_NE(m_pCar, nullptr);
+        }
+
+        // A wide fixed slab whose top at the origin is the ground, tilted by the
+        // angle about the axis.
+        void AddSlope(float degrees, const btVector3& axis)
+        {
+            PhysicsBodySettings settings;
+            settings.m_pShape = new btBoxShape(btVector3(200.0f, 5.0f, 200.0f));
+            settings.m_bOwnsShape = true;
+            settings.m_Position = btVector3(0.0f, CHavok::kGroundHeight - 5.0f, 0.0f);
+            settings.m_Rotation = btQuaternion(axis, degrees * 3.14159265f / 180.0f);
+            ASSERT_NE(CHavok::CreateBody(settings), nullptr);
+        }
+
+        btVector3 ChassisAxis(int axis) const { return m_pCar->m_pChassis->getWorldTransform().getBasis().getColumn(axis); }
+
         float Speed() const { return m_pCar->GetForwardSpeed(); }
 
         VehicleDefinition m_Definition;
@@ -66,6 +100,55 @@ TEST_F(VehicleInstanceTest, RestsOnItsWheels)
         EXPECT_TRUE(m_pCar->m_Wheels[i].m_InContact) << i;
     EXPECT_NEAR(Speed(), 0.0f, 0.2f);
     EXPECT_EQ(m_pCar->m_CurrentGear, 0);
+}
+
+// The frame rate only decides how the steps are cut: the car rests and drives
+// the same at 10, 30 and 60 frames per second.
+TEST_F(VehicleInstanceTest, RestsAndDrivesTheSameAtAnyFrameRate)
+{
+    struct Outcome { float lowest; float highest; float speed; int gear; float distance; };
+    auto run = [this](double frame) {
+        CHavok::RemoveVehicle(m_pCar);
+        m_pCar = CHavok::BuildVehicleOnChassis(m_Definition, new btBoxShape(btVector3(9.0f, 3.4f, 18.0f)), 5, -1,
+                                               0.0f, CHavok::kGroundHeight + 9.0f, 0.0f);
+        Outcome out = { 1e9f, -1e9f, 0.0f, 0, 0.0f };
+        const int framesPerSecond = static_cast<int>(std::lround(1.0 / frame));
+        for (int i = 0; i < 5 * framesPerSecond; ++i)
+        {
+            CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 0.0f, false);
+            CHavok::StepBy(frame);
+            if (i >= 3 * framesPerSecond)
+            {
+                const float y = CHavok::GetVehiclePosition(m_pCar).y - CHavok::kGroundHeight;
+                out.lowest = std::min(out.lowest, y);
+                out.highest = std::max(out.highest, y);
+            }
+        }
+        const float start = CHavok::GetVehiclePosition(m_pCar).z;
+        for (int i = 0; i < 6 * framesPerSecond; ++i)
+        {
+            CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 1.0f, false);
+            CHavok::StepBy(frame);
+        }
+        out.speed = Speed();
+        out.gear = m_pCar->m_CurrentGear;
+        out.distance = CHavok::GetVehiclePosition(m_pCar).z - start;
+        return out;
+    };
+    const Outcome reference = run(1.0 / 60.0);
+    const double kFrames[] = { 1.0 / 60.0, 1.0 / 30.0, 1.0 / 10.0 };
+    for (double frame : kFrames)
+    {
+        const Outcome out = run(frame);
+        EXPECT_GT(out.lowest, 2.5f) << frame;
+        EXPECT_LT(out.highest, 4.6f) << frame;
+        EXPECT_LT(out.highest - out.lowest, 0.05f) << frame;
+        EXPECT_GT(out.speed, 15.0f) << frame;
+        EXPECT_GE(out.gear, 1) << frame;
+        EXPECT_EQ(out.gear, reference.gear) << frame;
+        EXPECT_NEAR(out.speed, reference.speed, 0.05f * reference.speed) << frame;
+        EXPECT_NEAR(out.distance, reference.distance, 0.05f * reference.distance) << frame;
+    }
 }
 
 TEST_F(VehicleInstanceTest, AcceleratesAndShiftsUp)
@@ -189,4 +272,239 @@ TEST(VehicleDrivetrain, PrimaryRatioTurnsTheEngineAtItsMaximumAtTopSpeed)
     const float wheelRadiansPerSecond = 130.0f / 3.6f / 2.5f;
     EXPECT_NEAR(wheelRadiansPerSecond * ratio * 60.0f / (2.0f * 3.14159265f), 7500.0f, 1.0f);
     EXPECT_EQ(CalculatePrimaryTransmissionRatio(0.0f, 2.5f, 7500.0f, 1.0f), 0.0f);
+}
+
+// Each tyre and chassis setting of a description changes the behaviour it
+// names: the same drive once with the setting off, once on.
+TEST_F(VehicleInstanceTest, EachTyreAndChassisSettingChangesWhatItNames)
+{
+    typedef std::function<void(VehicleDefinition*, bool)> Setting;
+    typedef std::function<float(VehicleInstanceTest*, const VehicleDefinition&)> Measure;
+    struct Case { const char* name; Setting set; Measure measure; bool onIsLess; };
+
+    // The front wheels' loads apart, of their sum, with the centre of mass off to one side.
+    const Measure axleLoadsApart = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        const float left = t->m_pCar->m_Wheels[0].m_FrictionLoad;
+        const float right = t->m_pCar->m_Wheels[1].m_FrictionLoad;
+        return std::fabs(left - right) / (left + right);
+    };
+    // Degrees between the chassis's up and a wheel's ground normal when the
+    // level car first touches a 30-degree side slope.
+    const Measure groundNormalLean = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->AddSlope(30.0f, btVector3(0, 0, 1));
+        t->Rebuild(d, 25.0f);
+        for (int step = 0; step < 120; ++step)
+        {
+            t->Steps(0.0f, 0.0f, false, 1);
+            for (int i = 0; i < 4; ++i)
+                if (t->m_pCar->m_Wheels[i].m_InContact)
+                {
+                    const D3DXVECTOR3& n = t->m_pCar->m_Wheels[i].m_ContactNormal;
+                    return std::acos(std::min(1.0f, btVector3(n.x, n.y, n.z).dot(t->ChassisAxis(1)))) * 57.29578f;
+                }
+        }
+        return -1.0f;
+    };
+    // Sideways speed left a tenth of a second after a sideways shove at speed.
+    const Measure sideSlideLeft = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        t->Steps(0.0f, 1.0f, false, 120);
+        btRigidBody* chassis = t->m_pCar->m_pChassis;
+        chassis->setLinearVelocity(chassis->getLinearVelocity() + btVector3(3.0f, 0.0f, 0.0f));
+        t->Steps(0.0f, 0.0f, false, 6);
+        return std::fabs(chassis->getLinearVelocity().x());
+    };
+    // How far the car slides on locked wheels from its speed after 2.5 s.
+    const Measure lockedStop = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        t->Steps(0.0f, 1.0f, false, 150);
+        const float start = CHavok::GetVehiclePosition(t->m_pCar).z;
+        t->Drive(0.0f, 0.0f, true, 600, [t] { return std::fabs(t->Speed()) < 0.5f; });
+        return CHavok::GetVehiclePosition(t->m_pCar).z - start;
+    };
+    // The chassis's turn about one of its axes: the yaw rate a quarter second
+    // into a turn, the most it rolls in a turn, the most it pitches braking.
+    const Measure turnRate = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        t->Steps(0.0f, 1.0f, false, 120);
+        t->Steps(1.0f, 0.3f, false, 15);
+        return std::fabs(t->m_pCar->m_pChassis->getAngularVelocity().y());
+    };
+    const Measure roll = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        t->Steps(0.0f, 1.0f, false, 120);
+        float most = 0.0f;
+        for (int i = 0; i < 60; ++i)
+        {
+            t->Steps(1.0f, 0.3f, false, 1);
+            most = std::max(most, std::fabs(t->ChassisAxis(0).y()));
+        }
+        return most;
+    };
+    const Measure pitch = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->Rebuild(d);
+        t->Settle();
+        t->Steps(0.0f, 1.0f, false, 150);
+        float most = 0.0f;
+        for (int i = 0; i < 30; ++i)
+        {
+            t->Steps(0.0f, -1.0f, false, 1);
+            most = std::max(most, std::fabs(t->ChassisAxis(2).y()));
+        }
+        return most;
+    };
+    // How far the parked car goes in 3 s on an 8-degree slope.
+    const Measure creep = [](VehicleInstanceTest* t, const VehicleDefinition& d) {
+        t->AddSlope(8.0f, btVector3(1, 0, 0));
+        t->Rebuild(d, 14.0f);
+        t->Steps(0.0f, 0.0f, false, 120);
+        const D3DXVECTOR3 start = CHavok::GetVehiclePosition(t->m_pCar);
+        t->Steps(0.0f, 0.0f, false, 180);
+        const D3DXVECTOR3 moved = CHavok::GetVehiclePosition(t->m_pCar) - start;
+        return D3DXVec3Length(&moved);
+    };
+
+    const Case kCases[] = {
+        { "friction equaliser evens an axle's loads",
+          [](VehicleDefinition* d, bool on) { d->ChassisCenterOfMass[0] = 4.0; d->ChassisFrictionEqualizer = on ? 1.0 : 0.0; },
+          axleLoadsApart, true },
+        { "normal clipping angle keeps the ground's normal near the chassis's up",
+          [](VehicleDefinition* d, bool on) { d->ChassisNormalClippingAngle = on ? 0.985 : -1.0; },
+          groundNormalLean, true },
+        { "maximum slip angle lets part of a sideways slide through",
+          [](VehicleDefinition* d, bool on) { for (VehicleWheel& w : d->Wheels) w.SlipAngle = on ? 0.5f : 0.0f; },
+          sideSlideLeft, false },
+        { "viscosity friction grips a sliding tyre harder",
+          [](VehicleDefinition* d, bool on) { for (VehicleWheel& w : d->Wheels) w.ViscosityFriction = on ? 0.5f : 0.0f; },
+          lockedStop, true },
+        { "a smaller yaw unit inertia lets the tyres turn the car sooner",
+          [](VehicleDefinition* d, bool on) { d->UnitInertiaYaw = on ? 0.2 : 1.0; }, turnRate, false },
+        { "a smaller roll unit inertia lets the tyres roll the car further",
+          [](VehicleDefinition* d, bool on) { d->UnitInertiaRoll = on ? 0.2 : 1.0; }, roll, false },
+        { "a smaller pitch unit inertia lets the tyres pitch the car further",
+          [](VehicleDefinition* d, bool on) { d->UnitInertiaPitch = on ? 0.2 : 1.0; }, pitch, false },
+        { "positional friction holds a parked car on a slope",
+          [](VehicleDefinition* d, bool on) { d->MaxVelocityForPositionalFriction = on ? 5.0 : 0.0; }, creep, true },
+    };
+    for (const Case& c : kCases)
+    {
+        VehicleDefinition off = m_Definition, on = m_Definition;
+        c.set(&off, false);
+        c.set(&on, true);
+        float measured[2] = {};
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            CHavok::ResetWorld();   // a fresh world for each drive; the reset takes the car
+            m_pCar = nullptr;
+            measured[pass] = c.measure(this, pass == 0 ? off : on);
+        }
+        const float withOff = measured[0];
+        const float withOn = measured[1];
+        if (c.onIsLess)
+            EXPECT_LT(withOn, withOff * 0.75f) << c.name << ": " << withOn << " against " << withOff;
+        else
+            EXPECT_GT(withOn, withOff * 1.25f) << c.name << ": " << withOn << " against " << withOff;
+    }
+}
+
+TEST_F(VehicleInstanceTest, TheNormalClippingAngleIsALeastCosine)
+{
+    const btVector3 up(0.0f, 1.0f, 0.0f);
+    const btVector3 steep = btVector3(1.0f, 1.0f, 0.0f).normalized();
+    EXPECT_NEAR(ClipWheelNormal(steep, up, 0.9f).dot(up), 0.9f, 1e-5f);
+    EXPECT_NEAR(ClipWheelNormal(steep, up, 0.9f).length(), 1.0f, 1e-5f);
+    EXPECT_GT(ClipWheelNormal(steep, up, 0.9f).x(), 0.0f);   // it keeps its side
+    EXPECT_EQ(ClipWheelNormal(steep, up, 0.5f), steep);      // within the angle, untouched
+    EXPECT_EQ(ClipWheelNormal(-up, up, 0.1f), up);
+}
+
+// The friction hook answers for every wheel on the ground: a body with the
+// low-friction property leaves the wheels almost no grip.
+TEST_F(VehicleInstanceTest, WheelsOnALowFrictionBodyHardlyGrip)
+{
+    Settle();
+    Steps(0.0f, 1.0f, false, 120);
+    const float onRoad = Speed();
+    EXPECT_FLOAT_EQ(m_pCar->m_Wheels[0].m_ContactFriction, m_Definition.Wheels[0].Friction);
+
+    btRigidBody* ground = btRigidBody::upcast(CHavok::m_pWorld->getCollisionObjectArray()[0]);
+    ASSERT_STREQ(CHavok::GetBodyName(ground), kBodyNameTerrain);
+    ASSERT_TRUE(CHavok::SetBodyProperty(ground, kLowFrictionPropertyKey));
+    Rebuild(m_Definition);
+    Settle();
+    Steps(0.0f, 1.0f, false, 120);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(m_pCar->m_Wheels[i].m_ContactFriction, kLowWheelFriction) << i;
+    EXPECT_LT(Speed(), onRoad * 0.1f);
+}
+
+// A tyre's skid energy is the friction power per unit of the mass it carries:
+// a car sliding on locked wheels at speed skids far beyond 255, a rolling car
+// not at all, and the tyre tracks widen with it to their widest.
+TEST_F(VehicleInstanceTest, SkidEnergyGrowsWithTheSlide)
+{
+    Settle();
+    float rolling = 0.0f;
+    for (int i = 0; i < 150; ++i)
+    {
+        Steps(0.0f, 0.3f, false, 1);
+        for (int w = 0; w < 4; ++w)
+            rolling = std::max(rolling, m_pCar->m_Wheels[w].m_SkidEnergyDensity);
+    }
+    EXPECT_LT(rolling, 1.0f);
+    Steps(0.0f, 1.0f, false, 120);
+    const float speed = Speed();
+    ASSERT_GT(speed, 15.0f);
+    Steps(0.0f, 0.0f, true, 1);
+    for (int w = 0; w < 4; ++w)
+    {
+        const VehicleWheelState& wheel = m_pCar->m_Wheels[w];
+        EXPECT_NEAR(wheel.m_SlideSpeed, speed, 0.2f * speed) << w;
+        // Friction 1.5 (its forward grip counted half), gravity 25, sliding at the speed.
+        EXPECT_GT(wheel.m_SkidEnergyDensity, 2.0f * 1.5f * 25.0f * speed * 0.7f) << w;
+        EXPECT_FLOAT_EQ(GetTireTrackWidth(wheel.m_SkidEnergyDensity), 1.5f) << w;
+    }
+}
+
+// Each wheel keeps a ring of its tyre-mark points: spaced as it rolls, dark
+// where it slid, broken where it left the ground, the newest 128 kept.
+TEST_F(VehicleInstanceTest, TyreMarksFollowTheWheels)
+{
+    const VehicleTyremarks& marks = m_pCar->m_Tyremarks;
+    EXPECT_EQ(marks.GetNumPoints(0), 0);
+    Settle();
+    Steps(0.0f, 1.0f, false, 150);
+    const int rolled = marks.GetNumPoints(2);
+    ASSERT_GT(rolled, 10);
+    for (int i = 1; i < rolled; ++i)
+    {
+        const VehicleTyremarkPoint* a = marks.GetPoint(2, i - 1);
+        const VehicleTyremarkPoint* b = marks.GetPoint(2, i);
+        const D3DXVECTOR3 step = (b->m_Right + b->m_Left - a->m_Right - a->m_Left) * 0.5f;
+        EXPECT_GE(D3DXVec3Length(&step), kTyremarkPointSpacing - 1e-3f) << i;
+        EXPECT_LT(b->m_Strength, 1.0f) << i;
+    }
+    const VehicleTyremarkPoint* last = marks.GetPoint(2, rolled - 1);
+    const D3DXVECTOR3 across = last->m_Right - last->m_Left;
+    EXPECT_NEAR(D3DXVec3Length(&across), m_Definition.Wheels[2].Width, 1e-3f);
+    Steps(0.0f, 0.0f, true, 10);
+    EXPECT_FLOAT_EQ(marks.GetPoint(2, marks.GetNumPoints(2) - 1)->m_Strength, 255.0f);
+    EXPECT_EQ(marks.GetPoint(2, marks.GetNumPoints(2)), nullptr);
+    EXPECT_EQ(marks.GetPoint(-1, 0), nullptr);
+
+    // Lifted off the ground, the mark ends with a point of no strength.
+    CHavok::SetVehiclePosition(m_pCar, 0.0f, CHavok::kGroundHeight + 40.0f, 0.0f);
+    Steps(0.0f, 0.0f, false, 1);
+    EXPECT_FLOAT_EQ(marks.GetPoint(2, marks.GetNumPoints(2) - 1)->m_Strength, 0.0f);
+
+    // A long drive keeps the newest points only.
+    CHavok::SetVehiclePosition(m_pCar, 0.0f, CHavok::kGroundHeight + 9.0f, 0.0f);
+    Steps(0.0f, 1.0f, false, 600);
+    EXPECT_EQ(marks.GetNumPoints(2), kTyremarkPointsPerWheel);
 }
