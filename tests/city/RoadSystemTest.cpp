@@ -420,3 +420,31 @@ TEST_F(RoadSystemTest, CircleCrossingsStopAtTheirCapacity)
         EXPECT_NEAR(GroundDistance(points[i], centre), 131.5f, 2.0f);
     }
 }
+
+// Server and clients build the city from their own load of the plan: two
+// loads of one plan must give the same tables to the last byte.
+TEST_F(RoadSystemTest, SamePlanLoadsToTheSameBytes)
+{
+    const std::vector<std::string> plan = {
+        "M-500,20 C-150,25 200,35 540,40 C700,60 900,200 1000,400",
+        "M0,-500 C30,-150 -20,200 10,530",
+        "M200,0 C200,110 110,200 0,200 C-110,200 -200,110 -200,0 C-200,-110 -110,-200 0,-200 C110,-200 200,-110 200,0",
+    };
+    const auto bytes = [] {
+        std::string all;
+        for (const RoadPath& road : g_RoadPaths)
+        {
+            all.append(reinterpret_cast<const char*>(road.segments.data()), road.segments.size() * sizeof(RoadSegment));
+            all.append(reinterpret_cast<const char*>(&road.boundsMin), 2 * sizeof(D3DXVECTOR3));
+        }
+        all.append(reinterpret_cast<const char*>(g_RoadIntersections.data()),
+                   g_RoadIntersections.size() * sizeof(RoadIntersection));
+        return all;
+    };
+    UseUnitMapping();
+    ASSERT_TRUE(LoadPaths(plan));
+    ASSERT_GE(g_RoadIntersections.size(), 4u);
+    const std::string first = bytes();
+    ASSERT_TRUE(LoadPaths(plan));
+    EXPECT_TRUE(first == bytes());
+}
