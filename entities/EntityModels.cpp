@@ -22,14 +22,8 @@
 
 IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
 
-// The description file reader, whose declaration comes with the entity
-// descriptions; this stand-in only records its call and is replaced by the
-// reader's own definition when both are linked.
+// The description file reader (declared with the entity description record).
 void LoadEntityDescriptions(CGameEngine* engine, const char* path);
-__attribute__((weak)) void LoadEntityDescriptions(CGameEngine* /*engine*/, const char* /*path*/)
-{
-    RecordCall("LoadEntityDescriptions");
-}
 
 namespace
 {
