@@ -133,7 +133,7 @@ protected:
     }
 
     // The mesh as posed, every drawn group in white, read back whole.
-    std::vector<uint32_t> Frame(const CD3DSkinnedMesh& mesh)
+    std::vector<uint32_t> Frame(CD3DSkinnedMesh& mesh)
     {
         IDirect3DDevice9* device = m_Device.Device();
         device->BeginScene();
@@ -156,14 +156,13 @@ protected:
         uint32_t passes = 0;
         EXPECT_EQ(m_pEffect->SetTechnique("RenderGPUCharacter"), S_OK);
         EXPECT_EQ(m_pEffect->Begin(&passes, 0), S_OK);
-        CD3DSkinnedMesh& drawn = const_cast<CD3DSkinnedMesh&>(mesh);
         for (uint32_t p = 0; p < passes; ++p)
         {
             m_pEffect->BeginPass(p);
-            drawn.BindVertexBuffer();
-            for (int32_t s = 0; s < drawn.GetNumSubsets(); ++s)
+            mesh.BindVertexBuffer();
+            for (int32_t s = 0; s < mesh.GetNumSubsets(); ++s)
                 if (mesh.m_pModel->m_Groups[static_cast<size_t>(s)].name[0] != '*')
-                    drawn.DrawSubset(s, 0);
+                    mesh.DrawSubset(s, 0);
             m_pEffect->EndPass();
         }
         m_pEffect->End();
