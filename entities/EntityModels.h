@@ -1,10 +1,16 @@
 // entities/EntityModels.h
 //
-// What fills the entity world. When the game is entered the entity
-// descriptions are read and every entity type's skinned models are loaded in
-// two levels of detail into the entity model table (pEntityModels, with the
-// entity effect pEntityEffect, models/D3DSkinnedMesh.h), the entity vertex
-// declaration is created and the server model cache is refreshed.
+// What fills the entity world. When the game is entered LoadAllGPUEntityModels
+// reads the entity descriptions ("data\EntityDescriptions.xml", then
+// "data\ModEntityDescriptions.xml"), loads the entity effect and creates the
+// entity vertex declaration, and loads every entity type's skinned model in
+// two levels of detail ("<model path>_LOD0.ms3d" and "_LOD1.ms3d") into the
+// entity model table (pEntityModels, with the entity effect pEntityEffect,
+// models/D3DSkinnedMesh.h), types 0 to 265; it then writes the server model
+// cache and marks the interior materials of the texture bank. Every model
+// loaded is logged with its counts, and a type whose first level is missing
+// is logged in red and stays without a model (its entities are not drawn).
+// A type's textures load at a level chosen by its category and bias.
 //
 // Whenever a world starts, an offline round restarts or a menu action
 // reloads the world, PlaceCityEntities resets the world: it empties the
@@ -13,8 +19,8 @@
 // populates the city for the current game mode.
 //
 // Threads: main thread only. Lifetime: the models live from the game's entry
-// to shutdown; a device reset re-creates the vertex declaration and the
-// meshes' device resources.
+// to shutdown (ReleaseEntityModels, also at the next load); a device reset
+// re-creates the vertex declaration and the meshes' device resources.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -25,9 +31,13 @@ struct SavedWorldState;
 extern IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
 
 void LoadAllGPUEntityModels();
+// The loading step of it: both levels of every type of the description list
+// (below kMaxEntityTypes) into the model table, with the progress bar.
+void LoadEntityTypeModels();
 void ReleaseEntityModels();
-// Failure raises a runtime error "Failed to create GPU entity vertex declaration.".
-void CreateEntityVertexDeclaration();
+// False, with the error "Failed to create GPU entity vertex declaration."
+// reported, when the device cannot make it.
+bool CreateEntityVertexDeclaration();
 
 void PlaceCityEntities(SavedWorldState state);
 void PlaceEnvironmentEntities(SavedWorldState state);
