@@ -22,9 +22,6 @@
 
 IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
 
-// The description file reader (declared with the entity description record).
-void LoadEntityDescriptions(CGameEngine* engine, const char* path);
-
 namespace
 {
     const char   kEntityEffectPath[] = "data\\shaders\\entityrender.shader";

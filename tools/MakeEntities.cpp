@@ -17,14 +17,6 @@
 
 #include <cstdio>
 
-// The tools link the game library only: the entity set's code, which the
-// tests take from the fixtures library, is compiled into this program.
-#include "tools/fixtures/EntitySet.cpp"
-#include "tools/fixtures/EntityTextures.cpp"
-#include "tools/fixtures/HumanModel.cpp"
-#include "tools/fixtures/ModelKit.cpp"
-#include "tools/fixtures/VehicleModels.cpp"
-#include "tools/fixtures/WorldModels.cpp"
 
 int main(int argc, char** argv)
 {

@@ -22,11 +22,6 @@
 #include <cstdio>
 #include <string>
 
-// The tools link the game library only: the soldier's code, which the tests
-// take from the fixtures library, is compiled into this program.
-#include "tools/fixtures/EntityTextures.cpp"
-#include "tools/fixtures/HumanModel.cpp"
-#include "tools/fixtures/ModelKit.cpp"
 
 namespace
 {

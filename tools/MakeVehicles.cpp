@@ -22,11 +22,6 @@
 
 #include <cstdio>
 
-// The tools link the game library only: the vehicles' code, which the tests
-// take from the fixtures library, is compiled into this program.
-#include "tools/fixtures/EntityTextures.cpp"
-#include "tools/fixtures/ModelKit.cpp"
-#include "tools/fixtures/VehicleModels.cpp"
 
 int main(int argc, char** argv)
 {
