@@ -292,8 +292,8 @@ int CHavok::GetStaticTriangleSource(const btCollisionObject* body, int triangle)
     return mesh != nullptr ? mesh->GetSource(triangle) : -1;
 }
 
-// One collision triangle that follows a keyframed joint (or, for tests and
-// the fixed-triangle fallback, one fixed triangle) as a body of its own.
+// One collision triangle as a body of its own: a keyframed triangle, which
+// its entity moves every frame (or a fixed one, when asked for).
 btRigidBody* CHavok::AddCollisionTriangle(const btVector3 corners[3], const btVector3& position, bool keyframed)
 {
     btTriangleShape* shape = new btTriangleShape(corners[0], corners[1], corners[2]);
