@@ -201,8 +201,12 @@ void CD3DSkinnedMesh::AnimateJoints(float time, uint8_t vehiclePhysics, uint8_t 
     m_fAnimTime = time;
     if (time < 0.0f)
     {
+        // The rest pose: the bind pose, which the skinning leaves as it is.
         for (SkinnedJoint& joint : m_Joints)
+        {
             joint.m_Final = joint.m_AbsoluteBind;
+            D3DXMatrixIdentity(&joint.m_Skinning);
+        }
         return;
     }
     for (SkinnedJoint& joint : m_Joints)
