@@ -51,7 +51,6 @@ namespace
     {
         double  lastPauseToggle = 0.0;
         double  lastChatOpen = 0.0;
-        double  lastEscape = 0.0;
         double  lastInput = 0.0;
         double  frameTimeFactor = 1.0;
         bool    screenshotKeyHeld = false;
@@ -162,10 +161,12 @@ void CGameEngine::ProcessInput()
         else if (chatAllowed && KeyDown(DIK_U) && g_pControlledEntity && !m_bSpectating)
             OpenChatLine(1, now);
 
+        // g_LastEscapeTime is shared with the console: the press that closed
+        // it there is the same press this step sees held, and it does one thing.
         bool escape = KeyDown(DIK_ESCAPE) || m_DirectInput.IsPadButtonDown(kPadBack);
-        if (escape && now - s_Step.lastEscape > kEscapeRepeatMs && !g_GameOverFlag)
+        if (escape && now - g_LastEscapeTime > kEscapeRepeatMs && !g_GameOverFlag)
         {
-            s_Step.lastEscape = now;
+            g_LastEscapeTime = now;
             chatInputOpen = 0;
             if (m_Console.m_Visible)
             {

@@ -201,6 +201,44 @@ TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
     Key(SDL_SCANCODE_ESCAPE, false);
 }
 
+// The Escape that closes the console reaches it as a character through the
+// window procedure; the input step then sees the same press held and does
+// nothing with it, whatever is under control. Held on, it repeats a second
+// after the close, as any held Escape does.
+TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
+{
+    struct Case { const char* what; bool controlled; int32_t seat; const char* action; };
+    const Case kCases[] = {
+        { "nothing controlled", false, -1, "CGUI::OpenMenuWindow" },
+        { "on foot", true, -1, "EnterRTSMode" },
+        { "in a vehicle", true, 2, "CanExitVehicle" },
+    };
+    for (const Case& c : kCases)
+    {
+        CBaseEntity unit;
+        unit.m_Seat = c.seat;
+        g_pControlledEntity = c.controlled ? &unit : nullptr;
+        g_Console.m_Visible = true;
+        Advance(2000.0);
+        ClearCallJournal();
+        CWindowsInterface::WindowProc(nullptr, WM_CHAR, 27, 0);
+        EXPECT_FALSE(g_Console.m_Visible) << c.what;
+        Key(SDL_SCANCODE_ESCAPE, true);
+        Frame();
+        Advance(1000.0);
+        Frame();
+        EXPECT_EQ(CountCalls(c.action), 0) << c.what;
+        EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow") + CountCalls("EnterRTSMode") + CountCalls("CanExitVehicle"), 0)
+            << c.what;
+        Advance(1.0);
+        Frame();
+        EXPECT_EQ(CountCalls(c.action), 1) << c.what;
+        Key(SDL_SCANCODE_ESCAPE, false);
+        Frame();
+        g_pControlledEntity = nullptr;
+    }
+}
+
 // Offline, a soldier on foot goes back to the strategy view, and the menu
 // does not open in the same frame.
 TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
