@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 #include "engine/MonitorNames.h"
 #include "engine/Oculus.h"
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
@@ -27,6 +28,10 @@ namespace
         auto it = std::find(journal.begin() + std::min<long>(from, journal.size()), journal.end(), call);
         return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
     }
+
+    class StartupLog : public LoggedRootTest
+    {
+    };
 
     // A device on the recording backend, made the way entering the game makes it.
     class RecordingDevice : public LoggedRootTest
@@ -249,6 +254,50 @@ TEST_F(RecordingDevice, ScreenshotsTakeTheFirstUnusedNumber)
     ASSERT_TRUE(CDirect3D::NextScreenshotPath("Skarnhold", base, sizeof(base)));
     EXPECT_STREQ(base, "data\\screenshots\\Skarnhold_Screenshot0");
     EXPECT_EQ(m_Root.ReadFile("data/screenshots/Skarnhold_Screenshot0.png"), "old");
+}
+
+// The caps log and the texture memory figure say what the backend
+// supports, not what a card of old would: here a driver without block
+// compression and with 256 MB free, then one that does not say.
+TEST_F(StartupLog, DeviceCapsAreLoggedAsTheBackendReportsThem)
+{
+    struct Case { uint64_t memory; uint32_t side; const char* sides; double megabytes; };
+    const Case kCases[] = {
+        { uint64_t(256) << 20, 4096, "CDirect3D::[    Maximum texture dimensions: 4096x4096]", 256.0 },
+        { 0, 8192, "CDirect3D::[    Maximum texture dimensions: 8192x8192]", 0.0 },
+    };
+    for (const Case& c : kCases)
+    {
+        BackendCapabilities caps;
+        caps.blockCompression = false;
+        caps.textureMemoryBytes = c.memory;
+        caps.maxTextureSide = c.side;
+        gfx::SetRecordingCapabilities(caps);
+        gfx::SetGraphicsBackend(EGraphicsBackend::kRecording);
+        size_t before = Log().size();
+        g_Engine.m_D3D.Initialize();
+        g_Engine.m_DisplayModeIndex = 0;
+        g_Engine.m_GameSettings.m_ResolutionIndex = 0;
+        g_Engine.m_D3D.ChangeResolution();
+        ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+        std::string log = Log().substr(before);
+        for (const char* line : { "CDirect3D::[    Maximum number of lights: 0]",
+                                  "CDirect3D::[    Maximum vertex blend matrices: 0]",
+                                  "CDirect3D::[    Maximum simultaneous textures: 4]",
+                                  "CDirect3D::[    Maximum texture blend stages: 4]", c.sides })
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        char memory[64];
+        snprintf(memory, sizeof memory, "CDirect3D::[  %d (mb) Texture Memory ]", static_cast<int>(c.megabytes));
+        EXPECT_NE(log.find(memory), std::string::npos) << memory;
+        EXPECT_EQ(g_TextureMemoryMB, c.megabytes);
+        EXPECT_EQ(g_Engine.m_D3D.m_Caps.MaxAnisotropy, 1u);
+        EXPECT_EQ(g_Engine.m_D3D.m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                                           D3DFMT_DXT1),
+                  D3DERR_NOTAVAILABLE);
+        g_Engine.m_D3D.Shutdown();
+    }
+    gfx::ResetRecordingCapabilities();
+    gfx::ClearGraphicsBackendChoice();
 }
 
 TEST(MonitorNames, NameTheDisplayOfEachAdapter)
