@@ -368,6 +368,28 @@ bool ResetOculusOrientation()
     return gv_use_oculus_vr >= 1.0f && IsFirstGenerationHeadsetActive();
 }
 
+void OutputOculusStatus(bool verbose, void (*printer)(void* context, const char* text), void* context)
+{
+    if (!printer)
+        return;
+    char line[512];
+    const OculusRenderDesc& d = g_OculusRenderDesc;
+    bool active = IsFirstGenerationHeadsetActive();
+    snprintf(line, sizeof(line), "Oculus VR Status: %s", active ? "headset active" : "no headset, emulating the dummy device");
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Product: %s | Manufacturer: %s | Display: %s", d.productName, d.manufacturer,
+             d.displayName);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Resolution: %dx%d ( each eye = %dx%d )", d.resolutionWidth, d.resolutionHeight,
+             d.resolutionWidth / 2, d.resolutionHeight);
+    printer(context, line);
+    if (!verbose || !active)
+        return;
+    snprintf(line, sizeof(line), "    Orientation: yaw %0.2f, pitch %0.2f, roll %0.2f", g_HeadOrientation[0],
+             g_HeadOrientation[1], g_HeadOrientation[2]);
+    printer(context, line);
+}
+
 const char* GetOculusHmdDisplayName()
 {
     return g_pOculusHmd ? g_pOculusHmd->displayDeviceName : nullptr;
