@@ -129,8 +129,23 @@ namespace
     }
 }
 
+namespace
+{
+    // Whichever way the step ends, the pad's cursor follows what it decided.
+    struct CursorModeNote
+    {
+        CGameEngine& engine;
+        ~CursorModeNote()
+        {
+            g_CursorModeFlags[0] = engine.m_bCursorVisible ? 1 : 0;
+            g_CursorModeFlags[1] = engine.m_Console.m_Visible ? 1 : 0;
+        }
+    };
+}
+
 void CGameEngine::ProcessInput()
 {
+    CursorModeNote note{ *this };
     m_DirectInput.ReadKeyboard();
     m_DirectInput.ReadMouse();
     m_DirectInput.ReadJoystick();

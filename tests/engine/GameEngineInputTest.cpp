@@ -321,3 +321,58 @@ TEST_F(ProcessInputTest, EndOfRoundTurnsTheViewAQuarterDegreeAFrame)
     EXPECT_EQ(g_Engine.m_vViewAngles.x, 0.0f);
     EXPECT_EQ(g_Engine.m_vViewAngles.z, 0.0f);
 }
+
+// The pad's cursor follows the cursor the input step decided on: over the
+// strategy view it is shown and A clicks, with a unit under control it is
+// not, and an open console always has one.
+TEST_F(ProcessInputTest, PadCursorFollowsTheStepsCursorState)
+{
+    struct Case { const char* what; bool controlled; bool console; uint8_t gui, consoleFlag, click; };
+    const Case kCases[] = {
+        { "strategy view", false, false, 1, 0, 0x80 },
+        { "a unit under control", true, false, 0, 0, 0 },
+        { "console open over a unit", true, true, 0, 1, 0x80 },
+    };
+    CDirectInput& input = g_Engine.m_DirectInput;
+    for (const Case& c : kCases)
+    {
+        CBaseEntity unit;
+        unit.m_Seat = -1;
+        g_pControlledEntity = c.controlled ? &unit : nullptr;
+        g_Console.m_Visible = c.console;
+        Advance(100.0);
+        Frame();
+        EXPECT_EQ(g_CursorModeFlags[0], c.gui) << c.what;
+        EXPECT_EQ(g_CursorModeFlags[1], c.consoleFlag) << c.what;
+
+        for (PadState& pad : input.m_Pads)
+            pad = PadState{ {}, {}, CDirectInput::kPadNotConnected };
+        input.m_Pads[0].result = 0;
+        input.m_Pads[0].current.gamepad.buttons = kPadA;
+        g_GameStartTime = GetTimerTime() - 5000.0;
+        input.m_MouseState = MouseState{};
+        input.ApplyPads(GetTimerTime());
+        EXPECT_EQ(input.m_MouseState.buttons[0], c.click) << c.what;
+        g_pControlledEntity = nullptr;
+    }
+    g_GameStartTime = 0.0;
+}
+
+// A game start stamps the time the pad rule counts from: a pad button held
+// from the screen before reads as up for a second.
+TEST_F(ProcessInputTest, PadButtonsWaitASecondAfterAGameStart)
+{
+    CDirectInput& input = g_Engine.m_DirectInput;
+    for (PadState& pad : input.m_Pads)
+        pad = PadState{ {}, {}, CDirectInput::kPadNotConnected };
+    input.m_Pads[0].result = 0;
+    input.m_Pads[0].current.gamepad.buttons = kPadStart;
+    input.ApplyPads(GetTimerTime());
+    NoteGameStart();
+    EXPECT_EQ(g_GameStartTime, GetTimerTime());
+    Advance(1000.0);
+    EXPECT_FALSE(input.IsPadButtonDown(kPadStart));
+    Advance(1.0);
+    EXPECT_TRUE(input.IsPadButtonDown(kPadStart));
+    g_GameStartTime = 0.0;
+}

@@ -120,8 +120,12 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     CCallTimeline timeline;
     timeline.WatchLog();
     timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
+    g_GameStartTime = -1.0e9;
     Start(EGraphicsBackend::kRecording, "gv_use_oculus_vr_dk2 1\n");
     ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
+    // Entering the game is a game start for the pad rule, on the restarted clock.
+    EXPECT_GE(g_GameStartTime, 0.0);
+    EXPECT_LE(g_GameStartTime, g_Engine.GetTimerTime());
     EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
                                          "log:Initializing Oculus SDK", "InitEntityTables",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
