@@ -179,10 +179,14 @@ TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
     EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
 }
 
-// The stubs' calls, and between them the device's own reset and set-up after
-// it (the device's journal: the reset, then the eviction that begins the
-// set-up) and the headset's render set-up (its console lines; a headset is
-// open for this).
+// The whole reset in one list: the stubs' calls and, between them, what the
+// built steps do (the loading screen's frame and the device's reset in the
+// device's journal; the font, sprite, line, GUI targets, render groups and
+// the headset's eye texture going and coming back; the log and console
+// lines). A first reset makes everything that the second then releases; a
+// headset is open so that its eye texture and render set-up take part.
+// Steps with no stub between them are seen together, so only their order
+// against the stubs (and the order the probes are watched in) counts.
 TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder)
 {
     const float   savedDk2 = gv_use_oculus_vr_dk2, savedFov = gv_fov;
@@ -193,20 +197,61 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
     gv_use_oculus_vr_dk2 = 1.0f;
     DetectOculusHeadset();
     ASSERT_TRUE(IsOculusHmdOpen());
+    g_Engine.m_D3D.ResetDevice(true);
+    ASSERT_NE(g_Engine.m_D3D.m_pFont, nullptr);
+    ASSERT_NE(g_pMiniMapRenderTexture, nullptr);
+    ASSERT_NE(g_pOculusEyeTexture, nullptr);
+    ASSERT_GT(g_Engine.m_RenderGroupCount, 0);
+    auto pointer = [](const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); };
     {
         CCallTimeline timeline;
         timeline.WatchConsole(g_Console);
+        timeline.WatchLog();
         timeline.WatchGraphics([this] { return m_Journal; });
+        timeline.WatchValue("font", [&] { return pointer(g_Engine.m_D3D.m_pFont); });
+        timeline.WatchValue("sprite", [&] { return pointer(g_Engine.m_pSprite); });
+        timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
+        timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
+        timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
+        timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
         m_Journal->Clear();
         g_Engine.m_D3D.ResetDevice(true);
         EXPECT_EQ(m_Journal->Count("Reset"), 1);
-        EXPECT_EQ(timeline.FirstOutOfOrder({ "CGUI::DeleteGUI", "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice",
-                                             "gfx:Reset", "gfx:EvictManagedResources", "CGUI::LoadResources",
-                                             "CGameEngine::ReloadEnvironment", "InitRobots", "CreateGPUParticles",
-                                             "HDRFormatsOnCreateDevice", "console:Oculus Init FINISHED!",
-                                             "CreateWaterResources" }),
+        EXPECT_EQ(timeline.FirstOutOfOrder({
+                      // release, in order
+                      "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
+                      "ReleaseWorldRenderResources", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
+                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
+                      "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
+                      "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
+                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "ReleasePostProcessResources",
+                      "CRenderTexture::Release", "CImposterSystem::Release",
+                      // the device's own reset and the set-up after it, seen together (the
+                      // log's lines before the device's calls: the probes' order)
+                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully", "gfx:Reset",
+                      "gfx:EvictManagedResources", "sprite", "line",
+                      // recreate, in order
+                      "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
+                      "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
+                      "log:InitRobots()", "InitRobots", "log:InitParticles()", "CreateGPUParticles",
+                      "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
+                      "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
+                      "log:Creating cubemap...", "gfx:CreateVertexDeclaration",   // seen together, as above
+                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "HDRFormatsOnCreateDevice",
+                      "HDRFormatsOnResetDevice", "console:Oculus Init FINISHED!", "eye texture",
+                      "CreateWaterResources", "GUI targets" }),
                   "")
             << timeline.Dump();
+        // Nothing is released after the reset that the set-up then needs,
+        // and nothing is made before it.
+        long reset = timeline.Find("gfx:Reset");
+        for (const char* release : { "CGUI::DeleteGUI", "ReleasePostProcessResources", "CImposterSystem::Release" })
+            EXPECT_EQ(timeline.Find(release, reset), -1) << release;
+        for (const char* make : { "CGUI::LoadResources", "InitRobots", "CreateWaterResources" })
+        {
+            long at = timeline.Find(make);
+            EXPECT_GT(at, reset) << make;
+        }
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
