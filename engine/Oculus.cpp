@@ -372,13 +372,16 @@ void OutputOculusStatus(bool verbose, void (*printer)(void* context, const char*
 {
     if (!printer)
         return;
-    char line[512];
+    char line[1024];   // longer than the description whole, so no field is cut
     const OculusRenderDesc& d = g_OculusRenderDesc;
     bool active = IsFirstGenerationHeadsetActive();
     snprintf(line, sizeof(line), "Oculus VR Status: %s", active ? "headset active" : "no headset, emulating the dummy device");
     printer(context, line);
-    snprintf(line, sizeof(line), "    Product: %s | Manufacturer: %s | Display: %s", d.productName, d.manufacturer,
-             d.displayName);
+    snprintf(line, sizeof(line), "    Product: %s", d.productName);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Manufacturer: %s", d.manufacturer);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Display: %s", d.displayName);
     printer(context, line);
     snprintf(line, sizeof(line), "    Resolution: %dx%d ( each eye = %dx%d )", d.resolutionWidth, d.resolutionHeight,
              d.resolutionWidth / 2, d.resolutionHeight);

@@ -342,10 +342,11 @@ TEST_F(ConsoleCommands, HeadsetStatusAndWarRoomAnswer)
     m_Console->Clear();
     Execute("oculus_status", false);
     std::vector<std::string> lines = PrintedLines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Oculus VR Status: no headset, emulating the dummy device");
-    EXPECT_NE(lines[1].find("Product: Dummy Device"), std::string::npos);
-    EXPECT_EQ(lines[2], "    Resolution: 1280x800 ( each eye = 640x800 )");
+    EXPECT_EQ(lines[1], "    Product: Dummy Device");
+    EXPECT_EQ(lines[3], "    Display: Dummy Device");
+    EXPECT_EQ(lines[4], "    Resolution: 1280x800 ( each eye = 640x800 )");
     ShutdownOculus();
 
     m_Console->Clear();
