@@ -4,6 +4,7 @@
 // server, and commands on the controlled entity do nothing without one.
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/D3DXInterfaces.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
@@ -87,12 +88,19 @@ namespace
         return lowest;
     }
 
+    // The loaded effect goes and its file is read again, so an edited shader
+    // shows at once; a file that no longer loads leaves the slot empty, with
+    // the load's own lines saying why.
     void ReloadEffect(ID3DXEffect** effect, const char* path)
     {
-        // The effect interface declares no release yet: a loaded effect is kept
-        // until the device layer provides one, so only an empty slot loads here.
-        if (!*effect)
-            g_Engine.m_Package.LoadEffect(path, effect);
+        ReleaseEffectInterface(effect);
+        g_Engine.m_Package.LoadEffect(path, effect);
+    }
+
+    void PrintStatusLine(void* console, const char* text)
+    {
+        if (text && text[0])
+            static_cast<CConsole*>(console)->Printf("%s", text);
     }
 
     struct WeatherRow
@@ -190,7 +198,8 @@ void CConsole::RunCommandOnline(int index, const ParsedLine& parsed, bool echo)
         CSteamworks::ResetAllStats();
         break;
     case kOculusStatus:
-        // The headset wrapper's status print (OutputOculusStatus) is not declared yet.
+        if (gv_use_oculus_vr >= 1.0f)
+            OutputOculusStatus(true, &PrintStatusLine, this);
         break;
     case kOculusReset:
         ResetOculusOrientation();
@@ -316,7 +325,9 @@ void CConsole::RunCommandOffline(int index, const ParsedLine& parsed)
             g_pControlledEntity->m_bBurning = !g_pControlledEntity->m_bBurning;
         break;
     case kToggleWarRoom:
-        // The war-room flag, its timer and its target entity are not declared yet.
+        // The war-room view (its flag, timer and target, kept by the camera)
+        // is not part of this build; the command says so instead of doing nothing.
+        Printf("toggle_war_room: the war room view is not available");
         break;
     case kGenerateTraffic:
         if (parsed.number >= 0 && parsed.number <= kMaxTrafficCount)

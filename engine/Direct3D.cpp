@@ -223,9 +223,9 @@ void CDirect3D::LogDeviceCaps()
     WriteLogLine("CDirect3D::[    Maximum texture dimensions: %dx%d]", static_cast<int>(m_Caps.MaxTextureWidth),
                           static_cast<int>(m_Caps.MaxTextureHeight));
     WriteLogLine("CDirect3D::[    Maximum number of primitives: %d]", static_cast<int>(m_Caps.MaxPrimitiveCount));
-    WriteLogLine("CDirect3D::[    Maximum number of lights: %d]", 8);
+    WriteLogLine("CDirect3D::[    Maximum number of lights: %d]", static_cast<int>(m_Caps.MaxActiveLights));
     WriteLogLine("CDirect3D::[    Maximum number of RTs: %d]", static_cast<int>(m_Caps.NumSimultaneousRTs));
-    WriteLogLine("CDirect3D::[    Maximum vertex blend matrices: %d]", 4);
+    WriteLogLine("CDirect3D::[    Maximum vertex blend matrices: %d]", static_cast<int>(m_Caps.MaxVertexBlendMatrices));
     WriteLogLine("CDirect3D::[    Maximum simultaneous textures: %d]",
                           static_cast<int>(m_Caps.MaxSimultaneousTextures));
     WriteLogLine("CDirect3D::[    Maximum texture blend stages: %d]",

@@ -19,6 +19,11 @@ static_assert(sizeof(JoystickState) == 272, "a joystick reading is 272 bytes");
 double  g_GameStartTime = 0.0;
 uint8_t g_CursorModeFlags[2] = {};
 
+void NoteGameStart()
+{
+    g_GameStartTime = GetTimerTime();
+}
+
 // The input layer's objects behind the DirectInput-shaped pointers.
 struct IDirectInput8
 {

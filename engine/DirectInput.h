@@ -146,8 +146,15 @@ struct PadState
 };
 
 // Owned by the start-game screen and the input step; read by the devices.
-extern double  g_GameStartTime;        // engine ms when the start-game screen entered the world
-extern uint8_t g_CursorModeFlags[2];   // the input step steers a cursor of its own
+extern double  g_GameStartTime;        // engine ms when the game was last started (NoteGameStart)
+// The input step's cursor state at the end of its last run, which the pad's
+// cursor follows: [0] the GUI's cursor is shown, [1] the console is open.
+extern uint8_t g_CursorModeFlags[2];
+
+// Stamps g_GameStartTime with the engine clock: entering the game does, and
+// the start-game screen does when it enters the world, so that a pad button
+// still held from the screen before does nothing for kPadButtonDelayMs.
+void NoteGameStart();
 
 class CDirectInput
 {

@@ -51,7 +51,6 @@ namespace
     {
         double  lastPauseToggle = 0.0;
         double  lastChatOpen = 0.0;
-        double  lastEscape = 0.0;
         double  lastInput = 0.0;
         double  frameTimeFactor = 1.0;
         bool    screenshotKeyHeld = false;
@@ -130,8 +129,23 @@ namespace
     }
 }
 
+namespace
+{
+    // Whichever way the step ends, the pad's cursor follows what it decided.
+    struct CursorModeNote
+    {
+        CGameEngine& engine;
+        ~CursorModeNote()
+        {
+            g_CursorModeFlags[0] = engine.m_bCursorVisible ? 1 : 0;
+            g_CursorModeFlags[1] = engine.m_Console.m_Visible ? 1 : 0;
+        }
+    };
+}
+
 void CGameEngine::ProcessInput()
 {
+    CursorModeNote note{ *this };
     m_DirectInput.ReadKeyboard();
     m_DirectInput.ReadMouse();
     m_DirectInput.ReadJoystick();
@@ -162,10 +176,12 @@ void CGameEngine::ProcessInput()
         else if (chatAllowed && KeyDown(DIK_U) && g_pControlledEntity && !m_bSpectating)
             OpenChatLine(1, now);
 
+        // g_LastEscapeTime is shared with the console: the press that closed
+        // it there is the same press this step sees held, and it does one thing.
         bool escape = KeyDown(DIK_ESCAPE) || m_DirectInput.IsPadButtonDown(kPadBack);
-        if (escape && now - s_Step.lastEscape > kEscapeRepeatMs && !g_GameOverFlag)
+        if (escape && now - g_LastEscapeTime > kEscapeRepeatMs && !g_GameOverFlag)
         {
-            s_Step.lastEscape = now;
+            g_LastEscapeTime = now;
             chatInputOpen = 0;
             if (m_Console.m_Visible)
             {

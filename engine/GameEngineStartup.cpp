@@ -254,6 +254,7 @@ void CGameEngine::EnterGame()
         SetEngineState(ENGINE_STATE_RUNNING);
     if (m_pTimer)
         m_pTimer->Reset();
+    NoteGameStart();
     m_UpdatedFrames = m_RenderedFrames = 0;
     m_FrameStartTime = 0.0;
     m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <cstdio>
 #include <cstring>
@@ -136,14 +137,46 @@ namespace
         }
     }
 
-    // The resolution index selects a row of the display-mode table and the
-    // volumes go to the mixer: keep them in their ranges whatever the file says.
-    void ClampLoadedValues(CGameSettings* settings)
+    // The settings that select a row or a list item, and the last one each may select.
+    struct IndexField
     {
-        settings->m_ResolutionIndex = std::clamp(settings->m_ResolutionIndex, 0, kMaxDisplayModes - 1);
-        settings->m_SFXVolume = std::clamp(settings->m_SFXVolume, 0.0, 1.0);
-        settings->m_MusicVolume = std::clamp(settings->m_MusicVolume, 0.0, 1.0);
-        settings->m_VoiceVolume = std::clamp(settings->m_VoiceVolume, 0.0, 1.0);
+        const char*              name;
+        int32_t CGameSettings::* member;
+        int32_t                  last;
+    };
+    const IndexField kIndexFields[] = {
+        { "CursorType", &CGameSettings::m_CursorType, kSettingsCrosshairTypes - 1 },
+        { "ResolutionIndex", &CGameSettings::m_ResolutionIndex, kMaxDisplayModes - 1 },
+        { "WaterQuality", &CGameSettings::m_WaterQuality, kSettingsQualityLevels - 1 },
+        { "TextureQuality", &CGameSettings::m_TextureQuality, kSettingsQualityLevels - 1 },
+        { "TerrainQuality", &CGameSettings::m_TerrainQuality, kSettingsQualityLevels - 1 },
+        { "ShadowQuality", &CGameSettings::m_ShadowQuality, kSettingsQualityLevels - 1 },
+    };
+
+    // The menus index their lists with these and the volumes go to the
+    // mixer: whatever the file says, each is brought into its range.
+    void ClampLoadedValues(CConsole& console, CGameSettings* settings)
+    {
+        for (const IndexField& field : kIndexFields)
+        {
+            int32_t& value = settings->*field.member;
+            int32_t kept = std::clamp(value, 0, field.last);
+            if (kept != value)
+                console.Printf("WARNING! XML settings '%s': %s %d is outside 0..%d, using %d", kSettingsFile,
+                               field.name, value, field.last, kept);
+            value = kept;
+        }
+        for (const SettingsField& field : kFields)
+        {
+            if (field.kind != EField::kDouble)
+                continue;
+            double& value = settings->*field.doubleMember;
+            double kept = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+            if (kept != value || std::isnan(value))
+                console.Printf("WARNING! XML settings '%s': %s %g is outside 0..1, using %g", kSettingsFile,
+                               field.name, value, kept);
+            value = kept;
+        }
     }
 
     void WriteField(TiXmlElement* values, const SettingsField& field, CGameSettings* settings)
@@ -209,7 +242,7 @@ void LoadGameSettings(CGameEngine* engine, CGameSettings* settings)
             settings->m_Username = name;
         for (const SettingsField& field : kFields)
             ReadField(values, field, settings);
-        ClampLoadedValues(settings);
+        ClampLoadedValues(console, settings);
     }
     console.Printf("Loaded XML settings file '%s'!", kSettingsFile);
 }

@@ -12,8 +12,11 @@
 //
 // "Settings.xml": a root element GameSettings holding one element Values that
 // carries one attribute per member, named as in the comments below. A missing
-// file, or a missing attribute, keeps the value the record already has; the
-// resolution index and the volumes are kept within their ranges on load.
+// file, or a missing attribute, keeps the value the record already has. A
+// value that selects a row or an item (the resolution row, the crosshair,
+// the four quality levels) and the volumes are brought into their ranges on
+// load, each with a console line, since the menus index their lists with
+// them.
 //
 // Threads: main thread only.
 #pragma once
@@ -23,13 +26,17 @@
 
 class CGameEngine;
 
+// The lists the settings select from.
+const int kSettingsQualityLevels = 3;   // Low, Medium, High: water, texture, terrain and shadow quality
+const int kSettingsCrosshairTypes = 5;  // the crosshair pictures CursorType picks
+
 class CGameSettings
 {
 public:
     CGameSettings();
 
     std::string m_Username;               // Username
-    int32_t     m_CursorType;             // CursorType
+    int32_t     m_CursorType;             // CursorType: 0 .. kSettingsCrosshairTypes - 1
     int32_t     m_Difficulty;             // Difficulty
     double      m_SFXVolume;              // SFXVolume
     double      m_MusicVolume;            // MusicVolume
@@ -42,10 +49,10 @@ public:
     uint8_t     m_DisplayFPS;             // DisplayFPS
     int32_t     m_FOV;                    // FOV, degrees
     int32_t     m_FOVType;                // FOVType
-    int32_t     m_WaterQuality;           // WaterQuality
+    int32_t     m_WaterQuality;           // WaterQuality: 0 .. kSettingsQualityLevels - 1
     int32_t     m_TextureQuality;         // TextureQuality: 0 low, 1 medium, 2 high
-    int32_t     m_TerrainQuality;         // TerrainQuality
-    int32_t     m_ShadowQuality;          // ShadowQuality
+    int32_t     m_TerrainQuality;         // TerrainQuality: 0 .. kSettingsQualityLevels - 1
+    int32_t     m_ShadowQuality;          // ShadowQuality: 0 .. kSettingsQualityLevels - 1
     int32_t     m_MSAAQuality;            // MSAAQuality
     int32_t     m_TextureFilterQuality;   // TextureFilterQuality
     int32_t     m_InteriorRenderQuality;  // InteriorRenderQuality

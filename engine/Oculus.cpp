@@ -92,6 +92,19 @@ namespace
         StartHeadsetInGame(d.resolutionWidth, d.resolutionHeight);
     }
 
+    // The sizes are only reported: the eye texture is the whole panel.
+    void LogRecommendedEyeSizes(hmd::CHeadsetBackend* headset)
+    {
+        int32_t left[2] = {}, right[2] = {};
+        if (!headset->RecommendedEyeSize(0, &left[0], &left[1]) || !headset->RecommendedEyeSize(1, &right[0], &right[1]))
+        {
+            Console().Printf("Oculus - the headset recommends no texture sizes");
+            return;
+        }
+        Console().Printf("Oculus Recommended texture sizes (%d %d), (%d, %d) Total Render Target = (%d %d)", left[0],
+                         left[1], right[0], right[1], left[0] + right[0], left[1] > right[1] ? left[1] : right[1]);
+    }
+
     bool CreateEyeTexture(IDirect3DDevice9* device, int width, int height)
     {
         ReleaseOculusEyeTexture();
@@ -174,15 +187,20 @@ void ConfigureOculusRendering()
     IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !device)
         return;
+    hmd::CHeadsetBackend* headset = hmd::Backend();
     int width = g_pOculusHmd->resolutionWidth;
     int height = g_pOculusHmd->resolutionHeight;
     Console().Printf("Initializing Oculus VR 0.4.1 Direct3D Render settings...");
-    Console().Printf("Oculus Recommended texture sizes (%d %d), (%d, %d) Total Render Target = (%d %d)", width / 2,
-                     height, width / 2, height, width / 2 * 2, height);
+    LogRecommendedEyeSizes(headset);
     ComputeOculusEyeViewports(width, height, g_OculusEyeViewports);
     if (gv_oculus_do_custom_distortion <= 0.0f)
     {
         Console().Printf("Oculus - SDK-Distortion is ENABLED!");
+        if (!headset->ConfigureRendering(width, height))
+        {
+            Console().Printf("ERROR! ovrHmd_ConfigureRendering() - Oculus VR Init FAILED!");
+            return;
+        }
         Console().Printf("ovrHmd_ConfigureRendering() - Initialized OculusVR Direct3D render settings successfully!");
         if (!CreateEyeTexture(device, width, height))
         {
@@ -193,8 +211,14 @@ void ConfigureOculusRendering()
     }
     else
     {
+        // The game's own distortion has no meshes: nothing is set up for it.
         Console().Printf("Oculus - Client-Distortion is ENABLED!");
-        Console().Printf("Oculus - TODO: Create meshes for distortion...");
+        Console().Printf("Oculus - no distortion meshes: the client distortion is not configured");
+    }
+    if (!headset->AttachToWindow(g_Engine.m_hWnd))
+    {
+        Console().Printf("ERROR! ovrHmd_AttachToWindow() - Oculus VR Init FAILED!");
+        return;
     }
     Console().Printf("ovrHmd_AttachToWindow() - Attached OculusVR to window successfully!");
     Console().Printf("Oculus Init FINISHED!");
@@ -342,6 +366,31 @@ bool SetOculusWarpParams(int /*eye*/)
 bool ResetOculusOrientation()
 {
     return gv_use_oculus_vr >= 1.0f && IsFirstGenerationHeadsetActive();
+}
+
+void OutputOculusStatus(bool verbose, void (*printer)(void* context, const char* text), void* context)
+{
+    if (!printer)
+        return;
+    char line[1024];   // longer than the description whole, so no field is cut
+    const OculusRenderDesc& d = g_OculusRenderDesc;
+    bool active = IsFirstGenerationHeadsetActive();
+    snprintf(line, sizeof(line), "Oculus VR Status: %s", active ? "headset active" : "no headset, emulating the dummy device");
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Product: %s", d.productName);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Manufacturer: %s", d.manufacturer);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Display: %s", d.displayName);
+    printer(context, line);
+    snprintf(line, sizeof(line), "    Resolution: %dx%d ( each eye = %dx%d )", d.resolutionWidth, d.resolutionHeight,
+             d.resolutionWidth / 2, d.resolutionHeight);
+    printer(context, line);
+    if (!verbose || !active)
+        return;
+    snprintf(line, sizeof(line), "    Orientation: yaw %0.2f, pitch %0.2f, roll %0.2f", g_HeadOrientation[0],
+             g_HeadOrientation[1], g_HeadOrientation[2]);
+    printer(context, line);
 }
 
 const char* GetOculusHmdDisplayName()

@@ -72,6 +72,10 @@ void        SetDefaultOculusWarpParams(int eye);
 bool        SetOculusWarpParams(int eye);
 
 bool        ResetOculusOrientation();   // console command oculus_reset
+// The first-generation path's status report (console command oculus_status):
+// one text a line, handed to the printer with the context; verbose adds the
+// head's angles.
+void        OutputOculusStatus(bool verbose, void (*printer)(void* context, const char* text), void* context);
 
 // Second-generation helpers that nothing calls.
 const char* GetOculusHmdDisplayName();

@@ -611,7 +611,7 @@ void CXAudio::Update()
     UpdateMusicFlags();
     if (m_3DUpdates && (m_UpdateParity == 0 || gv_high_quality_audio >= 1.0f || settling))
     {
-        ComputeListener(g_Engine.m_vViewPosition, g_Engine.m_vViewAngles, &m_Listener);
+        ComputeListener(g_matView, &m_Listener);
         // TODO(ui): the player's chosen spawn and the menu actions' view flag are not declared yet.
         bool hidden = view.menu || !view.windowActive || view.roundOver;
         UpdateLoopCues(hidden);
@@ -629,7 +629,7 @@ CXAudio::SoundView CXAudio::GatherSoundView() const
     view.musicVolume = settings.m_MusicVolume;
     view.voiceVolume = settings.m_VoiceVolume;
     view.menu = g_GUIServices.m_pfnIsMenuScreen();
-    view.windowActive = true;   // TODO(engine): CWindowsInterface::IsGameWindowActive is not declared yet.
+    view.windowActive = g_Engine.IsGameWindowActive();
     view.roundOver = g_Engine.m_RoundOver;
     view.musicDuringGame = gv_music_during_game > 0.0f;
     SoundWorldView world = {};
@@ -713,21 +713,17 @@ void CXAudio::SweepFinishedSlots()
         finished[i]->Destroy();
 }
 
-void CXAudio::ComputeListener(const D3DXVECTOR3& viewPosition, const D3DXVECTOR3& viewAngles,
-                              X3DAUDIO_LISTENER* listener)
+void CXAudio::ComputeListener(const D3DXMATRIX& view, X3DAUDIO_LISTENER* listener)
 {
-    // TODO(render): the process-wide view matrix is not declared yet; the
-    // axes follow from the view angles as a yaw-pitch rotation would build them.
-    const float degrees = 3.14159265f / 180.0f;
-    float pitch = viewAngles.x * degrees, yaw = viewAngles.y * degrees;
-    D3DXVECTOR3 front(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
-    D3DXVECTOR3 right(std::cos(yaw), 0.0f, -std::sin(yaw));   // always horizontal and orthogonal to front
-    // top = front x right (left-handed), unit length as both are.
-    D3DXVECTOR3 top(front.y * right.z - front.z * right.y, front.z * right.x - front.x * right.z,
-                    front.x * right.y - front.y * right.x);
-    listener->OrientFront = front;
-    listener->OrientTop = top;
-    listener->Position = D3DXVECTOR3(-viewPosition.x, -viewPosition.y, -viewPosition.z);
+    // The rotation's columns are the view's axes in the world; the eye is
+    // the translation taken back through the rotation.
+    const float (&m)[4][4] = view.m;
+    listener->OrientFront = D3DXVECTOR3(m[0][2], m[1][2], m[2][2]);
+    listener->OrientTop = D3DXVECTOR3(m[0][1], m[1][1], m[2][1]);
+    const float tx = m[3][0], ty = m[3][1], tz = m[3][2];
+    listener->Position = D3DXVECTOR3(-(tx * m[0][0] + ty * m[0][1] + tz * m[0][2]),
+                                     -(tx * m[1][0] + ty * m[1][1] + tz * m[1][2]),
+                                     -(tx * m[2][0] + ty * m[2][1] + tz * m[2][2]));
 }
 
 // ---- the looping cues ----

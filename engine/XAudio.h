@@ -151,10 +151,10 @@ public:
     // The volume rules: the first eight categories from the view (the two
     // skid categories are left as they are).
     static void ComputeCategoryVolumes(const SoundView& view, float volumes[kCategoryCount]);
-    // The listener at the true eye (the view position holds it negated),
-    // facing along the view angles (degrees: pitch about x, yaw about y).
-    static void ComputeListener(const D3DXVECTOR3& viewPosition, const D3DXVECTOR3& viewAngles,
-                                X3DAUDIO_LISTENER* listener);
+    // The listener from the view matrix the view step built (row vectors,
+    // world to view): at the eye, facing the way the view looks, its top the
+    // view's up. The axes are the rotation's own, so they are orthonormal.
+    static void ComputeListener(const D3DXMATRIX& view, X3DAUDIO_LISTENER* listener);
     // The cue names of the game's players; null for nothing.
     static const char* EnterVehicleCueName(int entityType);
     static const char* BulletImpactCueName(int surface);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -75,6 +76,26 @@ namespace
         }
     }
 
+    // Joint indices come from signed bytes and weights from bytes in
+    // hundredths: a cached vertex outside that came from no model, and an
+    // index that is not a whole number must never reach a cast to int.
+    const float kLowestJoint = -128.0f, kHighestJoint = 127.0f, kHighestWeight = 2.55f;
+
+    bool IsUsable(const SkinnedVertex& vertex)
+    {
+        const float* fields = vertex.position;
+        for (int f = 0; f < CSkinnedVertexCache::kVertexFloats; ++f)
+            if (!std::isfinite(fields[f]))
+                return false;
+        for (float joint : vertex.boneIndices)
+            if (joint < kLowestJoint || joint > kHighestJoint || joint != std::trunc(joint))
+                return false;
+        for (float weight : vertex.weights)
+            if (weight < 0.0f || weight > kHighestWeight)
+                return false;
+        return true;
+    }
+
     long FileLength(FILE* file)
     {
         if (fseek(file, 0, SEEK_END) != 0)
@@ -132,9 +153,17 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
         g_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
         return VertexCacheRead::Failed;
     }
-    vertices->resize(count);
+    std::vector<SkinnedVertex> read(count);
     for (int32_t i = 0; i < count; ++i)
-        DecodeVertex(&bytes[static_cast<size_t>(i) * kVertexBytes], &(*vertices)[i]);
+        DecodeVertex(&bytes[static_cast<size_t>(i) * kVertexBytes], &read[i]);
+    for (int32_t i = 0; i < count; ++i)
+        if (!IsUsable(read[i]))
+        {
+            g_Console.Printf("ERROR! Vertex cache '%s' holds a value no model gives (vertex %d), rebuilding it",
+                             cachePath, static_cast<int>(i));
+            return VertexCacheRead::BadValue;
+        }
+    vertices->swap(read);
     return VertexCacheRead::Read;
 }
 

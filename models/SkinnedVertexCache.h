@@ -8,8 +8,11 @@
 // magic or version.
 //
 // The cache is an optimisation only. Read refuses a file that is older than
-// its model, whose count is not the count the model builds, or whose length is
-// not exactly the count's; the caller then rebuilds and writes the file again.
+// its model, whose count is not the count the model builds, whose length is
+// not exactly the count's, or that holds a value no model gives: a field that
+// is not a finite number, a joint index that is not a whole number of a
+// model's signed-byte range, or a weight outside what a weight byte gives
+// (0 to 2.55). The caller then rebuilds and writes the file again.
 // Write goes through a temporary file and a rename, so a failed or cut write
 // never leaves a damaged cache behind.
 //
@@ -28,6 +31,7 @@ enum class VertexCacheRead
     Missing,    // no cache file
     Stale,      // the model file is newer than the cache
     Mismatch,   // wrong count or length
+    BadValue,   // a value no model gives (see above)
     Failed,     // the file exists but could not be read
 };
 

@@ -78,13 +78,14 @@ void CGameEngine::DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* textur
     if (texture)
         m_pSprite->Draw(texture, sourceRect, nullptr, nullptr, colour);
     device->SetRenderState(D3DRS_COLORWRITEENABLE, kWriteAll);
+    // The queued sprite is drawn here, with the states of this moment: the
+    // additive factors are still set, and put back only after it.
+    m_pSprite->Flush();
     if (g_bAdditiveSprites)
     {
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     }
-    // The queued sprite is drawn here, with the states of this moment.
-    m_pSprite->Flush();
     m_pSprite->End();
 }
 

@@ -271,7 +271,7 @@ void CDevice9::SimulateDeviceLoss(uint32_t lostChecks)
 
 uint32_t CDevice9::GetAvailableTextureMem()
 {
-    return 512u * 1024u * 1024u;
+    return m_pRenderer->TextureMemory();
 }
 
 HRESULT CDevice9::EvictManagedResources()

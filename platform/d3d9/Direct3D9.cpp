@@ -1,4 +1,5 @@
 #include "platform/d3d9/Direct3D9Object.h"
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/Device9.h"
 #include "platform/d3d9/Formats9.h"
 #include "platform/system/Log.h"
@@ -95,6 +96,13 @@ HRESULT CDirect3D9::GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_
     return S_OK;
 }
 
+// No device exists when the game reads the object's caps: the gl backend
+// answers from a context of its own, made once.
+const BackendCapabilities& CDirect3D9::Capabilities() const
+{
+    return m_Backend == EGraphicsBackend::kGl ? ProbedGlCapabilities() : gfx::RecordingCapabilities();
+}
+
 bool CDirect3D9::ModeAt(uint32_t index, D3DDISPLAYMODE* mode) const
 {
     if (m_Backend == EGraphicsBackend::kRecording)
@@ -161,7 +169,7 @@ HRESULT CDirect3D9::CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE, D3DFORMAT, u
 {
     if (adapter != 0)
         return D3DERR_INVALIDCALL;
-    return StandardFormatSupport(checkFormat, usage, rType) ? S_OK : D3DERR_NOTAVAILABLE;
+    return FormatSupportedBy(Capabilities(), checkFormat, usage, rType) ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT CDirect3D9::CheckDeviceMultiSampleType(uint32_t adapter, D3DDEVTYPE, D3DFORMAT surfaceFormat, BOOL,
@@ -192,7 +200,7 @@ HRESULT CDirect3D9::GetDeviceCaps(uint32_t adapter, D3DDEVTYPE deviceType, D3DCA
 {
     if (adapter != 0 || !pCaps)
         return D3DERR_INVALIDCALL;
-    FillStandardCaps(pCaps);
+    FillCapsFrom(Capabilities(), pCaps);
     pCaps->DeviceType = deviceType;
     return S_OK;
 }
@@ -220,43 +228,4 @@ HRESULT CDirect3D9::CreateDevice(uint32_t adapter, D3DDEVTYPE, HWND focusWindow,
     }
     *ppDevice = device;
     return S_OK;
-}
-
-void FillStandardCaps(D3DCAPS9* caps)
-{
-    std::memset(caps, 0, sizeof *caps);
-    caps->DeviceType = D3DDEVTYPE_HAL;
-    caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    caps->DevCaps2 = D3DDEVCAPS2_STREAMOFFSET;
-    caps->PrimitiveMiscCaps = D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_INDEPENDENTWRITEMASKS;
-    caps->TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP;
-    caps->MaxTextureWidth = 8192;
-    caps->MaxTextureHeight = 8192;
-    caps->MaxAnisotropy = 16;
-    caps->MaxTextureBlendStages = kMaxTextureStages;
-    caps->MaxSimultaneousTextures = kMaxTextureStages;
-    caps->MaxPrimitiveCount = 0x7FFFFFFF;
-    caps->MaxVertexIndex = 0x7FFFFFFF;
-    caps->MaxStreams = kMaxStreams;
-    caps->MaxStreamStride = 2048;
-    caps->VertexShaderVersion = D3DVS_VERSION(3, 0);
-    caps->MaxVertexShaderConst = 256;
-    caps->PixelShaderVersion = D3DPS_VERSION(3, 0);
-    caps->NumSimultaneousRTs = kMaxRenderTargets;
-    caps->MaxPointSize = 64.0f;
-}
-
-bool StandardFormatSupport(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type)
-{
-    const FormatInfo* info = FindFormat(format);
-    if (!info)
-        return false;
-    if ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->depth)
-        return false;
-    if ((usage & D3DUSAGE_RENDERTARGET) && (info->depth || info->compressed || format == D3DFMT_L8 ||
-                                            format == D3DFMT_A8L8 || format == D3DFMT_A8))
-        return false;
-    if (info->depth && type == D3DRTYPE_CUBETEXTURE)
-        return false;
-    return true;
 }

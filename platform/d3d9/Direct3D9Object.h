@@ -2,9 +2,10 @@
 //
 // The Direct3D object: one adapter (the first display), its modes (SDL's on
 // the gl backend, a fixed list on the recording backend), the caps and format
-// checks of its backend, and device creation.
+// checks of its backend (Caps9.h), and device creation.
 #pragma once
 
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/Direct3D9.h"
 
 #include <atomic>
@@ -40,12 +41,9 @@ public:
 private:
     ~CDirect3D9() = default;
     bool ModeAt(uint32_t index, D3DDISPLAYMODE* mode) const;
+    const BackendCapabilities& Capabilities() const;
 
     EGraphicsBackend      m_Backend;
     std::atomic<uint32_t> m_Refs{ 1 };
 };
 
-// Caps and formats the recording backend reports: those of the gl backend on
-// a GL 3.3 device, so the game takes the same paths on both.
-void FillStandardCaps(D3DCAPS9* caps);
-bool StandardFormatSupport(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type);

@@ -1,6 +1,7 @@
 // The gl backend's renderer: the context, presentation, clears, copies,
 // read-back, queries, caps and the freeing of objects.
 #include "platform/d3d9/GlRenderer.h"
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/Direct3D9Object.h"
 #include "platform/d3d9/Formats9.h"
 #include "platform/d3d9/GlFixedFunction.h"
@@ -46,19 +47,11 @@ CGlRenderer::CGlRenderer(SDL_Window* window, SDL_GLContext context)
 bool CGlRenderer::Initialise()
 {
     MakeCurrent();
-    if (epoxy_gl_version() < 33)
-    {
-        sys::LogError("Direct3D9::[OpenGL %d.%d is older than 3.3]", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    if (!ReadGlCapabilities(&m_Caps))
         return false;
-    }
     m_ClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-    m_S3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     if (m_ClipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    GLint samples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    m_MaxSamples = static_cast<uint32_t>(std::clamp(samples, 1, 8));
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
     m_pFixed = new CGlFixedFunction();
     if (!m_pFixed->Build(m_ClipControl))
         return false;
@@ -475,15 +468,19 @@ bool CGlRenderer::QueryResult(CQuery9* query, bool flush, uint64_t* result)
 // ---------------------------------------------------------------- caps and formats
 void CGlRenderer::FillCaps(D3DCAPS9* caps) const
 {
-    FillStandardCaps(caps);
-    uint32_t size = static_cast<uint32_t>(std::min<GLint>(m_MaxTextureSize, 8192));
-    caps->MaxTextureWidth = caps->MaxTextureHeight = size;
+    FillCapsFrom(m_Caps, caps);
 }
 
 bool CGlRenderer::SupportsFormat(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type) const
 {
-    const FormatInfo* info = FindFormat(format);
-    if (!info || !FindGlFormat(format) || !StandardFormatSupport(format, usage, type))
-        return false;
-    return !info->compressed || m_S3tc;
+    return FindGlFormat(format) && FormatSupportedBy(m_Caps, format, usage, type);
+}
+
+// The free memory changes as textures come and go: asked each time.
+uint32_t CGlRenderer::TextureMemory()
+{
+    BackendCapabilities now = m_Caps;
+    if (MakeCurrent())
+        ReadGlCapabilities(&now);
+    return AvailableTextureMemory(now);
 }

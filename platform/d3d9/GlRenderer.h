@@ -29,6 +29,7 @@
 // Vertex attribute locations (shared with the effect programs): see kAttrib*.
 #pragma once
 
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/Renderer9.h"
 
 #include <epoxy/gl.h>
@@ -108,7 +109,8 @@ public:
 
     void     FillCaps(D3DCAPS9* caps) const override;
     bool     SupportsFormat(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type) const override;
-    uint32_t MaxSamples() const override { return m_MaxSamples; }
+    uint32_t MaxSamples() const override { return m_Caps.maxSamples; }
+    uint32_t TextureMemory() override;
 
 private:
     // Target identity for the framebuffer cache: GL names of what is attached.
@@ -181,9 +183,7 @@ private:
     std::thread::id   m_Thread;
     CGlFixedFunction* m_pFixed = nullptr;
     bool              m_ClipControl = false;
-    bool              m_S3tc = false;
-    uint32_t          m_MaxSamples = 4;
-    GLint             m_MaxTextureSize = 8192;
+    BackendCapabilities m_Caps;          // what this context said at start
     D3DPRESENT_PARAMETERS m_Params{};
     CSurface9*        m_pBackBuffer = nullptr;
 

@@ -1,4 +1,5 @@
 #include "platform/d3d9/ImageFile.h"
+#include "platform/d3d9/BmpFile.h"
 #include "platform/system/DevilLock.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
@@ -16,7 +17,6 @@ namespace
     const uint32_t kD3DXDefaultNonPow2 = 0xFFFFFFFEu;
 
     uint32_t U16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-    uint32_t U32(const uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
     uint32_t BigU16(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
     uint32_t BigU32(const uint8_t* p) { return (BigU16(p) << 16) | BigU16(p + 2); }
 
@@ -32,41 +32,15 @@ namespace
 
     d3dx::ImageResult ReadBmpInfo(const uint8_t* b, size_t size, d3dx::ImageInfo* info)
     {
-        if (size < 18)
-            return d3dx::ImageResult::Damaged;
-        uint32_t dataOffset = U32(b + 10), headerSize = U32(b + 14);
-        bool core = headerSize == 12;
-        if ((!core && headerSize < 40) || headerSize > 124 || size < 14 + size_t(headerSize))
-            return d3dx::ImageResult::Damaged;
-        int64_t width = core ? U16(b + 18) : int32_t(U32(b + 18));
-        int64_t height = core ? U16(b + 20) : int32_t(U32(b + 22));
-        uint32_t planes = U16(b + (core ? 22 : 26)), bits = U16(b + (core ? 24 : 28));
-        uint32_t compression = core ? 0 : U32(b + 30);
-        height = height < 0 ? -height : height;   // negative: rows stored top-down
-        d3dx::ImageResult sides = CheckSides(width, height);
-        if (sides != d3dx::ImageResult::Ok)
-            return sides;
-        bool bitsKnown = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        bool rle = compression == 1 || compression == 2;
-        // 16-bit texels are left out for the same reason as in TGA files.
-        bool layoutKnown = (compression == 0 && bits != 16) || (compression == 1 && bits == 8) ||
-                           (compression == 2 && bits == 4) || (compression == 3 && bits == 32);
-        if (planes != 1 || !bitsKnown)
-            return d3dx::ImageResult::Damaged;
-        if (!layoutKnown)
-            return d3dx::ImageResult::Unsupported;
-        size_t paletteBytes = bits <= 8 ? (size_t(1) << bits) * (core ? 3 : 4) : 0;
-        if (dataOffset < 14 + headerSize || dataOffset >= size || 14 + size_t(headerSize) + paletteBytes > size)
-            return d3dx::ImageResult::Damaged;
-        uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
-        if (!rle && rowBytes * uint64_t(height) > size - dataOffset)
-            return d3dx::ImageResult::Damaged;
-        // DevIL allocates what the header says the data takes before reading it.
-        if (!core && U32(b + 34) > size - dataOffset)
-            return d3dx::ImageResult::Damaged;
-        info->width = int(width);
-        info->height = int(height);
-        info->format = bits == 32 ? d3dx::PixelFormat::X8R8G8B8 : d3dx::PixelFormat::R8G8B8;
+        d3dx::BmpLayout layout;
+        d3dx::ImageResult result = d3dx::ParseBmp(b, size, &layout);
+        if (result != d3dx::ImageResult::Ok)
+            return result;
+        info->width = layout.width;
+        info->height = layout.height;
+        info->format = layout.masks[3] ? d3dx::PixelFormat::A8R8G8B8
+                     : layout.bits == 32 ? d3dx::PixelFormat::X8R8G8B8
+                                         : d3dx::PixelFormat::R8G8B8;
         return d3dx::ImageResult::Ok;
     }
 
@@ -260,6 +234,22 @@ namespace
         return decoded;
     }
 
+    // Bitmaps are ours but for their run-length layouts; the other formats
+    // are the image library's.
+    bool DecodeFlat(const void* data, size_t size, const d3dx::ImageInfo& info, d3dx::ImageLevel* level)
+    {
+        if (info.fileType == d3dx::ImageFileType::Bmp)
+        {
+            const uint8_t* bytes = static_cast<const uint8_t*>(data);
+            d3dx::BmpLayout layout;
+            if (d3dx::ParseBmp(bytes, size, &layout) != d3dx::ImageResult::Ok)
+                return false;
+            if (!layout.runLength)
+                return d3dx::DecodeBmp(bytes, size, layout, level);
+        }
+        return DecodeWithDevil(data, size, info, level);
+    }
+
     // The first face of a DDS, with every level the file holds.
     d3dx::ImageResult DecodeDds(const void* data, size_t size, std::vector<d3dx::ImageLevel>* levels)
     {
@@ -417,7 +407,7 @@ d3dx::ImageResult d3dx::DecodeImage(const void* data, size_t size, const DecodeO
     else
     {
         decoded.levels.resize(1);
-        result = DecodeWithDevil(data, size, info, &decoded.levels[0]) ? ImageResult::Ok : ImageResult::Damaged;
+        result = DecodeFlat(data, size, info, &decoded.levels[0]) ? ImageResult::Ok : ImageResult::Damaged;
     }
     if (result != ImageResult::Ok)
         return result;

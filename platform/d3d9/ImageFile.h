@@ -5,15 +5,17 @@
 // D3DXGetImageInfoFromFile. The device core asks for a decoded image and
 // uploads its levels; nothing here touches a device.
 //
-// Formats: BMP, TGA, PNG and JPEG go through DevIL (every DevIL call under
-// sys::DevilMutex()); DDS goes through our own reader (DdsFile.h), whose first
-// face is decoded to texels here. A texture that must stay block-compressed,
-// or a cube map, is read with DdsFile.h directly. Before DevIL sees a file,
-// its header is checked here against the file's length and against
-// kMaxImageSide / kMaxImageTexels, and only the four formats above are
-// handed over, so a damaged or hostile file is refused before a decoder
-// allocates for it. 15- and 16-bit BMP and TGA texels are refused as
-// unsupported: DevIL's readers for them return fewer texels than they report.
+// Formats: TGA, PNG and JPEG go through DevIL (every DevIL call under
+// sys::DevilMutex()); BMP goes through our own reader (BmpFile.h), which
+// leaves DevIL only its run-length layouts; DDS goes through our own reader
+// (DdsFile.h), whose first face is decoded to texels here. A texture that
+// must stay block-compressed, or a cube map, is read with DdsFile.h directly.
+// Before a decoder sees a file, its header is checked here against the
+// file's length and against kMaxImageSide / kMaxImageTexels, and a file is
+// described as readable only in a layout its decoder reads, so the info
+// calls and the loads agree and a damaged or hostile file is refused before
+// a decoder allocates for it. 15- and 16-bit TGA texels are refused as
+// unsupported: DevIL's reader for them returns fewer texels than it reports.
 //
 // What a decode does, in order, as the texture loader does it:
 //   1. texels become BGRA bytes (D3DCOLOR order), rows top-down, pitch

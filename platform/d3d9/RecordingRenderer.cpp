@@ -1,6 +1,7 @@
 // The recording backend's renderer: no GPU. Clears, fills and copies act on
 // the system-memory texels so a test can read what a scene left behind;
 // draws leave no pixels; an occlusion query counts the draws it enclosed.
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/Direct3D9Object.h"
 #include "platform/d3d9/Formats9.h"
 #include "platform/d3d9/Renderer9.h"
@@ -143,12 +144,14 @@ namespace
             return true;
         }
 
-        void FillCaps(D3DCAPS9* caps) const override { FillStandardCaps(caps); }
+        // What the test set (Caps9.h), as a driver would answer.
+        void FillCaps(D3DCAPS9* caps) const override { FillCapsFrom(gfx::RecordingCapabilities(), caps); }
         bool SupportsFormat(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type) const override
         {
-            return StandardFormatSupport(format, usage, type);
+            return FormatSupportedBy(gfx::RecordingCapabilities(), format, usage, type);
         }
-        uint32_t MaxSamples() const override { return 4; }
+        uint32_t MaxSamples() const override { return gfx::RecordingCapabilities().maxSamples; }
+        uint32_t TextureMemory() override { return AvailableTextureMemory(gfx::RecordingCapabilities()); }
 
     private:
         uint64_t m_Draws = 0;

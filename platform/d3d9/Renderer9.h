@@ -154,6 +154,7 @@ public:
     virtual void     FillCaps(D3DCAPS9* caps) const = 0;
     virtual bool     SupportsFormat(D3DFORMAT format, uint32_t usage, D3DRESOURCETYPE type) const = 0;
     virtual uint32_t MaxSamples() const = 0;
+    virtual uint32_t TextureMemory() = 0;          // free bytes as the driver says; 0 when it does not
 };
 
 CRenderer* CreateRecordingRenderer();

@@ -12,6 +12,9 @@ namespace
         bool        Open(hmd::HeadsetDescription*) override { return false; }
         void        Close() override {}
         bool        IsOpen() override { return false; }
+        bool        RecommendedEyeSize(int, int32_t*, int32_t*) override { return false; }
+        bool        ConfigureRendering(int32_t, int32_t) override { return false; }
+        bool        AttachToWindow(const void*) override { return false; }
         bool        ReadPose(hmd::HeadsetPose*) override { return false; }
         bool        SubmitFrame() override { return false; }
     };
@@ -47,6 +50,32 @@ bool hmd::CFakeHeadset::Open(HeadsetDescription* description)
     m_Open = true;
     if (description)
         *description = m_Description;
+    return true;
+}
+
+bool hmd::CFakeHeadset::RecommendedEyeSize(int eye, int32_t* width, int32_t* height)
+{
+    if (!m_Open || !m_GivesRecommendedSizes || eye < 0 || eye > 1 || !width || !height)
+        return false;
+    *width = m_RecommendedEye[eye][0];
+    *height = m_RecommendedEye[eye][1];
+    return true;
+}
+
+bool hmd::CFakeHeadset::ConfigureRendering(int32_t width, int32_t height)
+{
+    if (!m_Open || !m_RenderingWorks)
+        return false;
+    m_ConfiguredSize[0] = width;
+    m_ConfiguredSize[1] = height;
+    return true;
+}
+
+bool hmd::CFakeHeadset::AttachToWindow(const void* window)
+{
+    if (!m_Open || !m_AttachWorks)
+        return false;
+    m_AttachedWindow = window;
     return true;
 }
 

@@ -5,6 +5,9 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
+#include "engine/Oculus.h"
+#include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3DXEffect.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "platform/d3d9/GraphicsJournal.h"
@@ -285,4 +288,70 @@ TEST_F(ConsoleCommands, ClearEmptiesTheLines)
     Execute("CLEAR", false);
     EXPECT_STREQ(m_Console->m_Lines[0], "");
     EXPECT_STREQ(m_Console->m_Lines[1], "");
+}
+
+// reload_shaders reads both effect files again, even when they are loaded:
+// the old effects go and the edited files' effects take their slots.
+TEST_F(ConsoleCommands, ReloadShadersReadsLoadedEffectsAgain)
+{
+    CEngineDevice device;
+    ASSERT_NE(device.Device(), nullptr);
+    auto effect = [](const char* parameter) {
+        return std::string("float4 ") + parameter + ";\n"
+               "fragment PS { layout(location = 0) out vec4 o; void main() { o = " + parameter + "; } }\n"
+               "technique T { pass P { PixelShader = PS; } }\n";
+    };
+    device.Root().WriteFile("data/shaders/entityrender.shader", effect("g_Before"));
+    device.Root().WriteFile("data/shaders/robots.shader", effect("g_Before"));
+    ID3DXEffect* savedEntity = pEntityEffect;
+    ID3DXEffect* savedRobots = pRobotsEffect;
+    pEntityEffect = pRobotsEffect = nullptr;
+    Execute("reload_shaders");
+    ASSERT_NE(pEntityEffect, nullptr);
+    ASSERT_NE(pRobotsEffect, nullptr);
+    ID3DXEffect* first = pEntityEffect;
+    first->AddRef();
+
+    device.Root().WriteFile("data/shaders/entityrender.shader", effect("g_After"));
+    device.Root().WriteFile("data/shaders/robots.shader", effect("g_After"));
+    ClearCallJournal();
+    Execute("reload_shaders");
+    ASSERT_NE(pEntityEffect, nullptr);
+    EXPECT_NE(pEntityEffect->GetParameterByName(nullptr, "g_After"), nullptr);
+    EXPECT_NE(pRobotsEffect->GetParameterByName(nullptr, "g_After"), nullptr);
+    EXPECT_EQ(pEntityEffect->GetParameterByName(nullptr, "g_Before"), nullptr);
+    EXPECT_EQ(first->Release(), 0u);   // the slot let the old effect go
+    EXPECT_TRUE(WasCalled("Terrain::InitializeEffect"));
+    pEntityEffect->Release();
+    pRobotsEffect->Release();
+    pEntityEffect = savedEntity;
+    pRobotsEffect = savedRobots;
+}
+
+// Commands whose feature this build has answer with it; those whose
+// feature it has not say so instead of doing nothing.
+TEST_F(ConsoleCommands, HeadsetStatusAndWarRoomAnswer)
+{
+    gv_use_oculus_vr = 0.0f;
+    m_Console->Clear();
+    Execute("oculus_status", false);
+    EXPECT_TRUE(PrintedLines().empty());   // only with the first-generation headset path on
+
+    gv_use_oculus_vr = 1.0f;
+    InitializeOculus(g_Engine);          // no headset: the dummy device stands in
+    m_Console->Clear();
+    Execute("oculus_status", false);
+    std::vector<std::string> lines = PrintedLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "Oculus VR Status: no headset, emulating the dummy device");
+    EXPECT_EQ(lines[1], "    Product: Dummy Device");
+    EXPECT_EQ(lines[3], "    Display: Dummy Device");
+    EXPECT_EQ(lines[4], "    Resolution: 1280x800 ( each eye = 640x800 )");
+    ShutdownOculus();
+
+    m_Console->Clear();
+    Execute("toggle_war_room", false);
+    lines = PrintedLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "toggle_war_room: the war room view is not available");
 }

@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 #include "engine/MonitorNames.h"
 #include "engine/Oculus.h"
+#include "platform/d3d9/Caps9.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
@@ -27,6 +28,10 @@ namespace
         auto it = std::find(journal.begin() + std::min<long>(from, journal.size()), journal.end(), call);
         return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
     }
+
+    class StartupLog : public LoggedRootTest
+    {
+    };
 
     // A device on the recording backend, made the way entering the game makes it.
     class RecordingDevice : public LoggedRootTest
@@ -174,10 +179,14 @@ TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
     EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
 }
 
-// The stubs' calls, and between them the device's own reset and set-up after
-// it (the device's journal: the reset, then the eviction that begins the
-// set-up) and the headset's render set-up (its console lines; a headset is
-// open for this).
+// The whole reset in one list: the stubs' calls and, between them, what the
+// built steps do (the loading screen's frame and the device's reset in the
+// device's journal; the font, sprite, line, GUI targets, render groups and
+// the headset's eye texture going and coming back; the log and console
+// lines). A first reset makes everything that the second then releases; a
+// headset is open so that its eye texture and render set-up take part.
+// Steps with no stub between them are seen together, so only their order
+// against the stubs (and the order the probes are watched in) counts.
 TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder)
 {
     const float   savedDk2 = gv_use_oculus_vr_dk2, savedFov = gv_fov;
@@ -188,20 +197,61 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
     gv_use_oculus_vr_dk2 = 1.0f;
     DetectOculusHeadset();
     ASSERT_TRUE(IsOculusHmdOpen());
+    g_Engine.m_D3D.ResetDevice(true);
+    ASSERT_NE(g_Engine.m_D3D.m_pFont, nullptr);
+    ASSERT_NE(g_pMiniMapRenderTexture, nullptr);
+    ASSERT_NE(g_pOculusEyeTexture, nullptr);
+    ASSERT_GT(g_Engine.m_RenderGroupCount, 0);
+    auto pointer = [](const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); };
     {
         CCallTimeline timeline;
         timeline.WatchConsole(g_Console);
+        timeline.WatchLog();
         timeline.WatchGraphics([this] { return m_Journal; });
+        timeline.WatchValue("font", [&] { return pointer(g_Engine.m_D3D.m_pFont); });
+        timeline.WatchValue("sprite", [&] { return pointer(g_Engine.m_pSprite); });
+        timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
+        timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
+        timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
+        timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
         m_Journal->Clear();
         g_Engine.m_D3D.ResetDevice(true);
         EXPECT_EQ(m_Journal->Count("Reset"), 1);
-        EXPECT_EQ(timeline.FirstOutOfOrder({ "CGUI::DeleteGUI", "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice",
-                                             "gfx:Reset", "gfx:EvictManagedResources", "CGUI::LoadResources",
-                                             "CGameEngine::ReloadEnvironment", "InitRobots", "CreateGPUParticles",
-                                             "HDRFormatsOnCreateDevice", "console:Oculus Init FINISHED!",
-                                             "CreateWaterResources" }),
+        EXPECT_EQ(timeline.FirstOutOfOrder({
+                      // release, in order
+                      "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
+                      "ReleaseWorldRenderResources", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
+                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
+                      "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
+                      "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
+                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "ReleasePostProcessResources",
+                      "CRenderTexture::Release", "CImposterSystem::Release",
+                      // the device's own reset and the set-up after it, seen together (the
+                      // log's lines before the device's calls: the probes' order)
+                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully", "gfx:Reset",
+                      "gfx:EvictManagedResources", "sprite", "line",
+                      // recreate, in order
+                      "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
+                      "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
+                      "log:InitRobots()", "InitRobots", "log:InitParticles()", "CreateGPUParticles",
+                      "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
+                      "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
+                      "log:Creating cubemap...", "gfx:CreateVertexDeclaration",   // seen together, as above
+                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "HDRFormatsOnCreateDevice",
+                      "HDRFormatsOnResetDevice", "console:Oculus Init FINISHED!", "eye texture",
+                      "CreateWaterResources", "GUI targets" }),
                   "")
             << timeline.Dump();
+        // Nothing is released after the reset that the set-up then needs,
+        // and nothing is made before it.
+        long reset = timeline.Find("gfx:Reset");
+        for (const char* release : { "CGUI::DeleteGUI", "ReleasePostProcessResources", "CImposterSystem::Release" })
+            EXPECT_EQ(timeline.Find(release, reset), -1) << release;
+        for (const char* make : { "CGUI::LoadResources", "InitRobots", "CreateWaterResources" })
+        {
+            long at = timeline.Find(make);
+            EXPECT_GT(at, reset) << make;
+        }
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
@@ -249,6 +299,50 @@ TEST_F(RecordingDevice, ScreenshotsTakeTheFirstUnusedNumber)
     ASSERT_TRUE(CDirect3D::NextScreenshotPath("Skarnhold", base, sizeof(base)));
     EXPECT_STREQ(base, "data\\screenshots\\Skarnhold_Screenshot0");
     EXPECT_EQ(m_Root.ReadFile("data/screenshots/Skarnhold_Screenshot0.png"), "old");
+}
+
+// The caps log and the texture memory figure say what the backend
+// supports, not what a card of old would: here a driver without block
+// compression and with 256 MB free, then one that does not say.
+TEST_F(StartupLog, DeviceCapsAreLoggedAsTheBackendReportsThem)
+{
+    struct Case { uint64_t memory; uint32_t side; const char* sides; double megabytes; };
+    const Case kCases[] = {
+        { uint64_t(256) << 20, 4096, "CDirect3D::[    Maximum texture dimensions: 4096x4096]", 256.0 },
+        { 0, 8192, "CDirect3D::[    Maximum texture dimensions: 8192x8192]", 0.0 },
+    };
+    for (const Case& c : kCases)
+    {
+        BackendCapabilities caps;
+        caps.blockCompression = false;
+        caps.textureMemoryBytes = c.memory;
+        caps.maxTextureSide = c.side;
+        gfx::SetRecordingCapabilities(caps);
+        gfx::SetGraphicsBackend(EGraphicsBackend::kRecording);
+        size_t before = Log().size();
+        g_Engine.m_D3D.Initialize();
+        g_Engine.m_DisplayModeIndex = 0;
+        g_Engine.m_GameSettings.m_ResolutionIndex = 0;
+        g_Engine.m_D3D.ChangeResolution();
+        ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+        std::string log = Log().substr(before);
+        for (const char* line : { "CDirect3D::[    Maximum number of lights: 0]",
+                                  "CDirect3D::[    Maximum vertex blend matrices: 0]",
+                                  "CDirect3D::[    Maximum simultaneous textures: 4]",
+                                  "CDirect3D::[    Maximum texture blend stages: 4]", c.sides })
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        char memory[64];
+        snprintf(memory, sizeof memory, "CDirect3D::[  %d (mb) Texture Memory ]", static_cast<int>(c.megabytes));
+        EXPECT_NE(log.find(memory), std::string::npos) << memory;
+        EXPECT_EQ(g_TextureMemoryMB, c.megabytes);
+        EXPECT_EQ(g_Engine.m_D3D.m_Caps.MaxAnisotropy, 1u);
+        EXPECT_EQ(g_Engine.m_D3D.m_pD3D->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                                           D3DFMT_DXT1),
+                  D3DERR_NOTAVAILABLE);
+        g_Engine.m_D3D.Shutdown();
+    }
+    gfx::ResetRecordingCapabilities();
+    gfx::ClearGraphicsBackendChoice();
 }
 
 TEST(MonitorNames, NameTheDisplayOfEachAdapter)

@@ -201,6 +201,44 @@ TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
     Key(SDL_SCANCODE_ESCAPE, false);
 }
 
+// The Escape that closes the console reaches it as a character through the
+// window procedure; the input step then sees the same press held and does
+// nothing with it, whatever is under control. Held on, it repeats a second
+// after the close, as any held Escape does.
+TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
+{
+    struct Case { const char* what; bool controlled; int32_t seat; const char* action; };
+    const Case kCases[] = {
+        { "nothing controlled", false, -1, "CGUI::OpenMenuWindow" },
+        { "on foot", true, -1, "EnterRTSMode" },
+        { "in a vehicle", true, 2, "CanExitVehicle" },
+    };
+    for (const Case& c : kCases)
+    {
+        CBaseEntity unit;
+        unit.m_Seat = c.seat;
+        g_pControlledEntity = c.controlled ? &unit : nullptr;
+        g_Console.m_Visible = true;
+        Advance(2000.0);
+        ClearCallJournal();
+        CWindowsInterface::WindowProc(nullptr, WM_CHAR, 27, 0);
+        EXPECT_FALSE(g_Console.m_Visible) << c.what;
+        Key(SDL_SCANCODE_ESCAPE, true);
+        Frame();
+        Advance(1000.0);
+        Frame();
+        EXPECT_EQ(CountCalls(c.action), 0) << c.what;
+        EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow") + CountCalls("EnterRTSMode") + CountCalls("CanExitVehicle"), 0)
+            << c.what;
+        Advance(1.0);
+        Frame();
+        EXPECT_EQ(CountCalls(c.action), 1) << c.what;
+        Key(SDL_SCANCODE_ESCAPE, false);
+        Frame();
+        g_pControlledEntity = nullptr;
+    }
+}
+
 // Offline, a soldier on foot goes back to the strategy view, and the menu
 // does not open in the same frame.
 TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
@@ -282,4 +320,59 @@ TEST_F(ProcessInputTest, EndOfRoundTurnsTheViewAQuarterDegreeAFrame)
     EXPECT_FLOAT_EQ(g_Engine.m_vViewAngles.y, 10.0f + 2 * 0.25f * gv_worldspeed);
     EXPECT_EQ(g_Engine.m_vViewAngles.x, 0.0f);
     EXPECT_EQ(g_Engine.m_vViewAngles.z, 0.0f);
+}
+
+// The pad's cursor follows the cursor the input step decided on: over the
+// strategy view it is shown and A clicks, with a unit under control it is
+// not, and an open console always has one.
+TEST_F(ProcessInputTest, PadCursorFollowsTheStepsCursorState)
+{
+    struct Case { const char* what; bool controlled; bool console; uint8_t gui, consoleFlag, click; };
+    const Case kCases[] = {
+        { "strategy view", false, false, 1, 0, 0x80 },
+        { "a unit under control", true, false, 0, 0, 0 },
+        { "console open over a unit", true, true, 0, 1, 0x80 },
+    };
+    CDirectInput& input = g_Engine.m_DirectInput;
+    for (const Case& c : kCases)
+    {
+        CBaseEntity unit;
+        unit.m_Seat = -1;
+        g_pControlledEntity = c.controlled ? &unit : nullptr;
+        g_Console.m_Visible = c.console;
+        Advance(100.0);
+        Frame();
+        EXPECT_EQ(g_CursorModeFlags[0], c.gui) << c.what;
+        EXPECT_EQ(g_CursorModeFlags[1], c.consoleFlag) << c.what;
+
+        for (PadState& pad : input.m_Pads)
+            pad = PadState{ {}, {}, CDirectInput::kPadNotConnected };
+        input.m_Pads[0].result = 0;
+        input.m_Pads[0].current.gamepad.buttons = kPadA;
+        g_GameStartTime = GetTimerTime() - 5000.0;
+        input.m_MouseState = MouseState{};
+        input.ApplyPads(GetTimerTime());
+        EXPECT_EQ(input.m_MouseState.buttons[0], c.click) << c.what;
+        g_pControlledEntity = nullptr;
+    }
+    g_GameStartTime = 0.0;
+}
+
+// A game start stamps the time the pad rule counts from: a pad button held
+// from the screen before reads as up for a second.
+TEST_F(ProcessInputTest, PadButtonsWaitASecondAfterAGameStart)
+{
+    CDirectInput& input = g_Engine.m_DirectInput;
+    for (PadState& pad : input.m_Pads)
+        pad = PadState{ {}, {}, CDirectInput::kPadNotConnected };
+    input.m_Pads[0].result = 0;
+    input.m_Pads[0].current.gamepad.buttons = kPadStart;
+    input.ApplyPads(GetTimerTime());
+    NoteGameStart();
+    EXPECT_EQ(g_GameStartTime, GetTimerTime());
+    Advance(1000.0);
+    EXPECT_FALSE(input.IsPadButtonDown(kPadStart));
+    Advance(1.0);
+    EXPECT_TRUE(input.IsPadButtonDown(kPadStart));
+    g_GameStartTime = 0.0;
 }

@@ -11,6 +11,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/headset/Headset.h"
+#include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 #include "tests/platform/audio/AudioFixture.h"
 #include "tests/support/CallTimeline.h"
@@ -122,8 +123,12 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     timeline.WatchValue("entities:state rows", [] { return std::to_string(g_EntityStates[kMaxEntities - 1].slot); });
     timeline.WatchLog();
     timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
+    g_GameStartTime = -1.0e9;
     Start(EGraphicsBackend::kRecording, "gv_use_oculus_vr_dk2 1\n");
     ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
+    // Entering the game is a game start for the pad rule, on the restarted clock.
+    EXPECT_GE(g_GameStartTime, 0.0);
+    EXPECT_LE(g_GameStartTime, g_Engine.GetTimerTime());
     EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
                                          "log:Initializing Oculus SDK", "entities:state rows",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
@@ -187,6 +192,43 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     EXPECT_EQ(timeline.Find("CGameEngine::StartWorld"), -1);
     g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
     gv_use_oculus_vr_dk2 = 0.0f;
+}
+
+// The status line comes at most every 2500 ms of frames, with the updates of
+// the last second and a ping of 0; before the game is entered there is none.
+TEST_F(StartedEngine, WritesTheStatusLineEveryTwoAndAHalfSeconds)
+{
+    Start(EGraphicsBackend::kRecording);
+    static int64_t fakeNs = 0;
+    fakeNs = sys::ReadCounter() + 100'000'000'000;
+    sys::SetCounterSource([] { return fakeNs; });
+    auto countLines = [this] {
+        std::string log = Log();
+        int count = 0;
+        for (size_t at = log.find("CGameEngine::[ Status... "); at != std::string::npos;
+             at = log.find("CGameEngine::[ Status... ", at + 1))
+            ++count;
+        return count;
+    };
+    int before = countLines();
+    std::vector<int> written;
+    for (int second = 1; second <= 10; ++second)
+    {
+        fakeNs += 1'000'000'000;
+        g_Engine.Frame();
+        written.push_back(countLines() - before);
+    }
+    EXPECT_EQ(written, (std::vector<int>{ 1, 1, 1, 2, 2, 2, 3, 3, 3, 4 }));
+    char line[64];
+    snprintf(line, sizeof line, "Status... %d FPS | Ping 0ms ]", g_Engine.m_UpdatesPerSecond);
+    EXPECT_NE(Log().rfind(line), std::string::npos) << line;
+
+    g_Engine.m_EngineState = ENGINE_STATE_STARTING;
+    fakeNs += 10'000'000'000;
+    g_Engine.Frame();
+    EXPECT_EQ(countLines() - before, 4);
+    g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
+    sys::SetCounterSource(nullptr);
 }
 
 TEST_F(StartedEngine, AHeadsetThatTakesNoFrameStillPresentsThroughTheDevice)

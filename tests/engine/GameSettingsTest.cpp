@@ -117,15 +117,47 @@ TEST_F(GameSettingsFile, FlagsReadYesNoAndLeaveOtherWordsAlone)
     }
 }
 
-TEST_F(GameSettingsFile, OutOfRangeIndexAndVolumesAreKeptInRange)
+// Every value that selects a list item or a row is brought into its list,
+// with a line that names it; values already in range pass without a line.
+TEST_F(GameSettingsFile, OutOfRangeSelectionsAndVolumesAreKeptInRange)
 {
-    m_Root.WriteFile("Settings.xml", "<GameSettings><Values ResolutionIndex=\"900\" SFXVolume=\"7\" "
-                                     "MusicVolume=\"-1\"/></GameSettings>");
+    struct Case { const char* attribute; int32_t CGameSettings::* member; int32_t kept; const char* logged; };
+    const Case kCases[] = {
+        { "CursorType=\"5\"", &CGameSettings::m_CursorType, 4, "CursorType 5 is outside 0..4, using 4" },
+        { "CursorType=\"-1\"", &CGameSettings::m_CursorType, 0, "CursorType -1 is outside 0..4, using 0" },
+        { "ResolutionIndex=\"900\"", &CGameSettings::m_ResolutionIndex, kMaxDisplayModes - 1,
+          "ResolutionIndex 900 is outside 0..31, using 31" },
+        { "WaterQuality=\"3\"", &CGameSettings::m_WaterQuality, 2, "WaterQuality 3 is outside 0..2, using 2" },
+        { "TextureQuality=\"-7\"", &CGameSettings::m_TextureQuality, 0, "TextureQuality -7 is outside 0..2, using 0" },
+        { "TerrainQuality=\"2147483647\"", &CGameSettings::m_TerrainQuality, 2,
+          "TerrainQuality 2147483647 is outside 0..2, using 2" },
+        { "ShadowQuality=\"9\"", &CGameSettings::m_ShadowQuality, 2, "ShadowQuality 9 is outside 0..2, using 2" },
+        { "ShadowQuality=\"1\"", &CGameSettings::m_ShadowQuality, 1, nullptr },
+        { "CursorType=\"4\"", &CGameSettings::m_CursorType, 4, nullptr },
+    };
+    for (const Case& c : kCases)
+    {
+        m_Root.WriteFile("Settings.xml", std::string("<GameSettings><Values ") + c.attribute + "/></GameSettings>");
+        CGameSettings settings;
+        size_t before = Log().size();
+        LoadGameSettings(&g_Engine, &settings);
+        EXPECT_EQ(settings.*c.member, c.kept) << c.attribute;
+        std::string logged = Log().substr(before);
+        if (c.logged)
+            EXPECT_NE(logged.find(std::string("WARNING! XML settings 'Settings.xml': ") + c.logged), std::string::npos)
+                << c.attribute << logged;
+        else
+            EXPECT_EQ(logged.find("WARNING!"), std::string::npos) << c.attribute << logged;
+    }
+
+    m_Root.WriteFile("Settings.xml", "<GameSettings><Values SFXVolume=\"7\" MusicVolume=\"-1\"/></GameSettings>");
     CGameSettings settings;
     LoadGameSettings(&g_Engine, &settings);
-    EXPECT_EQ(settings.m_ResolutionIndex, kMaxDisplayModes - 1);
     EXPECT_EQ(settings.m_SFXVolume, 1.0);
     EXPECT_EQ(settings.m_MusicVolume, 0.0);
+    EXPECT_EQ(settings.m_VoiceVolume, 0.8);
+    EXPECT_NE(Log().find("SFXVolume 7 is outside 0..1, using 1"), std::string::npos);
+    EXPECT_NE(Log().find("MusicVolume -1 is outside 0..1, using 0"), std::string::npos);
 }
 
 TEST_F(GameSettingsFile, AFailedSaveIsReportedAndLeavesTheOldFile)

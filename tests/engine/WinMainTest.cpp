@@ -2,6 +2,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
 #include "engine/WinMain.h"
+#include "platform/system/Window.h"
 #include "platform/system/KeyboardHook.h"
 #include "tests/support/CallTimeline.h"
 
@@ -86,11 +87,42 @@ TEST(MainLoop, WarnsOfAMinimizedWindowAtMostOnceASecond)
     EXPECT_LE(warnings, 5);
 }
 
+// The loop tests the engine state and the message record before it takes a
+// message or runs a frame; the quit message ends it where it is taken, the
+// messages before it dispatched, no frame after it.
 TEST(MainLoop, EndsAtOnceWhenTheEngineStateIsQuit)
 {
-    int savedState = g_Engine.m_EngineState;
-    g_Engine.m_EngineState = ENGINE_STATE_EXITING;
-    RunMainLoop(g_Engine);   // would spin for ever if the state were ignored
+    const UINT kWaiting = WM_APP + 7;
+    struct Case { const char* what; int32_t state; UINT record; bool postQuit; bool waitingLeft; UINT recordAfter; };
+    const Case kCases[] = {
+        { "engine state -1", ENGINE_STATE_EXITING, 0, false, true, 0 },
+        { "the record already holds the quit message", ENGINE_STATE_STARTING, WM_QUIT, false, true, WM_QUIT },
+        { "the quit message waits behind another", ENGINE_STATE_STARTING, 0, true, false, WM_QUIT },
+    };
+    const int32_t savedState = g_Engine.m_EngineState;
+    const MSG savedRecord = g_Engine.m_Msg;
+    for (const Case& c : kCases)
+    {
+        MSG drained;
+        while (PeekMessage(&drained, nullptr, 0, 0, PM_REMOVE))
+        {
+        }
+        g_Engine.m_EngineState = c.state;
+        g_Engine.m_Msg = MSG{};
+        g_Engine.m_Msg.message = c.record;
+        g_Engine.m_FrameStartTime = -1.0;          // a frame would stamp it
+        PostMessage(nullptr, kWaiting, 3, 4);
+        if (c.postQuit)
+            PostQuitMessage(5);
+        RunMainLoop(g_Engine);
+        EXPECT_EQ(g_Engine.m_FrameStartTime, -1.0) << c.what;
+        EXPECT_EQ(g_Engine.m_Msg.message, c.recordAfter) << c.what;
+        if (c.postQuit)
+            EXPECT_EQ(g_Engine.m_Msg.wParam, 5u) << c.what;
+        MSG next = {};
+        bool waiting = PeekMessage(&next, nullptr, 0, 0, PM_REMOVE) && next.message == kWaiting;
+        EXPECT_EQ(waiting, c.waitingLeft) << c.what;
+    }
     g_Engine.m_EngineState = savedState;
-    SUCCEED();
+    g_Engine.m_Msg = savedRecord;
 }

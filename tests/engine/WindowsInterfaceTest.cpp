@@ -1,16 +1,25 @@
+#include "engine/CallJournal.h"
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
+#include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/system/Clock.h"
 #include "platform/system/KeyboardHook.h"
 #include "platform/system/Window.h"
 #include "tests/support/EngineDevice.h"
+#include "ui/ChatInput.h"
+#include "ui/GUI.h"
 
 #include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -135,4 +144,188 @@ TEST(WindowProc, CursorIsHiddenAndShownOnceEach)
     EXPECT_EQ(g_bCursorHidden, 0);
     EXPECT_EQ(ShowCursor(true) - 1, start);        // shown again exactly once
     ShowCursor(false);
+}
+
+namespace
+{
+    // What reached the GUI through the window procedure.
+    struct GUIInput
+    {
+        std::vector<unsigned int> keys;
+        std::vector<int>          characters;
+    };
+    GUIInput g_GUIInput;
+
+    // The window procedure with the GUI's side of it recorded; the console
+    // opened or closed per case and put back after.
+    class WindowRouting : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            m_Saved = g_GUIServices;
+            g_GUIServices.m_pfnOnKeyDown = [](unsigned int key) { g_GUIInput.keys.push_back(key); };
+            g_GUIServices.m_pfnOnChar = [](int character) { g_GUIInput.characters.push_back(character); };
+            g_GUIInput = GUIInput{};
+            ResetConsole();
+        }
+        void TearDown() override
+        {
+            g_GUIServices = m_Saved;
+            ResetConsole();
+            g_Console.m_Visible = false;
+        }
+        static void ResetConsole()
+        {
+            memset(g_Console.m_Input, 0, sizeof(g_Console.m_Input));
+            g_Console.m_InputLength = 0;
+            g_Console.m_ScrollOffset = 0;
+            g_Console.m_ScrollKeyTime = -1.0e9;
+        }
+
+        GUIServices m_Saved;
+    };
+}
+
+// Keys go to an open console and always on to the GUI; characters go to an
+// open console only, else to the GUI's side.
+TEST_F(WindowRouting, KeysAndCharactersReachTheConsoleAndTheGUI)
+{
+    struct Case { const char* what; bool console; UINT message; WPARAM wParam; int scroll; const char* input;
+                  size_t guiKeys, guiCharacters; };
+    const Case kCases[] = {
+        { "key, console open", true, WM_KEYDOWN, VK_PRIOR, 5, "", 1, 0 },
+        { "key, console closed", false, WM_KEYDOWN, VK_PRIOR, 0, "", 1, 0 },
+        { "character, console open", true, WM_CHAR, 'a', 0, "a", 0, 0 },
+        { "character, console closed", false, WM_CHAR, 'a', 0, "", 0, 1 },
+    };
+    for (const Case& c : kCases)
+    {
+        g_GUIInput = GUIInput{};
+        ResetConsole();
+        g_Console.m_Visible = c.console;
+        EXPECT_EQ(CWindowsInterface::WindowProc(nullptr, c.message, c.wParam, 0), 0) << c.what;
+        EXPECT_EQ(g_Console.m_ScrollOffset, c.scroll) << c.what;
+        EXPECT_STREQ(g_Console.m_Input, c.input) << c.what;
+        EXPECT_EQ(g_GUIInput.keys.size(), c.guiKeys) << c.what;
+        EXPECT_EQ(g_GUIInput.characters.size(), c.guiCharacters) << c.what;
+        if (c.guiKeys)
+            EXPECT_EQ(g_GUIInput.keys[0], c.wParam) << c.what;
+        if (c.guiCharacters)
+            EXPECT_EQ(g_GUIInput.characters[0], int(c.wParam)) << c.what;
+    }
+}
+
+// The game's own answer for a character the console does not take: the
+// chat line while it is open (unless a GUI text field has the focus, when
+// the character goes nowhere), else the GUI's text entry.
+TEST(WindowCharacters, GoToTheChatLineOrTheGUIsTextEntry)
+{
+    struct Case { const char* what; uint8_t chat; bool field; const char* called; };
+    CGUIControl* field = reinterpret_cast<CGUIControl*>(&g_GUIInput);   // only its being set counts
+    const Case kCases[] = {
+        { "chat line open", 1, false, "HandleChatInputChar" },
+        { "chat line open, a text field focused", 1, true, nullptr },
+        { "chat line closed", 0, false, "CGUI::HandleTextEntryChar" },
+    };
+    const uint8_t savedChat = chatInputOpen;
+    CGUIControl* const savedField = activeControl;
+    g_Console.m_Visible = false;
+    for (const Case& c : kCases)
+    {
+        chatInputOpen = c.chat;
+        activeControl = c.field ? field : nullptr;
+        ClearCallJournal();
+        CWindowsInterface::WindowProc(nullptr, WM_CHAR, 'x', 0);
+        const std::vector<std::string>& calls = GetCallJournal();
+        int chat = int(std::count(calls.begin(), calls.end(), "HandleChatInputChar"));
+        int entry = int(std::count(calls.begin(), calls.end(), "CGUI::HandleTextEntryChar"));
+        EXPECT_EQ(chat + entry, c.called ? 1 : 0) << c.what;
+        if (c.called)
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), c.called), 1) << c.what;
+    }
+    chatInputOpen = savedChat;
+    activeControl = savedField;
+}
+
+namespace
+{
+    // The engine's game window, made as start-up makes it and placed by the
+    // test; the cursor of the offscreen display stays at the screen's corner.
+    class GameWindow : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+            m_SavedWindowed = g_bWindowed;
+            m_SavedHost = g_HostWindow;
+            g_bWindowed = 1;
+            g_Engine.m_DisplayModeIndex = 1;   // 800 x 600
+            ASSERT_TRUE(g_Engine.CreateGameWindow(800, 600));
+        }
+        void TearDown() override
+        {
+            DestroyWindow(g_Engine.m_hWnd);
+            g_Engine.m_hWnd = nullptr;
+            g_bWindowed = m_SavedWindowed;
+            g_HostWindow = m_SavedHost;
+        }
+        uint8_t  m_SavedWindowed = 0;
+        uint32_t m_SavedHost = 0;
+    };
+}
+
+// In a window the position is the client area's, kept within the current
+// mode's size even with the cursor outside the window; in full screen it is
+// the screen's.
+TEST_F(GameWindow, CursorPositionIsClampedToTheModeInAWindow)
+{
+    ASSERT_EQ(GetCurrentDisplayMode().width, 800);
+    POINT screen = {};
+    ASSERT_TRUE(GetCursorPos(&screen));
+    ASSERT_EQ(screen.x, 0);
+    struct Case { const char* what; int windowX, windowY; uint8_t windowed; uint32_t host; int32_t x, y; };
+    const Case kCases[] = {
+        { "cursor inside the client area", -300, -200, 1, 0, 300, 200 },
+        { "cursor left of and above the window", 100, 100, 1, 0, 0, 0 },
+        { "cursor right of and below the window", -3000, -2000, 1, 0, 800, 600 },
+        { "in a host window the frame is not taken off", -300, -200, 1, 1, 304, 223 },
+        { "full screen: the screen's position", -300, -200, 0, 0, 0, 0 },
+    };
+    for (const Case& c : kCases)
+    {
+        g_bWindowed = c.windowed;
+        g_HostWindow = c.host;
+        MoveWindow(g_Engine.m_hWnd, c.windowX, c.windowY, 800 + kFrameWidth, 600 + kFrameHeight, false);
+        POINT at = { -1, -1 };
+        g_Engine.GetCursorClientPos(&at);
+        EXPECT_EQ(at.x, c.x) << c.what;
+        EXPECT_EQ(at.y, c.y) << c.what;
+    }
+}
+
+// Without the keyboard focus, a device, or with the device lost, the game
+// window is not active, and recentring leaves the cursor and the GUI's
+// cursor flag alone.
+TEST_F(GameWindow, AnInactiveWindowIsNotRecentred)
+{
+    EXPECT_FALSE(g_Engine.IsGameWindowActive());   // no device
+    {
+        CEngineDevice device;
+        ASSERT_NE(device.Device(), nullptr);
+        EXPECT_FALSE(g_Engine.IsGameWindowActive());   // the offscreen display gives no window the focus
+        g_Engine.m_bCursorVisible = true;
+        g_Engine.RecenterCursor();
+        EXPECT_TRUE(g_Engine.m_bCursorVisible);
+        POINT screen = {};
+        GetCursorPos(&screen);
+        EXPECT_EQ(screen.x, 0);
+        EXPECT_EQ(screen.y, 0);
+        device.Device()->SimulateDeviceLoss(1);
+        g_Engine.m_D3D.WaitForLostDevice();
+        EXPECT_FALSE(g_Engine.IsGameWindowActive());
+        g_DeviceLost = 0;
+    }
+    EXPECT_FALSE(g_Engine.IsGameWindowActive());
 }

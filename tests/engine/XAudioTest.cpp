@@ -4,7 +4,10 @@
 // without an audio device.
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/GUIServices.h"
+#include "engine/GameEngine.h"
 #include "engine/XAudio.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/audio/XactEngine.h"
 #include "platform/system/Paths.h"
 #include "tests/platform/audio/AudioFixture.h"
@@ -226,21 +229,61 @@ TEST(XAudioVolumes, CategoryRulesFollowTheView)
     }
 }
 
-TEST(XAudioListener, StandsAtTheTrueEyeWithOrthonormalAxes)
+// The listener comes from the view the view step built: the view matrix
+// takes it to the origin, its front to +z and its top to +y.
+TEST(XAudioListener, StandsAtTheEyeFacingTheWayTheViewLooks)
 {
-    X3DAUDIO_LISTENER listener = {};
-    CXAudio::ComputeListener(D3DXVECTOR3(-10.0f, -1750.0f, 30.0f), D3DXVECTOR3(30.0f, 90.0f, 0.0f), &listener);
-    EXPECT_FLOAT_EQ(listener.Position.x, 10.0f);
-    EXPECT_FLOAT_EQ(listener.Position.y, 1750.0f);
-    EXPECT_FLOAT_EQ(listener.Position.z, -30.0f);
-    const D3DXVECTOR3& f = listener.OrientFront;
-    const D3DXVECTOR3& t = listener.OrientTop;
-    EXPECT_NEAR(f.x * f.x + f.y * f.y + f.z * f.z, 1.0f, 1e-5f);
-    EXPECT_NEAR(t.x * t.x + t.y * t.y + t.z * t.z, 1.0f, 1e-5f);
-    EXPECT_NEAR(f.x * t.x + f.y * t.y + f.z * t.z, 0.0f, 1e-5f);
-    EXPECT_GT(f.x, 0.8f);   // yaw 90 faces +x
-    EXPECT_LT(f.y, 0.0f);   // pitched down
-    EXPECT_GT(t.y, 0.8f);
+    const D3DXVECTOR3 savedPosition = g_Engine.m_vViewPosition, savedAngles = g_Engine.m_vViewAngles;
+    struct Case { D3DXVECTOR3 angles; float frontX, frontY; };
+    const Case kCases[] = {
+        { D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f },
+        { D3DXVECTOR3(0.0f, -90.0f, 0.0f), 1.0f, 0.0f },       // turned right: faces +x
+        { D3DXVECTOR3(-30.0f, 0.0f, 0.0f), 0.0f, -0.5f },      // looking down
+        { D3DXVECTOR3(-20.0f, 135.0f, 10.0f), -0.6225f, -0.3368f },
+    };
+    for (const Case& c : kCases)
+    {
+        g_Engine.m_vViewPosition = D3DXVECTOR3(-10.0f, -1750.0f, 30.0f);   // the eye, negated
+        g_Engine.m_vViewAngles = c.angles;
+        g_Engine.UpdateViewMatrices();
+        X3DAUDIO_LISTENER listener = {};
+        CXAudio::ComputeListener(g_matView, &listener);
+        EXPECT_NEAR(listener.Position.x, 10.0f, 1e-2f);
+        EXPECT_NEAR(listener.Position.y, 1750.0f, 1e-2f);
+        EXPECT_NEAR(listener.Position.z, -30.0f, 1e-2f);
+        const D3DXVECTOR3 eye = listener.Position;
+        const D3DXVECTOR3 ahead = eye + listener.OrientFront, above = eye + listener.OrientTop;
+        D3DXVECTOR3 front, top;
+        D3DXVec3TransformCoord(&front, &ahead, &g_matView);
+        D3DXVec3TransformCoord(&top, &above, &g_matView);
+        EXPECT_NEAR(front.x, 0.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(front.y, 0.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(front.z, 1.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(top.x, 0.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(top.y, 1.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(top.z, 0.0f, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(listener.OrientFront.x, c.frontX, 1e-3f) << c.angles.y;
+        EXPECT_NEAR(listener.OrientFront.y, c.frontY, 1e-3f) << c.angles.y;
+    }
+    g_Engine.m_vViewPosition = savedPosition;
+    g_Engine.m_vViewAngles = savedAngles;
+    g_Engine.UpdateViewMatrices();
+}
+
+// Without the focus (here: no device at all) the game window is not
+// active: the music is silent even over the menu, and the world's
+// ambience too.
+TEST_F(XAudioTest, AnInactiveWindowSilencesMusicAndAmbience)
+{
+    const GUIServices saved = g_GUIServices;
+    g_GUIServices.m_pfnIsMenuScreen = [] { return true; };
+    ASSERT_FALSE(g_Engine.IsGameWindowActive());
+    Start();
+    sound->Update();
+    EXPECT_EQ(sound->m_CategoryVolumes[CXAudio::kCategoryMusic], 0.0f);
+    EXPECT_EQ(sound->m_CategoryVolumes[CXAudio::kCategoryBackground], 0.0f);
+    EXPECT_GT(sound->m_CategoryVolumes[CXAudio::kCategoryDefault], 0.0f);   // effects still play
+    g_GUIServices = saved;
 }
 
 TEST_F(XAudioTest, WithoutAnAudioDeviceItSaysSoOnceAndEveryCallIsHarmless)

@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -76,6 +78,18 @@ namespace
         ASSERT_NE(file, nullptr) << path;
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
+    }
+
+    std::string ReadBytes(const char* path)
+    {
+        std::string bytes;
+        FILE* file = sys::OpenFile(path, "rb");
+        char chunk[4096];
+        for (size_t got; file && (got = fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, got);
+        if (file)
+            fclose(file);
+        return bytes;
     }
 
     int CountOf(const std::string& text, const std::string& word)
@@ -227,6 +241,48 @@ TEST_F(SkinnedMeshBuild, WrongCacheIsRebuiltAndRewritten)
     }
     EXPECT_NE(Log().find("ERROR! VERTEX SIZE MISMATCH BETWEEN CACHE AND MODEL! (data\\cache\\Crate.vert)"),
               std::string::npos);
+}
+
+// A cache of the right size whose values no model gives (a joint index
+// that is not a whole number, or huge; a position or weight that is not a
+// number) is rebuilt from the model, as a stale one is: the mesh gets the
+// model's vertices and the cache is written again.
+TEST_F(SkinnedMeshBuild, CacheWithValuesNoModelGivesIsRebuilt)
+{
+    std::vector<SkinnedVertex> good;
+    {
+        MeshHolder first;
+        ASSERT_EQ(Build(&first.mesh, MakeCrate()), S_OK);
+        good = first.mesh.m_SourceVertices;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* what; size_t vertex; size_t offset; float value; };
+    const Case kCases[] = {
+        { "joint index not a number", 0, offsetof(SkinnedVertex, boneIndices), nan },
+        { "joint index 1e20", 5, offsetof(SkinnedVertex, boneIndices) + 4, 1e20f },
+        { "joint index between joints", 0, offsetof(SkinnedVertex, boneIndices), 0.5f },
+        { "joint index below a byte", 7, offsetof(SkinnedVertex, boneIndices) + 12, -129.0f },
+        { "position not a number", 3, offsetof(SkinnedVertex, position) + 4, nan },
+        { "tangent infinite", 83, offsetof(SkinnedVertex, tangent), inf },
+        { "weight negative", 2, offsetof(SkinnedVertex, weights), -0.5f },
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string bytes = ReadBytes(kCachePath);
+        ASSERT_EQ(bytes.size(), 4 + good.size() * sizeof(SkinnedVertex));
+        memcpy(&bytes[4 + c.vertex * sizeof(SkinnedVertex) + c.offset], &c.value, sizeof c.value);
+        WriteBytes(kCachePath, bytes);
+        int writes = CountOf(Log(), "Writing vertex cache");
+        MeshHolder h;
+        ASSERT_EQ(Build(&h.mesh, MakeCrate()), S_OK);
+        ASSERT_EQ(h.mesh.m_SourceVertices.size(), good.size());
+        EXPECT_EQ(memcmp(h.mesh.m_SourceVertices.data(), good.data(), good.size() * sizeof(SkinnedVertex)), 0);
+        EXPECT_EQ(CountOf(Log(), "Writing vertex cache"), writes + 1);
+        EXPECT_NE(Log().find("ERROR! Vertex cache 'data\\cache\\Crate.vert' holds a value no model gives (vertex " +
+                             std::to_string(c.vertex) + ")"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SkinnedMeshBuild, CacheOlderThanItsModelIsRebuilt)

@@ -146,6 +146,37 @@ TEST_F(RecordingTextureTest, ImagesBecomeColourKeyedTexturesOfTheirOwnSize)
     texture->Release();
 }
 
+// The info entry and the load agree on bitmaps the first round read
+// wrongly: a top-down file (negative height) and a version 5 file with an
+// alpha mask are described and loaded, with their own size and alpha.
+TEST_F(RecordingTextureTest, BitmapsTheInfoCallDescribesAlsoLoad)
+{
+    const Texels texels = { 0xFFFF0000u, 0x80FF00FFu, 0xFF808080u, 0xFF0000FFu, 0xFF00FF00u, 0x20102030u };
+    struct Case { const char* name; BmpShape shape; D3DCOLOR second; };
+    const Case kCases[] = {
+        { "top-down", { 40, 24, true, false, false }, 0xFFFF00FFu },
+        { "version 5 with alpha", { 124, 32, false, true, false }, 0x80FF00FFu },
+        { "version 5 with alpha, top-down", { 124, 32, true, true, false }, 0x80FF00FFu },
+    };
+    for (const Case& c : kCases)
+    {
+        Bytes file = MakeBmpShaped(3, 2, texels, c.shape);
+        D3DXIMAGE_INFO described{};
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &described), S_OK) << c.name;
+        EXPECT_EQ(described.Width, 3u) << c.name;
+        EXPECT_EQ(described.Height, 2u) << c.name;
+        D3DXIMAGE_INFO loaded{};
+        IDirect3DTexture9* texture = Load(file, 1, D3DFMT_A8R8G8B8, 0, &loaded);
+        ASSERT_NE(texture, nullptr) << c.name;
+        EXPECT_EQ(loaded.Width, described.Width) << c.name;
+        EXPECT_EQ(loaded.Height, described.Height) << c.name;
+        EXPECT_EQ(TexelOf(texture, 0, 0, 0), 0xFFFF0000u) << c.name;
+        EXPECT_EQ(TexelOf(texture, 0, 1, 0), c.second) << c.name;
+        EXPECT_EQ(TexelOf(texture, 0, 0, 1), 0xFF0000FFu) << c.name;
+        texture->Release();
+    }
+}
+
 TEST_F(RecordingTextureTest, DdsFilesKeepTheirFormatUnlessAnotherIsAskedFor)
 {
     Bytes dxt = MakeDxt1(8, 2);

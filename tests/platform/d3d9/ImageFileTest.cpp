@@ -63,6 +63,79 @@ TEST(ImageFile, DecodesEachFormatTopRowFirstInBgra)
     }
 }
 
+// Every bitmap layout the info call accepts is described with its true
+// size (a top-down file's height is negative in its header) and loads with
+// the texels it holds; the alpha of a 32-bit file counts only with an alpha
+// mask.
+TEST(ImageFile, DescribesAndDecodesEveryBitmapLayoutItAccepts)
+{
+    Texels translucent = kSmall;
+    translucent[2] = 0x40808080u;
+    Texels opaqueOf = translucent;
+    opaqueOf[2] = 0xFF808080u;
+    const Texels kPure = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFFFF00FFu };
+    struct Case { const char* name; BmpShape shape; Texels file; Texels expected; d3dx::PixelFormat format; };
+    const Case kCases[] = {
+        { "24 bottom-up", { 40, 24, false, false, false }, kSmall, kSmall, d3dx::PixelFormat::R8G8B8 },
+        { "24 top-down", { 40, 24, true, false, false }, kSmall, kSmall, d3dx::PixelFormat::R8G8B8 },
+        { "32 top-down, no alpha mask", { 40, 32, true, false, false }, translucent, opaqueOf,
+          d3dx::PixelFormat::X8R8G8B8 },
+        { "32 version 5 with alpha mask", { 124, 32, false, true, false }, translucent, translucent,
+          d3dx::PixelFormat::A8R8G8B8 },
+        { "32 version 5 with alpha mask, top-down", { 124, 32, true, true, false }, translucent, translucent,
+          d3dx::PixelFormat::A8R8G8B8 },
+        { "32 version 4 with alpha mask", { 108, 32, false, true, false }, translucent, translucent,
+          d3dx::PixelFormat::A8R8G8B8 },
+        { "32 version 5 without masks", { 124, 32, false, false, false }, translucent, opaqueOf,
+          d3dx::PixelFormat::X8R8G8B8 },
+        { "16 bits 5-6-5 masks", { 40, 16, false, false, true }, kPure, kPure, d3dx::PixelFormat::R8G8B8 },
+        { "8-bit palette top-down", { 40, 8, true, false, false }, kSmall, kSmall, d3dx::PixelFormat::R8G8B8 },
+        { "4-bit palette", { 40, 4, false, false, false }, kSmall, kSmall, d3dx::PixelFormat::R8G8B8 },
+        { "core header", { 12, 24, false, false, false }, kSmall, kSmall, d3dx::PixelFormat::R8G8B8 },
+    };
+    for (const Case& c : kCases)
+    {
+        Bytes file = MakeBmpShaped(3, 2, c.file, c.shape);
+        d3dx::ImageInfo info;
+        ASSERT_EQ(d3dx::ReadImageInfo(file.data(), file.size(), &info), d3dx::ImageResult::Ok) << c.name;
+        EXPECT_EQ(info.width, 3) << c.name;
+        EXPECT_EQ(info.height, 2) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
+        d3dx::DecodedImage image;
+        ASSERT_EQ(d3dx::DecodeImage(file.data(), file.size(), Mips(1), &image), d3dx::ImageResult::Ok) << c.name;
+        ExpectTexels(image.levels[0], c.expected, c.name);
+    }
+}
+
+// A layout the info call refuses is refused by the load in the same words.
+TEST(ImageFile, InfoAndLoadRefuseTheSameBitmaps)
+{
+    struct Case { const char* name; std::function<Bytes()> make; d3dx::ImageResult expected; };
+    const Case kCases[] = {
+        { "run-length top-down", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 40, 8, true, false, false });
+                                      Set32(&b, 30, 1); return b; }, d3dx::ImageResult::Damaged },
+        { "run-length in a version 5 header", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 8, false, false, false });
+                                                   Set32(&b, 30, 1); return b; }, d3dx::ImageResult::Unsupported },
+        { "embedded png", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 32, false, false, false });
+                               Set32(&b, 30, 5); return b; }, d3dx::ImageResult::Unsupported },
+        { "mask with a gap", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 32, false, true, false });
+                                  Set32(&b, 54, 0x00F0F000u); return b; }, d3dx::ImageResult::Damaged },
+        { "top-down too tall", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 40, 24, true, false, false });
+                                    Set32(&b, 22, uint32_t(-20000)); return b; }, d3dx::ImageResult::TooLarge },
+        { "top-down cut short", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 40, 24, true, false, false });
+                                     b.resize(b.size() - 3); return b; }, d3dx::ImageResult::Damaged },
+    };
+    for (const Case& c : kCases)
+    {
+        Bytes file = c.make();
+        d3dx::ImageInfo info;
+        d3dx::DecodedImage image;
+        EXPECT_EQ(d3dx::ReadImageInfo(file.data(), file.size(), &info), c.expected) << c.name;
+        EXPECT_EQ(d3dx::DecodeImage(file.data(), file.size(), Mips(1), &image), c.expected) << c.name;
+        EXPECT_TRUE(image.levels.empty()) << c.name;
+    }
+}
+
 TEST(ImageFile, ColourKeyTurnsOnlyExactMatchesTransparentBlack)
 {
     Texels texels = { 0xFFFF00FFu, 0xFFFF01FFu, 0x80FF00FFu, 0xFF000000u };

@@ -8,6 +8,7 @@
 
 #include "platform/system/Log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,106 @@ namespace fixtures
             }
             while (b.size() - start < size_t(rowBytes))
                 b.push_back(0);
+        }
+        return b;
+    }
+
+    // A bitmap in any of the layouts the game may meet: the header's length
+    // (12 core, 40, 108 version 4, 124 version 5), the texel bits, the row
+    // order, and for 16 and 32 bits masks (BI_BITFIELDS; 32 bits with an
+    // alpha mask when alphaMask is set, 16 bits 5-6-5). 1, 4 and 8 bits take
+    // a palette of the texels' distinct colours, named by clrUsed.
+    struct BmpShape
+    {
+        int  headerSize = 40;
+        int  bits = 24;
+        bool topDown = false;
+        bool alphaMask = false;
+        bool masks = false;
+    };
+
+    inline Bytes MakeBmpShaped(int width, int height, const Texels& texels, const BmpShape& shape)
+    {
+        bool core = shape.headerSize == 12;
+        bool bitFields = shape.masks || shape.alphaMask;
+        const uint32_t masks[4] = { shape.bits == 16 ? 0xF800u : 0x00FF0000u, shape.bits == 16 ? 0x07E0u : 0x0000FF00u,
+                                    shape.bits == 16 ? 0x001Fu : 0x000000FFu, shape.alphaMask ? 0xFF000000u : 0u };
+        std::vector<uint32_t> palette;
+        if (shape.bits <= 8)
+            for (uint32_t t : texels)
+                if (std::find(palette.begin(), palette.end(), t) == palette.end())
+                    palette.push_back(t);
+        size_t masksAfter = bitFields && shape.headerSize == 40 ? 12 : 0;
+        size_t paletteBytes = palette.size() * (core ? 3 : 4);
+        size_t dataOffset = 14 + size_t(shape.headerSize) + masksAfter + paletteBytes;
+        int rowBytes = (width * shape.bits + 31) / 32 * 4;
+        Bytes b = { 'B', 'M' };
+        Put32(&b, uint32_t(dataOffset + size_t(rowBytes) * height));
+        Put32(&b, 0);
+        Put32(&b, uint32_t(dataOffset));
+        Put32(&b, uint32_t(shape.headerSize));
+        if (core)
+        {
+            Put16(&b, uint32_t(width));
+            Put16(&b, uint32_t(height));
+            Put16(&b, 1);
+            Put16(&b, uint32_t(shape.bits));
+        }
+        else
+        {
+            Put32(&b, uint32_t(width));
+            Put32(&b, uint32_t(shape.topDown ? -height : height));
+            Put16(&b, 1);
+            Put16(&b, uint32_t(shape.bits));
+            Put32(&b, bitFields ? 3 : 0);
+            Put32(&b, uint32_t(rowBytes * height));
+            Put32(&b, 2835);
+            Put32(&b, 2835);
+            Put32(&b, uint32_t(palette.size()));
+            Put32(&b, 0);
+            if (shape.headerSize > 40)
+            {
+                for (uint32_t mask : masks)
+                    Put32(&b, bitFields ? mask : 0);
+                while (b.size() < 14 + size_t(shape.headerSize))
+                    b.push_back(0);
+            }
+            else if (bitFields)
+                for (int i = 0; i < 3; ++i)
+                    Put32(&b, masks[i]);
+        }
+        for (uint32_t colour : palette)
+        {
+            b.push_back(uint8_t(colour));
+            b.push_back(uint8_t(colour >> 8));
+            b.push_back(uint8_t(colour >> 16));
+            if (!core)
+                b.push_back(0);
+        }
+        for (int row = 0; row < height; ++row)
+        {
+            int y = shape.topDown ? row : height - 1 - row;
+            Bytes bits(size_t(rowBytes), 0);
+            for (int x = 0; x < width; ++x)
+            {
+                uint32_t t = texels[size_t(y) * width + x];
+                if (shape.bits <= 8)
+                {
+                    uint32_t index = uint32_t(std::find(palette.begin(), palette.end(), t) - palette.begin());
+                    size_t bit = size_t(x) * shape.bits;
+                    bits[bit / 8] |= uint8_t(index << (8 - shape.bits - bit % 8));
+                }
+                else if (shape.bits == 16)
+                {
+                    uint32_t v = ((t >> 8) & 0xF800u) | ((t >> 5) & 0x07E0u) | ((t >> 3) & 0x001Fu);
+                    bits[size_t(x) * 2] = uint8_t(v);
+                    bits[size_t(x) * 2 + 1] = uint8_t(v >> 8);
+                }
+                else
+                    for (int c = 0; c < shape.bits / 8; ++c)
+                        bits[size_t(x) * (shape.bits / 8) + c] = uint8_t(t >> (8 * c));
+            }
+            b.insert(b.end(), bits.begin(), bits.end());
         }
         return b;
     }
