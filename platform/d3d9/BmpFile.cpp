@@ -1,7 +1,9 @@
 #include "platform/d3d9/BmpFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -103,20 +105,25 @@ namespace
         return (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
     }
 
+    // A palette entry as BGRA; an index past the palette is black.
+    void PaletteColour(const uint8_t* b, const d3dx::BmpLayout& layout, uint32_t index, uint8_t* out)
+    {
+        out[3] = 255;
+        if (index >= uint32_t(layout.paletteEntries))
+            return;
+        const uint8_t* entry = b + layout.paletteOffset + size_t(index) * size_t(layout.paletteEntryBytes);
+        out[0] = entry[0];
+        out[1] = entry[1];
+        out[2] = entry[2];
+    }
+
     void DecodeRow(const uint8_t* b, const uint8_t* row, const d3dx::BmpLayout& layout, uint8_t* out)
     {
         for (int x = 0; x < layout.width; ++x, out += 4)
         {
             if (layout.bits <= 8)
             {
-                uint32_t index = PaletteIndex(row, x, layout.bits);
-                out[3] = 255;
-                if (index >= uint32_t(layout.paletteEntries))
-                    continue;   // black
-                const uint8_t* entry = b + layout.paletteOffset + size_t(index) * size_t(layout.paletteEntryBytes);
-                out[0] = entry[0];
-                out[1] = entry[1];
-                out[2] = entry[2];
+                PaletteColour(b, layout, PaletteIndex(row, x, layout.bits), out);
                 continue;
             }
             uint32_t texel = PackedTexel(row, x, layout.bits);
@@ -134,6 +141,91 @@ namespace
             out[3] = layout.masks[3] ? Channel(texel, layout.masks[3]) : 255;
         }
     }
+
+    // Palette indices of run-length data, bottom row first. Runs give one
+    // index (RLE8) or two alternating ones (RLE4) a number of times; an
+    // escape ends the row, ends the bitmap, jumps ahead, or gives texels one
+    // by one (padded to a 16-bit word). What runs past the image or the file
+    // is dropped; texels no run reaches keep index 0.
+    class RunLengthReader
+    {
+    public:
+        RunLengthReader(const uint8_t* b, size_t size, const d3dx::BmpLayout& layout, std::vector<uint8_t>* indices)
+            : m_B(b), m_Size(size), m_At(layout.dataOffset), m_Width(layout.width), m_Height(layout.height),
+              m_Four(layout.bits == 4), m_Indices(*indices)
+        {
+        }
+
+        void Read()
+        {
+            while (m_At + 2 <= m_Size && m_Y < m_Height)
+            {
+                uint8_t count = m_B[m_At], value = m_B[m_At + 1];
+                m_At += 2;
+                if (count > 0)
+                    Run(count, value);
+                else if (value == 0)
+                    NextRow();
+                else if (value == 1)
+                    return;
+                else if (value == 2)
+                    Jump();
+                else if (!Literal(value))
+                    return;
+            }
+        }
+
+    private:
+        void Put(uint32_t index)
+        {
+            if (m_X >= m_Width)
+                return;
+            m_Indices[size_t(m_Y) * size_t(m_Width) + size_t(m_X)] = uint8_t(index);
+            ++m_X;
+        }
+        void Run(int count, uint8_t value)
+        {
+            for (int i = 0; i < count; ++i)
+                Put(m_Four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
+        }
+        void NextRow()
+        {
+            m_X = 0;
+            ++m_Y;
+        }
+        void Jump()
+        {
+            if (m_At + 2 > m_Size)
+            {
+                m_Y = m_Height;
+                return;
+            }
+            m_X = std::min(m_Width, m_X + m_B[m_At]);
+            m_Y += m_B[m_At + 1];
+            m_At += 2;
+        }
+        bool Literal(int count)
+        {
+            size_t bytes = m_Four ? size_t(count + 1) / 2 : size_t(count);
+            if (m_At + bytes > m_Size)
+                return false;
+            for (int i = 0; i < count; ++i)
+            {
+                uint8_t byte = m_B[m_At + (m_Four ? size_t(i) / 2 : size_t(i))];
+                Put(m_Four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte);
+            }
+            m_At += (bytes + 1) & ~size_t(1);
+            return true;
+        }
+
+        const uint8_t*        m_B;
+        size_t                m_Size;
+        size_t                m_At;
+        int                   m_Width, m_Height;
+        bool                  m_Four;
+        std::vector<uint8_t>& m_Indices;
+        int                   m_X = 0, m_Y = 0;
+    };
 }
 
 d3dx::ImageResult d3dx::ParseBmp(const uint8_t* b, size_t size, BmpLayout* layout)
@@ -169,8 +261,6 @@ d3dx::ImageResult d3dx::ParseBmp(const uint8_t* b, size_t size, BmpLayout* layou
     layout->runLength = compression == kRle8 || compression == kRle4;
     if (layout->runLength && layout->topDown)
         return ImageResult::Damaged;
-    if (layout->runLength && headerSize != kInfoHeaderBytes)
-        return ImageResult::Unsupported;
     if (!ReadMasks(b, size, headerSize, layout) || !MaskIsOneRun(layout->masks[0]) ||
         !MaskIsOneRun(layout->masks[1]) || !MaskIsOneRun(layout->masks[2]) || !MaskIsOneRun(layout->masks[3]))
         return ImageResult::Damaged;
@@ -192,23 +282,32 @@ d3dx::ImageResult d3dx::ParseBmp(const uint8_t* b, size_t size, BmpLayout* layou
     uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
     if (!layout->runLength && rowBytes * uint64_t(height) > size - dataOffset)
         return ImageResult::Damaged;
-    // The image library allocates what the header says the data takes before reading it.
-    if (layout->runLength && U32(b + 34) > size - dataOffset)
-        return ImageResult::Damaged;
     return ImageResult::Ok;
 }
 
 bool d3dx::DecodeBmp(const uint8_t* b, size_t size, const BmpLayout& layout, ImageLevel* level)
 {
-    if (layout.runLength || layout.width <= 0 || layout.height <= 0)
-        return false;
-    size_t rowBytes = (size_t(layout.width) * size_t(layout.bits) + 31) / 32 * 4;
-    if (layout.dataOffset > size || rowBytes * size_t(layout.height) > size - layout.dataOffset)
+    if (layout.width <= 0 || layout.height <= 0 || layout.dataOffset > size)
         return false;
     size_t pitch = size_t(layout.width) * 4;
     level->width = layout.width;
     level->height = layout.height;
     level->texels.assign(pitch * size_t(layout.height), 0);
+    if (layout.runLength)
+    {
+        std::vector<uint8_t> indices(size_t(layout.width) * size_t(layout.height), 0);
+        RunLengthReader(b, size, layout, &indices).Read();
+        for (int y = 0; y < layout.height; ++y)
+        {
+            const uint8_t* row = indices.data() + size_t(layout.height - 1 - y) * size_t(layout.width);
+            for (int x = 0; x < layout.width; ++x)
+                PaletteColour(b, layout, row[x], level->texels.data() + pitch * size_t(y) + size_t(x) * 4);
+        }
+        return true;
+    }
+    size_t rowBytes = (size_t(layout.width) * size_t(layout.bits) + 31) / 32 * 4;
+    if (rowBytes * size_t(layout.height) > size - layout.dataOffset)
+        return false;
     for (int y = 0; y < layout.height; ++y)
     {
         int stored = layout.topDown ? y : layout.height - 1 - y;

@@ -209,7 +209,6 @@ namespace
     {
         switch (type)
         {
-        case d3dx::ImageFileType::Bmp:  return IL_BMP;
         case d3dx::ImageFileType::Tga:  return IL_TGA;
         case d3dx::ImageFileType::Png:  return IL_PNG;
         case d3dx::ImageFileType::Jpeg: return IL_JPG;
@@ -234,20 +233,15 @@ namespace
         return decoded;
     }
 
-    // Bitmaps are ours but for their run-length layouts; the other formats
-    // are the image library's.
+    // Bitmaps are ours; the other formats are the image library's.
     bool DecodeFlat(const void* data, size_t size, const d3dx::ImageInfo& info, d3dx::ImageLevel* level)
     {
-        if (info.fileType == d3dx::ImageFileType::Bmp)
-        {
-            const uint8_t* bytes = static_cast<const uint8_t*>(data);
-            d3dx::BmpLayout layout;
-            if (d3dx::ParseBmp(bytes, size, &layout) != d3dx::ImageResult::Ok)
-                return false;
-            if (!layout.runLength)
-                return d3dx::DecodeBmp(bytes, size, layout, level);
-        }
-        return DecodeWithDevil(data, size, info, level);
+        if (info.fileType != d3dx::ImageFileType::Bmp)
+            return DecodeWithDevil(data, size, info, level);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        d3dx::BmpLayout layout;
+        return d3dx::ParseBmp(bytes, size, &layout) == d3dx::ImageResult::Ok &&
+               d3dx::DecodeBmp(bytes, size, layout, level);
     }
 
     // The first face of a DDS, with every level the file holds.

@@ -6,9 +6,9 @@
 // uploads its levels; nothing here touches a device.
 //
 // Formats: TGA, PNG and JPEG go through DevIL (every DevIL call under
-// sys::DevilMutex()); BMP goes through our own reader (BmpFile.h), which
-// leaves DevIL only its run-length layouts; DDS goes through our own reader
-// (DdsFile.h), whose first face is decoded to texels here. A texture that
+// sys::DevilMutex()); BMP goes through our own reader (BmpFile.h); DDS goes
+// through our own reader (DdsFile.h), whose first face is decoded to texels
+// here. A texture that
 // must stay block-compressed, or a cube map, is read with DdsFile.h directly.
 // Before a decoder sees a file, its header is checked here against the
 // file's length and against kMaxImageSide / kMaxImageTexels, and a file is

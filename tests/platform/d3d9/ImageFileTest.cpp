@@ -107,6 +107,33 @@ TEST(ImageFile, DescribesAndDecodesEveryBitmapLayoutItAccepts)
     }
 }
 
+// Run-length bitmaps decode through our own reader: runs, texels given one
+// by one (word-aligned), row ends, jumps (what they skip keeps index 0), the
+// end of the bitmap; what runs past the image is dropped.
+TEST(ImageFile, DecodesRunLengthBitmaps)
+{
+    const Texels kPalette = kSmall;   // index i is kSmall[i]
+    const Texels kJumped = { kSmall[2], kSmall[2], kSmall[2], kSmall[0], kSmall[5], kSmall[5] };
+    struct Case { const char* name; int bits; Bytes data; Texels expected; };
+    const Case kCases[] = {
+        { "8 bits: one by one, then runs", 8,
+          { 0, 3, 3, 4, 5, 0, 0, 0, 1, 0, 1, 1, 1, 2, 0, 0, 0, 1 }, kSmall },
+        { "4 bits: one by one, then runs", 4,
+          { 0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 0, 0, 1 }, kSmall },
+        { "8 bits: a jump, and a run past the row", 8,
+          { 0, 2, 1, 0, 9, 5, 0, 0, 3, 2, 0, 1 }, kJumped },
+    };
+    for (const Case& c : kCases)
+    {
+        Bytes file = MakeBmpRunLength(3, 2, c.bits, kPalette, c.data);
+        d3dx::ImageInfo info;
+        ASSERT_EQ(d3dx::ReadImageInfo(file.data(), file.size(), &info), d3dx::ImageResult::Ok) << c.name;
+        d3dx::DecodedImage image;
+        ASSERT_EQ(d3dx::DecodeImage(file.data(), file.size(), Mips(1), &image), d3dx::ImageResult::Ok) << c.name;
+        ExpectTexels(image.levels[0], c.expected, c.name);
+    }
+}
+
 // A layout the info call refuses is refused by the load in the same words.
 TEST(ImageFile, InfoAndLoadRefuseTheSameBitmaps)
 {
@@ -114,8 +141,6 @@ TEST(ImageFile, InfoAndLoadRefuseTheSameBitmaps)
     const Case kCases[] = {
         { "run-length top-down", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 40, 8, true, false, false });
                                       Set32(&b, 30, 1); return b; }, d3dx::ImageResult::Damaged },
-        { "run-length in a version 5 header", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 8, false, false, false });
-                                                   Set32(&b, 30, 1); return b; }, d3dx::ImageResult::Unsupported },
         { "embedded png", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 32, false, false, false });
                                Set32(&b, 30, 5); return b; }, d3dx::ImageResult::Unsupported },
         { "mask with a gap", [] { Bytes b = MakeBmpShaped(3, 2, kSmall, { 124, 32, false, true, false });

@@ -168,6 +168,32 @@ namespace fixtures
         return b;
     }
 
+    // A run-length bitmap (RLE8 for 8 bits, RLE4 for 4) with the given
+    // palette (named by clrUsed) and coded data, written as it is.
+    inline Bytes MakeBmpRunLength(int width, int height, int bits, const Texels& palette, const Bytes& data)
+    {
+        size_t dataOffset = 14 + 40 + palette.size() * 4;
+        Bytes b = { 'B', 'M' };
+        Put32(&b, uint32_t(dataOffset + data.size()));
+        Put32(&b, 0);
+        Put32(&b, uint32_t(dataOffset));
+        Put32(&b, 40);
+        Put32(&b, uint32_t(width));
+        Put32(&b, uint32_t(height));
+        Put16(&b, 1);
+        Put16(&b, uint32_t(bits));
+        Put32(&b, bits == 8 ? 1 : 2);
+        Put32(&b, uint32_t(data.size()));
+        Put32(&b, 2835);
+        Put32(&b, 2835);
+        Put32(&b, uint32_t(palette.size()));
+        Put32(&b, 0);
+        for (uint32_t colour : palette)
+            Put32(&b, colour & 0x00FFFFFFu);
+        b.insert(b.end(), data.begin(), data.end());
+        return b;
+    }
+
     // An uncompressed 32-bit TGA, stored top-down or bottom-up.
     inline Bytes MakeTga(int width, int height, const Texels& texels, bool topDown)
     {
