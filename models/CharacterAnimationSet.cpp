@@ -191,13 +191,19 @@ namespace
     CD3DSkinnedMesh* LoadCharacterAnimation(int slot, const char* setName)
     {
         char path[512];
-        snprintf(path, sizeof path, kCharacterAnimationPathFormat, setName, kCharacterAnimations[slot].m_Action);
-        if (!sys::FileExists(path))
+        int length =
+            snprintf(path, sizeof path, kCharacterAnimationPathFormat, setName, kCharacterAnimations[slot].m_Action);
+        if (length >= 0 && static_cast<size_t>(length) < sizeof path && !sys::FileExists(path))
         {
             WriteLogLine("<b><font color=red>WARNING: Animation '%s' not found! Using dummy "
                                   "animation!</font></b>",
                                   path);
-            snprintf(path, sizeof path, kCharacterAnimationDummyFormat, setName);
+            length = snprintf(path, sizeof path, kCharacterAnimationDummyFormat, setName);
+        }
+        if (length < 0 || static_cast<size_t>(length) >= sizeof path)
+        {
+            WriteLogLine("ERROR! The animation path of set '%s' is too long!", setName);
+            return nullptr;
         }
         CMS3DXModel* model = new CMS3DXModel;
         if (!model->LoadFile(path))

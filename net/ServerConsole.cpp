@@ -175,7 +175,8 @@ namespace
             return kSilent;
         }
         memset(server.m_RemoteAdminPassword, 0, sizeof(server.m_RemoteAdminPassword));
-        strncpy(server.m_RemoteAdminPassword, parsed.argument, sizeof(server.m_RemoteAdminPassword) - 1);
+        memcpy(server.m_RemoteAdminPassword, parsed.argument,
+               strnlen(parsed.argument, sizeof(server.m_RemoteAdminPassword) - 1));
         return kSilent;
     }
 
