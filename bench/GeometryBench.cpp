@@ -9,8 +9,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -151,19 +156,72 @@ static void BM_PlainRayTriangleSoup(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRayTriangleSoup);
 
-static void BM_Md5Of64MiB(benchmark::State& state)
+// The same 64 MiB file hashed by our MD5 (read in 1 MiB pieces, as the file
+// digests read) and by the system's md5sum, in one run. The file is removed
+// when the benchmark program ends.
+namespace
 {
-    std::vector<uint8_t> buffer(kMd5Bytes);
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    struct Md5File
+    {
+        std::string path;
+
+        Md5File()
+        {
+            char name[] = "/tmp/skarnhold-md5-XXXXXX";
+            const int descriptor = mkstemp(name);
+            path = name;
+            std::vector<uint8_t> buffer(kMd5Bytes);
+            for (size_t i = 0; i < buffer.size(); ++i)
+                buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+            FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+            if (file == nullptr || fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
+                fprintf(stderr, "Could not write the MD5 test file %s\n", name);
+            if (file != nullptr)
+                fclose(file);
+        }
+
+        ~Md5File() { remove(path.c_str()); }
+    };
+
+    const Md5File& TheMd5File()
+    {
+        static Md5File file;
+        return file;
+    }
+}
+
+static void BM_Md5Of64MiBFile(benchmark::State& state)
+{
+    const std::string& path = TheMd5File().path;
+    std::vector<uint8_t> piece(1u << 20);
     for (auto _ : state)
     {
+        FILE* file = fopen(path.c_str(), "rb");
         Md5Context context;
         MD5Init(&context);
-        MD5Update(&context, buffer.data(), static_cast<uint32_t>(buffer.size()));
+        size_t got;
+        while (file != nullptr && (got = fread(piece.data(), 1, piece.size(), file)) > 0)
+            MD5Update(&context, piece.data(), static_cast<uint32_t>(got));
         MD5Final(&context);
+        if (file != nullptr)
+            fclose(file);
         benchmark::DoNotOptimize(context.digest[0]);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMd5Bytes));
 }
-BENCHMARK(BM_Md5Of64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Md5Of64MiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_Md5sumOf64MiBFile(benchmark::State& state)
+{
+    const std::string command = "md5sum " + TheMd5File().path + " >/dev/null";
+    for (auto _ : state)
+    {
+        if (std::system(command.c_str()) != 0)
+        {
+            state.SkipWithError("md5sum failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMd5Bytes));
+}
+BENCHMARK(BM_Md5sumOf64MiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();

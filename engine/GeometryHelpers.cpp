@@ -100,24 +100,6 @@ void BuildFastSqrtTable()
     }
 }
 
-// Halve the exponent; the table gives the top seven mantissa bits of the
-// root of the mantissa, its upper half serving odd exponents ([2, 4)).
-float FastSqrt(float x)
-{
-    const uint32_t bits = FloatBits(x);
-    if (!(x > 0.0f) || (bits & 0x7F800000u) == 0)
-        return 0.0f;   // zero, negative, NaN or denormal
-    if ((bits & 0x7F800000u) == 0x7F800000u)
-        return x;      // infinity
-    const int16_t exponent = static_cast<int16_t>(static_cast<int>(bits >> 23) - 127);
-    uint32_t mantissa = bits & 0x7FFFFFu;
-    if (exponent & 1)
-        mantissa |= 0x800000u;
-    const uint32_t index = mantissa >> 16;
-    const uint32_t rootExponent = static_cast<uint32_t>((exponent >> 1) + 127);
-    return BitsToFloat((static_cast<uint32_t>(FastSqrtTable[index]) << 16) | (rootExponent << 23));
-}
-
 float RandomFloat(float a, float b)
 {
     const float unit = static_cast<float>(sys::rand() % 32767) / 32767.0f;
@@ -208,18 +190,6 @@ void InterpolateTimed2D(float ax, float ay, float bx, float by, double timeA, do
 }
 
 // ----------------------------------------------------------- distances
-
-double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2)
-{
-    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-float GetDistance3DFast(double x1, double y1, double z1, double x2, double y2, double z2)
-{
-    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
-    return FastSqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
-}
 
 // ----------------------------------------------------------- planar tests
 
@@ -354,38 +324,6 @@ float CrossProduct2D(float x0, float y0, float x1, float y1, float x2, float y2)
 bool AabbTest(const D3DXVECTOR3& p, const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& s)
 {
     return p.x >= q.x && p.y >= q.y && p.z >= q.z && r.x <= s.x && r.y <= s.y && r.z <= s.z;
-}
-
-bool IntersectRayTriangle(const D3DXVECTOR3& v0, const D3DXVECTOR3& v1, const D3DXVECTOR3& v2,
-                          const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* t, float* u,
-                          float* v)
-{
-    const D3DXVECTOR3 e1 = v1 - v0;
-    const D3DXVECTOR3 e2 = v2 - v0;
-    const D3DXVECTOR3 p = Cross(direction, e2);
-    float det = Dot(e1, p);
-    D3DXVECTOR3 toOrigin;
-    if (det > 0.0f)
-        toOrigin = origin - v0;
-    else
-    {
-        toOrigin = v0 - origin;
-        det = -det;
-    }
-    if (det < 0.0001f)
-        return false;
-    const float uu = Dot(toOrigin, p);
-    if (uu < 0.0f || uu > det)
-        return false;
-    const D3DXVECTOR3 q = Cross(toOrigin, e1);
-    const float vv = Dot(direction, q);
-    if (vv < 0.0f || uu + vv > det)
-        return false;
-    const float inverse = 1.0f / det;
-    *t = Dot(e2, q) * inverse;
-    *u = uu * inverse;
-    *v = vv * inverse;
-    return true;
 }
 
 void ComputeTriangleNormal(D3DXVECTOR3* out, float x0, float y0, float z0, float x1, float y1, float z1,

@@ -33,6 +33,8 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 // A point in the ground plane.
@@ -58,7 +60,6 @@ extern double      g_FreeLookLastMoveTime;   // engine timer, ms
 
 // Scalars.
 void   BuildFastSqrtTable();
-float  FastSqrt(float x);                  // seven mantissa bits; x not negative
 float  RandomFloat(float a, float b);      // in [a, b)
 float  GetHeadingDegrees(float x1, float z1, float x2, float z2);
 double Lerp(double a, double b, double t);
@@ -76,8 +77,7 @@ void  InterpolateTimed2D(float ax, float ay, float bx, float by, double timeA, d
                          D3DXVECTOR2* out);
 
 // Distances.
-double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2);
-float  GetDistance3DFast(double x1, double y1, double z1, double x2, double y2, double z2);
+// GetDistance3D and GetDistance3DFast are inline at the end of this header.
 
 // Planar tests.
 bool  IsPointInRect(float x, float y, float left, float top, float width, float height);
@@ -94,9 +94,7 @@ float CrossProduct2D(float x0, float y0, float x1, float y1, float x2, float y2)
 
 // Boxes, rays and triangles.
 bool AabbTest(const D3DXVECTOR3& p, const D3DXVECTOR3& q, const D3DXVECTOR3& r, const D3DXVECTOR3& s);
-bool IntersectRayTriangle(const D3DXVECTOR3& v0, const D3DXVECTOR3& v1, const D3DXVECTOR3& v2,
-                          const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* t, float* u,
-                          float* v);   // two-sided; t may be negative
+// IntersectRayTriangle is inline at the end of this header.
 void ComputeTriangleNormal(D3DXVECTOR3* out, float x0, float y0, float z0, float x1, float y1, float z1,
                            float x2, float y2, float z2);
 void ComputeTangentBasis(const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,
@@ -124,4 +122,67 @@ namespace Vec3Helpers
     D3DXVECTOR3 SafeNormalize(const D3DXVECTOR3& v);       // the zero vector for a tiny vector
     D3DXVECTOR3 RotateAboutX(const D3DXVECTOR3& v, float radians);
     D3DXVECTOR3 RotateAboutY(const D3DXVECTOR3& v, float radians);
+}
+
+// ----------------------------------------------------------- inline helpers
+// The helpers the frame calls in its inner loops, defined here so that every
+// caller can inline them.
+
+// Seven mantissa bits; x not negative. The root of x's top seven mantissa
+// bits, cut to seven bits: exactly what FastSqrtTable holds for that
+// mantissa (the test walks every entry), computed without the look-up so
+// that it costs no more than a plain square root.
+inline float FastSqrt(float x)
+{
+    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    if (!(x > 0.0f) || (bits & 0x7F800000u) == 0)
+        return 0.0f;   // zero, negative, NaN or denormal
+    if ((bits & 0x7F800000u) == 0x7F800000u)
+        return x;      // infinity
+    const float root = std::sqrt(std::bit_cast<float>(bits & 0xFFFF0000u));
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(root) & 0xFFFF0000u);
+}
+
+inline double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+inline float GetDistance3DFast(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    const double dx = x2 - x1, dy = y2 - y1, dz = z2 - z1;
+    return FastSqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
+}
+
+// Two-sided; t may be negative. u and v are the barycentric weights of v1
+// and v2.
+inline bool IntersectRayTriangle(const D3DXVECTOR3& v0, const D3DXVECTOR3& v1, const D3DXVECTOR3& v2,
+                                 const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float* t, float* u,
+                                 float* v)
+{
+    const auto cross = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+        return D3DXVECTOR3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    const auto dot = [](const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const D3DXVECTOR3 e1 = v1 - v0;
+    const D3DXVECTOR3 e2 = v2 - v0;
+    const D3DXVECTOR3 p = cross(direction, e2);
+    float det = dot(e1, p);
+    const D3DXVECTOR3 toOrigin = det > 0.0f ? origin - v0 : v0 - origin;
+    det = std::fabs(det);
+    if (det < 0.0001f)
+        return false;
+    const float uu = dot(toOrigin, p);
+    if (uu < 0.0f || uu > det)
+        return false;
+    const D3DXVECTOR3 q = cross(toOrigin, e1);
+    const float vv = dot(direction, q);
+    if (vv < 0.0f || uu + vv > det)
+        return false;
+    const float inverse = 1.0f / det;
+    *t = dot(e2, q) * inverse;
+    *u = uu * inverse;
+    *v = vv * inverse;
+    return true;
 }

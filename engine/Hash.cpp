@@ -1,5 +1,6 @@
 #include "engine/Hash.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -16,9 +17,6 @@ namespace
         0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
     };
 
-    // Left rotations, four per round.
-    const int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
     const uint8_t kPadding[64] = {0x80};
 
     inline uint32_t RotateLeft(uint32_t x, int n)
@@ -26,8 +24,35 @@ namespace
         return (x << n) | (x >> (32 - n));
     }
 
+    // One step of each round: a = b + ((a + f(b, c, d) + word + sine) <<< shift).
+    inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, int shift, uint32_t sine)
+    {
+        a = b + RotateLeft(a + (d ^ (b & (c ^ d))) + word + sine, shift);
+    }
+
+    inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, int shift, uint32_t sine)
+    {
+        a = b + RotateLeft(a + (c ^ (d & (b ^ c))) + word + sine, shift);
+    }
+
+    inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, int shift, uint32_t sine)
+    {
+        a = b + RotateLeft(a + (b ^ c ^ d) + word + sine, shift);
+    }
+
+    inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, int shift, uint32_t sine)
+    {
+        a = b + RotateLeft(a + (c ^ (b | ~d)) + word + sine, shift);
+    }
+
+    // The block's bytes are little-endian words, as this machine's are.
     void DecodeBlock(uint32_t words[16], const uint8_t bytes[64])
     {
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            memcpy(words, bytes, 64);
+            return;
+        }
         for (int i = 0; i < 16; ++i)
             words[i] = static_cast<uint32_t>(bytes[4 * i]) | (static_cast<uint32_t>(bytes[4 * i + 1]) << 8) |
                        (static_cast<uint32_t>(bytes[4 * i + 2]) << 16) |
@@ -94,27 +119,75 @@ void MD5Final(Md5Context* context)
         context->digest[i] = static_cast<uint8_t>(context->state[i / 4] >> (8 * (i % 4)));
 }
 
+// Written out step by step: the rounds' functions, words and shifts are fixed,
+// so nothing is chosen at run time inside the block.
 void MD5Transform(uint32_t state[4], const uint32_t block[16])
 {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i)
-    {
-        const int round = i / 16;
-        uint32_t f;
-        int word;
-        switch (round)
-        {
-        case 0: f = (b & c) | (~b & d); word = i; break;
-        case 1: f = (d & b) | (~d & c); word = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; word = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); word = (7 * i) % 16; break;
-        }
-        const uint32_t rotated = RotateLeft(a + f + kSineTable[i] + block[word], kShifts[round][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = b + rotated;
-    }
+    StepF(a, b, c, d, block[0], 7, kSineTable[0]);
+    StepF(d, a, b, c, block[1], 12, kSineTable[1]);
+    StepF(c, d, a, b, block[2], 17, kSineTable[2]);
+    StepF(b, c, d, a, block[3], 22, kSineTable[3]);
+    StepF(a, b, c, d, block[4], 7, kSineTable[4]);
+    StepF(d, a, b, c, block[5], 12, kSineTable[5]);
+    StepF(c, d, a, b, block[6], 17, kSineTable[6]);
+    StepF(b, c, d, a, block[7], 22, kSineTable[7]);
+    StepF(a, b, c, d, block[8], 7, kSineTable[8]);
+    StepF(d, a, b, c, block[9], 12, kSineTable[9]);
+    StepF(c, d, a, b, block[10], 17, kSineTable[10]);
+    StepF(b, c, d, a, block[11], 22, kSineTable[11]);
+    StepF(a, b, c, d, block[12], 7, kSineTable[12]);
+    StepF(d, a, b, c, block[13], 12, kSineTable[13]);
+    StepF(c, d, a, b, block[14], 17, kSineTable[14]);
+    StepF(b, c, d, a, block[15], 22, kSineTable[15]);
+    StepG(a, b, c, d, block[1], 5, kSineTable[16]);
+    StepG(d, a, b, c, block[6], 9, kSineTable[17]);
+    StepG(c, d, a, b, block[11], 14, kSineTable[18]);
+    StepG(b, c, d, a, block[0], 20, kSineTable[19]);
+    StepG(a, b, c, d, block[5], 5, kSineTable[20]);
+    StepG(d, a, b, c, block[10], 9, kSineTable[21]);
+    StepG(c, d, a, b, block[15], 14, kSineTable[22]);
+    StepG(b, c, d, a, block[4], 20, kSineTable[23]);
+    StepG(a, b, c, d, block[9], 5, kSineTable[24]);
+    StepG(d, a, b, c, block[14], 9, kSineTable[25]);
+    StepG(c, d, a, b, block[3], 14, kSineTable[26]);
+    StepG(b, c, d, a, block[8], 20, kSineTable[27]);
+    StepG(a, b, c, d, block[13], 5, kSineTable[28]);
+    StepG(d, a, b, c, block[2], 9, kSineTable[29]);
+    StepG(c, d, a, b, block[7], 14, kSineTable[30]);
+    StepG(b, c, d, a, block[12], 20, kSineTable[31]);
+    StepH(a, b, c, d, block[5], 4, kSineTable[32]);
+    StepH(d, a, b, c, block[8], 11, kSineTable[33]);
+    StepH(c, d, a, b, block[11], 16, kSineTable[34]);
+    StepH(b, c, d, a, block[14], 23, kSineTable[35]);
+    StepH(a, b, c, d, block[1], 4, kSineTable[36]);
+    StepH(d, a, b, c, block[4], 11, kSineTable[37]);
+    StepH(c, d, a, b, block[7], 16, kSineTable[38]);
+    StepH(b, c, d, a, block[10], 23, kSineTable[39]);
+    StepH(a, b, c, d, block[13], 4, kSineTable[40]);
+    StepH(d, a, b, c, block[0], 11, kSineTable[41]);
+    StepH(c, d, a, b, block[3], 16, kSineTable[42]);
+    StepH(b, c, d, a, block[6], 23, kSineTable[43]);
+    StepH(a, b, c, d, block[9], 4, kSineTable[44]);
+    StepH(d, a, b, c, block[12], 11, kSineTable[45]);
+    StepH(c, d, a, b, block[15], 16, kSineTable[46]);
+    StepH(b, c, d, a, block[2], 23, kSineTable[47]);
+    StepI(a, b, c, d, block[0], 6, kSineTable[48]);
+    StepI(d, a, b, c, block[7], 10, kSineTable[49]);
+    StepI(c, d, a, b, block[14], 15, kSineTable[50]);
+    StepI(b, c, d, a, block[5], 21, kSineTable[51]);
+    StepI(a, b, c, d, block[12], 6, kSineTable[52]);
+    StepI(d, a, b, c, block[3], 10, kSineTable[53]);
+    StepI(c, d, a, b, block[10], 15, kSineTable[54]);
+    StepI(b, c, d, a, block[1], 21, kSineTable[55]);
+    StepI(a, b, c, d, block[8], 6, kSineTable[56]);
+    StepI(d, a, b, c, block[15], 10, kSineTable[57]);
+    StepI(c, d, a, b, block[6], 15, kSineTable[58]);
+    StepI(b, c, d, a, block[13], 21, kSineTable[59]);
+    StepI(a, b, c, d, block[4], 6, kSineTable[60]);
+    StepI(d, a, b, c, block[11], 10, kSineTable[61]);
+    StepI(c, d, a, b, block[2], 15, kSineTable[62]);
+    StepI(b, c, d, a, block[9], 21, kSineTable[63]);
     state[0] += a;
     state[1] += b;
     state[2] += c;

@@ -34,13 +34,6 @@ namespace
         return true;
     }
 
-    // (x, y, z, w) M, written to four floats.
-    void TransformRow(float out[4], float x, float y, float z, float w, const D3DXMATRIX* m)
-    {
-        for (int column = 0; column < 4; ++column)
-            out[column] = x * m->m[0][column] + y * m->m[1][column] + z * m->m[2][column] + w * m->m[3][column];
-    }
-
     D3DXMATRIX CombineTransforms(const D3DXMATRIX* world, const D3DXMATRIX* view, const D3DXMATRIX* projection)
     {
         D3DXMATRIX combined;
@@ -56,44 +49,6 @@ namespace
 }
 
 // ----------------------------------------------------------- 2D vectors
-
-float D3DXVec2Length(const D3DXVECTOR2* v)
-{
-    return std::sqrt(D3DXVec2LengthSq(v));
-}
-
-float D3DXVec2LengthSq(const D3DXVECTOR2* v)
-{
-    return v->x * v->x + v->y * v->y;
-}
-
-float D3DXVec2Dot(const D3DXVECTOR2* a, const D3DXVECTOR2* b)
-{
-    return a->x * b->x + a->y * b->y;
-}
-
-float D3DXVec2CCW(const D3DXVECTOR2* a, const D3DXVECTOR2* b)
-{
-    return a->x * b->y - a->y * b->x;
-}
-
-D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b)
-{
-    *out = *a + *b;
-    return out;
-}
-
-D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b)
-{
-    *out = *a - *b;
-    return out;
-}
-
-D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* out, const D3DXVECTOR2* v, float s)
-{
-    *out = *v * s;
-    return out;
-}
 
 D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b, float s)
 {
@@ -123,7 +78,7 @@ D3DXVECTOR2* D3DXVec2Normalize(D3DXVECTOR2* out, const D3DXVECTOR2* v)
 D3DXVECTOR4* D3DXVec2Transform(D3DXVECTOR4* out, const D3DXVECTOR2* v, const D3DXMATRIX* m)
 {
     float r[4];
-    TransformRow(r, v->x, v->y, 0.0f, 1.0f, m);
+    D3DXMathDetail::TransformRow(r, v->x, v->y, 0.0f, 1.0f, m);
     *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
     return out;
 }
@@ -131,7 +86,7 @@ D3DXVECTOR4* D3DXVec2Transform(D3DXVECTOR4* out, const D3DXVECTOR2* v, const D3D
 D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m)
 {
     float r[4];
-    TransformRow(r, v->x, v->y, 0.0f, 1.0f, m);
+    D3DXMathDetail::TransformRow(r, v->x, v->y, 0.0f, 1.0f, m);
     const float w = r[3] != 0.0f ? r[3] : 1.0f;
     *out = D3DXVECTOR2(r[0] / w, r[1] / w);
     return out;
@@ -140,51 +95,12 @@ D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* out, const D3DXVECTOR2* v, cons
 D3DXVECTOR2* D3DXVec2TransformNormal(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m)
 {
     float r[4];
-    TransformRow(r, v->x, v->y, 0.0f, 0.0f, m);
+    D3DXMathDetail::TransformRow(r, v->x, v->y, 0.0f, 0.0f, m);
     *out = D3DXVECTOR2(r[0], r[1]);
     return out;
 }
 
 // ----------------------------------------------------------- 3D vectors
-
-float D3DXVec3Length(const D3DXVECTOR3* v)
-{
-    return std::sqrt(D3DXVec3LengthSq(v));
-}
-
-float D3DXVec3LengthSq(const D3DXVECTOR3* v)
-{
-    return v->x * v->x + v->y * v->y + v->z * v->z;
-}
-
-float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b)
-{
-    return a->x * b->x + a->y * b->y + a->z * b->z;
-}
-
-D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
-{
-    *out = D3DXVECTOR3(a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);
-    return out;
-}
-
-D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
-{
-    *out = *a + *b;
-    return out;
-}
-
-D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
-{
-    *out = *a - *b;
-    return out;
-}
-
-D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s)
-{
-    *out = *v * s;
-    return out;
-}
 
 D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b, float s)
 {
@@ -242,32 +158,6 @@ D3DXVECTOR3* D3DXVec3BaryCentric(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const 
     return out;
 }
 
-D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
-{
-    float r[4];
-    TransformRow(r, v->x, v->y, v->z, 1.0f, m);
-    *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
-    return out;
-}
-
-// A w of 0 (a point at infinity) is left undivided rather than made infinite.
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
-{
-    float r[4];
-    TransformRow(r, v->x, v->y, v->z, 1.0f, m);
-    const float w = r[3] != 0.0f ? r[3] : 1.0f;
-    *out = D3DXVECTOR3(r[0] / w, r[1] / w, r[2] / w);
-    return out;
-}
-
-D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
-{
-    float r[4];
-    TransformRow(r, v->x, v->y, v->z, 0.0f, m);
-    *out = D3DXVECTOR3(r[0], r[1], r[2]);
-    return out;
-}
-
 D3DXVECTOR3* D3DXVec3TransformCoordArray(D3DXVECTOR3* out, uint32_t outStride, const D3DXVECTOR3* v,
                                          uint32_t vStride, const D3DXMATRIX* m, uint32_t count)
 {
@@ -319,21 +209,6 @@ D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3D
 
 // ----------------------------------------------------------- 4D vectors
 
-float D3DXVec4Length(const D3DXVECTOR4* v)
-{
-    return std::sqrt(D3DXVec4LengthSq(v));
-}
-
-float D3DXVec4LengthSq(const D3DXVECTOR4* v)
-{
-    return v->x * v->x + v->y * v->y + v->z * v->z + v->w * v->w;
-}
-
-float D3DXVec4Dot(const D3DXVECTOR4* a, const D3DXVECTOR4* b)
-{
-    return a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
-}
-
 D3DXVECTOR4* D3DXVec4Add(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b)
 {
     *out = *a + *b;
@@ -380,7 +255,7 @@ D3DXVECTOR4* D3DXVec4Normalize(D3DXVECTOR4* out, const D3DXVECTOR4* v)
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m)
 {
     float r[4];
-    TransformRow(r, v->x, v->y, v->z, v->w, m);
+    D3DXMathDetail::TransformRow(r, v->x, v->y, v->z, v->w, m);
     *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
     return out;
 }
@@ -862,7 +737,7 @@ D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* p, const 
 D3DXPLANE* D3DXPlaneTransform(D3DXPLANE* out, const D3DXPLANE* p, const D3DXMATRIX* m)
 {
     float r[4];
-    TransformRow(r, p->a, p->b, p->c, p->d, m);
+    D3DXMathDetail::TransformRow(r, p->a, p->b, p->c, p->d, m);
     *out = D3DXPLANE{r[0], r[1], r[2], r[3]};
     return out;
 }

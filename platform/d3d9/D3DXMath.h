@@ -32,6 +32,8 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
+#include <cmath>
+
 // A 16-bit float (IEEE half precision), as vertex streams and fp16 textures
 // store it.
 struct D3DXFLOAT16
@@ -40,13 +42,8 @@ struct D3DXFLOAT16
 };
 
 // ----------------------------------------------------------- 2D vectors
-float        D3DXVec2Length(const D3DXVECTOR2* v);
-float        D3DXVec2LengthSq(const D3DXVECTOR2* v);
-float        D3DXVec2Dot(const D3DXVECTOR2* a, const D3DXVECTOR2* b);
-float        D3DXVec2CCW(const D3DXVECTOR2* a, const D3DXVECTOR2* b);   // z of the 3D cross product
-D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b);
-D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b);
-D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* out, const D3DXVECTOR2* v, float s);
+// Length, dot product, CCW, add, subtract and scale are inline at the end of
+// this header.
 D3DXVECTOR2* D3DXVec2Lerp(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b, float s);
 D3DXVECTOR2* D3DXVec2Minimize(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b);
 D3DXVECTOR2* D3DXVec2Maximize(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b);
@@ -56,13 +53,8 @@ D3DXVECTOR2* D3DXVec2TransformCoord(D3DXVECTOR2* out, const D3DXVECTOR2* v, cons
 D3DXVECTOR2* D3DXVec2TransformNormal(D3DXVECTOR2* out, const D3DXVECTOR2* v, const D3DXMATRIX* m);  // (x, y, 0, 0) M
 
 // ----------------------------------------------------------- 3D vectors
-float        D3DXVec3Length(const D3DXVECTOR3* v);
-float        D3DXVec3LengthSq(const D3DXVECTOR3* v);
-float        D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s);
+// Length, dot and cross products, add, subtract, scale and the three single
+// transforms are inline at the end of this header.
 D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b, float s);
 D3DXVECTOR3* D3DXVec3Minimize(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 D3DXVECTOR3* D3DXVec3Maximize(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
@@ -74,9 +66,6 @@ D3DXVECTOR3* D3DXVec3Hermite(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DX
                              const D3DXVECTOR3* v2, const D3DXVECTOR3* t2, float s);
 D3DXVECTOR3* D3DXVec3BaryCentric(D3DXVECTOR3* out, const D3DXVECTOR3* v1, const D3DXVECTOR3* v2,
                                  const D3DXVECTOR3* v3, float f, float g);   // v1 + f (v2 - v1) + g (v3 - v1)
-D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);        // (x, y, z, 1) M
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);   // divided by w
-D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);  // (x, y, z, 0) M
 D3DXVECTOR3* D3DXVec3TransformCoordArray(D3DXVECTOR3* out, uint32_t outStride, const D3DXVECTOR3* v,
                                          uint32_t vStride, const D3DXMATRIX* m, uint32_t count);
 // Object space to the viewport: world, view and projection, the divide by w,
@@ -88,9 +77,7 @@ D3DXVECTOR3* D3DXVec3Unproject(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3D
                                const D3DXMATRIX* projection, const D3DXMATRIX* view, const D3DXMATRIX* world);
 
 // ----------------------------------------------------------- 4D vectors
-float        D3DXVec4Length(const D3DXVECTOR4* v);
-float        D3DXVec4LengthSq(const D3DXVECTOR4* v);
-float        D3DXVec4Dot(const D3DXVECTOR4* a, const D3DXVECTOR4* b);
+// Length and dot product are inline at the end of this header.
 D3DXVECTOR4* D3DXVec4Add(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b);
 D3DXVECTOR4* D3DXVec4Subtract(D3DXVECTOR4* out, const D3DXVECTOR4* a, const D3DXVECTOR4* b);
 D3DXVECTOR4* D3DXVec4Scale(D3DXVECTOR4* out, const D3DXVECTOR4* v, float s);
@@ -200,3 +187,139 @@ bool D3DXBoxBoundProbe(const D3DXVECTOR3* min, const D3DXVECTOR3* max, const D3D
 // Round to nearest even; too large values become infinity, NaN stays NaN.
 D3DXFLOAT16* D3DXFloat32To16Array(D3DXFLOAT16* out, const float* in, uint32_t count);
 float*       D3DXFloat16To32Array(float* out, const D3DXFLOAT16* in, uint32_t count);
+
+// ----------------------------------------------------------- inline helpers
+// The small vector helpers the frame calls in its inner loops are defined
+// here, so that every caller can inline them.
+
+namespace D3DXMathDetail
+{
+    // (x, y, z, w) M, written to four floats.
+    inline void TransformRow(float out[4], float x, float y, float z, float w, const D3DXMATRIX* m)
+    {
+        for (int column = 0; column < 4; ++column)
+            out[column] = x * m->m[0][column] + y * m->m[1][column] + z * m->m[2][column] + w * m->m[3][column];
+    }
+}
+
+inline float D3DXVec2LengthSq(const D3DXVECTOR2* v)
+{
+    return v->x * v->x + v->y * v->y;
+}
+
+inline float D3DXVec2Length(const D3DXVECTOR2* v)
+{
+    return std::sqrt(D3DXVec2LengthSq(v));
+}
+
+inline float D3DXVec2Dot(const D3DXVECTOR2* a, const D3DXVECTOR2* b)
+{
+    return a->x * b->x + a->y * b->y;
+}
+
+// The z of the 3D cross product.
+inline float D3DXVec2CCW(const D3DXVECTOR2* a, const D3DXVECTOR2* b)
+{
+    return a->x * b->y - a->y * b->x;
+}
+
+inline D3DXVECTOR2* D3DXVec2Add(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b)
+{
+    *out = *a + *b;
+    return out;
+}
+
+inline D3DXVECTOR2* D3DXVec2Subtract(D3DXVECTOR2* out, const D3DXVECTOR2* a, const D3DXVECTOR2* b)
+{
+    *out = *a - *b;
+    return out;
+}
+
+inline D3DXVECTOR2* D3DXVec2Scale(D3DXVECTOR2* out, const D3DXVECTOR2* v, float s)
+{
+    *out = *v * s;
+    return out;
+}
+
+inline float D3DXVec3LengthSq(const D3DXVECTOR3* v)
+{
+    return v->x * v->x + v->y * v->y + v->z * v->z;
+}
+
+inline float D3DXVec3Length(const D3DXVECTOR3* v)
+{
+    return std::sqrt(D3DXVec3LengthSq(v));
+}
+
+inline float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b)
+{
+    return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+
+inline D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
+{
+    *out = D3DXVECTOR3(a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x);
+    return out;
+}
+
+inline D3DXVECTOR3* D3DXVec3Add(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
+{
+    *out = *a + *b;
+    return out;
+}
+
+inline D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
+{
+    *out = *a - *b;
+    return out;
+}
+
+inline D3DXVECTOR3* D3DXVec3Scale(D3DXVECTOR3* out, const D3DXVECTOR3* v, float s)
+{
+    *out = *v * s;
+    return out;
+}
+
+// (x, y, z, 1) M.
+inline D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
+{
+    float r[4];
+    D3DXMathDetail::TransformRow(r, v->x, v->y, v->z, 1.0f, m);
+    *out = D3DXVECTOR4(r[0], r[1], r[2], r[3]);
+    return out;
+}
+
+// (x, y, z, 1) M divided by w; a w of 0 (a point at infinity) is left
+// undivided rather than made infinite.
+inline D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
+{
+    float r[4];
+    D3DXMathDetail::TransformRow(r, v->x, v->y, v->z, 1.0f, m);
+    const float w = r[3] != 0.0f ? r[3] : 1.0f;
+    *out = D3DXVECTOR3(r[0] / w, r[1] / w, r[2] / w);
+    return out;
+}
+
+// (x, y, z, 0) M.
+inline D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m)
+{
+    float r[4];
+    D3DXMathDetail::TransformRow(r, v->x, v->y, v->z, 0.0f, m);
+    *out = D3DXVECTOR3(r[0], r[1], r[2]);
+    return out;
+}
+
+inline float D3DXVec4LengthSq(const D3DXVECTOR4* v)
+{
+    return v->x * v->x + v->y * v->y + v->z * v->z + v->w * v->w;
+}
+
+inline float D3DXVec4Length(const D3DXVECTOR4* v)
+{
+    return std::sqrt(D3DXVec4LengthSq(v));
+}
+
+inline float D3DXVec4Dot(const D3DXVECTOR4* a, const D3DXVECTOR4* b)
+{
+    return a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+}

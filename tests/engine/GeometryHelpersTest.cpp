@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,24 @@ TEST(GeometryHelpers, FastSqrtKeepsSevenMantissaBits)
     }
     EXPECT_EQ(GetDistance3DFast(0, 0, 0, 3, 4, 0), 5.0f);
     EXPECT_DOUBLE_EQ(GetDistance3D(1, 2, 3, 4, 6, 15), 13.0);
+}
+
+// The root is computed without the table but must be what the table gives:
+// the table entry for the input's top mantissa bits (its upper half for odd
+// exponents) under half the exponent, for every normal positive exponent.
+TEST(GeometryHelpers, FastSqrtAgreesWithTheTableForEveryEntry)
+{
+    BuildFastSqrtTable();
+    for (uint32_t exponent = 1; exponent < 255; ++exponent)
+        for (uint32_t top = 0; top < 128; ++top)
+        {
+            const uint32_t bits = (exponent << 23) | (top << 16) | 0xBEEFu;
+            const int unbiased = static_cast<int>(exponent) - 127;
+            const uint32_t index = top | ((unbiased & 1) ? 128u : 0u);
+            const uint32_t rootExponent = static_cast<uint32_t>((unbiased >> 1) + 127);
+            const uint32_t expected = (static_cast<uint32_t>(FastSqrtTable[index]) << 16) | (rootExponent << 23);
+            ASSERT_EQ(Bits(FastSqrt(std::bit_cast<float>(bits))), expected) << exponent << " " << top;
+        }
 }
 
 TEST(GeometryHelpers, RandomFloatStaysInItsHalfOpenRange)
