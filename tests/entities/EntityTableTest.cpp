@@ -304,6 +304,26 @@ TEST_F(EntityFactoryTest, AConnectedClientMakesItsOwnEntitiesInLocalSlots)
     EXPECT_EQ(CountEntities(), 6);
 }
 
+// With its local range full a connected client makes nothing, even while
+// the networked range is empty: those slots are the server's.
+TEST_F(EntityFactoryTest, AConnectedClientWithAFullLocalRangeMakesNothing)
+{
+    Services().connected = true;
+    while (Spawn(kTypeProp) != nullptr)
+    {
+    }
+    EXPECT_EQ(CountEntities(), kMaxEntities - kNetworkedEntities);
+    DropCash(0, 1523.5f, 0, 100);
+    EXPECT_EQ(AddEntity(true, kTypeProp, 0, 0, 0, true, -1, IdentityMatrix()), nullptr);
+    for (int32_t slot = 0; slot < kNetworkedEntities; ++slot)
+        EXPECT_EQ(g_pEntities[slot], nullptr) << slot;
+    EXPECT_TRUE(
+        ConsoleHas("ERROR!  Out of space in NON-NETWORKED entity array (1024) unable to spawn entity 'Type 1'(1)!"));
+    CBaseEntity* ordered = Spawn(kTypeProp, 17);   // a slot the server names is still its order
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(ordered->m_ID, 17);
+}
+
 TEST_F(EntityFactoryTest, DressesCiviliansAtRandomAndOtherSoldiersInWhite)
 {
     for (int i = 0; i < 20; ++i)
