@@ -1,21 +1,28 @@
 // The program's answers to what the engine's services ask of the subsystems
-// above them. Each table is constant-initialised, so it holds before any
-// code runs; tests replace a table and put the game's back.
+// above them, and to what the entity world asks of the world around it.
+// Each table is constant-initialised, so it holds before any code runs;
+// tests replace a table and put the game's back.
 #include "engine/GUIServices.h"
 #include "engine/ViewServices.h"
 #include "engine/XAudio.h"
+#include "entities/EntityWorldServices.h"
 
 #include "editor/WorldEditor.h"
+#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
 #include "entities/EntitySoundSources.h"
 #include "entities/PlayerView.h"
+#include "net/Client.h"
 #include "render/Camera.h"
+#include "render/DecalPool.h"
 #include "render/HDRFrame.h"
 #include "render/VisibilityCells.h"
 #include "ui/CameraConfinement.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
+#include "world/VehicleSeats.h"
 #include "world/Weather.h"
 
 namespace
@@ -76,3 +83,95 @@ namespace
 
 constexpr SoundServices kGameSoundServices = { &GatherSoundWorldView, &FindLoopSoundSource };
 constinit SoundServices g_SoundServices = kGameSoundServices;
+
+// The entity world's services. Where the owner has no function yet the least
+// answer stands here and records its call.
+namespace
+{
+    // The landscape does not keep its water height yet: the height it has
+    // when the program starts.
+    const int32_t kWaterHeightAtStart = 1050;
+
+    bool IsClientConnected() { return g_Client.IsConnected(); }
+
+    // The player's own entity while it lives, or the vehicle he sits in.
+    bool IsLocallyControlledEntity(int32_t slot)
+    {
+        const CBaseEntity* player = g_pControlledEntity;
+        if (player == nullptr || slot < 0)
+            return false;
+        if (player->m_ID == slot)
+            return player->m_State != kStateDead;
+        for (const SeatEntry& seat : g_SeatTable)
+        {
+            if (seat.m_Occupant == player->m_ID)
+                return seat.m_Vehicle == slot;
+        }
+        return false;
+    }
+
+    // The client does not measure its ping yet: the least it may be.
+    int32_t ServerPingWaitingForClient()
+    {
+        RecordCall("CClient::GetServerPing");
+        return 1;
+    }
+
+    void ClearDecalsOfEntity(int32_t slot) { ClearEntityDecals(slot); }
+
+    void CreateExplosionWaitingForWorld(const D3DXVECTOR3& /*position*/, const D3DXVECTOR3& /*direction*/,
+                                        float /*size*/, bool /*effectsOnly*/, int32_t /*attacker*/,
+                                        float /*pushScale*/)
+    {
+        RecordCall("CreateExplosion");
+    }
+
+    void SpawnParticleWaitingForRenderer(int32_t /*kind*/, const D3DXVECTOR3& /*position*/, float /*size*/,
+                                         float /*lifeMs*/, const D3DXVECTOR3& /*velocity*/, float /*rotation*/,
+                                         float /*frame*/)
+    {
+        RecordCall("SpawnParticle");
+    }
+
+    void FillEntityEmitterPoints(CBaseEntity* entity) { entity->FillEmitterPoints(); }
+
+    bool GatherLightsWaitingForRenderer(float /*x*/, float /*y*/, float /*z*/, int32_t /*slot*/)
+    {
+        RecordCall("GatherNearbyLights");
+        return false;
+    }
+
+    int32_t FindCellAtPointWaitingForRenderer(float /*x*/, float /*y*/, float /*z*/)
+    {
+        RecordCall("FindCellAtPoint");
+        return -1;
+    }
+
+    int32_t FindCellContainingWaitingForRenderer(const OrientedBox& /*box*/)
+    {
+        RecordCall("FindCellContaining");
+        return -1;
+    }
+
+    bool IsSingleTypeDisplay() { return false; }
+    int32_t WaterHeightAtStart() { return kWaterHeightAtStart; }
+    bool IsWorldEditorActive() { return g_WorldEditorActive != 0; }
+}
+
+constexpr EntityWorldServices kGameEntityWorldServices = {
+    &IsClientConnected,
+    &IsLocallyControlledEntity,
+    &ServerPingWaitingForClient,
+    &ExitVehicle,
+    &ClearDecalsOfEntity,
+    &CreateExplosionWaitingForWorld,
+    &SpawnParticleWaitingForRenderer,
+    &FillEntityEmitterPoints,
+    &GatherLightsWaitingForRenderer,
+    &FindCellAtPointWaitingForRenderer,
+    &FindCellContainingWaitingForRenderer,
+    &IsSingleTypeDisplay,
+    &WaterHeightAtStart,
+    &IsWorldEditorActive,
+};
+constinit EntityWorldServices g_EntityWorldServices = kGameEntityWorldServices;

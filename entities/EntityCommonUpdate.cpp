@@ -12,7 +12,6 @@
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
-#include "net/Client.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
 #include "physics/EntityGrid.h"
@@ -35,81 +34,6 @@
 
 float g_OrbitCameraYaw = 0.0f;
 float g_OrbitCameraPitch = 0.0f;
-
-// ---------------------------------------------------------------------------
-// The services of other subsystems. Where the owner has no function yet the
-// least answer stands here and records its call.
-
-namespace
-{
-    bool IsClientConnected()
-    {
-        return g_Client.IsConnected();
-    }
-
-    // The player's own entity while it lives, or the vehicle he sits in.
-    bool IsLocallyControlledEntity(int32_t slot)
-    {
-        const CBaseEntity* player = g_pControlledEntity;
-        if (player == nullptr || slot < 0)
-            return false;
-        if (player->m_ID == slot)
-            return player->m_State != kStateDead;
-        for (const SeatEntry& seat : g_SeatTable)
-        {
-            if (seat.m_Occupant == player->m_ID)
-                return seat.m_Vehicle == slot;
-        }
-        return false;
-    }
-
-    bool GatherNearbyLights(float /*x*/, float /*y*/, float /*z*/, int32_t /*slot*/)
-    {
-        RecordCall("GatherNearbyLights");
-        return false;
-    }
-
-    int32_t FindCellAtPoint(float /*x*/, float /*y*/, float /*z*/)
-    {
-        RecordCall("FindCellAtPoint");
-        return -1;
-    }
-
-    int32_t FindCellContaining(const OrientedBox& /*box*/)
-    {
-        RecordCall("FindCellContaining");
-        return -1;
-    }
-
-    bool IsSingleTypeDisplay()
-    {
-        return false;
-    }
-
-    void SpawnParticle(int32_t /*kind*/, D3DXVECTOR3 /*position*/, float /*size*/, float /*lifeMs*/,
-                       D3DXVECTOR3 /*velocity*/, float /*rotation*/, float /*frame*/)
-    {
-        RecordCall("SpawnParticle");
-    }
-
-    void CreateExplosion(D3DXVECTOR3 /*position*/, D3DXVECTOR3 /*direction*/, float /*size*/,
-                         int32_t /*effectsOnly*/, int32_t /*attacker*/, float /*pushScale*/)
-    {
-        RecordCall("CreateExplosion");
-    }
-
-    float GetWaterHeight()
-    {
-        return g_SavedWorldState.WaterHeight;
-    }
-}
-
-const CommonUpdateServices kGameCommonUpdateServices = {
-    IsClientConnected, IsLocallyControlledEntity, GatherNearbyLights, FindCellAtPoint, FindCellContaining,
-    IsSingleTypeDisplay, SpawnParticle, CreateExplosion, GetWaterHeight,
-};
-
-CommonUpdateServices g_CommonUpdateServices = kGameCommonUpdateServices;
 
 // ---------------------------------------------------------------------------
 // Small rules on the entity record that the steps share.
@@ -260,7 +184,7 @@ namespace
         }
         if (now - e.m_LightGatherTime < kSirenLightIntervalMs)
             return;
-        e.m_bLit = g_CommonUpdateServices.m_pfnGatherNearbyLights(e.m_vPosition.x, e.m_vPosition.y, e.m_vPosition.z,
+        e.m_bLit = g_EntityWorldServices.m_pfnGatherNearbyLights(e.m_vPosition.x, e.m_vPosition.y, e.m_vPosition.z,
                                                                     e.m_ID);
         e.m_LightGatherTime = now;
     }
@@ -277,14 +201,14 @@ namespace
         const D3DXVECTOR3& p = e.m_vPosition;
         if (e.GetPhysicsType() != kPhysicsBuilding)
         {
-            e.m_VisibilityCell = g_CommonUpdateServices.m_pfnFindCellAtPoint(p.x, p.y, p.z);
+            e.m_VisibilityCell = g_EntityWorldServices.m_pfnFindCellAtPoint(p.x, p.y, p.z);
             return;
         }
         if (e.m_VisibilityCell != -1)
             return;
-        e.m_VisibilityCell = g_CommonUpdateServices.m_pfnFindCellAtPoint(p.x, p.y, p.z);
+        e.m_VisibilityCell = g_EntityWorldServices.m_pfnFindCellAtPoint(p.x, p.y, p.z);
         if (e.m_VisibilityCell == -1)
-            e.m_VisibilityCell = g_CommonUpdateServices.m_pfnFindCellContaining(e.m_Box);
+            e.m_VisibilityCell = g_EntityWorldServices.m_pfnFindCellContaining(e.m_Box);
         if (e.m_VisibilityCell == -1)
             g_Console.Printf("WARNING! Entity %d (%s) is not inside any visibility portals!", e.m_ID,
                              GetTextNameFromEntityEnum(e.m_Type));
@@ -413,7 +337,7 @@ namespace
         const float size = DrawBetween(1.0f, 1.5f);
         const float rotation = static_cast<float>(sys::rand() % 360);
         const float frame = static_cast<float>(sys::rand() % 4);
-        g_CommonUpdateServices.m_pfnSpawnParticle(kParticleRisingSmoke, e.m_vPosition, size, life, velocity,
+        g_EntityWorldServices.m_pfnSpawnParticle(kParticleRisingSmoke, e.m_vPosition, size, life, velocity,
                                                   rotation, frame);
     }
 
@@ -447,14 +371,14 @@ namespace
             const D3DXVECTOR3 source = FireSource(e, physics);
             const float size = DrawAroundOne() * fire.size;
             const float life = DrawAroundOne() * static_cast<float>(fire.lifeMs);
-            g_CommonUpdateServices.m_pfnSpawnParticle(kParticleFire, source, size, life, D3DXVECTOR3(0, 0, 0), 0.0f,
+            g_EntityWorldServices.m_pfnSpawnParticle(kParticleFire, source, size, life, D3DXVECTOR3(0, 0, 0), 0.0f,
                                                       0.0f);
             if (sys::rand() % fire.smokeOdds != 0)
                 continue;
             const float smokeLife = static_cast<float>(3.0 * fire.lifeMs) / gv_worldspeed;
             const float smokeSize = DrawAroundOne() * fire.smokeSize;
             const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-            g_CommonUpdateServices.m_pfnSpawnParticle(kParticleSmoke, source, smokeSize, smokeLife, up, 0.0f, 0.0f);
+            g_EntityWorldServices.m_pfnSpawnParticle(kParticleSmoke, source, smokeSize, smokeLife, up, 0.0f, 0.0f);
         }
     }
 
@@ -522,8 +446,8 @@ namespace
         // Neither a capture point riding its parent nor a rocket has a body.
         if ((e.m_Type == ENTITY_TYPE_CAPTURE_POINT && e.m_pParent != nullptr) || e.m_Type == kRocketType)
             UseOnly(e, false, false, false, e.m_bUsePartBodies);
-        if (g_CommonUpdateServices.m_pfnIsConnected() &&
-            !g_CommonUpdateServices.m_pfnIsLocallyControlledEntity(e.m_ID))
+        if (g_EntityWorldServices.m_pfnIsConnected() &&
+            !g_EntityWorldServices.m_pfnIsLocallyControlledEntity(e.m_ID))
             UseOnly(e, false, false, false, false);
     }
 }
@@ -692,7 +616,7 @@ namespace
             if (body != nullptr)
                 e.m_PartBodies.push_back(body);
         }
-        g_CommonUpdateServices.m_pfnCreateExplosion(e.m_vPosition, D3DXVECTOR3(-1.0f, -1.0f, -1.0f), 1.5f, 0, -1,
+        g_EntityWorldServices.m_pfnCreateExplosion(e.m_vPosition, D3DXVECTOR3(-1.0f, -1.0f, -1.0f), 1.5f, false, -1,
                                                     1.0f);
     }
 
@@ -729,7 +653,7 @@ void CBaseEntity::UpdateCommon()
     FollowParent(*this);
     if (sys::rand() % 5 == 3)
         UpdateCameraDistance();
-    if (!g_CommonUpdateServices.m_pfnIsConnected())
+    if (!g_EntityWorldServices.m_pfnIsConnected())
         KillIfOutsideWorld();
     GetBroadphaseCell(&m_GridCellX, &m_GridCellZ, m_vPosition.x, m_vPosition.z);
     UpdateBoundingBox();
@@ -744,7 +668,7 @@ void CBaseEntity::UpdateCommon()
         m_bInView = true;
     UpdateVisibilityCell(*this);
     m_bIgnoreDamage = false;
-    if (g_CommonUpdateServices.m_pfnIsSingleTypeDisplay())
+    if (g_EntityWorldServices.m_pfnIsSingleTypeDisplay())
         m_bInView = m_Type == ENTITY_TYPE_BUNKER_INTERIOR;
     if (g_CurrentGameplayMode == kGameModeGangWar)
         HideInFogOfWar(*this);
@@ -836,7 +760,8 @@ void CBaseEntity::UpdateOrbitCamera()
     const float reach = m_Size * 2.0f * s / 5.0f * g_fOrbitCameraDistance;
     D3DXVECTOR3 eye(focus.x - reach * cosf(g_OrbitCameraYaw), focus.y - reach * sinf(-g_OrbitCameraPitch),
                     focus.z - reach * sinf(g_OrbitCameraYaw));
-    eye.y = std::max({ eye.y, kOrbitMinHeight, g_CommonUpdateServices.m_pfnGetWaterHeight() + kOrbitWaterClearance });
+    const float water = static_cast<float>(g_EntityWorldServices.m_pfnGetWaterHeight());
+    eye.y = std::max({ eye.y, kOrbitMinHeight, water + kOrbitWaterClearance });
 
     const float across = sqrtf((eye.x - focus.x) * (eye.x - focus.x) + (eye.z - focus.z) * (eye.z - focus.z));
     const float pitch = Degrees(atan2f(across, eye.y - focus.y)) - 90.0f;

@@ -19,17 +19,16 @@
 // reset, a body that left the world box) it tells the owner, which forgets
 // the handle and makes a new object the next time it wants one.
 //
-// Services of subsystems that are not built yet (the network client's
-// connection and local-control tests, lights, visibility cells, the particle
-// pool, explosions, the single-type display switch, the water level) are
-// reached through one table of functions; the game's table calls the owners'
-// functions, a test installs its own to see the calls or give answers, and
-// puts kGameCommonUpdateServices back when it ends.
+// What the update asks of other subsystems (the client's connection and
+// local control, lights, visibility cells, the particle pool, explosions,
+// the single-type display switch, the water level) goes through the entity
+// world's services (entities/EntityWorldServices.h).
 //
 // Threads: main thread only, outside the physics step.
 #pragma once
 
 #include "engine/OrientedBox.h"
+#include "entities/EntityWorldServices.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
@@ -85,25 +84,4 @@ const float kOrbitWaterClearance = 3.75f;
 extern float g_OrbitCameraYaw;     // radians
 extern float g_OrbitCameraPitch;   // radians, within kOrbitPitchLimit
 
-struct CommonUpdateServices
-{
-    bool    (*m_pfnIsConnected)();                           // the client has a server connection
-    bool    (*m_pfnIsLocallyControlledEntity)(int32_t slot); // its state is kept on this side
-    bool    (*m_pfnGatherNearbyLights)(float x, float y, float z, int32_t slot);   // lights reach the point
-    int32_t (*m_pfnFindCellAtPoint)(float x, float y, float z);                    // visibility cell, -1 none
-    int32_t (*m_pfnFindCellContaining)(const OrientedBox& box);                     // visibility cell, -1 none
-    bool    (*m_pfnIsSingleTypeDisplay)();                   // only model type 16 is drawn
-    // One particle of the pool: kind, position, size, life (ms), velocity,
-    // start rotation (degrees) and frame variant.
-    void    (*m_pfnSpawnParticle)(int32_t kind, D3DXVECTOR3 position, float size, float lifeMs,
-                                  D3DXVECTOR3 velocity, float rotation, float frame);
-    // An explosion: centre, throw direction ((-1, -1, -1) random per
-    // particle), size, effects-only flag, credited attacker, push scale.
-    void    (*m_pfnCreateExplosion)(D3DXVECTOR3 position, D3DXVECTOR3 direction, float size, int32_t effectsOnly,
-                                    int32_t attacker, float pushScale);
-    float   (*m_pfnGetWaterHeight)();                        // world height of the water plane
-};
-
-extern CommonUpdateServices       g_CommonUpdateServices;
-extern const CommonUpdateServices kGameCommonUpdateServices;
 

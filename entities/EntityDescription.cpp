@@ -51,8 +51,14 @@ namespace
             *out = value;
     }
 
+    // TinyXML stops the program on an empty value when it compares it with
+    // its boolean words, so an empty value is refused here: it does not
+    // parse and keeps the default.
     void ReadBool(const TiXmlElement* element, const char* name, bool* out)
     {
+        const char* text = element->Attribute(name);
+        if (text == nullptr || text[0] == 0)
+            return;
         bool value = false;
         if (element->QueryBoolAttribute(name, &value) == TIXML_SUCCESS)
             *out = value;

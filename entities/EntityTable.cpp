@@ -1,10 +1,8 @@
 #include "engine/Console.h"
 #include "entities/EntityTable.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
-#include "engine/ViewServices.h"
 #include "entities/AirplaneEntity.h"
 #include "entities/BaseEntity.h"
 #include "entities/BuildingEntity.h"
@@ -21,11 +19,9 @@
 #include "entities/ZeppelinEntity.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
-#include "net/Client.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
-#include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
 #include "world/ControlModes.h"
 #include "world/VehicleSeats.h"
@@ -50,7 +46,6 @@ namespace
     const int32_t kVehiclePrice = 15000;
     const int32_t kShopGearPrice = 10000;
     const int32_t kShopItemPrice = 250;
-    const int32_t kWaterHeightAtStart = 1050;
 
     // A prop that ends its lifetime with a bang, and how big the bang is.
     struct LifetimeExplosion
@@ -75,55 +70,6 @@ namespace
 
     const char* const kAIStateNames[] = { "Idle", "Taking Cover", "Moving", "Running", "Attacking", "Loitering",
                                           "*DEAD*" };
-
-    // ------------------------------------------------------------------
-    // The program's answers to the entity world's services.
-
-    bool IsClientConnected()
-    {
-        return g_Client.IsConnected();
-    }
-
-    // The client does not measure its ping yet: the least it may be.
-    int32_t ServerPingWaitingForClient()
-    {
-        RecordCall("CClient::GetServerPing");
-        return 1;
-    }
-
-    void ClearDecalsOfEntity(int32_t slot)
-    {
-        ClearEntityDecals(slot);
-    }
-
-    void CreateExplosionWaitingForWorld(const D3DXVECTOR3& /*position*/, const D3DXVECTOR3& /*direction*/,
-                                        float /*size*/, bool /*damage*/, int32_t /*attacker*/, float /*pushScale*/)
-    {
-        RecordCall("CreateExplosion");
-    }
-
-    void SpawnParticleWaitingForRenderer(int32_t /*kind*/, float /*x*/, float /*y*/, float /*z*/, float /*size*/,
-                                         double /*lifeMs*/, float /*vx*/, float /*vy*/, float /*vz*/)
-    {
-        RecordCall("SpawnParticle");
-    }
-
-    void FillEmitterPoints(CBaseEntity* entity)
-    {
-        entity->FillEmitterPoints();
-    }
-
-    // The landscape does not keep its water height yet: the height it has
-    // when the program starts.
-    int32_t WaterHeightAtStart()
-    {
-        return kWaterHeightAtStart;
-    }
-
-    bool IsWorldEditorActive()
-    {
-        return g_ViewServices.m_pfnIsEditorActive();
-    }
 
     // ------------------------------------------------------------------
     // The factory's helpers.
@@ -323,11 +269,10 @@ namespace
                 continue;
             const D3DXVECTOR3& p = prop->m_vPosition;
             const float s = explosion.size;
-            g_EntityWorldServices.m_pfnCreateExplosion(p, D3DXVECTOR3(0.0f, 1.0f, 0.0f), s, true, slot, 1.0f);
-            g_EntityWorldServices.m_pfnSpawnParticle(kExplosionParticleKind, p.x, p.y, p.z, s * 18.0f, 250.0, 0.0f,
-                                                     0.0f, 0.0f);
-            g_EntityWorldServices.m_pfnSpawnParticle(kExplosionParticleKind, p.x, p.y, p.z, s * 9.0f, 150.0, 0.0f,
-                                                     0.0f, 0.0f);
+            const D3DXVECTOR3 still(0.0f, 0.0f, 0.0f);
+            g_EntityWorldServices.m_pfnCreateExplosion(p, D3DXVECTOR3(0.0f, 1.0f, 0.0f), s, false, slot, 1.0f);
+            g_EntityWorldServices.m_pfnSpawnParticle(kExplosionParticleKind, p, s * 18.0f, 250.0f, still, 0.0f, 0.0f);
+            g_EntityWorldServices.m_pfnSpawnParticle(kExplosionParticleKind, p, s * 9.0f, 150.0f, still, 0.0f, 0.0f);
         }
     }
 
@@ -337,18 +282,6 @@ namespace
     }
 }
 
-constexpr EntityWorldServices kGameEntityWorldServices = {
-    &IsClientConnected,
-    &ServerPingWaitingForClient,
-    &ExitVehicle,
-    &ClearDecalsOfEntity,
-    &CreateExplosionWaitingForWorld,
-    &SpawnParticleWaitingForRenderer,
-    &FillEmitterPoints,
-    &WaterHeightAtStart,
-    &IsWorldEditorActive,
-};
-constinit EntityWorldServices g_EntityWorldServices = kGameEntityWorldServices;
 
 // ---------------------------------------------------------------------------
 // References by slot.

@@ -31,12 +31,15 @@
 // slot reused by a newer entity carries another unique id.
 //
 // Beside the table the entity world keeps one NetEntityState row per slot.
+// What it asks of the world around it goes through g_EntityWorldServices
+// (entities/EntityWorldServices.h).
 //
 // Threads: main thread only; no lock guards the table, because everything
 // that creates, removes or walks entities runs on the main thread.
 // Lifetime: the tables are static and live for the whole run.
 #pragma once
 
+#include "entities/EntityWorldServices.h"
 #include "net/NetEntityState.h"
 #include "platform/d3d9/D3D9Types.h"
 
@@ -116,30 +119,6 @@ EntityRef    EntityRefFromOwner(void* owner);
 // The reflection test sphere that the world reset may place; emptied when
 // all entities go.
 extern EntityRef g_ReflectionSphere;
-
-// What the entity world asks of the world around it. The program's answers
-// are kGameEntityWorldServices (the client, the seat table, the decal pool
-// and the water height, and for the explosion, particle and emitter-point
-// services the stand-ins that wait for their owners); a test that wants
-// other answers assigns a table of its own to g_EntityWorldServices and puts
-// kGameEntityWorldServices back when it ends.
-struct EntityWorldServices
-{
-    bool    (*m_pfnIsConnected)();             // a client connected to a server
-    int32_t (*m_pfnGetServerPing)();           // ms, at least 1
-    bool    (*m_pfnExitVehicle)(int32_t occupant);
-    void    (*m_pfnClearEntityDecals)(int32_t slot);
-    void    (*m_pfnCreateExplosion)(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float size,
-                                    bool damage, int32_t attacker, float pushScale);
-    void    (*m_pfnSpawnParticle)(int32_t kind, float x, float y, float z, float size, double lifeMs,
-                                  float vx, float vy, float vz);
-    void    (*m_pfnFillEmitterPoints)(CBaseEntity* entity);
-    int32_t (*m_pfnGetWaterHeight)();          // world height of the water plane
-    bool    (*m_pfnIsEditorActive)();          // the world editor skips the class updates
-};
-
-extern EntityWorldServices       g_EntityWorldServices;
-extern const EntityWorldServices kGameEntityWorldServices;
 
 // Start-up: every slot and every entity model empty, no controlled entity.
 // The engine's construction calls it.

@@ -17,7 +17,7 @@
 #include "entities/WheeledVehicleEntity.h"
 #include "entities/ZeppelinEntity.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/entities/EntityWorldFixture.h"
+#include "tests/support/WorldHarness.h"
 #include "world/GameWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +30,15 @@
 
 namespace
 {
-    // The description list and the vehicle table are globals; each test
-    // gets them empty and leaves them as it found them.
-    class BaseEntityTest : public testing::Test
+    // The description list and the vehicle table are the harness's; each
+    // test gets them empty.
+    class BaseEntityTest : public EntityHarnessTest
     {
     protected:
         void SetUp() override
         {
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                m_SavedVehicles[i] = std::exchange(g_VehicleDefinitions[i], VehicleDefinition{});
-        }
-
-        void TearDown() override
-        {
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                g_VehicleDefinitions[i] = m_SavedVehicles[i];
+            EntityHarnessTest::SetUp();
+            m_pHarness->MakeDescriptionList(0);
         }
 
         void AddType(const char* identifier, int physicsType)
@@ -63,9 +55,6 @@ namespace
             g_VehicleDefinitions[row].InUse = inUse;
             snprintf(g_VehicleDefinitions[row].VehicleName, kVehicleNameLength, "%s", name);
         }
-
-        std::vector<EntityDescription> m_SavedDescriptions;
-        VehicleDefinition               m_SavedVehicles[kMaxVehicleDefinitions];
     };
 }
 
@@ -206,7 +195,7 @@ TEST_F(BaseEntityTest, CellFlagIsReadUnderTheEntityWithinTheMap)
 
 namespace
 {
-    class EntityRecordTest : public EntityWorldTest
+    class EntityRecordTest : public EntityRulesTest
     {
     };
 
@@ -263,7 +252,7 @@ TEST_F(EntityRecordTest, EachClassReportsItsTypeHealthAndStateLine)
 
 TEST_F(EntityRecordTest, ClassConstructorsSetWhatTheirClassesStartWith)
 {
-    m_Clock.m_Now = 777.0;
+    m_pHarness->SetNow(777.0);
     CBuildingEntity building;
     EXPECT_TRUE(building.m_bStaticBody);
     EXPECT_EQ(building.m_bAutoControl, 1);
@@ -302,7 +291,7 @@ TEST_F(EntityRecordTest, PlacesOnTheGroundOrOnWaterAboveIt)
     };
     for (const Case& c : kCases)
     {
-        g_ServiceCalls.waterHeight = c.waterHeight;
+        Services().waterHeight = c.waterHeight;
         CBaseEntity entity;
         entity.m_vPosition = D3DXVECTOR3(4.0f, 2000.0f, 5.0f);
         entity.m_Heading = 33.0f;
@@ -342,7 +331,7 @@ TEST_F(EntityRecordTest, BuildsOrientationsFromDirectionsAndAxes)
 TEST_F(EntityRecordTest, TargetsPassUpTheAttachmentChainAndLock)
 {
     CBaseEntity gunner, turret, vehicle, enemy;
-    m_Clock.m_Now = 250.0;
+    m_pHarness->SetNow(250.0);
     ASSERT_TRUE(turret.SetParent(&vehicle));
     ASSERT_TRUE(gunner.SetParent(&turret));
     gunner.m_ShotsAtTarget = 5;
@@ -497,7 +486,7 @@ TEST_F(EntityRecordTest, TextsAreCutAtTheirBuffers)
     EXPECT_EQ(strlen(entity.m_Name), 127u);
     entity.SetName(nullptr);
     EXPECT_EQ(strlen(entity.m_Name), 127u);
-    m_Clock.m_Now = 31.0;
+    m_pHarness->SetNow(31.0);
     entity.SetSpeechText(std::string(100, 's').c_str());
     EXPECT_EQ(strlen(entity.GetSpeechText()), 63u);
     EXPECT_EQ(entity.m_SpeechTime, 31.0);

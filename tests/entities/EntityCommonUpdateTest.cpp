@@ -11,12 +11,15 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
+#include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
+#include "entities/VehicleDefinition.h"
+#include "models/D3DSkinnedMesh.h"
 #include "physics/CharacterBody.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
 #include "render/Camera.h"
-#include "tests/entities/EntityTestWorld.h"
+#include "tests/support/WorldHarness.h"
 #include "tools/fixtures/TestCarDefinition.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
@@ -42,12 +45,12 @@ namespace
         return std::find(journal.begin(), journal.end(), name) != journal.end();
     }
 
-    class CommonUpdateTest : public EntityUpdateWorldTest
+    class CommonUpdateTest : public EntityUpdateTest
     {
     protected:
         void SetUp() override
         {
-            EntityUpdateWorldTest::SetUp();
+            EntityUpdateTest::SetUp();
             SetPhysicsType(kSoldierType, kPhysicsHuman);
             SetPhysicsType(kCarType, kPhysicsTreaded, "Sedan");
             g_VehicleDefinitions[3] = MakeTestCarDefinition("Sedan");
@@ -106,8 +109,8 @@ TEST_F(CommonUpdateTest, PhysicsObjectFollowsClassDistanceAndState)
             g_SeatTable[0] = SeatEntry{ 10, 11, 0 };
             g_pControlledEntity = &driver;
         }
-        g_Recorded.connected = is('n');
-        g_Recorded.locallyControlled = is('l') ? std::vector<int>{ 10 } : std::vector<int>{};
+        Services().connected = is('n');
+        Services().locallyControlled = is('l') ? std::vector<int>{ 10 } : std::vector<int>{};
 
         entity.UpdateCommon();
         EXPECT_EQ(entity.m_bUseRigidBody, c.object == 'r') << c.what;
@@ -120,7 +123,6 @@ TEST_F(CommonUpdateTest, PhysicsObjectFollowsClassDistanceAndState)
         if (entity.m_pCharacterBody)
             CHavok::RemoveBody(entity.m_pCharacterBody->m_pRigidBody);
         g_pEntities[10] = g_pEntities[11] = nullptr;
-        m_Placed.clear();
         g_pControlledEntity = nullptr;
         g_SeatTable[0] = SeatEntry();
     }
@@ -236,7 +238,7 @@ TEST_F(CommonUpdateTest, EntitiesForgetEveryBodyAWorldResetDrops)
     EXPECT_NE(soldier.m_pCharacterBody, nullptr);
     EXPECT_NE(car.m_pVehicle, nullptr);
     EXPECT_NE(prop.m_pRigidBody, nullptr);
-    EXPECT_EQ(g_Recorded.explosions.size(), 1u);   // the wreck is not split and blown up again
+    EXPECT_EQ(Services().explosions.size(), 1u);   // the wreck is not split and blown up again
 }
 
 // ---------------------------------------------------------------------------
@@ -260,7 +262,7 @@ TEST_F(CommonUpdateTest, WreckSplitsIntoItsPartsOnceWithOneExplosion)
         btDiscreteDynamicsWorld* world = CHavok::m_pWorld;
         if (!c.world)
             CHavok::m_pWorld = nullptr;
-        g_Recorded.explosions.clear();
+        Services().explosions.clear();
         memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
         for (int frame = 0; frame < 5; ++frame)
             Frame();
@@ -272,7 +274,7 @@ TEST_F(CommonUpdateTest, WreckSplitsIntoItsPartsOnceWithOneExplosion)
         EXPECT_EQ(wreck.m_PartBodies.size(), c.bodies) << c.what;
         for (btRigidBody* body : wreck.m_PartBodies)
             EXPECT_NE(body, nullptr) << c.what;
-        EXPECT_EQ(g_Recorded.explosions.size(), c.explosions) << c.what;
+        EXPECT_EQ(Services().explosions.size(), c.explosions) << c.what;
         EXPECT_EQ(CountConsoleLines("has no model parts to break into"), c.warned ? 1 : 0) << c.what;
         if (c.bodies > 0)
             EXPECT_EQ(wreck.m_vPosition, CHavok::GetBodyPosition(wreck.m_PartBodies[0])) << c.what;
@@ -280,7 +282,6 @@ TEST_F(CommonUpdateTest, WreckSplitsIntoItsPartsOnceWithOneExplosion)
         for (btRigidBody* body : wreck.m_PartBodies)
             CHavok::RemoveBody(body);
         g_pEntities[50] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -304,7 +305,7 @@ TEST_F(CommonUpdateTest, RespawnedWreckDropsItsPartsAndMaySplitAgain)
     wreck.m_State = kStateDead;
     Frame();
     EXPECT_EQ(wreck.m_PartBodies.size(), 2u);
-    EXPECT_EQ(g_Recorded.explosions.size(), 2u);
+    EXPECT_EQ(Services().explosions.size(), 2u);
 }
 
 TEST_F(CommonUpdateTest, BurningWreckThrowsFireAtItsOwnPaceAndOnlyNearTheCamera)
@@ -319,18 +320,18 @@ TEST_F(CommonUpdateTest, BurningWreckThrowsFireAtItsOwnPaceAndOnlyNearTheCamera)
     EXPECT_LE(flames, 20);
     EXPECT_EQ(CountParticles(22), flames);   // smoke odds 1: one smoke for each flame
 
-    g_Recorded.particles.clear();
+    Services().particles.clear();
     Frame(100.0);   // within 150 ms of the last burst
-    EXPECT_TRUE(g_Recorded.particles.empty());
+    EXPECT_TRUE(Services().particles.empty());
     Frame(60.0);    // 160 ms: a burst, but the rising smoke waits 250 ms
     EXPECT_GT(CountParticles(8), 0);
     EXPECT_EQ(CountParticles(16), 0);
 
-    g_Recorded.particles.clear();
+    Services().particles.clear();
     wreck.m_vPosition = m_Camera + D3DXVECTOR3(7600.0f, 0.0f, 0.0f);   // beyond 500 x 15
     wreck.m_CameraDistance = 7600.0f;
     Frame(400.0);
-    EXPECT_TRUE(g_Recorded.particles.empty());
+    EXPECT_TRUE(Services().particles.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -366,13 +367,12 @@ TEST_F(CommonUpdateTest, EmitterPointsSurviveModelsWithoutVerticesOrWithBadBones
         Place(&soldier, 70, kSoldierType, 10.0f);
         Frame(200.0);
         EXPECT_GT(CountParticles(8), 0) << c.what;
-        for (const RecordedServices::Particle& p : g_Recorded.particles)
+        for (const HarnessServices::Particle& p : Services().particles)
             EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y)) << c.what;
-        g_Recorded.particles.clear();
+        Services().particles.clear();
         if (soldier.m_pCharacterBody)
             CHavok::RemoveBody(soldier.m_pCharacterBody->m_pRigidBody);
         g_pEntities[70] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -390,31 +390,29 @@ TEST_F(CommonUpdateTest, MuzzleFlashWindowAndSmokeLifeFollowTheWorldSpeed)
         gv_worldspeed = c.worldSpeed;
         CTestEntity soldier(kPhysicsHuman);
         Place(&soldier, 80, kSoldierType, 500.0f);
-        m_Clock.m_Now += 1000.0;
-        soldier.m_LastShotTime = m_Clock.m_Now - c.sinceShot;
+        m_pHarness->Advance(1000.0);
+        soldier.m_LastShotTime = Now() - c.sinceShot;
         soldier.UpdateCommon();
         EXPECT_EQ(soldier.m_bRecentlyFired, c.flash) << c.worldSpeed << " " << c.sinceShot;
         g_pEntities[80] = nullptr;
-        m_Placed.clear();
     }
 
     for (float worldSpeed : { 1.0f, 2.0f })
     {
         gv_worldspeed = worldSpeed;
-        g_Recorded.particles.clear();
+        Services().particles.clear();
         CTestEntity wreck(kPhysicsTreaded);
         Place(&wreck, 81, 20, 100.0f);
         wreck.m_State = kStateDead;
         Frame();
         ASSERT_EQ(CountParticles(16), 1);
-        const float life = g_Recorded.particles[0].lifeMs;   // the rising smoke comes first
+        const float life = Services().particles[0].lifeMs;   // the rising smoke comes first
         EXPECT_GE(life, 13000.0f / worldSpeed);
         EXPECT_LE(life, 16000.0f / worldSpeed);
-        for (const RecordedServices::Particle& p : g_Recorded.particles)
+        for (const HarnessServices::Particle& p : Services().particles)
             if (p.kind == 22)
                 EXPECT_FLOAT_EQ(p.lifeMs, 3000.0f / worldSpeed);
         g_pEntities[81] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -446,7 +444,7 @@ TEST_F(CommonUpdateTest, DoorsSwingAtTheirRateAndBuildingDoorsShutAfterFiveSecon
         CTestEntity entity(c.physics);
         Place(&entity, 90, c.type, 1000.0f);
         entity.m_bOpen = true;
-        entity.m_OpenTime = m_Clock.m_Now;
+        entity.m_OpenTime = Now();
         Frame();
         EXPECT_NEAR(entity.m_OpenAngle, c.degreesPerFrame * kDegree, 1e-5f) << c.what;
         for (int i = 0; i < 80; ++i)
@@ -454,7 +452,7 @@ TEST_F(CommonUpdateTest, DoorsSwingAtTheirRateAndBuildingDoorsShutAfterFiveSecon
         EXPECT_FLOAT_EQ(entity.m_OpenAngle, kDoorOpenAngle) << c.what;   // stops a quarter turn open
         EXPECT_TRUE(entity.m_bOpen) << c.what;                            // 2.7 s: not yet shut
 
-        m_Clock.m_Now = entity.m_OpenTime + 5000.0;
+        m_pHarness->SetNow(entity.m_OpenTime + 5000.0);
         Frame(0.0);
         EXPECT_TRUE(entity.m_bOpen) << c.what;
         Frame(1.0);
@@ -468,7 +466,6 @@ TEST_F(CommonUpdateTest, DoorsSwingAtTheirRateAndBuildingDoorsShutAfterFiveSecon
             EXPECT_EQ(entity.m_OpenAngle, 0.0f) << c.what;
         }
         g_pEntities[90] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -506,7 +503,6 @@ TEST_F(CommonUpdateTest, DistanceFadesOrCutsOffInModelDiameters)
         EXPECT_EQ(building.m_bInView, c.inView) << c.ratio;
         EXPECT_EQ(building.m_bBeyondDrawDistance, c.beyond) << c.ratio;
         g_pEntities[95] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -530,7 +526,6 @@ TEST_F(CommonUpdateTest, GroundCornersCloseTheOutlineWithTheFirstCorner)
         EXPECT_EQ(car.m_vCorners[4][0], car.m_vCorners[0][0]) << c.heading;
         EXPECT_EQ(car.m_vCorners[4][1], car.m_vCorners[0][1]) << c.heading;
         g_pEntities[96] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -548,12 +543,11 @@ TEST_F(CommonUpdateTest, EntityLeavingTheWorldSquareIsKilledOfflineOnly)
         Place(&soldier, 97, kSoldierType, 1000.0f);
         soldier.m_vPosition = D3DXVECTOR3(c.x, 1600.0f, c.z);
         soldier.m_State = c.dead ? kStateDead : 0;
-        g_Recorded.connected = c.connected;
+        Services().connected = c.connected;
         ClearCallJournal();
         soldier.UpdateCommon();
         EXPECT_EQ(WasCalled("KillEntity"), c.killed) << c.x << ", " << c.z;
         g_pEntities[97] = nullptr;
-        m_Placed.clear();
     }
 }
 
@@ -575,10 +569,10 @@ TEST_F(CommonUpdateTest, DrawingDecisionFollowsViewControlDisplayAndFog)
     Frame();
     EXPECT_TRUE(soldier.m_bInView);
 
-    g_Recorded.singleType = true;
+    Services().singleType = true;
     Frame();
     EXPECT_FALSE(soldier.m_bInView);   // only type 16 is shown
-    g_Recorded.singleType = false;
+    Services().singleType = false;
 
     // The soldier now stands where its character body holds it.
     g_CurrentGameplayMode = kGameModeGangWar;
@@ -598,17 +592,17 @@ TEST_F(CommonUpdateTest, SirenLooksForLightsEveryQuarterSecond)
     CTestEntity police(kPhysicsTreaded);
     Place(&police, 99, 177, 1000.0f);
     police.m_bHorn = true;
-    g_Recorded.lightsFound = false;
+    Services().lightsFound = false;
     Frame(300.0);
-    EXPECT_EQ(g_Recorded.lightQueries, 1);
+    EXPECT_EQ(Services().lightQueries, 1);
     EXPECT_FALSE(police.m_bLit);
     Frame(100.0);
-    EXPECT_EQ(g_Recorded.lightQueries, 1);
+    EXPECT_EQ(Services().lightQueries, 1);
     Frame(200.0);
-    EXPECT_EQ(g_Recorded.lightQueries, 2);
+    EXPECT_EQ(Services().lightQueries, 2);
     police.m_bHorn = false;
     Frame(300.0);
-    EXPECT_EQ(g_Recorded.lightQueries, 2);
+    EXPECT_EQ(Services().lightQueries, 2);
     EXPECT_TRUE(police.m_bLit);
 }
 
@@ -624,18 +618,18 @@ TEST_F(CommonUpdateTest, IndoorBuildingsLookForTheirCellUntilFoundAndWarnMeanwhi
     Frame();
     EXPECT_EQ(building.m_VisibilityCell, -1);
     EXPECT_TRUE(building.m_bInView);   // a portal type is always drawn indoors
-    EXPECT_EQ(CountConsoleLines("WARNING! Entity 100 (Test type 60) is not inside any visibility portals!"), 1);
+    EXPECT_EQ(CountConsoleLines("WARNING! Entity 100 (Type 60) is not inside any visibility portals!"), 1);
 
-    g_Recorded.cellAtPoint = 4;
+    Services().cellAtPoint = 4;
     Frame();
     EXPECT_EQ(building.m_VisibilityCell, 4);
     EXPECT_EQ(soldier.m_VisibilityCell, 4);
-    const int queries = g_Recorded.cellQueries;
-    g_Recorded.cellAtPoint = 7;
+    const int queries = Services().cellQueries;
+    Services().cellAtPoint = 7;
     Frame();
     EXPECT_EQ(building.m_VisibilityCell, 4);   // a building keeps the cell it found
     EXPECT_EQ(soldier.m_VisibilityCell, 7);    // every other class looks again each frame
-    EXPECT_EQ(g_Recorded.cellQueries, queries + 1);
+    EXPECT_EQ(Services().cellQueries, queries + 1);
 
     g_SavedWorldState.IsIndoorLevel = false;
     Frame();
@@ -660,11 +654,11 @@ TEST_F(CommonUpdateTest, AttachedEntityFollowsItsParent)
 
 TEST_F(CommonUpdateTest, OrbitCameraStaysAboveGroundAndWaterWithinItsPitch)
 {
-    struct Case { int mouseY; float water; float minimumHeight; };
+    struct Case { int mouseY; int32_t water; float minimumHeight; };
     const Case kCases[] = {
-        { 100000, 1050.0f, 1524.75f },    // pitched far down: held at the limit, above the ground
-        { -100000, 1050.0f, 1524.75f },
-        { 100000, 1600.0f, 1603.75f },    // high water lifts the camera
+        { 100000, 1050, 1524.75f },     // pitched far down: held at the limit, above the ground
+        { -100000, 1050, 1524.75f },
+        { 100000, 1600, 1603.75f },     // high water lifts the camera
     };
     for (const Case& c : kCases)
     {
@@ -673,7 +667,7 @@ TEST_F(CommonUpdateTest, OrbitCameraStaysAboveGroundAndWaterWithinItsPitch)
         walker.m_vPosition = D3DXVECTOR3(0.0f, 1523.5f, 0.0f);
         walker.m_Size = 10.0f;
         g_pControlledEntity = &walker;
-        g_Recorded.waterHeight = c.water;
+        Services().waterHeight = c.water;
         g_Engine.m_DirectInput.m_MouseState.lY = c.mouseY;
         walker.UpdateOrbitCamera();
         EXPECT_LE(fabsf(g_OrbitCameraPitch), kOrbitPitchLimit) << c.mouseY;
@@ -681,7 +675,6 @@ TEST_F(CommonUpdateTest, OrbitCameraStaysAboveGroundAndWaterWithinItsPitch)
         EXPECT_FLOAT_EQ(g_Engine.m_fViewGroundHeight, 1523.5f);
         g_Engine.m_DirectInput.m_MouseState.lY = 0;
         g_pEntities[104] = nullptr;
-        m_Placed.clear();
         g_pControlledEntity = nullptr;
     }
 }

@@ -181,6 +181,8 @@ TEST_F(EntityDescriptionTest, AttributeValuesThatDoNotParseKeepTheDefault)
         { "FloatsInWater", "maybe", [](const EntityDescription& d) { return d.FloatsInWater; }, "keeps true" },
         { "CanBePortal", "maybe", [](const EntityDescription& d) { return !d.CanBePortal; }, "keeps false" },
         { "IsUsable", "1st", [](const EntityDescription& d) { return d.IsUsable; }, "begins with 1" },
+        { "CanBePortal", "", [](const EntityDescription& d) { return !d.CanBePortal; }, "empty keeps false" },
+        { "FloatsInWater", "", [](const EntityDescription& d) { return d.FloatsInWater; }, "empty keeps true" },
         { "TextureLODBias", "-2", [](const EntityDescription& d) { return d.TextureLODBias == -2; }, "negative" },
         { "TextureLODBias", "7abc", [](const EntityDescription& d) { return d.TextureLODBias == 7; }, "leading digits" },
         { "TextureLODBias", "abc", [](const EntityDescription& d) { return d.TextureLODBias == 1; }, "keeps 1" },

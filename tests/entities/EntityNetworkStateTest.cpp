@@ -12,7 +12,7 @@
 #include "net/NetEntityState.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/entities/EntityTestWorld.h"
+#include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,6 @@ namespace
     protected:
         void SetUp() override
         {
-            m_pSavedTimer = g_Engine.m_pTimer;
-            g_Engine.m_pTimer = &m_Clock;
             m_SavedLogging = gv_log_net_traffic;
             m_Entity.m_ID = 7;
             m_Entity.m_Type = 40;
@@ -65,7 +63,6 @@ namespace
         void TearDown() override
         {
             gv_log_net_traffic = m_SavedLogging;
-            g_Engine.m_pTimer = m_pSavedTimer;
         }
 
         float Yaw() const   // of row 0, the heading direction
@@ -73,13 +70,12 @@ namespace
             return atan2f(m_Entity.m_matOrientation(0, 2), m_Entity.m_matOrientation(0, 0));
         }
 
-        CEntityTestClock m_Clock;
+        CHarnessClock    m_Clock;
         CTestEntity      m_Entity{ kPhysicsHuman };
         NetEntityState   m_Previous;
         NetEntityState   m_Current;
 
     private:
-        VX_Timer* m_pSavedTimer = nullptr;
         float     m_SavedLogging = 0.0f;
     };
 }
@@ -303,7 +299,7 @@ TEST_F(NetworkStateTest, SerializedCopyNeedsTheSameModelType)
 
 namespace
 {
-    class NetworkPhysicsTest : public EntityUpdateWorldTest
+    class NetworkPhysicsTest : public EntityUpdateTest
     {
     };
 }

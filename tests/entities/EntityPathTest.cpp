@@ -10,7 +10,7 @@
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"
-#include "tests/entities/EntityTestWorld.h"
+#include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -187,22 +187,17 @@ namespace
         return D3DXVECTOR3(roundf(point.x / 100.0f) * 100.0f, 1523.5f, roundf(point.z / 100.0f) * 100.0f);
     }
 
-    class SetPathTest : public testing::Test
+    class SetPathTest : public EntityHarnessTest
     {
     protected:
+        SetPathTest() { m_Settings.m_StartMs = 5000.0; }
+
         void SetUp() override
         {
-            m_pSavedTimer = g_Engine.m_pTimer;
-            g_Engine.m_pTimer = &m_Clock;
-            m_Clock.m_Now = 5000.0;
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < 20; ++i)
-            {
-                EntityDescription description;
-                description.PhysicsType = i < 10 ? i : 1;   // type i of the first ten is of physics type i
-                description.Index = i;
-                g_EntityDescriptions.push_back(description);
-            }
+            EntityHarnessTest::SetUp();
+            m_pHarness->MakeDescriptionList(20);
+            for (int i = 0; i < 10; ++i)
+                m_pHarness->SetPhysicsType(i, i);   // type i of the first ten is of physics type i
             m_SavedSearch = std::exchange(g_pGridSearch, RecordedFindGridPath);
             m_SavedRoadNode = std::exchange(g_pFindRoadNodeBelow, RoundToRoadNode);
             s_Recorded = RecordedSearch();
@@ -210,7 +205,6 @@ namespace
             m_Entity.m_Type = kSoldierType;
             m_Entity.m_ID = 12;
             m_Entity.m_vPosition = D3DXVECTOR3(0.0f, 1523.5f, 0.0f);
-            g_Console.m_Lines[0][0] = 0;
         }
 
         void TearDown() override
@@ -218,8 +212,7 @@ namespace
             m_Entity.FreePath();
             g_pGridSearch = m_SavedSearch;
             g_pFindRoadNodeBelow = m_SavedRoadNode;
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            g_Engine.m_pTimer = m_pSavedTimer;
+            EntityHarnessTest::TearDown();
         }
 
         // A path of its own that a failed request must leave in place.
@@ -230,12 +223,9 @@ namespace
             return m_Entity.m_pPath;
         }
 
-        CEntityTestClock               m_Clock;
-        CTestEntity                    m_Entity{ kPhysicsHuman };
-        std::vector<EntityDescription> m_SavedDescriptions;
+        CTestEntity m_Entity{ kPhysicsHuman };
 
     private:
-        VX_Timer*          m_pSavedTimer = nullptr;
         GridSearchFunction m_SavedSearch = nullptr;
         RoadNodeFunction   m_SavedRoadNode = nullptr;
     };

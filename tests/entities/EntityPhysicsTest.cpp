@@ -5,12 +5,13 @@
 // removal with and without a world, and that no handle outlives a body the
 // physics layer deletes (a world reset, the world's border).
 #include "engine/Console.h"
-#include "tests/entities/EntityWorldFixture.h"
 
+#include "entities/EntityTable.h"
 #include "physics/CharacterBody.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/support/WorldHarness.h"
 #include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -21,13 +22,14 @@
 
 namespace
 {
-    class EntityPhysicsTest : public EntityWorldTest
+    class EntityPhysicsTest : public EntityRulesTest
     {
     protected:
+        EntityPhysicsTest() { m_Settings.m_bPhysics = true; }
+
         void SetUp() override
         {
-            EntityWorldTest::SetUp();
-            StartPhysics();
+            EntityRulesTest::SetUp();
             m_pEntity = Spawn(kTypeTruck, 40);
             ASSERT_NE(m_pEntity, nullptr);
             m_pEntity->m_vPosition = D3DXVECTOR3(0.0f, 1600.0f, 0.0f);

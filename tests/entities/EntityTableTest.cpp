@@ -8,7 +8,7 @@
 #include "models/EntityRenderRecord.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/VisibilityCells.h"
-#include "tests/entities/EntityWorldFixture.h"
+#include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
 #include "world/VehicleSeats.h"
 #include "world/WeaponDefinition.h"
@@ -22,37 +22,30 @@
 
 namespace
 {
-    // Tests put entities of their own into the global table and the
-    // description list; both are given back as they were.
-    class EntityTableTest : public testing::Test
+    // Tests put entities of their own into the table directly; they are
+    // taken out again before the harness empties the table.
+    class EntityTableTest : public EntityHarnessTest
     {
     protected:
         void SetUp() override
         {
-            m_SavedDescriptions.swap(g_EntityDescriptions);
+            EntityHarnessTest::SetUp();
+            m_pHarness->MakeDescriptionList(267);
             for (int i = 0; i < 267; ++i)
-            {
-                EntityDescription description;
-                description.Description = "Type " + std::to_string(i);
-                description.PhysicsType = i % 10;
-                description.Index = i;
-                g_EntityDescriptions.push_back(description);
-            }
+                m_pHarness->SetPhysicsType(i, i % 10);
         }
 
         void TearDown() override
         {
             for (CBaseEntity*& entity : g_pEntities)
                 entity = nullptr;
-            m_SavedDescriptions.swap(g_EntityDescriptions);
+            EntityHarnessTest::TearDown();
         }
 
         static const char* NewestConsoleLine()
         {
             return g_Console.m_Lines[0];
         }
-
-        std::vector<EntityDescription> m_SavedDescriptions;
     };
 }
 
@@ -136,7 +129,7 @@ TEST_F(EntityTableTest, ClearingEmptiesTheTableAndDropsControl)
 
 namespace
 {
-    class EntityFactoryTest : public EntityWorldTest
+    class EntityFactoryTest : public EntityRulesTest
     {
     };
 
@@ -193,7 +186,7 @@ TEST_F(EntityFactoryTest, CreatesTheClassOfThePhysicsTypeAndPlacesTheGroundClass
 
 TEST_F(EntityFactoryTest, GivesTheNewEntityItsSlotTypeNameAndSpawnValues)
 {
-    m_Clock.m_Now = 4321.5;
+    m_pHarness->SetNow(4321.5);
     CBaseEntity* entity = SpawnEntity(-1, kTypeSoldier, 30.0f, 1600.0f, -40.0f, false);
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(entity->m_Type, kTypeSoldier);
@@ -206,8 +199,8 @@ TEST_F(EntityFactoryTest, GivesTheNewEntityItsSlotTypeNameAndSpawnValues)
     // The spawn position is the one asked for, not the placed one.
     EXPECT_FLOAT_EQ(entity->m_vSpawnPosition.y, 1600.0f);
     EXPECT_FLOAT_EQ(entity->m_vPosition.y, 1523.5f);
-    ASSERT_EQ(g_ServiceCalls.emitterFills.size(), 1u);
-    EXPECT_EQ(g_ServiceCalls.emitterFills[0], entity->m_ID);
+    ASSERT_EQ(Services().emitterFills.size(), 1u);
+    EXPECT_EQ(Services().emitterFills[0], entity->m_ID);
     char line[256];
     snprintf(line, sizeof(line),
              "     Added entity to world, 'Type 2', (UniqueID = %d) (ID = 0, type = 2, Pos = (30.0,1600.0,-40.0))",
@@ -297,7 +290,7 @@ TEST_F(EntityFactoryTest, AConnectedClientMakesItsOwnEntitiesInLocalSlots)
     };
     for (const Case& c : kCases)
     {
-        g_ServiceCalls.connected = c.connected;
+        Services().connected = c.connected;
         CBaseEntity* entity = Spawn(kTypeProp, c.slot);
         ASSERT_NE(entity, nullptr);
         EXPECT_EQ(entity->m_ID, c.expected);
@@ -309,6 +302,26 @@ TEST_F(EntityFactoryTest, AConnectedClientMakesItsOwnEntitiesInLocalSlots)
             EXPECT_NE(g_pEntities[slot]->m_Type, ENTITY_TYPE_CASH_PICKUP) << slot;
     }
     EXPECT_EQ(CountEntities(), 6);
+}
+
+// With its local range full a connected client makes nothing, even while
+// the networked range is empty: those slots are the server's.
+TEST_F(EntityFactoryTest, AConnectedClientWithAFullLocalRangeMakesNothing)
+{
+    Services().connected = true;
+    while (Spawn(kTypeProp) != nullptr)
+    {
+    }
+    EXPECT_EQ(CountEntities(), kMaxEntities - kNetworkedEntities);
+    DropCash(0, 1523.5f, 0, 100);
+    EXPECT_EQ(AddEntity(true, kTypeProp, 0, 0, 0, true, -1, IdentityMatrix()), nullptr);
+    for (int32_t slot = 0; slot < kNetworkedEntities; ++slot)
+        EXPECT_EQ(g_pEntities[slot], nullptr) << slot;
+    EXPECT_TRUE(
+        ConsoleHas("ERROR!  Out of space in NON-NETWORKED entity array (1024) unable to spawn entity 'Type 1'(1)!"));
+    CBaseEntity* ordered = Spawn(kTypeProp, 17);   // a slot the server names is still its order
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(ordered->m_ID, 17);
 }
 
 TEST_F(EntityFactoryTest, DressesCiviliansAtRandomAndOtherSoldiersInWhite)
@@ -377,8 +390,8 @@ TEST_F(EntityFactoryTest, RemovingTheControlledEntityWarnsAndLetsGoOfIt)
     snprintf(line, sizeof(line), "Removing entity from world, 'Type 2', (UniqueID = %d) (ID = 9, type = 2)",
              uniqueID);
     EXPECT_TRUE(ConsoleHas(line));
-    EXPECT_EQ(g_ServiceCalls.exits, std::vector<int32_t>{ 9 });
-    EXPECT_EQ(g_ServiceCalls.decalClears, std::vector<int32_t>{ 9 });
+    EXPECT_EQ(Services().exits, std::vector<int32_t>{ 9 });
+    EXPECT_EQ(Services().decalClears, std::vector<int32_t>{ 9 });
 }
 
 // Every pointer field of every other entity (and of the strategy camera's)
@@ -515,7 +528,7 @@ TEST_F(EntityFactoryTest, PassResetsTheBudgetsAndSkipsClassUpdatesInTheEditor)
     EXPECT_EQ(g_EntityFrameBudgets.m_ShotSounds[63][1], 0);
     EXPECT_EQ(first->m_Updates, 1);
     EXPECT_EQ(second->m_Updates, 1);
-    g_ServiceCalls.editor = true;
+    Services().editor = true;
     UpdateAllEntities();
     EXPECT_EQ(first->m_Updates, 1);
     EXPECT_EQ(second->m_Updates, 1);
@@ -542,9 +555,9 @@ TEST_F(EntityFactoryTest, DeadMonstersAndExpiredPropsLeaveAtWorldSpeed)
     };
     for (const Case& c : kCases)
     {
-        g_ServiceCalls = ServiceCalls();
+        Services() = HarnessServices();
         gv_worldspeed = c.speed;
-        m_Clock.m_Now = 1000.7;   // the spawn time counts in whole milliseconds
+        m_pHarness->SetNow(1000.7);   // the spawn time counts in whole milliseconds
         CBaseEntity* entity = Spawn(c.type, 40);
         ASSERT_NE(entity, nullptr) << c.name;
         if (c.type == kTypeMonster)
@@ -556,28 +569,28 @@ TEST_F(EntityFactoryTest, DeadMonstersAndExpiredPropsLeaveAtWorldSpeed)
         {
             entity->m_LifetimeMs = c.lifetimeMs;
         }
-        m_Clock.m_Now = 1000.0 + c.stays;
+        m_pHarness->SetNow(1000.0 + c.stays);
         ProcessEntityRemovals();
         EXPECT_EQ(g_pEntities[40], entity) << c.name;
-        m_Clock.m_Now = 1000.0 + c.gone;
+        m_pHarness->SetNow(1000.0 + c.gone);
         ProcessEntityRemovals();
         EXPECT_EQ(g_pEntities[40], nullptr) << c.name;
         if (c.explosion == 0.0f)
         {
-            EXPECT_TRUE(g_ServiceCalls.explosions.empty()) << c.name;
-            EXPECT_TRUE(g_ServiceCalls.particles.empty()) << c.name;
+            EXPECT_TRUE(Services().explosions.empty()) << c.name;
+            EXPECT_TRUE(Services().particles.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(g_ServiceCalls.explosions.size(), 1u) << c.name;
-        EXPECT_EQ(g_ServiceCalls.explosions[0].size, c.explosion) << c.name;
-        EXPECT_EQ(g_ServiceCalls.explosions[0].attacker, 40) << c.name;
-        EXPECT_TRUE(g_ServiceCalls.explosions[0].damage) << c.name;
-        ASSERT_EQ(g_ServiceCalls.particles.size(), 2u) << c.name;
-        EXPECT_EQ(g_ServiceCalls.particles[0].kind, 3);
-        EXPECT_EQ(g_ServiceCalls.particles[0].size, c.explosion * 18.0f) << c.name;
-        EXPECT_EQ(g_ServiceCalls.particles[0].lifeMs, 250.0);
-        EXPECT_EQ(g_ServiceCalls.particles[1].size, c.explosion * 9.0f) << c.name;
-        EXPECT_EQ(g_ServiceCalls.particles[1].lifeMs, 150.0);
+        ASSERT_EQ(Services().explosions.size(), 1u) << c.name;
+        EXPECT_EQ(Services().explosions[0].size, c.explosion) << c.name;
+        EXPECT_EQ(Services().explosions[0].attacker, 40) << c.name;
+        EXPECT_FALSE(Services().explosions[0].effectsOnly) << c.name;
+        ASSERT_EQ(Services().particles.size(), 2u) << c.name;
+        EXPECT_EQ(Services().particles[0].kind, 3);
+        EXPECT_EQ(Services().particles[0].size, c.explosion * 18.0f) << c.name;
+        EXPECT_EQ(Services().particles[0].lifeMs, 250.0);
+        EXPECT_EQ(Services().particles[1].size, c.explosion * 9.0f) << c.name;
+        EXPECT_EQ(Services().particles[1].lifeMs, 150.0);
     }
 }
 
@@ -590,7 +603,7 @@ TEST_F(EntityFactoryTest, OnlyDeadMonstersAndTimedPropsAreRemoved)
     CBaseEntity* timedSoldier = Spawn(kTypeSoldier);
     timedSoldier->m_LifetimeMs = 10.0;
     CBaseEntity* untimedProp = Spawn(kTypeProp);
-    m_Clock.m_Now = 100000.0;
+    m_pHarness->SetNow(100000.0);
     ProcessEntityRemovals();
     EXPECT_EQ(CountEntities(), 4);
     gv_worldspeed = 0.0f;   // a world standing still keeps everything

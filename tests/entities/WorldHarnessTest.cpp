@@ -12,12 +12,17 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
+#include "entities/EntityWorldServices.h"
 #include "entities/VehicleDefinition.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
+#include "render/Camera.h"
 #include "terrain/TerrainTables.h"
 #include "tests/support/TempRoot.h"
+#include "world/GameRules.h"
+#include "world/SavedWorldState.h"
+#include "world/VehicleSeats.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -528,6 +534,119 @@ TEST(WorldHarnessLifetimeTest, EverythingComesBackWhenTheHarnessEnds)
     EXPECT_TRUE(g_ProceduralBuildings.empty());
     EXPECT_TRUE(g_VehicleNodes.empty());
     g_EntityDescriptions.clear();
+}
+
+// The rules the entity code reads are set for the harness's run and come
+// back as they were, whatever the test did to them.
+TEST(WorldHarnessLifetimeTest, TheRulesItSetsComeBackWhenItEnds)
+{
+    const EntityWorldServices services = g_EntityWorldServices;
+    const SeatEntry seat{ 40, 41, 0 };
+    g_SeatTable[2] = seat;
+    const int32_t mode = std::exchange(g_CurrentGameplayMode, 2);
+    const bool indoor = std::exchange(g_SavedWorldState.IsIndoorLevel, true);
+    const bool paused = std::exchange(g_Engine.m_Paused, true);
+    const float orbit = std::exchange(g_fOrbitCameraDistance, 12.0f);
+    const float muzzle = std::exchange(gv_muzzleflash_timescale, 3.0f);
+    const D3DXPLANE plane = std::exchange(g_Engine.m_ViewPlane, D3DXPLANE{ 0.0f, 1.0f, 0.0f, 5.0f });
+    {
+        WorldHarnessSettings settings;
+        settings.m_bCity = false;
+        settings.m_bPhysics = false;
+        CWorldHarness world(settings);
+        ASSERT_TRUE(world.Ready());
+        EXPECT_EQ(CHavok::m_pWorld, nullptr);
+        EXPECT_NE(g_EntityWorldServices.m_pfnIsConnected, services.m_pfnIsConnected);
+        EXPECT_EQ(g_SeatTable[2].m_Vehicle, -1);
+        EXPECT_EQ(g_CurrentGameplayMode, kGameModeVigilante);
+        EXPECT_FALSE(g_SavedWorldState.IsIndoorLevel);
+        EXPECT_FALSE(g_Engine.m_Paused);
+        EXPECT_EQ(gv_worldspeed, 1.0f);
+        g_SeatTable[5] = seat;
+        g_CurrentGameplayMode = 3;
+        g_fOrbitCameraDistance = 20.0f;
+        gv_muzzleflash_timescale = 9.0f;
+        g_Engine.m_ViewPlane = D3DXPLANE{ 1.0f, 0.0f, 0.0f, 0.0f };
+    }
+    EXPECT_EQ(g_EntityWorldServices.m_pfnIsConnected, services.m_pfnIsConnected);
+    EXPECT_EQ(g_EntityWorldServices.m_pfnGetWaterHeight, services.m_pfnGetWaterHeight);
+    EXPECT_EQ(g_SeatTable[2].m_Vehicle, 40);
+    EXPECT_EQ(g_SeatTable[5].m_Vehicle, -1);
+    EXPECT_EQ(g_CurrentGameplayMode, 2);
+    EXPECT_TRUE(g_SavedWorldState.IsIndoorLevel);
+    EXPECT_TRUE(g_Engine.m_Paused);
+    EXPECT_EQ(g_fOrbitCameraDistance, 12.0f);
+    EXPECT_EQ(gv_muzzleflash_timescale, 3.0f);
+    EXPECT_EQ(g_Engine.m_ViewPlane.b, 1.0f);
+    EXPECT_EQ(g_Engine.m_ViewPlane.d, 5.0f);
+    g_SeatTable[2] = SeatEntry();
+    g_CurrentGameplayMode = mode;
+    g_SavedWorldState.IsIndoorLevel = indoor;
+    g_Engine.m_Paused = paused;
+    g_fOrbitCameraDistance = orbit;
+    gv_muzzleflash_timescale = muzzle;
+    g_Engine.m_ViewPlane = plane;
+}
+
+// A placed entity stays the test's: the harness takes it out of the table
+// and leaves it whole; what the factory made is destroyed.
+TEST(WorldHarnessLifetimeTest, PlacedEntitiesAreTakenOutNotDestroyed)
+{
+    bool placedDestroyed = false;
+    bool madeDestroyed = false;
+    CNotingEntity placed(nullptr, &placedDestroyed, 0);
+    {
+        WorldHarnessSettings settings;
+        settings.m_bCity = false;
+        CWorldHarness world(settings);
+        ASSERT_TRUE(world.Ready());
+        world.Place(&placed, 30, 7, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(g_pEntities[30], &placed);
+        EXPECT_EQ(placed.m_ID, 30);
+        EXPECT_EQ(placed.m_Type, 7);
+        EXPECT_EQ(placed.m_vPosition, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+        g_pEntities[31] = new CNotingEntity(nullptr, &madeDestroyed, 31);
+        world.Place(&placed, kMaxEntities, 7, D3DXVECTOR3());   // outside the table: refused
+        EXPECT_TRUE(ConsoleHas("CWorldHarness::[Slot 1024 is outside the entity table; nothing placed]"));
+    }
+    EXPECT_FALSE(placedDestroyed);
+    EXPECT_TRUE(madeDestroyed);
+    EXPECT_EQ(CountEntities(), 0);
+}
+
+// The entity code's questions reach the record: answers come from it and
+// calls are noted in it.
+TEST(WorldHarnessServicesTest, AnswersFromTheRecordAndNotesTheCalls)
+{
+    WorldHarnessSettings settings;
+    settings.m_bCity = false;
+    settings.m_bPhysics = false;
+    CWorldHarness world(settings);
+    ASSERT_TRUE(world.Ready());
+    const EntityWorldServices& s = g_EntityWorldServices;
+    EXPECT_FALSE(s.m_pfnIsConnected());
+    EXPECT_EQ(s.m_pfnGetWaterHeight(), 1050);
+    world.Services().connected = true;
+    world.Services().waterHeight = 1600;
+    world.Services().locallyControlled = { 4 };
+    EXPECT_TRUE(s.m_pfnIsConnected());
+    EXPECT_EQ(s.m_pfnGetWaterHeight(), 1600);
+    EXPECT_TRUE(s.m_pfnIsLocallyControlledEntity(4));
+    EXPECT_FALSE(s.m_pfnIsLocallyControlledEntity(5));
+    s.m_pfnCreateExplosion(D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f), 2.0f, true, 9, 1.0f);
+    s.m_pfnSpawnParticle(3, D3DXVECTOR3(), 4.0f, 250.0f, D3DXVECTOR3(), 0.0f, 0.0f);
+    s.m_pfnSpawnParticle(3, D3DXVECTOR3(), 2.0f, 150.0f, D3DXVECTOR3(), 0.0f, 0.0f);
+    ASSERT_EQ(world.Services().explosions.size(), 1u);
+    EXPECT_EQ(world.Services().explosions[0].position, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(world.Services().explosions[0].effectsOnly);
+    EXPECT_EQ(world.Services().explosions[0].attacker, 9);
+    EXPECT_EQ(world.Services().CountParticles(3), 2);
+    EXPECT_EQ(world.Services().CountParticles(4), 0);
+
+    s.m_pfnExitVehicle(21);
+    s.m_pfnClearEntityDecals(22);
+    EXPECT_EQ(world.Services().exits, std::vector<int32_t>{ 21 });
+    EXPECT_EQ(world.Services().decalClears, std::vector<int32_t>{ 22 });
 }
 
 // Entities that a test left behind are not the harness's to destroy.

@@ -2,7 +2,6 @@
 #include "engine/Console.h"
 #include "tests/physics/PhysicsTestWorld.h"
 
-#include "engine/GameEngine.h"
 #include "models/MS3DReader.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
@@ -92,8 +91,6 @@ void AddTestBox(MS3DFileData* file, const char* group, float x0, float y0, float
 
 void PhysicsWorldTest::SetUp()
 {
-    m_pSavedTimer = g_Engine.m_pTimer;
-    g_Engine.m_pTimer = &m_Clock;
     CHavok::Init();
     CHavok::ResetWorld();
     ClearConsole();
@@ -103,18 +100,4 @@ void PhysicsWorldTest::SetUp()
 void PhysicsWorldTest::TearDown()
 {
     CHavok::Shutdown();
-    g_Engine.m_pTimer = m_pSavedTimer;
-}
-
-void PhysicsWorldTest::ClearConsole()
-{
-    memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
-}
-
-bool PhysicsWorldTest::ConsoleHas(const std::string& text) const
-{
-    for (const auto& line : g_Console.m_Lines)
-        if (strstr(line, text.c_str()))
-            return true;
-    return false;
 }

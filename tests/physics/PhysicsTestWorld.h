@@ -1,32 +1,21 @@
 // tests/physics/PhysicsTestWorld.h
 //
 // What the physics tests share: a fresh physics world with its ground (made
-// by Init and ResetWorld, torn down by Shutdown), a clock the test sets, and
-// entity models built from MilkShape files written by the shared writer and
-// read back by the reader, installed as the LOD-0 mesh of an entity type for
-// the life of the object.
+// by Init and ResetWorld, torn down by Shutdown), the world harness's clock
+// (tests/support/WorldHarness.h) for the test to set, and entity models
+// built from MilkShape files written by the shared writer and read back by
+// the reader, installed as the LOD-0 mesh of an entity type for the life of
+// the object. The console helpers are the harness's too.
 #pragma once
 
-#include "engine/VX_Timer.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DFile.h"
 #include "models/MS3DXModel.h"
+#include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-// A clock that stands still until the test moves it.
-class CTestClock : public VX_Timer
-{
-public:
-    void   Reset() override { m_Now = 0.0; }
-    double GetTime() override { return m_Now; }
-    void   Pause() override {}
-    void   Resume() override {}
-
-    double m_Now = 0.0;
-};
 
 // An entity model made from file records: the model's records as the reader
 // returns them, and a mesh with one vertex per triangle corner, one subset
@@ -47,18 +36,13 @@ public:
 void AddTestBox(MS3DFileData* file, const char* group, float x0, float y0, float z0, float x1, float y1, float z1,
                 int joint = -1);
 
-// Test fixture: the engine's clock replaced, a world with its ground.
+// Test fixture: the engine's clock replaced while the fixture lives, a
+// world with its ground.
 class PhysicsWorldTest : public testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    bool ConsoleHas(const std::string& text) const;   // any of the console lines holds it
-    void ClearConsole();
-
-    CTestClock m_Clock;
-
-private:
-    VX_Timer* m_pSavedTimer = nullptr;
+    CHarnessClock m_Clock;
 };
