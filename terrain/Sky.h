@@ -4,9 +4,11 @@
 // ramp images, the sky dome put into its render groups every frame with the
 // sun, the two drifting cloud layers, and the lightning flashes. It keeps the
 // one live lighting state (terrain/SkyLighting.h) that every landscape and
-// entity renderer reads, and the sun positions: SunPosition (the sun's place
-// on the dome, 125 units out) and SunLightPosition (the light position the
-// terrain, water and cloud shaders use, 20025 units out).
+// entity renderer reads, and the sun positions: SunPosition (the sky clock's
+// direction at distance -125, moved with the dome by (-x, -y, -z); its
+// second component is the sun height the ramps read) and SunLightPosition
+// (the direction at -20025, the light position the terrain, water and cloud
+// shaders use).
 //
 // The sky does not reach into the world: what it reads of it (the world
 // clock, the day-sky fade, the weather amounts, whether the game is paused,
