@@ -161,6 +161,7 @@ public:
     bool SaveWorldStateBinary(const char* path);
     bool LoadWorldStateBinary(const char* path);
     void AddSkyDomeToRenderGroups(float x, float y, float z, float scale);
+    void UpdateSkyLightingColors();
     void RenderWater(IDirect3DTexture9* dataMap);
     void RenderGUI();
     void DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* texture, const RECT* sourceRect,

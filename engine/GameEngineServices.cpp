@@ -1,12 +1,9 @@
-// Engine methods whose work belongs to other subsystems (weather and sky,
-// projective textures, the world start, the GUI, water, saved
-// worlds); each records its call until its owner builds it.
+// Engine methods whose work belongs to other subsystems (projective
+// textures, the world start, the GUI, water, saved worlds); each records its
+// call until its owner builds it.
 #include "engine/GameEngine.h"
 #include "engine/CallJournal.h"
 
-void CGameEngine::SetWeatherCondition() { RecordCall("CGameEngine::SetWeatherCondition"); }
-void CGameEngine::LoadSkyColorRamps() { RecordCall("CGameEngine::LoadSkyColorRamps"); }
-void CGameEngine::ReleaseSkyResources() { RecordCall("CGameEngine::ReleaseSkyResources"); }
 void CGameEngine::InitProjectiveTextures() { RecordCall("CGameEngine::InitProjectiveTextures"); }
 void CGameEngine::LoadScreenSpaceShadows() { RecordCall("CGameEngine::LoadScreenSpaceShadows"); }
 void CGameEngine::StartWorld(int) { RecordCall("CGameEngine::StartWorld"); }
@@ -34,9 +31,4 @@ bool CGameEngine::LoadWorldStateBinary(const char*)
 {
     RecordCall("CGameEngine::LoadWorldStateBinary");
     return false;
-}
-
-void CGameEngine::AddSkyDomeToRenderGroups(float, float, float, float)
-{
-    RecordCall("CGameEngine::AddSkyDomeToRenderGroups");
 }

@@ -135,7 +135,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
                                          "InitWeaponTable", "log:CGameEngine::[Entering game]",
                                          "log:[CGameEngine::SetResolution]", "log:CDirect3D::[Changing resolution to",
-                                         "log:Window Resolution: ", "CGameEngine::SetWeatherCondition",
+                                         "log:Window Resolution: ", "log:SETTING WEATHER CONDITION (",
                                          "HDRFormatsOnCreateDevice", "CreateGPUParticles", "InitRobots",
                                          "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
                                          "sound:update" }),
