@@ -239,8 +239,8 @@ void UpdateGangTerritories()
             UpdateTerritory(lot);
 }
 
-// The local team is compared as a whole number: -1 (no team yet) owns
-// nothing, not the unowned lots.
+// Unowned lots belong to no team: the local team -1 (no team yet) owns
+// nothing, whatever its byte would read.
 double GetTerritoryPercentOwned()
 {
     double total = 0.0;
@@ -251,7 +251,8 @@ double GetTerritoryPercentOwned()
         if (!IsTerritory(lot))
             continue;
         total += g_CityLots[lot].area;
-        if (static_cast<int32_t>(GetTerritoryOwner(lot)) == g_LocalTeam)
+        const uint8_t owner = GetTerritoryOwner(lot);
+        if (owner != kNoOwner && static_cast<int32_t>(owner) == g_LocalTeam)
             owned += g_CityLots[lot].area;
     }
     if (total <= 1.0)
