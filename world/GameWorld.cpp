@@ -14,6 +14,7 @@
 #include "render/ViewState.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "world/TestRoundHook.h"
 #include "world/Weather.h"
 #include "world/WorldRulesServices.h"
 
@@ -181,6 +182,7 @@ void CGameWorld::SpawnMainMenuDisplay()
 
 void CGameWorld::Update()
 {
+    RunTestRoundHook();
     GenerateInteriorLights(false);
     UpdateNavMesh();
     if (!g_EntityWorldServices.m_pfnIsEditorActive())
