@@ -142,6 +142,9 @@ TEST_F(ControlModesTest, ConnectedControlGoesThroughTheServer)
     EXPECT_EQ(m_Record.controlRequests.size(), 2u);
 
     m_Record.connected = false;
+    char empty[] = "control_entity 1023";   // a slot that holds nothing
+    g_Console.ExecuteCommand(empty, sizeof empty, false, false);
+    EXPECT_EQ(g_pControlledEntity, nullptr);
     g_Console.ExecuteCommand(line, sizeof line, false, false);
     EXPECT_EQ(g_pControlledEntity, m_pUnit);
     EXPECT_EQ(m_Record.controlRequests.size(), 2u);
