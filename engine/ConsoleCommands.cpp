@@ -338,8 +338,9 @@ void CConsole::RunCommandOffline(int index, const ParsedLine& parsed)
         }
         break;
     case kControlEntity:
+        // Online the server decides who controls what: the command asks it.
         if (IsEntitySlot(parsed.number))
-            EnterFPSMode(parsed.number);
+            RequestEntityControl(parsed.number);
         break;
     case kBringTheHeat:
         // Clamped as generate_traffic is: any other count is refused.

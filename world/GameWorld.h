@@ -7,10 +7,22 @@
 // pool and a 2048 by 2048 byte cell map (one byte per terrain cell, written
 // by the decal system and read by entity code). It has no virtual operations.
 //
+// SpawnAll resets the world for play (every entity removed, the pools
+// emptied, the clock set to the mode's morning); SpawnMainMenuDisplay is its
+// lighter form behind the main menu and keeps the entities.
+//
 // Every frame that is neither paused nor showing a menu window, the frame
 // calls Update after the physics step: interior lights, the navigation step,
 // projectiles, the double-click control switch, the round rules, and at the
 // end UpdateSunPlane (daylight, night flag, world clock).
+//
+// The world clock moves between twelve time targets of the day: each time it
+// reaches one it stands for gv_worldtime_between_transition_sec seconds,
+// then runs at gv_worldtime_transition_speed minutes a step (a step every
+// 33.333 ms) to the next. It stands still while a round is over or the
+// start-game screen is pending, and while connected (the server sets it).
+// Whoever sets the clock sets the minute accumulator with it, so the next
+// step goes on from the minute set.
 //
 // The world's construction and destruction at program start and exit go
 // through ConstructGameWorldArrays and DestroyGameWorldArrays.
@@ -25,6 +37,17 @@
 
 const int kWorldRobots = 4;
 const int kCellMapSize = 2048;
+const int kTimeTargets = 12;
+const double kClockStepMs = 33.333;
+const float kNightDaylight = 0.4f;
+
+struct TimeTarget
+{
+    float m_Hour;
+    float m_Minute;
+};
+
+extern const TimeTarget kTimeTargetTable[kTimeTargets];
 
 class CGameWorld
 {
@@ -32,8 +55,15 @@ public:
     CGameWorld();    // ConstructGameWorldArrays
     ~CGameWorld();   // DestroyGameWorldArrays
 
+    // Resets the world for play, and the lighter reset behind the main menu.
+    void SpawnAll();
+    void SpawnMainMenuDisplay();
+
     // The per-frame world step.
     void Update();
+
+    // Sets the time of day and the minute accumulator with it.
+    void SetClock(int32_t hour, int32_t minute);
 
     CRobot     m_Robots[kWorldRobots];
     int32_t    m_Minute;                // 0..59
@@ -51,11 +81,22 @@ extern CGameWorld g_GameWorld;
 // building and entity renderers and the effects pass.
 extern float g_DaylightFactor;
 
+// The world clock's globals.
+extern int32_t g_TimeTargetIndex;             // 4 at start
+extern double  g_TimeTargetChangeTime;        // ms
+extern double  g_LastManualClockChange;       // ms; the user interface moved the clock
+extern double  g_LastTransitionStepTime;      // ms
+extern uint8_t g_DynamicTimeOfDay;            // 1 at start; 0 holds the clock at 16:15
+
 void ConstructGameWorldArrays();
 void DestroyGameWorldArrays();
 
 // Daylight factor, night flag and world clock; the end of every world update.
 void UpdateSunPlane(CGameWorld* world);
+
+// The first time target later than the time of day; 0 with an error line
+// when none is.
+int32_t GetTimeTargetIndex(int32_t hour, int32_t minute);
 
 // Appends the camera matrix kept by the view update to the camera matrix file.
 void SaveCameraViewMatrix();

@@ -1,4 +1,5 @@
 #include "world/Robot.h"
+#include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include "engine/CallJournal.h"
@@ -19,7 +20,6 @@ CRobot::CRobot()
       m_pShadowMap(nullptr),
       m_pShadowMapSurf(nullptr)
 {
-    RecordCall("CRobot::CRobot");
     for (RobotPartSlot& part : m_Parts)
     {
         part.m_PartModel = -1;
@@ -32,7 +32,34 @@ CRobot::CRobot()
 
 CRobot::~CRobot()
 {
-    RecordCall("CRobot::~CRobot");
+    ReleaseBuffers();
+    delete m_pBuffers;
+    m_pBuffers = nullptr;
+}
+
+void CRobot::ReleaseParts()
+{
+    for (RobotPartSlot& part : m_Parts)
+    {
+        part.m_PartModel = -1;
+        part.m_SecondIndex = -1;
+    }
+    delete m_pBuffers;
+    m_pBuffers = nullptr;
+}
+
+void CRobot::ReleaseBuffers()
+{
+    m_matWorld = IdentityMatrix();
+    m_matRotation = IdentityMatrix();
+    m_matLightTexture = IdentityMatrix();
+    m_matCameraView = IdentityMatrix();
+    if (m_pShadowMapSurf)
+        m_pShadowMapSurf->Release();
+    m_pShadowMapSurf = nullptr;
+    if (m_pShadowMap)
+        m_pShadowMap->Release();
+    m_pShadowMap = nullptr;
 }
 
 void InitRobots(CGameEngine* /*engine*/)

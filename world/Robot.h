@@ -26,7 +26,18 @@
 
 class CGameEngine;
 class CModel;
-struct RobotBuffers;
+
+// The robot's pair of owned arrays.
+struct RobotBuffers
+{
+    float*   m_pFirst = nullptr;
+    float*   m_pSecond = nullptr;
+    ~RobotBuffers()
+    {
+        delete[] m_pFirst;
+        delete[] m_pSecond;
+    }
+};
 
 const int kRobotParts = 16;
 const int kMaxRobotPartModels = 128;
@@ -48,7 +59,16 @@ class CRobot
 {
 public:
     CRobot();
-    ~CRobot();
+    ~CRobot();   // ReleaseBuffers, and the owned buffers freed
+    CRobot(const CRobot&) = delete;
+    CRobot& operator=(const CRobot&) = delete;
+
+    // Empties every part slot and frees the owned buffers; both world
+    // spawns call it on the world's robots.
+    void ReleaseParts();
+    // Transforms back to identity; the shadow map texture and surface
+    // released (on device loss and at the end).
+    void ReleaseBuffers();
 
     RobotPartSlot      m_Parts[kRobotParts];
     RobotBuffers*      m_pBuffers;        // a pair of owned arrays

@@ -14,6 +14,8 @@
 #include "ui/Scoreboard.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "world/VehicleSeats.h"
+#include "entities/EntityTable.h"
 #include "tests/support/EngineDevice.h"
 
 #include <SDL2/SDL.h>
@@ -38,6 +40,35 @@ namespace
 
     // One frame's input step of the running engine, fed with key events as
     // the window would receive them.
+    // A driver seated in a vehicle, both held in local table slots for the
+    // life of the object, so that the seat table's rules apply to them.
+    struct SeatedDriver
+    {
+        static const int32_t kDriverSlot = 1000;
+        static const int32_t kVehicleSlot = 1001;
+        CBaseEntity driver;
+        CBaseEntity vehicle;
+
+        SeatedDriver()
+        {
+            driver.m_ID = kDriverSlot;
+            vehicle.m_ID = kVehicleSlot;
+            g_pEntities[kDriverSlot] = &driver;
+            g_pEntities[kVehicleSlot] = &vehicle;
+            g_SeatTable[3] = SeatEntry{ kVehicleSlot, kDriverSlot, kSeatDriver };
+            driver.m_Seat = 3;
+        }
+
+        ~SeatedDriver()
+        {
+            g_SeatTable[3] = SeatEntry();
+            g_pEntities[kDriverSlot] = nullptr;
+            g_pEntities[kVehicleSlot] = nullptr;
+        }
+
+        bool Left() const { return driver.m_Seat == -1 && g_SeatTable[3].m_Seat == kSeatFree; }
+    };
+
     class ProcessInputTest : public testing::Test
     {
     protected:
@@ -207,17 +238,30 @@ TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
 // after the close, as any held Escape does.
 TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
 {
-    struct Case { const char* what; bool controlled; int32_t seat; const char* action; };
+    enum Under { kNothing, kOnFoot, kInVehicle };
+    struct Case { const char* what; Under under; };
     const Case kCases[] = {
-        { "nothing controlled", false, -1, "CGUI::OpenMenuWindow" },
-        { "on foot", true, -1, "EnterRTSMode" },
-        { "in a vehicle", true, 2, "CanExitVehicle" },
+        { "nothing controlled", kNothing },
+        { "on foot", kOnFoot },
+        { "in a vehicle", kInVehicle },
     };
     for (const Case& c : kCases)
     {
-        CBaseEntity unit;
-        unit.m_Seat = c.seat;
-        g_pControlledEntity = c.controlled ? &unit : nullptr;
+        CBaseEntity walker;
+        walker.m_Seat = -1;
+        SeatedDriver seated;
+        CBaseEntity* controlled = c.under == kOnFoot ? &walker : c.under == kInVehicle ? &seated.driver : nullptr;
+        g_pControlledEntity = controlled;
+        // What the Escape did: opened the menu, went back to the strategy
+        // view, or left the vehicle.
+        auto acted = [&] {
+            switch (c.under)
+            {
+            case kNothing: return CountCalls("CGUI::OpenMenuWindow") > 0;
+            case kOnFoot: return g_pControlledEntity == nullptr;
+            default: return seated.Left();
+            }
+        };
         g_Console.m_Visible = true;
         Advance(2000.0);
         ClearCallJournal();
@@ -227,12 +271,13 @@ TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
         Frame();
         Advance(1000.0);
         Frame();
-        EXPECT_EQ(CountCalls(c.action), 0) << c.what;
-        EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow") + CountCalls("EnterRTSMode") + CountCalls("CanExitVehicle"), 0)
-            << c.what;
+        EXPECT_FALSE(acted()) << c.what;
+        EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0) << c.what;
+        EXPECT_EQ(g_pControlledEntity, controlled) << c.what;
+        EXPECT_FALSE(seated.Left()) << c.what;
         Advance(1.0);
         Frame();
-        EXPECT_EQ(CountCalls(c.action), 1) << c.what;
+        EXPECT_TRUE(acted()) << c.what;
         Key(SDL_SCANCODE_ESCAPE, false);
         Frame();
         g_pControlledEntity = nullptr;
@@ -249,24 +294,23 @@ TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
     Key(SDL_SCANCODE_ESCAPE, true);
     Frame();
     Key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(g_pControlledEntity, nullptr);   // the strategy view
     g_pControlledEntity = nullptr;
-    EXPECT_EQ(CountCalls("EnterRTSMode"), 1);
     EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
     EXPECT_EQ(CountCalls("CGUI::ProcessMouseInput"), 0);   // the step ended there
 }
 
 TEST_F(ProcessInputTest, EscapeInAVehicleOfflineLeavesThroughAFreeDoor)
 {
-    CBaseEntity driver;
-    driver.m_Seat = 3;
-    g_pControlledEntity = &driver;
+    SeatedDriver seated;
+    g_pControlledEntity = &seated.driver;
     Key(SDL_SCANCODE_ESCAPE, true);
     Frame();
     Key(SDL_SCANCODE_ESCAPE, false);
+    EXPECT_EQ(CountCalls("RayCastWorld"), 1);            // the door was tested
+    EXPECT_TRUE(seated.Left());
+    EXPECT_EQ(g_pControlledEntity, &seated.driver);      // still under control, on foot
     g_pControlledEntity = nullptr;
-    EXPECT_EQ(CountCalls("CanExitVehicle"), 1);
-    EXPECT_EQ(CountCalls("ExitVehicle"), 1);
-    EXPECT_EQ(CountCalls("EnterRTSMode"), 0);
 }
 
 // Chat lines open only on a server; offline Y and U do nothing.

@@ -160,7 +160,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     timeline.Clear();
     g_Engine.Frame();
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
-                                         "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "CGameWorld::Update",
+                                         "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "CGameEngine::StartWorld", "CGameEngine::RenderGUI" }),
               "")
         << timeline.Dump();
@@ -171,7 +171,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     timeline.Clear();
     g_Engine.Frame();
     EXPECT_GE(timeline.Find("CClient::Update"), 0);
-    EXPECT_EQ(timeline.Find("CGameWorld::Update"), -1);
+    EXPECT_EQ(timeline.Find("UpdateProjectiles"), -1);   // no world update
     g_Engine.m_GUI.menuScreen = 0;
     // Paused: nothing advances, the frame is still drawn.
     g_Engine.m_Paused = true;

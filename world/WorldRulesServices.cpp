@@ -1,0 +1,138 @@
+#include "world/WorldRulesServices.h"
+
+#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "entities/EntityModels.h"
+#include "entities/EntityTable.h"
+#include "world/SavedWorldState.h"
+
+namespace
+{
+    bool IsClientConnected()
+    {
+        return kGameEntityWorldServices.m_pfnIsConnected();
+    }
+
+    void PlayCue(const char* name)
+    {
+        g_Engine.m_XAudio.PlayCue(name);
+    }
+
+    // The sound engine plays the vehicle's cue without a place of its own.
+    void PlayEnterVehicleCue(int32_t type, const D3DXVECTOR3& /*position*/)
+    {
+        g_Engine.m_XAudio.PlayEnterVehicleCue(type);
+    }
+
+    void PlayVoiceOver(int32_t team)
+    {
+        if (team >= 0)
+            g_Engine.m_XAudio.PlayVoiceOver(team);
+    }
+
+    void StopMusic()
+    {
+        g_Engine.m_XAudio.StopMusic();
+    }
+
+    void PlayMusicTrack(int32_t track)
+    {
+        g_Engine.m_XAudio.PlayMusicTrack(track);
+    }
+
+    // Stands in for the platform's statistics until the Steam layer counts
+    // offline rounds.
+    void CountOfflineGameWaitingForSteam(int32_t /*mode*/, bool won)
+    {
+        RecordCall(won ? "CSteamworks::CountOfflineGameWon" : "CSteamworks::CountOfflineGameLost");
+    }
+
+    // Stands in for the client's control request until the client sends it.
+    void SendEntityControlRequestWaitingForClient(int32_t /*slot*/)
+    {
+        RecordCall("CClient::SendEntityControlRequest");
+    }
+
+    // Stands in for the client's avatar table: no avatar is known.
+    int32_t LocalAvatarWaitingForClient()
+    {
+        RecordCall("GetLocalAvatarEntity");
+        return -1;
+    }
+
+    // Stands in for the world's ray test until the picking is built: nothing
+    // blocks a door.
+    bool RayHitsBuildingWaitingForPicking(const D3DXVECTOR3& /*from*/, const D3DXVECTOR3& /*to*/)
+    {
+        RecordCall("RayCastWorld");
+        return false;
+    }
+
+    // Stands in for the picking's cursor unit: none.
+    int32_t CursorUnitWaitingForPicking()
+    {
+        return -1;
+    }
+
+    // Stands in for the strategy view's side test, which allies every side
+    // outside its command mode.
+    bool IsAlliedTeamWaitingForLabels(uint8_t /*side*/)
+    {
+        return true;
+    }
+
+    // The city's node flags wait for the traffic; the placement is the
+    // entity world's.
+    void RepopulateWorld()
+    {
+        PlaceCityEntities(g_SavedWorldState);
+        RecordCall("ClearCityNodeFlags");
+    }
+
+    // Stands in for the scene's marks until the decal pool keeps them.
+    void ClearMarksWaitingForDecals()
+    {
+        RecordCall("ClearTireTracks");
+        RecordCall("ClearExplosionMarks");
+        RecordCall("ClearDecalPool");
+    }
+
+    // Stands in for the projectile pool's frame until the pool is built.
+    void UpdateProjectilesWaitingForPool()
+    {
+        RecordCall("UpdateProjectiles");
+    }
+
+    // Stands in for the sky until it keeps a sun: the sun stands high.
+    D3DXVECTOR3 SunDirectionWaitingForSky()
+    {
+        return D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+    }
+
+    void SkyLightingWaitingForSky()
+    {
+        RecordCall("CGameEngine::UpdateSkyLightingColors");
+    }
+}
+
+const WorldRulesServices kGameWorldRulesServices = {
+    &IsClientConnected,
+    &PlayCue,
+    &PlayEnterVehicleCue,
+    &PlayVoiceOver,
+    &StopMusic,
+    &PlayMusicTrack,
+    &CountOfflineGameWaitingForSteam,
+    &SendEntityControlRequestWaitingForClient,
+    &LocalAvatarWaitingForClient,
+    &RayHitsBuildingWaitingForPicking,
+    &CursorUnitWaitingForPicking,
+    &IsAlliedTeamWaitingForLabels,
+    &RepopulateWorld,
+    &ClearMarksWaitingForDecals,
+    &UpdateProjectilesWaitingForPool,
+    &SunDirectionWaitingForSky,
+    &SkyLightingWaitingForSky,
+};
+
+WorldRulesServices g_WorldRulesServices = kGameWorldRulesServices;
