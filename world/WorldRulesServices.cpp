@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
 #include "entities/EntityTable.h"
+#include "terrain/SkyClock.h"
 #include "world/SavedWorldState.h"
 
 namespace
@@ -103,15 +104,15 @@ namespace
         RecordCall("UpdateProjectiles");
     }
 
-    // Stands in for the sky until it keeps a sun: the sun stands high.
-    D3DXVECTOR3 SunDirectionWaitingForSky()
+    // The sky clock keeps the sun; the sky dome's frame moves it.
+    D3DXVECTOR3 SunDirection()
     {
-        return D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+        return g_SkyClock.GetSunDirection(1.0f);
     }
 
-    void SkyLightingWaitingForSky()
+    void UpdateSkyLighting()
     {
-        RecordCall("CGameEngine::UpdateSkyLightingColors");
+        g_Engine.UpdateSkyLightingColors();
     }
 }
 
@@ -131,8 +132,8 @@ const WorldRulesServices kGameWorldRulesServices = {
     &RepopulateWorld,
     &ClearMarksWaitingForDecals,
     &UpdateProjectilesWaitingForPool,
-    &SunDirectionWaitingForSky,
-    &SkyLightingWaitingForSky,
+    &SunDirection,
+    &UpdateSkyLighting,
 };
 
 WorldRulesServices g_WorldRulesServices = kGameWorldRulesServices;
