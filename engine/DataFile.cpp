@@ -31,14 +31,16 @@ namespace
             *out = status;
     }
 
-    // Skips past the first occurrence of `end`; the text's end when absent.
+    // Skips past the first occurrence of `end`. When it is absent the scan
+    // goes on right after the opening, so that what follows is still counted:
+    // the measure may count more than the parser nests, never less.
     size_t SkipPast(const char* text, size_t length, size_t at, const char* end)
     {
         size_t endLength = strlen(end);
-        for (; at + endLength <= length; ++at)
-            if (memcmp(text + at, end, endLength) == 0)
-                return at + endLength;
-        return length;
+        for (size_t from = at; from + endLength <= length; ++from)
+            if (memcmp(text + from, end, endLength) == 0)
+                return from + endLength;
+        return at;
     }
 
     // Skips an element's tag from its '<'; *selfClosing tells "<a/>" from "<a>".
@@ -149,9 +151,7 @@ int MeasureXmlDepth(const char* text, size_t length)
             at = SkipPast(text, length, at + 4, "-->");
         else if (left >= 9 && memcmp(rest, "<![CDATA[", 9) == 0)
             at = SkipPast(text, length, at + 9, "]]>");
-        else if (left >= 2 && rest[1] == '?')
-            at = SkipPast(text, length, at + 2, "?>");
-        else if (left >= 2 && (rest[1] == '!' || rest[1] == '/'))
+        else if (left >= 2 && (rest[1] == '?' || rest[1] == '!' || rest[1] == '/'))
         {
             if (rest[1] == '/' && depth > 0)
                 --depth;
@@ -159,10 +159,14 @@ int MeasureXmlDepth(const char* text, size_t length)
         }
         else
         {
+            // An empty element is one level deeper for the parser too.
             bool selfClosing = false;
             at = SkipTag(text, length, at, &selfClosing);
-            if (!selfClosing && ++depth > deepest)
-                deepest = depth;
+            int level = depth + 1;
+            if (!selfClosing)
+                depth = level;
+            if (level > deepest)
+                deepest = level;
         }
     }
     return deepest;

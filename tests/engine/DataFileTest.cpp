@@ -112,9 +112,9 @@ TEST_F(DataFile, MeasuresXmlNesting)
     struct Case { const char* text; int depth; };
     const Case kCases[] = {
         { "",                                              0 },
-        { "<a/>",                                          0 },
+        { "<a/>",                                          1 },
         { "<a></a>",                                       1 },
-        { "<?xml version=\"1.0\"?><a><b><c/></b></a>",     2 },
+        { "<?xml version=\"1.0\"?><a><b><c/></b></a>",     3 },
         { "<a x=\"1>2\" y='/>'><b></b></a>",               2 },
         { "<a><!-- <b><c><d> --></a>",                     1 },
         { "<a><![CDATA[<b><c>]]></a>",                     1 },
