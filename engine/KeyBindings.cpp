@@ -137,7 +137,8 @@ namespace
         if (status == DATA_FILE_OK)
         {
             *size = read.size();
-            memcpy(bytes, read.data(), read.size());
+            if (!read.empty())
+                memcpy(bytes, read.data(), read.size());
         }
         return status;
     }
