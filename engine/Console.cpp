@@ -113,12 +113,6 @@ namespace
         return end == word ? 0.0f : value;
     }
 
-    bool StartsWithWord(const char* text, const char* word)
-    {
-        size_t length = strlen(word);
-        return strncasecmp(text, word, length) == 0 && (text[length] == '\0' || IsBlankChar(text[length]));
-    }
-
     // A history slot holds text only inside the table and when not empty.
     bool HistorySlotHasText(const CConsole& console, int slot)
     {
@@ -175,11 +169,8 @@ bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory
     parsed.number = ParseClampedInt(parsed.argument);
     parsed.rest = *afterName ? afterName + 1 : afterName;
 
-    // The password line is a secret: it is never echoed, logged or kept, and
-    // neither is a remote command that would carry one.
     int index = FindCommand(parsed.name);
-    bool secret = index == kCommandRconPassword ||
-                  (index == kCommandRcon && StartsWithWord(parsed.rest, g_ConsoleCommandNames[kCommandRconPassword]));
+    bool secret = IsSecretConsoleLine(line);
     if (echo && !secret)
         Printf("%s", line);
     if (addToHistory && !secret)
@@ -213,6 +204,20 @@ void CConsole::AccessVariable(const ParsedLine& parsed, bool echo)
     SetConsoleVariableByIndex(index, parsed.value);
     if (echo)
         Printf("%s set to %f", name, GetConsoleVariableByIndex(index));
+}
+
+// Found by words, whatever blanks stand between them or around them, and
+// whatever their case: "rcon_password X", and "rcon rcon_password X" which
+// would send one to the server.
+bool IsSecretConsoleLine(const char* line)
+{
+    if (!line)
+        return false;
+    char word[kConsoleCommandNameLength];
+    const char* rest = ReadWord(line, word, sizeof(word));
+    if (strcasecmp(word, g_ConsoleCommandNames[kCommandRcon]) == 0)
+        ReadWord(rest, word, sizeof(word));
+    return strcasecmp(word, g_ConsoleCommandNames[kCommandRconPassword]) == 0;
 }
 
 int CConsole::FindCommand(const char* name)

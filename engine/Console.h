@@ -19,8 +19,9 @@
 // the same interpreter without echo. Scripts may run scripts (`exec`) up to
 // kMaxScriptNesting deep; a script that runs itself stops there with a line.
 //
-// Secrets: the line that sets the remote-console password is neither echoed,
-// logged nor kept in the history; the console reports only that it was set.
+// Secrets: the line that sets the remote-console password, directly or as a
+// remote command, is neither echoed, logged nor kept in the history (found by
+// its words, IsSecretConsoleLine); the console reports only that it was set.
 //
 // One instance, a member of the engine object, alive for the whole run.
 // Threads: main thread only; no lock. Printf is called during start-up before
@@ -40,6 +41,9 @@ const int kMaxScriptNesting = 8;               // scripts running scripts throug
 
 extern const char g_ConsoleCommandNames[kNumConsoleCommands][kConsoleCommandNameLength];
 extern char       g_RemoteConsolePassword[kRemoteConsolePasswordLength];
+
+// True for a line that carries the remote-console password.
+bool IsSecretConsoleLine(const char* line);
 
 // Engine ms of the last Escape handled; the game's input step ignores Escape
 // for 1000 ms after it, so the key that closes the console does not also

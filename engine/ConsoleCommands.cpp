@@ -5,6 +5,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DXInterfaces.h"
+#include "engine/DataFile.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
@@ -28,6 +29,8 @@
 #include "world/ControlModes.h"
 #include "world/WeaponDefinition.h"
 #include "world/Weather.h"
+
+#include <tinyxml.h>
 
 #include <cctype>
 #include <cfloat>
@@ -117,6 +120,20 @@ namespace
         { kWeatherWet,   0, 1, 0, 0, 0 },
         { kWeatherFog,   0, 0, 0, 1, 0 },
     };
+
+    // The file must be a readable XML file under the data-file rule before it
+    // is printed: no name, a folder or XML nested past the parser's stack
+    // would otherwise reach the dump.
+    void DumpCheckedXmlFile(const char* fileName)
+    {
+        TiXmlDocument document;
+        if (!fileName[0] || LoadXmlDataFile(fileName, &document) != DATA_FILE_OK)
+        {
+            g_Console.Printf("ERROR! Failed to load XML file \"%s\"", fileName);
+            return;
+        }
+        DumpXmlFile(fileName);
+    }
 }
 
 void CConsole::RunCommand(int index, const ParsedLine& parsed, bool echo)
@@ -178,7 +195,9 @@ void CConsole::RunCommandOnline(int index, const ParsedLine& parsed, bool echo)
     case kRcon:
         if (gv_dev_mode >= 1.0f)
         {
-            Printf("Executing remote console command '%s'", parsed.rest);
+            // A password sent on is a secret: only the command's name is shown.
+            Printf("Executing remote console command '%s'",
+                   IsSecretConsoleLine(parsed.rest) ? g_ConsoleCommandNames[kRconPassword] : parsed.rest);
             g_Client.SendRemoteConsoleCommand(parsed.rest);
         }
         break;
@@ -268,7 +287,7 @@ void CConsole::RunCommandWorld(int index, const ParsedLine& parsed)
         GenerateInteriorLights(true);
         break;
     case kOutputXml:
-        DumpXmlFile(parsed.argument);
+        DumpCheckedXmlFile(parsed.argument);
         break;
     case kRocktool:
         PopulateLSystemGenePool();

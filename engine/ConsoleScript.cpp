@@ -1,41 +1,40 @@
 // The console's script runner: "Config.cfg" at start-up and the files named
 // by `exec`, executed line by line through the interpreter without echo.
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace
 {
-    // Reads one line of at most kLineLength - 1 characters; the rest of a
-    // longer line is dropped. The newline becomes a blank. False at the end.
+    const uint64_t kMaxScriptBytes = 4u << 20;
+
+    // Reads one line of at most size - 1 characters; the rest of a longer
+    // line is dropped. The newline becomes a blank. A NUL ends the line's
+    // text, but not the line: what follows it up to the newline is dropped
+    // and the next line is read whole. False at the end of the file.
     bool ReadScriptLine(FILE* file, char* line, size_t size)
     {
-        if (!fgets(line, static_cast<int>(size), file))
+        size_t length = 0;
+        bool ended = false;   // a NUL was met: keep nothing more of this line
+        int c = fgetc(file);
+        if (c == EOF)
             return false;
-        size_t length = strlen(line);
-        if (length > 0 && line[length - 1] == '\n')
+        for (; c != EOF && c != '\n'; c = fgetc(file))
         {
-            line[length - 1] = ' ';
-            return true;
+            if (c == '\0')
+                ended = true;
+            else if (!ended && length + 1 < size)
+                line[length++] = static_cast<char>(c);
         }
-        int c;
-        while ((c = fgetc(file)) != EOF && c != '\n')
-        {
-        }
+        if (c == '\n' && !ended && length + 1 < size)
+            line[length++] = ' ';
+        line[length] = '\0';
         return true;
-    }
-
-    // Only regular files are scripts: a device or a pipe would never end.
-    bool IsRegularFile(const char* fileName)
-    {
-        struct stat info;
-        return stat(sys::ResolvePath(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
 
     bool IsSkippedScriptLine(const char* line)
@@ -59,7 +58,7 @@ void CConsole::ExecuteConfigFile(const char* fileName)
                kMaxScriptNesting);
         return;
     }
-    FILE* file = IsRegularFile(fileName) ? sys::OpenFile(fileName, "r") : nullptr;
+    FILE* file = OpenDataFile(fileName, kMaxScriptBytes);
     if (!file)
     {
         WriteLogLine("CConsole::[Unable to read config file '%s']", escaped);

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <climits>
+#include <cmath>
+
 // The names, in table order; each row is zero-padded to its 64 bytes.
 const char g_ConsoleVariableNames[kNumConsoleVariables][kConsoleVariableNameLength] = {
     "gv_showfps",
@@ -509,6 +512,52 @@ bool SetConsoleVariableByIndex(int index, float value)
 {
     if (index < 0 || index >= kNumConsoleVariables)
         return false;
-    g_ConsoleVariableValues[index] = value;
+    g_ConsoleVariableValues[index] = ClampConsoleVariable(index, value);
     return true;
+}
+
+namespace
+{
+    struct VariableRange
+    {
+        const char* name;
+        float       lowest;    // below 0 where the variable's users read that as "automatic"
+        float       highest;
+    };
+
+    // The variables that size, count or index something, and what they may hold.
+    const VariableRange kVariableRanges[] = {
+        { "gv_physics_num_frametimes_to_average", -1.0f, 1000.0f },     // frames in the step's average
+        { "gv_audio_renderer_index",              -1.0f, 65535.0f },    // a renderer's number
+        { "gv_x360_controller_index",             -1.0f, 3.0f },        // one of four pads
+        { "gv_screenwidth",                       -1.0f, 16384.0f },    // a display mode's size
+        { "gv_screenheight",                      -1.0f, 16384.0f },
+        { "gv_texture_lod",                        0.0f, 16.0f },       // a texture's first level
+    };
+}
+
+float ClampConsoleVariable(int index, float value)
+{
+    if (index < 0 || index >= kNumConsoleVariables)
+        return value;
+    for (const VariableRange& range : kVariableRanges)
+    {
+        if (strcasecmp(range.name, g_ConsoleVariableNames[index]) != 0)
+            continue;
+        if (std::isnan(value) || value < range.lowest)
+            return range.lowest;
+        return value > range.highest ? range.highest : value;
+    }
+    return value;
+}
+
+int ConsoleVariableToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT_MAX;
+    if (value <= -2147483648.0f)
+        return INT_MIN;
+    return static_cast<int>(value);
 }

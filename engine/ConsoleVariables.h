@@ -30,6 +30,16 @@ bool  SetConsoleVariable(const char* name, float value);       // false for an u
 float GetConsoleVariableByIndex(int index);                    // value, or kConsoleVariableMissing
 bool  SetConsoleVariableByIndex(int index, float value);       // false for an index out of range
 
+// A variable that sizes, counts or indexes something is kept inside the range
+// its users can take when it is set (not a number sets its lowest value):
+// "gv_physics_num_frametimes_to_average 1e30" would otherwise size a history
+// past memory. Every other variable takes the value as given.
+float ClampConsoleVariable(int index, float value);
+
+// A value read as a whole number: cut toward zero, saturated to the int
+// range, 0 for not a number (a plain conversion of such a value is undefined).
+int   ConsoleVariableToInt(float value);
+
 // The variables by name, in table order.
 inline float& gv_showfps                                     = g_ConsoleVariableValues[0];
 inline float& gv_freelook                                    = g_ConsoleVariableValues[1];

@@ -111,7 +111,7 @@ namespace
 
     const char* ScreenshotExtension(D3DXIMAGE_FILEFORMAT* type)
     {
-        switch (static_cast<int>(gv_screenshot_format))
+        switch (ConsoleVariableToInt(gv_screenshot_format))
         {
         case 1:
             *type = D3DXIFF_JPG;

@@ -122,7 +122,7 @@ void RecreateHDRResources(IDirect3DDevice9* device)
 
 void ReloadGPUParticleEffect(CGameEngine& engine)
 {
-    g_ShadowMapFilteringMode = static_cast<int32_t>(gv_shadow_map_filtering);
+    g_ShadowMapFilteringMode = ConsoleVariableToInt(gv_shadow_map_filtering);
     ReleaseEffectInterface(&g_pGPUParticleEffect);
     engine.m_Package.LoadEffect(kGPUParticleEffectFile, &g_pGPUParticleEffect);
 }

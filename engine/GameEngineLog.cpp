@@ -81,6 +81,17 @@ void CGameEngine::WriteLogBanner()
     m_Console.Printf("Initilized CGameEngine and CConsole ... ");
 }
 
+// The log is where failures are reported, so a log that cannot be written is
+// said on standard error instead: once per log file, not once per lost line.
+void WarnLogFileUnwritable(const char* logFileName)
+{
+    static char s_WarnedFor[sizeof(g_Engine.m_LogFileName)] = {};
+    if (strcmp(s_WarnedFor, logFileName) == 0)
+        return;
+    snprintf(s_WarnedFor, sizeof(s_WarnedFor), "%s", logFileName);
+    fprintf(stderr, "WARNING - Unable to write the log file '%s'; log lines are lost.\n", logFileName);
+}
+
 // One line of the HTML log, opened by its full path and closed again, so
 // the line survives a crash. A log that cannot be opened loses the line.
 void CGameEngine::WriteLogLine(const char* format, ...)
@@ -100,12 +111,16 @@ void CGameEngine::WriteLogLine(const char* format, ...)
 
     FILE* file = sys::OpenFile(m_LogFileName, "a+");
     if (!file)
+    {
+        WarnLogFileUnwritable(m_LogFileName);
         return;
+    }
     LogProcessMemory(this);
     double gigabytes = static_cast<uint32_t>(m_ProcessMemory) / kBytesPerGigabyte;
-    fprintf(file, "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
-            GetLogSeconds(), gigabytes, message);
-    fclose(file);
+    bool written = fprintf(file, "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
+                           GetLogSeconds(), gigabytes, message) >= 0;
+    if (fclose(file) != 0 || !written)
+        WarnLogFileUnwritable(m_LogFileName);
 }
 
 void WriteLogLine(const char* format, ...)

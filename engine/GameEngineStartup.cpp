@@ -135,8 +135,8 @@ void ApplyResolutionVariables(float width, float height, CGameSettings* settings
 {
     if (width >= 0.0f && height >= 0.0f)
     {
-        settings->m_ResolutionWidth = static_cast<int32_t>(width);
-        settings->m_ResolutionHeight = static_cast<int32_t>(height);
+        settings->m_ResolutionWidth = ConsoleVariableToInt(width);
+        settings->m_ResolutionHeight = ConsoleVariableToInt(height);
     }
     if (settings->m_ResolutionWidth < kMinimumWidth || settings->m_ResolutionHeight < kMinimumHeight)
     {

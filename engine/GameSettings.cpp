@@ -1,3 +1,4 @@
+#include "engine/DataFile.h"
 #include "engine/GameSettings.h"
 
 #include "engine/GameEngine.h"
@@ -221,11 +222,7 @@ void LoadGameSettings(CGameEngine* engine, CGameSettings* settings)
         return;
     CConsole& console = (engine ? *engine : g_Engine).m_Console;
     TiXmlDocument document;
-    FILE* file = sys::OpenFile(kSettingsFile, "rb");
-    bool loaded = file && document.LoadFile(file);
-    if (file)
-        fclose(file);
-    if (!loaded)
+    if (LoadXmlDataFile(kSettingsFile, &document) != DATA_FILE_OK)
     {
         console.Printf("ERROR! Unable to load XML settings '%s'!", kSettingsFile);
         return;

@@ -1,4 +1,5 @@
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // The file holds exactly these three fields, back to back.
 static_assert(sizeof(double) + sizeof(float) + kKeyBindingCount == kControlsFileSize,
@@ -126,16 +128,19 @@ namespace
         memcpy(bytes + 12, g_KeyBindings, kKeyBindingCount);
     }
 
-    // The whole file, or -1 when it cannot be opened; at most `size` + 1
-    // bytes are read so that a longer file shows as too long.
-    int ReadControlsFile(uint8_t* bytes, int size)
+    // The whole file when it has the record's size; otherwise the answer says
+    // why not and *size holds the file's real size when it could be measured.
+    DataFileStatus ReadControlsFile(uint8_t* bytes, uint64_t* size)
     {
-        FILE* file = sys::OpenFile(kControlsFileName, "rb");
-        if (!file)
-            return -1;
-        size_t count = fread(bytes, 1, static_cast<size_t>(size) + 1, file);
-        fclose(file);
-        return static_cast<int>(count);
+        std::vector<uint8_t> read;
+        DataFileStatus status = ReadDataFile(kControlsFileName, kControlsFileSize, &read, size);
+        if (status == DATA_FILE_OK)
+        {
+            *size = read.size();
+            if (!read.empty())
+                memcpy(bytes, read.data(), read.size());
+        }
+        return status;
     }
 }
 
@@ -171,22 +176,23 @@ bool DecodeControlsFile(const uint8_t* bytes, size_t size)
 // old and new values is left.
 void LoadControls()
 {
-    uint8_t bytes[kControlsFileSize + 1];
-    int count = ReadControlsFile(bytes, kControlsFileSize);
-    if (count < 0)
+    uint8_t bytes[kControlsFileSize];
+    uint64_t size = 0;
+    DataFileStatus status = ReadControlsFile(bytes, &size);
+    if (status == DATA_FILE_MISSING)
     {
         g_Console.Printf("KeyBindings::[No '%s', using the default controls]", kControlsFileName);
         ResetControlsToDefaults();
         return;
     }
-    if (count != kControlsFileSize)
+    if (status != DATA_FILE_OK || size != static_cast<uint64_t>(kControlsFileSize))
     {
-        g_Console.Printf("KeyBindings::[ERROR '%s' is damaged (%d bytes, not %d), using the default controls]",
-                                  kControlsFileName, count, kControlsFileSize);
+        g_Console.Printf("KeyBindings::[ERROR '%s' is damaged (%llu bytes, not %d), using the default controls]",
+                         kControlsFileName, static_cast<unsigned long long>(size), kControlsFileSize);
         ResetControlsToDefaults();
         return;
     }
-    if (!DecodeControlsFile(bytes, static_cast<size_t>(count)))
+    if (!DecodeControlsFile(bytes, static_cast<size_t>(size)))
     {
         g_Console.Printf("KeyBindings::[ERROR '%s' holds an unusable mouse setting, using the default controls]",
                                   kControlsFileName);

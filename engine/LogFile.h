@@ -7,7 +7,8 @@
 // CGameEngine::WriteLogLine appends a line (engine/GameEngineLog.cpp); the
 // console's reports reach it through CConsole::Printf. The file is opened by
 // its absolute path and closed again for every line, so everything written
-// survives a crash, and the working directory is never changed.
+// survives a crash, and the working directory is never changed. A log that
+// cannot be opened or written is said once on standard error.
 //
 // A run that starts in the same minute as an earlier one keeps the earlier
 // log: its own name gets a counter ("..._19-5_2.html").
@@ -38,6 +39,10 @@ bool BuildLogFileName(char* out, size_t size, const char* root, const tm& localT
 // Copies `text` into `out` with &, < and > written as HTML entities. Cut at
 // `size` without splitting an entity; always terminated. Returns `out`.
 char* EscapeLogText(const char* text, char* out, size_t size);
+
+// Says on standard error that the log cannot be written, the first time
+// this happens for a given log file name; called by WriteLogLine.
+void WarnLogFileUnwritable(const char* logFileName);
 
 // Seconds of the engine timer for a log stamp: 0 before the timer exists or
 // while its time is not positive.

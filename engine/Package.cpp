@@ -1,5 +1,7 @@
 #include "engine/Console.h"
 #include "engine/EngineLog.h"
+#include "engine/DataFile.h"
+#include "engine/Direct3DErrors.h"
 #include "engine/Package.h"
 
 #include "engine/ConsoleVariables.h"
@@ -111,7 +113,11 @@ namespace
         case D3DERR_INVALIDCALL:      return "INVALID CALL!";
         case D3DERR_NOTAVAILABLE:     return "NOT AVAILABLE!";
         default:
-            snprintf(buffer, size, "UNKNOWN ERROR! %d!", static_cast<int>(result));
+            // Named when the code is known, so the log says what failed.
+            if (const char* name = Direct3DErrorName(result))
+                snprintf(buffer, size, "%s!", name);
+            else
+                snprintf(buffer, size, "UNKNOWN ERROR! 0x%08X!", static_cast<uint32_t>(result));
             return buffer;
         }
     }
@@ -163,7 +169,7 @@ void CPackage::Reset()
 bool CPackage::Load()
 {
     WriteLogLine("CPackage::[Loading package '%s'...]", kPackageFileName);
-    FILE* file = sys::OpenFile(kPackageFileName, "rb");
+    FILE* file = OpenDataFile(kPackageFileName, kMaxDataFileBytes);
     if (!file)
         return false;
 
@@ -299,7 +305,7 @@ bool CPackage::ReadEntry(int index, std::vector<uint8_t>* bytes)
         return false;
     }
     const PackageEntry& entry = *m_Entries[index];
-    FILE* file = sys::OpenFile(m_ArchiveName, "rb");
+    FILE* file = OpenDataFile(m_ArchiveName, kMaxDataFileBytes);
     if (!file)
     {
         WriteLogLine("CPackage::[ERROR - unable to open '%s' to read '%s']", m_ArchiveName, entry.name);
@@ -323,22 +329,11 @@ bool CPackage::LoadFileBytes(const char* name, std::vector<uint8_t>* bytes, bool
     if (fromArchive)
         *fromArchive = false;
     bytes->clear();
-    if (sys::FileExists(name))
-    {
-        FILE* file = sys::OpenFile(name, "rb");
-        bool read = file != nullptr;
-        uint8_t chunk[65536];
-        for (size_t got; read && (got = fread(chunk, 1, sizeof(chunk), file)) > 0;)
-            bytes->insert(bytes->end(), chunk, chunk + got);
-        if (file)
-        {
-            read = !ferror(file);
-            fclose(file);
-        }
-        if (!read)
-            WriteLogLine("CPackage::[ERROR - unable to read '%s']", name);
-        return read;
-    }
+    // A loose file beside the archive wins over the archive's copy.
+    // One that is refused (a folder, a device, too large) is logged, and the
+    // archive's copy is used when there is one.
+    if (ReadDataFile(name, kMaxDataFileBytes, bytes) == DATA_FILE_OK)
+        return true;
     int index = FindEntry(name);
     if (index < 0)
     {
@@ -370,7 +365,7 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
         return false;
     *outTexture = nullptr;
 
-    const bool reference = static_cast<int>(gv_use_ref_texture) == 1 && mipLevels != 1;
+    const bool reference = ConsoleVariableToInt(gv_use_ref_texture) == 1 && mipLevels != 1;
     if (reference)
         WriteLogLine("CPackage::[ WARNING - Loading reference texture instead of '%s' ]", name);
     const char* source = reference ? kReferenceTexture : name;
@@ -410,7 +405,7 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
         return false;
     }
     if (fromArchive)
-        SetTextureLevelOfDetail(*outTexture, static_cast<int>(gv_texture_lod));
+        SetTextureLevelOfDetail(*outTexture, ConsoleVariableToInt(gv_texture_lod));
     return true;
 }
 
@@ -492,7 +487,7 @@ bool CPackage::AddFile(const char* path)
         g_Console.Printf("ERROR! '%s' not added: the name is too long", path);
         return false;
     }
-    FILE* file = sys::OpenFile(path, "rb");
+    FILE* file = OpenDataFile(path, kMaxDataFileBytes);
     if (!file)
     {
         g_Console.Printf("ERROR! '%s' not found!", path);
@@ -588,7 +583,7 @@ bool CPackage::CopyEntryFile(FILE* archive, int index)
         snprintf(detail, sizeof(detail), "#%d - %s - %d Bytes", index, entry.name, entry.size);
         CGameEngine::ShowLoadingScreen("Writing package file...", &g_Engine, detail);
     }
-    FILE* file = sys::OpenFile(entry.name, "rb");
+    FILE* file = OpenDataFile(entry.name, kMaxDataFileBytes);
     if (!file)
     {
         g_Console.Printf("ERROR! Failed to load file '%s'", entry.name);

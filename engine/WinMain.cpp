@@ -24,16 +24,24 @@ namespace
     const char* kCrashTrapLibrary = "crdet.so";
     double      g_MinimizedLogTime = 0.0;
 
-    void RunVersionJob()
+    // An offline job that fails ends the process with this code, never with 0.
+    const int kJobFailedExitCode = 2;
+
+    // True when "ver.txt" was written whole; a write or close that fails (a
+    // read-only folder, a full disk) is a failure too.
+    bool RunVersionJob()
     {
         FILE* file = sys::OpenFile("ver.txt", "wb");
-        if (!file)
+        bool written = false;
+        if (file)
         {
-            MessageBox(nullptr, "CGameEngine::WriteVersionFile() failed!", "Error!", MB_ICONEXCLAMATION);
-            return;
+            g_Engine.WriteVersionFile(file);
+            written = fflush(file) == 0 && !ferror(file);
+            written = fclose(file) == 0 && written;
         }
-        g_Engine.WriteVersionFile(file);
-        fclose(file);
+        if (!written)
+            MessageBox(nullptr, "CGameEngine::WriteVersionFile() failed!", "Error!", MB_ICONEXCLAMATION);
+        return written;
     }
 
     // Runs the offline jobs, which end the process; returns for the game.
@@ -46,11 +54,10 @@ namespace
             g_Console.Printf("WARNING - There is no host window on this system; the game runs in its own window.");
             break;
         case LaunchMode::GenTextures:
-            RunTextureLodJob(switches.textureSource[0] ? switches.textureSource : kDefaultTextureSource);
-            exit(0);
+            exit(RunTextureLodJob(switches.textureSource[0] ? switches.textureSource : kDefaultTextureSource) >= 0
+                     ? 0 : kJobFailedExitCode);
         case LaunchMode::Version:
-            RunVersionJob();
-            exit(0);
+            exit(RunVersionJob() ? 0 : kJobFailedExitCode);
         default:
             break;
         }
@@ -68,6 +75,15 @@ namespace
             MoveWindow(engine.m_hWnd, host.left, host.top, own.right - own.left, own.bottom - own.top, false);
         }
     }
+}
+
+// The quit message carries the code; a requested exit (the engine state set
+// to -1 by `exit` or the menu) ends with 0, whatever message came last.
+int MainLoopExitCode(const CGameEngine& engine)
+{
+    if (engine.m_Msg.message == WM_QUIT)
+        return static_cast<int>(engine.m_Msg.wParam);
+    return 0;
 }
 
 bool ShouldWarnMinimized(double now, double* lastWarningTime)
@@ -165,5 +181,5 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
 
     ShutdownServices(g_Engine, lockdown, crashTrap);
     g_Engine.Shutdown();
-    return static_cast<int>(g_Engine.m_Msg.wParam);
+    return MainLoopExitCode(g_Engine);
 }

@@ -14,6 +14,10 @@ int wWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, in
 // The main loop; returns when the engine state is -1 or the quit message came.
 void RunMainLoop(CGameEngine& engine);
 
+// The process's code once the loop has ended: the quit message's wParam, or
+// 0 when the loop ended on a requested exit.
+int MainLoopExitCode(const CGameEngine& engine);
+
 // Keyboard lock-down and its removal; the record says whether it was installed.
 struct KeyboardLockdown
 {

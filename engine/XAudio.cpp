@@ -1,9 +1,11 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
 #include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
+#include "engine/SoundBankFiles.h"
 #include "engine/XAudio.h"
 #include "platform/audio/XactEngine.h"
 #include "platform/system/Paths.h"
@@ -72,22 +74,6 @@ namespace
         { 0x8ac70109u, "Invalid audition session" },
     };
 
-    // Reads a whole file from the data tree; false when it cannot be read.
-    bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes)
-    {
-        FILE* file = sys::OpenFile(path, "rb");
-        if (!file)
-            return false;
-        uint8_t block[65536];
-        size_t got;
-        bytes->clear();
-        while ((got = fread(block, 1, sizeof(block), file)) > 0)
-            bytes->insert(bytes->end(), block, block + got);
-        bool ok = !ferror(file);
-        fclose(file);
-        return ok;
-    }
-
     float Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     {
         float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -153,7 +139,7 @@ HRESULT CXAudio::CreateRuntime()
     g_Console.Printf("CXAudio::Loading Global Settings...");
     XACT_RUNTIME_PARAMETERS parameters = {};
     std::vector<uint8_t> settings;
-    if (ReadWholeFile(kGlobalSettingsFile, &settings) && !settings.empty())
+    if (ReadSoundManifestFile(kGlobalSettingsFile, &settings) && !settings.empty())
     {
         parameters.pGlobalSettingsBuffer = new uint8_t[settings.size()];   // the runtime frees it
         memcpy(parameters.pGlobalSettingsBuffer, settings.data(), settings.size());
@@ -170,7 +156,7 @@ HRESULT CXAudio::CreateRuntime()
         g_Console.Printf("CXAudio::Attempting to use default audio renderer (%d)", defaultIndex);
     else
     {
-        index = static_cast<int>(gv_audio_renderer_index);
+        index = ConsoleVariableToInt(gv_audio_renderer_index);
         g_Console.Printf("CXAudio::Forcing audio renderer (%d)", index);
     }
     XACT_RENDERER_DETAILS details = {};
@@ -253,7 +239,7 @@ HRESULT CXAudio::LoadWaveBanks()
 {
     g_Console.Printf("CXAudio::Loading Memory Wave Bank...");
     HRESULT result = XACTENGINE_E_READFILE;
-    if (ReadWholeFile(kInMemoryWaveBankFile, &m_MappedWaveBank))
+    if (ReadWaveBankFile(kInMemoryWaveBankFile, &m_MappedWaveBank))
         result = m_pEngine->CreateInMemoryWaveBank(m_MappedWaveBank.data(),
                                                    static_cast<uint32_t>(m_MappedWaveBank.size()), 0,
                                                    &m_pInMemoryWaveBank);
@@ -275,7 +261,7 @@ HRESULT CXAudio::LoadWaveBanks()
     for (const StreamBank& bank : banks)
     {
         g_Console.Printf("%s", bank.loading);
-        *bank.handle = sys::OpenFile(bank.file, "rb");
+        *bank.handle = OpenStreamingWaveBankFile(bank.file);
         XACT_STREAMING_PARAMETERS parameters = { *bank.handle, 0, 0, kStreamPacketSize };
         result = *bank.handle ? m_pEngine->CreateStreamingWaveBank(&parameters, bank.bank) : XACTENGINE_E_READFILE;
         if (FAILED(result))
@@ -291,7 +277,7 @@ HRESULT CXAudio::LoadSoundBank()
 {
     g_Console.Printf("CXAudio::Loading Sound Bank...");
     HRESULT result = XACTENGINE_E_READFILE;
-    if (ReadWholeFile(kSoundBankFile, &m_SoundBankImage))
+    if (ReadSoundManifestFile(kSoundBankFile, &m_SoundBankImage))
         result = m_pEngine->CreateSoundBank(m_SoundBankImage.data(), static_cast<uint32_t>(m_SoundBankImage.size()),
                                             0, &m_pSoundBank);
     if (FAILED(result))
@@ -304,7 +290,7 @@ HRESULT CXAudio::LoadSoundBank()
 HRESULT CXAudio::LoadPlaylist()
 {
     g_Console.Printf("CXAudio::Loading Music Playlist '%s'", kPlaylistFile);
-    FILE* file = sys::OpenFile(kPlaylistFile, "rb");
+    FILE* file = OpenDataFile(kPlaylistFile, kMaxXmlFileBytes);
     if (!file)
     {
         g_Console.Printf("CXAudio::ERROR failed to load music playlist!");

@@ -4,6 +4,7 @@
 // "data\VehicleDescriptions.xml" fills one row of the table, and the wheels
 // of a row are assembled from the "WHEEL_" joints of its entity type's model.
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "entities/VehicleDefinition.h"
 
@@ -354,11 +355,7 @@ bool LoadVehicleDefinitions(CGameEngine* /*engine*/)
         definition.InUse = false;
 
     TiXmlDocument document;
-    FILE* file = sys::OpenFile(kVehicleFilePath, "rb");
-    const bool loaded = file != nullptr && document.LoadFile(file);
-    if (file != nullptr)
-        fclose(file);
-    if (!loaded)
+    if (LoadXmlDataFile(kVehicleFilePath, &document) != DATA_FILE_OK)
     {
         g_Console.Printf("ERROR! UNABLE TO LOAD VEHICLE DEFINITIONS - File not found or valid ( check "
                                   "syntax in external .XML editor )!");

@@ -245,7 +245,7 @@ double CHavok::TakeFrameTime(double nowMs)
 {
     double frameMs = std::clamp(nowMs - m_fLastStepTime, kMinFrameMs, kMaxFrameMs);
     m_fLastStepTime = nowMs;
-    int wanted = static_cast<int>(gv_physics_num_frametimes_to_average);
+    int wanted = ConsoleVariableToInt(gv_physics_num_frametimes_to_average);
     if (gv_physics_num_frametimes_to_average < 0.0f)
         wanted = std::max(1, static_cast<int>(g_Engine.m_UpdatesPerSecond * 0.2));
     // The history follows a smaller count by one entry a step: besides the

@@ -164,3 +164,50 @@ TEST_F(ConsoleInterpreter, PasswordFromAScriptLineLosesTheLineEnd)
     Execute("rcon_password", false, false);
     EXPECT_STREQ(g_RemoteConsolePassword, "");
 }
+
+// The password is found by its words, whatever blanks or case surround them,
+// and with developer mode on (where remote commands are shown) as well.
+TEST_F(ConsoleInterpreter, PasswordInAnySpacingIsNeverEchoedKeptOrShown)
+{
+    const char* kLines[] = {
+        "rcon  rcon_password hidden1",
+        "rcon\trcon_password hidden1",
+        "rcon rcon_password   hidden1",
+        "Rcon RCON_Password hidden1",
+        "rcon_password  hidden1",
+        "rcon_password\thidden1",
+    };
+    for (float devMode : { 0.0f, 1.0f })
+    {
+        gv_dev_mode = devMode;
+        for (const char* text : kLines)
+        {
+            Execute("gv_showfps 0");
+            testing::internal::CaptureStderr();
+            Execute(text);
+            std::string terminal = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(ConsoleShows("hidden1")) << text << " dev " << devMode;
+            EXPECT_EQ(terminal.find("hidden1"), std::string::npos) << text << " dev " << devMode;
+            EXPECT_STREQ(m_Console->m_History[0], "gv_showfps 0") << text;
+        }
+    }
+}
+
+TEST_F(ConsoleInterpreter, SecretLinesAreFoundByWords)
+{
+    struct Case { const char* line; bool secret; };
+    const Case kCases[] = {
+        { "rcon_password x",          true },
+        { "  rcon_password x",        true },
+        { "rcon   rcon_password x",   true },
+        { "RCON\t\tRCON_PASSWORD",    true },
+        { "rcon status",              false },
+        { "rcon rcon_passwordx y",    false },
+        { "say rcon_password x",      false },
+        { "gv_showfps 1",             false },
+        { "",                         false },
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(IsSecretConsoleLine(c.line), c.secret) << c.line;
+    EXPECT_FALSE(IsSecretConsoleLine(nullptr));
+}

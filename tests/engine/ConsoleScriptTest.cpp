@@ -2,6 +2,7 @@
 // scripts (also themselves), and what reaches the log.
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
@@ -183,4 +184,35 @@ TEST_F(ConsoleScript, LogFileSwitchHoldsOnlyAfterTheStartUpScript)
     EXPECT_NE(log.find("gv_bogus_during"), std::string::npos);
     EXPECT_EQ(log.find("gv_bogus_after"), std::string::npos);
     EXPECT_NE(log.find("gv_bogus_resumed"), std::string::npos);
+}
+
+// A NUL ends its line's text; the line after it still runs.
+TEST_F(ConsoleScript, ANulByteDoesNotSwallowTheNextLine)
+{
+    struct Case { std::string script; float showfps; float freelook; };
+    const Case kCases[] = {
+        { std::string("\0\ngv_freelook 5\n", 16),                     1.0f, 5.0f },
+        { std::string("gv_showfps 3\0junk\ngv_freelook 5\n", 32),      3.0f, 5.0f },
+        { std::string("gv_showfps 3\0\0\0\ngv_freelook 5", 29),        3.0f, 5.0f },
+        { std::string("\0gv_showfps 4\ngv_freelook 5\n", 28),         1.0f, 5.0f },
+    };
+    for (const Case& c : kCases)
+    {
+        m_Root.WriteFile("Nul.cfg", c.script);
+        gv_showfps = 1.0f;
+        gv_freelook = 1.0f;
+        m_Console->ExecuteConfigFile("Nul.cfg");
+        EXPECT_EQ(gv_showfps, c.showfps) << testing::PrintToString(c.script);
+        EXPECT_EQ(gv_freelook, c.freelook) << testing::PrintToString(c.script);
+    }
+}
+
+TEST_F(ConsoleScript, AnExitAfterANulLineRuns)
+{
+    int savedState = g_Engine.m_EngineState;
+    g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
+    m_Root.WriteFile("Exit.cfg", std::string("gv_showfps 2\0\nexit\n", 19));
+    m_Console->ExecuteConfigFile("Exit.cfg");
+    EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_EXITING);
+    g_Engine.m_EngineState = savedState;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -122,4 +124,43 @@ TEST_F(ConsoleVariables, IndexAccessorsRefuseIndicesOutsideTheTable)
         EXPECT_FALSE(SetConsoleVariableByIndex(index, 1.0f)) << index;
         EXPECT_FLOAT_EQ(GetConsoleVariableByIndex(index), -99999.0f) << index;
     }
+}
+
+// A variable that sizes or counts something keeps to its range when set, and
+// not a number sets its lowest value; others take what they are given.
+TEST(ConsoleVariableRanges, CountingVariablesAreClampedOnSet)
+{
+    float saved[kNumConsoleVariables];
+    memcpy(saved, g_ConsoleVariableValues, sizeof(saved));
+    struct Case { const char* name; float set; float kept; };
+    const Case kCases[] = {
+        { "gv_physics_num_frametimes_to_average", 1e30f,     1000.0f },
+        { "gv_physics_num_frametimes_to_average", 3e9f,      1000.0f },
+        { "gv_physics_num_frametimes_to_average", NAN,       -1.0f },
+        { "gv_physics_num_frametimes_to_average", -1e30f,    -1.0f },
+        { "gv_physics_num_frametimes_to_average", 10.0f,     10.0f },
+        { "gv_audio_renderer_index",              1e20f,     65535.0f },
+        { "gv_audio_renderer_index",              -5.0f,     -1.0f },
+        { "gv_screenwidth",                       INFINITY,  16384.0f },
+        { "gv_screenheight",                      1280.0f,   1280.0f },
+        { "gv_texture_lod",                       -3.0f,     0.0f },
+        { "gv_showfps",                           1e30f,     1e30f },   // not a count: as given
+    };
+    for (const Case& c : kCases)
+    {
+        ASSERT_TRUE(SetConsoleVariable(c.name, c.set)) << c.name;
+        EXPECT_EQ(GetConsoleVariable(c.name), c.kept) << c.name << " " << c.set;
+    }
+    memcpy(g_ConsoleVariableValues, saved, sizeof(saved));
+}
+
+TEST(ConsoleVariableRanges, WholeNumberReadingIsDefinedForEveryValue)
+{
+    struct Case { float value; int expected; };
+    const Case kCases[] = {
+        { 0.0f, 0 }, { 2.9f, 2 }, { -2.9f, -2 }, { NAN, 0 }, { INFINITY, INT_MAX }, { -INFINITY, INT_MIN },
+        { 1e30f, INT_MAX }, { -1e30f, INT_MIN }, { 3e9f, INT_MAX }, { 2147483520.0f, 2147483520 },
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(ConsoleVariableToInt(c.value), c.expected) << c.value;
 }

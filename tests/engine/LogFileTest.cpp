@@ -252,3 +252,30 @@ TEST_F(LogFile, ServerLogMessagesAreCutAt1023Characters)
     size_t start = content.find("] ") + 2;
     EXPECT_EQ(content.substr(start), std::string(1023, 'y') + "\n");
 }
+
+// A log that cannot be written (its name is a folder, or its folder is gone)
+// is said once on standard error, not once per line and not never.
+TEST_F(LogFile, UnwritableLogIsSaidOnceOnStandardError)
+{
+    struct Case { const char* where; const char* name; bool folder; };
+    const Case kCases[] = {
+        { "is a folder",   "folder.html",  true },
+        { "has no folder", "gone/x.html",  false },
+    };
+    for (const Case& c : kCases)
+    {
+        const char* where = c.where;
+        std::string name = m_Root.Native(c.name);
+        if (c.folder)
+            std::filesystem::create_directories(name);
+        snprintf(g_Engine.m_LogFileName, sizeof(g_Engine.m_LogFileName), "%s", name.c_str());
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            g_Engine.WriteLogLine("line %d", i);
+        std::string said = testing::internal::GetCapturedStderr();
+        std::string warning = "WARNING - Unable to write the log file '" + name + "'";
+        size_t first = said.find(warning);
+        EXPECT_NE(first, std::string::npos) << where << ": " << said;
+        EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << where << ": " << said;
+    }
+}

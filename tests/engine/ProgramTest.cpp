@@ -13,6 +13,10 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace
@@ -96,7 +100,7 @@ TEST(Program, TextureJobWithAnUnreadableSourceChangesNothing)
     TempRoot root;
     root.WriteFile("data/textures/LOD1/keep.tga", "kept");
     ProgramResult result = RunProgram({ "gen_textures" }, root.Path(), { LockVariable(root) });
-    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.exitCode, 0) << result.output;   // a failed job never reports success
     EXPECT_NE(result.output.find("Unable to read the source folder"), std::string::npos) << result.output;
     EXPECT_EQ(root.ReadFile("data/textures/LOD1/keep.tga"), "kept");
 }
@@ -126,4 +130,100 @@ TEST(Program, SecondCopyReturnsOneWhileTheFirstRunsOn)
     kill(first.pid, SIGTERM);   // a termination request closes the window
     ProgramResult firstResult = FinishProgram(first, 30);
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+}
+
+// "ver.txt" cannot be opened (a folder has its name) or cannot be written
+// whole (it leads to a full device): the job fails, and says so.
+TEST(Program, VersionJobThatCannotWriteItsFileFails)
+{
+    const char* kCases[] = { "folder", "full device" };
+    for (const char* what : kCases)
+    {
+        TempRoot root;
+        if (what[0] == 'f' && what[1] == 'o')
+            std::filesystem::create_directories(root.Native("ver.txt"));
+        else
+            std::filesystem::create_symlink("/dev/full", root.Native("ver.txt"));
+        ProgramResult result = RunProgram({ "version" }, root.Path(), { LockVariable(root) });
+        EXPECT_NE(result.exitCode, 0) << what << ": " << result.output;
+        EXPECT_NE(result.output.find("CGameEngine::WriteVersionFile() failed!"), std::string::npos)
+            << what << ": " << result.output;
+    }
+}
+
+// The program's path holds the switches too, so it is built and laid out in
+// a folder whose path holds none: run through that path, "version" writes
+// "ver.txt" and does not start the game.
+TEST(Program, VersionJobRunsThroughTheBuildFolderOfThePlayScript)
+{
+    std::ifstream script(std::string(SKARNHOLD_SOURCE_ROOT) + "scripts/play");
+    std::stringstream text;
+    text << script.rdbuf();
+    std::smatch match;
+    std::string content = text.str();
+    ASSERT_TRUE(std::regex_search(content, match, std::regex("build=\"\\$root/([^\"]+)\"")));
+    std::string folder = match[1].str();
+    for (const char* word : { "play", "activex", "gen_textures", "version" })
+        EXPECT_EQ(folder.find(word), std::string::npos) << folder << " holds " << word;
+
+    TempRoot root;
+    std::filesystem::create_directories(root.Native(folder));
+    std::string program = root.Native(folder + "/skarnhold");
+    std::filesystem::create_symlink(SKARNHOLD_EXE, program);
+    // Started by that path, as the README says, from a shell in the game folder.
+    std::string command = "cd '" + root.Path() + "' && " + LockVariable(root) + " '" + program + "' version 2>&1";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string output;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof(chunk), run)) > 0;)
+        output.append(chunk, got);
+    int status = pclose(run);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(root.ReadFile("ver.txt"), "0 100");
+}
+
+// A header that claims 65535 x 65535 pixels is refused before it is decoded;
+// the other images are converted.
+TEST(Program, TextureJobRefusesAnImageAboveTheSizeLimit)
+{
+    TempRoot root;
+    std::string huge = MakeTga(1, 1);
+    huge[12] = huge[13] = huge[14] = huge[15] = static_cast<char>(0xFF);
+    huge += std::string(64, '\x7F');
+    root.WriteFile("source/huge.tga", huge);
+    root.WriteFile("source/wall.tga", MakeTga(64, 32));
+    ProgramResult result = RunProgram({ "gen_textures", "source" }, root.Path(), { LockVariable(root) }, 120);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Refusing 'huge.tga': larger than 8192 x 8192 pixels"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("... 1 texture(s) converted!"), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(root.Native("data/textures/LOD1/huge.tga")));
+    EXPECT_TRUE(std::filesystem::exists(root.Native("data/textures/LOD5/wall.tga")));
+}
+
+// Writes that fail (here: past the file-size limit, as on a full disk) count
+// no image, keep the old levels whole and end the job with a failure.
+TEST(Program, TextureJobKeepsTheOldLevelsWhenAWriteFails)
+{
+    TempRoot root;
+    root.WriteFile("source/wall.tga", MakeTga(200, 100));
+    for (int level = 1; level <= 5; ++level)
+        root.WriteFile("data/textures/LOD" + std::to_string(level) + "/wall.tga", "old level");
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);   // a write past the limit fails instead
+    struct rlimit limited = saved;
+    limited.rlim_cur = 20000;                               // level 1 needs 60018 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    ProgramResult result = RunProgram({ "gen_textures", "source" }, root.Path(), { LockVariable(root) });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, savedHandler);
+
+    EXPECT_NE(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("FAILED TO SAVE DESTINATION IMAGE!"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("... 0 texture(s) converted!"), std::string::npos) << result.output;
+    for (int level = 1; level <= 5; ++level)
+        EXPECT_EQ(root.ReadFile("data/textures/LOD" + std::to_string(level) + "/wall.tga"), "old level") << level;
 }

@@ -126,3 +126,26 @@ TEST(MainLoop, EndsAtOnceWhenTheEngineStateIsQuit)
     g_Engine.m_EngineState = savedState;
     g_Engine.m_Msg = savedRecord;
 }
+
+// The process code after the loop: a requested exit is 0 whatever message
+// was last taken (a key press of Enter leaves 13 in the record); the quit
+// message gives its own code.
+TEST(MainLoop, ExitCodeIsZeroForARequestedExit)
+{
+    const MSG savedRecord = g_Engine.m_Msg;
+    struct Case { const char* what; UINT message; WPARAM wParam; int code; };
+    const Case kCases[] = {
+        { "exit typed: the last message was the Enter key", WM_KEYDOWN, 13, 0 },
+        { "exit typed: the last message was its character", WM_CHAR, 13, 0 },
+        { "the quit message after the window closed",       WM_QUIT, 0, 0 },
+        { "a quit message with a code",                     WM_QUIT, 5, 5 },
+    };
+    for (const Case& c : kCases)
+    {
+        g_Engine.m_Msg = MSG{};
+        g_Engine.m_Msg.message = c.message;
+        g_Engine.m_Msg.wParam = c.wParam;
+        EXPECT_EQ(MainLoopExitCode(g_Engine), c.code) << c.what;
+    }
+    g_Engine.m_Msg = savedRecord;
+}

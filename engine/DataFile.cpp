@@ -1,0 +1,198 @@
+#include "engine/Console.h"
+#include "engine/DataFile.h"
+#include "platform/system/Paths.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // Opens without blocking, so that a pipe with no writer cannot hold the
+    // game; the descriptor blocks again once it is known to be a file.
+    int OpenWithoutWaiting(const std::string& resolved)
+    {
+        int descriptor = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return -1;
+        int flags = fcntl(descriptor, F_GETFL);
+        if (flags >= 0)
+            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+        return descriptor;
+    }
+
+    void SetStatus(DataFileStatus* out, DataFileStatus status)
+    {
+        if (out)
+            *out = status;
+    }
+
+    // Skips past the first occurrence of `end`. When it is absent the scan
+    // goes on right after the opening, so that what follows is still counted:
+    // the measure may count more than the parser nests, never less.
+    size_t SkipPast(const char* text, size_t length, size_t at, const char* end)
+    {
+        size_t endLength = strlen(end);
+        for (size_t from = at; from + endLength <= length; ++from)
+            if (memcmp(text + from, end, endLength) == 0)
+                return from + endLength;
+        return at;
+    }
+
+    // Skips an element's tag from its '<'; *selfClosing tells "<a/>" from "<a>".
+    size_t SkipTag(const char* text, size_t length, size_t at, bool* selfClosing)
+    {
+        char quote = 0;
+        char previous = 0;
+        for (++at; at < length; ++at)
+        {
+            char c = text[at];
+            if (quote)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                *selfClosing = previous == '/';
+                return at + 1;
+            }
+            previous = c;
+        }
+        *selfClosing = false;
+        return length;
+    }
+}
+
+FILE* OpenDataFile(const char* path, uint64_t maxBytes, DataFileStatus* status, uint64_t* size)
+{
+    SetStatus(status, DATA_FILE_MISSING);
+    if (!path || !path[0])
+        return nullptr;
+    int descriptor = OpenWithoutWaiting(sys::ResolvePath(path));
+    if (descriptor < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(descriptor);
+        g_Console.Printf("DataFile::[Refusing '%s': not a regular file]", path);
+        SetStatus(status, DATA_FILE_NOT_REGULAR);
+        return nullptr;
+    }
+    uint64_t bytes = static_cast<uint64_t>(info.st_size);
+    if (size)
+        *size = bytes;
+    if (bytes > maxBytes)
+    {
+        close(descriptor);
+        g_Console.Printf("DataFile::[Refusing '%s': %llu bytes, more than the %llu allowed]", path,
+                         static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(maxBytes));
+        SetStatus(status, DATA_FILE_TOO_LARGE);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, "rb");
+    if (!file)
+    {
+        close(descriptor);
+        g_Console.Printf("DataFile::[Unable to read '%s']", path);
+        SetStatus(status, DATA_FILE_UNREADABLE);
+        return nullptr;
+    }
+    SetStatus(status, DATA_FILE_OK);
+    return file;
+}
+
+DataFileStatus ReadDataFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size)
+{
+    bytes->clear();
+    DataFileStatus status;
+    FILE* file = OpenDataFile(path, maxBytes, &status, size);
+    if (!file)
+        return status;
+    // The size was measured before the read; a file that grows meanwhile is
+    // still cut at the bound.
+    uint8_t block[65536];
+    size_t got;
+    while ((got = fread(block, 1, sizeof(block), file)) > 0 && bytes->size() <= maxBytes)
+        bytes->insert(bytes->end(), block, block + got);
+    bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed || bytes->size() > maxBytes)
+    {
+        g_Console.Printf("DataFile::[Unable to read '%s' whole]", path);
+        bytes->clear();
+        return DATA_FILE_UNREADABLE;
+    }
+    return DATA_FILE_OK;
+}
+
+int MeasureXmlDepth(const char* text, size_t length)
+{
+    int depth = 0;
+    int deepest = 0;
+    size_t at = 0;
+    while (at < length)
+    {
+        if (text[at] != '<')
+        {
+            ++at;
+            continue;
+        }
+        const char* rest = text + at;
+        size_t left = length - at;
+        if (left >= 4 && memcmp(rest, "<!--", 4) == 0)
+            at = SkipPast(text, length, at + 4, "-->");
+        else if (left >= 9 && memcmp(rest, "<![CDATA[", 9) == 0)
+            at = SkipPast(text, length, at + 9, "]]>");
+        else if (left >= 2 && (rest[1] == '?' || rest[1] == '!' || rest[1] == '/'))
+        {
+            if (rest[1] == '/' && depth > 0)
+                --depth;
+            at = SkipPast(text, length, at + 2, ">");
+        }
+        else
+        {
+            // An empty element is one level deeper for the parser too.
+            bool selfClosing = false;
+            at = SkipTag(text, length, at, &selfClosing);
+            int level = depth + 1;
+            if (!selfClosing)
+                depth = level;
+            if (level > deepest)
+                deepest = level;
+        }
+    }
+    return deepest;
+}
+
+bool ParseXmlText(TiXmlDocument* document, const char* name, const char* text, size_t length)
+{
+    int depth = MeasureXmlDepth(text, length);
+    if (depth > kMaxXmlDepth)
+    {
+        g_Console.Printf("DataFile::[Refusing '%s': elements nested %d deep, more than %d]", name, depth,
+                         kMaxXmlDepth);
+        return false;
+    }
+    std::string terminated(text, length);
+    document->Parse(terminated.c_str());
+    return !document->Error();
+}
+
+DataFileStatus LoadXmlDataFile(const char* path, TiXmlDocument* document)
+{
+    std::vector<uint8_t> bytes;
+    DataFileStatus status = ReadDataFile(path, kMaxXmlFileBytes, &bytes);
+    if (status != DATA_FILE_OK)
+        return status;
+    if (!ParseXmlText(document, path, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        return DATA_FILE_UNREADABLE;
+    return DATA_FILE_OK;
+}
