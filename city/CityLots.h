@@ -20,7 +20,13 @@
 
 const int32_t kCityLotKindOrdinary = 0;
 const int32_t kCityLotKindPark     = 3;
-const int     kCityBlockTeamIds    = 1000;   // one team byte per lot index
+const int     kCityBlockTeamIds    = 1000;   // one team byte per lot index; later lots have none
+const uint8_t kNoCityBlockTeam     = 255;
+const int     kLotColorCount           = 7;
+const float   kLotBoundsMargin     = 5.0f;    // a lot's box is its outline's, widened by this
+const float   kMinLotArea          = 100.0f;  // square metres; a smaller or equal path is no lot
+const float   kCityClipHalfSide    = 25600.0f;
+const float   kCityCleanDistance   = 1.415f;  // Clipper's polygon cleaning, single precision
 
 // A point of a lot outline in the ground plane: world x and world z.
 struct CityPoint
@@ -81,3 +87,40 @@ struct CityLot
 extern std::vector<CityLot> g_CityLots;
 extern int32_t              LargestLotIndex;                     // -1 while there is none
 extern uint8_t              CityBlockTeamIds[kCityBlockTeamIds];  // 255 = no team
+
+// The lot colour table: red, magenta, green, blue, yellow, cyan, white.
+extern const D3DXCOLOR kLotColorTable[kLotColorCount];
+
+// Cuts the lots from the road-surface triangles (RoadSurfacePoints), then
+// fills them with sub-lots, buildings and parks (through the building-marker
+// step below) and clears the team table. Seeds the program's generator with
+// gv_procedural_map_seed.
+void GenerateProceduralCity(bool useCachedEnvironment);
+
+// Empties the lots, the buildings, the street nodes and the traffic-light
+// controllers.
+void ClearProceduralCity();
+
+// Appends the triangles of the outline (gv_triangulation_algorithm: 1
+// monotone pieces, 2 minimum weight, anything else ear clipping); false, with
+// a log line and nothing appended, when the triangulation fails.
+bool TriangulateLot(const std::vector<CityPoint>& outline, std::vector<LotTriangle>* triangles);
+
+// Bounds and absolute shoelace area of an outline (0 for fewer than 3
+// points); the box starts at 99999 / -99999 and is widened by margin.
+void  ComputeOutlineBounds(const std::vector<CityPoint>& outline, float margin, float* minX, float* minZ,
+                           float* maxX, float* maxZ);
+float ComputeOutlineArea(const std::vector<CityPoint>& outline);
+
+// The step that turns the lots into buildings and markers. It runs
+// GenerateBuildingMarkersAndNodes (city/ProceduralBuildings.h) unless the GPU
+// buildings install their own step, which must run it first.
+typedef void (*BuildingMarkersStep)(bool useCachedEnvironment);
+extern BuildingMarkersStep g_pGenerateBuildingMarkers;
+
+// The team table, bounded: a lot index outside 0..kCityBlockTeamIds-1 has
+// no entry. Reading one gives kNoCityBlockTeam and writing one is refused
+// (false), both with a log line.
+bool    IsCityBlockTeamIndex(int lotIndex);
+uint8_t GetCityBlockTeam(int lotIndex);
+bool    SetCityBlockTeam(int lotIndex, uint8_t team);

@@ -89,6 +89,7 @@ namespace
         bool    HandleSplit(int32_t v);
         bool    HandleMerge(int32_t v);
         bool    HandleRegular(int32_t v);
+        bool    CloseEdgeAbove(int32_t v, int32_t* copy);
         bool    AddDiagonal(int32_t a, int32_t b);
         void    InsertEdge(int32_t v);
         bool    RemoveEdge(int32_t v);
@@ -196,17 +197,8 @@ namespace
 
     bool MonotoneSweep::HandleMerge(int32_t v)
     {
-        const int32_t previous = m_Vertices[v].previous;
-        if (m_EdgeOf[previous] == kNoEdge)
-            return false;
         int32_t copy = v;
-        if (IsMergeHelper(previous))
-        {
-            if (!AddDiagonal(v, m_Helpers[previous]))
-                return false;
-            copy = m_Count - 2;
-        }
-        if (!RemoveEdge(previous))
+        if (!CloseEdgeAbove(v, &copy))
             return false;
         const int32_t left = FindLeftEdge(v);
         if (left == kNoEdge)
@@ -218,22 +210,32 @@ namespace
         return true;
     }
 
+    // Ends the edge that runs down into v from its previous vertex. When that
+    // edge's helper is a merge vertex, v is first joined to it by a diagonal,
+    // and *copy becomes v's copy on the far side of the diagonal, the vertex
+    // the sweep goes on with; otherwise *copy stays v.
+    bool MonotoneSweep::CloseEdgeAbove(int32_t v, int32_t* copy)
+    {
+        const int32_t previous = m_Vertices[v].previous;
+        if (m_EdgeOf[previous] == kNoEdge)
+            return false;
+        if (IsMergeHelper(previous))
+        {
+            if (!AddDiagonal(v, m_Helpers[previous]))
+                return false;
+            *copy = m_Count - 2;
+        }
+        return RemoveEdge(previous);
+    }
+
     bool MonotoneSweep::HandleRegular(int32_t v)
     {
         const int32_t previous = m_Vertices[v].previous;
         if (Below(v, previous))
         {
             // The interior lies to the right: v's edge replaces prev's.
-            if (m_EdgeOf[previous] == kNoEdge)
-                return false;
             int32_t copy = v;
-            if (IsMergeHelper(previous))
-            {
-                if (!AddDiagonal(v, m_Helpers[previous]))
-                    return false;
-                copy = m_Count - 2;
-            }
-            if (!RemoveEdge(previous))
+            if (!CloseEdgeAbove(v, &copy))
                 return false;
             InsertEdge(copy);
             m_Helpers[copy] = v;
