@@ -1,8 +1,8 @@
-#include "engine/Console.h"
 #include "world/Campaign.h"
 
 #include "engine/CallJournal.h"
-#include "platform/system/Paths.h"
+#include "engine/Console.h"
+#include "engine/DataFile.h"
 
 #include <tinyxml.h>
 
@@ -95,11 +95,7 @@ namespace
 void DumpXmlFile(const char* fileName)
 {
     TiXmlDocument document;
-    FILE* file = sys::OpenFile(fileName, "rb");
-    const bool loaded = file != nullptr && document.LoadFile(file);
-    if (file != nullptr)
-        fclose(file);
-    if (!loaded)
+    if (LoadXmlDataFile(fileName, &document) != DATA_FILE_OK)
     {
         g_Console.Printf("ERROR! Failed to load XML file \"%s\"", fileName);
         return;

@@ -262,14 +262,14 @@ double GetTerritoryPercentOwned()
 
 uint8_t GetTerritoryOwner(int32_t lot)
 {
-    if (lot < 0 || lot >= kCityBlockTeamIds)
+    if (!IsCityBlockTeamIndex(lot))
         return kNoOwner;
     return CityBlockTeamIds[lot];
 }
 
 void SetTerritoryOwner(int32_t lot, uint8_t team)
 {
-    if (lot < 0 || lot >= kCityBlockTeamIds)
+    if (!IsCityBlockTeamIndex(lot))
         return;
     CityBlockTeamIds[lot] = team < kGangTeams ? team : kNoOwner;
 }
