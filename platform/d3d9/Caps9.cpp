@@ -72,7 +72,7 @@ void FillCapsFrom(const BackendCapabilities& capabilities, D3DCAPS9* caps)
     caps->TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP;
     caps->MaxTextureWidth = std::min(capabilities.maxTextureSide, kLargestSide);
     caps->MaxTextureHeight = caps->MaxTextureWidth;
-    caps->MaxAnisotropy = 1;
+    caps->MaxAnisotropy = std::max(1u, capabilities.maxAnisotropy);
     caps->MaxTextureBlendStages = kFixedStages;
     caps->MaxSimultaneousTextures = kFixedStages;
     caps->MaxPrimitiveCount = 0x7FFFFFFF;
@@ -102,6 +102,9 @@ bool FormatSupportedBy(const BackendCapabilities& capabilities, D3DFORMAT format
                                             format == D3DFMT_A8L8 || format == D3DFMT_A8))
         return false;
     if (info->depth && type == D3DRTYPE_CUBETEXTURE)
+        return false;
+    // Every GL 3.3 vertex stage samples any texture; the game asks for the float ones.
+    if ((usage & D3DUSAGE_QUERY_VERTEXTEXTURE) && (info->depth || info->compressed))
         return false;
     return true;
 }

@@ -29,6 +29,7 @@ struct BackendCapabilities
     bool     blockCompression = true;    // DXT1, DXT3 and DXT5 textures
     uint32_t maxSamples = 4;             // multisampling, 1 to 8
     uint64_t textureMemoryBytes = 0;     // free texture memory; 0: the driver does not say
+    uint32_t maxAnisotropy = 1;          // the anisotropic filter's limit; 1 without one
 };
 
 void FillCapsFrom(const BackendCapabilities& capabilities, D3DCAPS9* caps);

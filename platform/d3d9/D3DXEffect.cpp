@@ -8,6 +8,7 @@
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -202,7 +203,10 @@ bool CD3DXEffect::Create(const std::string& text, const D3DXMACRO* defines, cons
         Technique technique;
         technique.desc = &desc;
         for (const EffectPassDesc& pass : desc.passes)
+        {
             technique.programs.push_back(BuildPass(desc, pass, defines, errors, &ok));
+            technique.bindings.push_back(ResolveSamplers(pass));
+        }
         m_Techniques.push_back(std::move(technique));
     }
     if (!ok)
@@ -214,7 +218,9 @@ bool CD3DXEffect::Create(const std::string& text, const D3DXMACRO* defines, cons
         return false;
     }
     for (size_t i = 0; i < m_Techniques.size(); ++i)
-        m_TechniqueIndex[m_Techniques[i].desc->name] = static_cast<int>(i);
+        m_TechniqueIndex.push_back(NameIndex{ m_Techniques[i].desc->name.c_str(), static_cast<int>(i) });
+    std::sort(m_TechniqueIndex.begin(), m_TechniqueIndex.end(),
+              [](const NameIndex& a, const NameIndex& b) { return std::strcmp(a.name, b.name) < 0; });
     if (!m_Techniques.empty())
         m_Current = 0;
     return true;
@@ -231,13 +237,10 @@ std::unique_ptr<CEffectProgram9> CD3DXEffect::BuildPass(const EffectTechniqueDes
     program->uniforms = m_Uniforms;
     program->values = &m_Committed;
     for (const EffectSamplerDesc& sampler : m_Desc.samplers)
-        program->samplers.emplace_back(sampler.name, sampler.stage);
+        program->samplers.emplace_back(sampler.name, SamplerSlot(static_cast<uint32_t>(sampler.stage)));
     std::string compiler;
-    bool built;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
-        built = m_pDevice->Renderer()->BuildProgram(program.get(), &compiler);
-    }
+    m_pDevice->CheckThread();
+    bool built = m_pDevice->Renderer()->BuildProgram(program.get(), &compiler);
     if (!built)
     {
         *errors += "technique '" + technique.name + "', pass '" + pass.name + "':\n" + compiler;
@@ -262,6 +265,7 @@ void CD3DXEffect::LayOutParameters()
             p.texture = static_cast<int>(m_Textures.size()), m_Textures.push_back(nullptr);
         else
         {
+            p.uniform = static_cast<int>(m_Uniforms.size());
             EffectUniform u;
             u.name = EffectUniformName(desc.name);
             u.kind = desc.type == EEffectParamType::kMatrix ? kUniformMatrix
@@ -280,11 +284,22 @@ void CD3DXEffect::LayOutParameters()
         for (size_t i = 0; i < p.desc->initial.size(); ++i)
             m_Values[p.offset + i] = p.desc->initial[i];
     m_Committed.words = m_Values;
+    m_Committed.changed.assign(m_Uniforms.size(), m_Committed.version);
     for (size_t i = 0; i < m_Params.size(); ++i)
     {
-        m_ParamByName[m_Params[i].desc->name] = static_cast<int>(i);
+        m_ParamByName.push_back(NameIndex{ m_Params[i].desc->name.c_str(), static_cast<int>(i) });
         m_ParamByHandle[m_Params[i].desc->name.c_str()] = static_cast<int>(i);
     }
+    std::sort(m_ParamByName.begin(), m_ParamByName.end(),
+              [](const NameIndex& a, const NameIndex& b) { return std::strcmp(a.name, b.name) < 0; });
+}
+
+int CD3DXEffect::FindName(const std::vector<NameIndex>& names, const char* name)
+{
+    auto found = std::lower_bound(names.begin(), names.end(), name, [](const NameIndex& entry, const char* wanted) {
+        return std::strcmp(entry.name, wanted) < 0;
+    });
+    return found != names.end() && std::strcmp(found->name, name) == 0 ? found->index : -1;
 }
 
 // ---------------------------------------------------------------- techniques
@@ -295,8 +310,7 @@ int CD3DXEffect::FindTechnique(D3DXHANDLE handle) const
     for (size_t i = 0; i < m_Techniques.size(); ++i)
         if (m_Techniques[i].desc->name.c_str() == handle)
             return static_cast<int>(i);
-    auto found = m_TechniqueIndex.find(handle);
-    return found == m_TechniqueIndex.end() ? -1 : found->second;
+    return FindName(m_TechniqueIndex, handle);
 }
 
 D3DXHANDLE CD3DXEffect::GetTechniqueByName(const char* name)
@@ -375,7 +389,7 @@ HRESULT CD3DXEffect::BeginPass(uint32_t pass)
     for (const auto& state : technique.desc->passes[pass].renderStates)
         m_pDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state.first), state.second);
     Commit();
-    BindSamplers(*technique.programs[pass], technique.desc->passes[pass]);
+    BindSamplers(technique.bindings[pass], true);
     m_pDevice->SetEffectProgram(technique.programs[pass].get());
     return S_OK;
 }
@@ -387,8 +401,7 @@ HRESULT CD3DXEffect::CommitChanges()
     m_pDevice->Journal("EffectCommitChanges", {});
     Technique& technique = m_Techniques[static_cast<size_t>(m_Current)];
     Commit();
-    BindSamplers(*technique.programs[static_cast<size_t>(m_Pass)],
-                 technique.desc->passes[static_cast<size_t>(m_Pass)]);
+    BindSamplers(technique.bindings[static_cast<size_t>(m_Pass)], false);
     return S_OK;
 }
 
@@ -415,19 +428,29 @@ HRESULT CD3DXEffect::End()
     return S_OK;
 }
 
-// The values the game set since the last commit reach the programs.
+// The values the game set since the last commit reach the programs, each
+// stamped with the new version so a program uploads it once.
 void CD3DXEffect::Commit()
 {
-    if (!m_Dirty)
+    if (m_Changed.empty())
         return;
-    m_Committed.words = m_Values;
     ++m_Committed.version;
-    m_Dirty = false;
+    for (int index : m_Changed)
+    {
+        Parameter& p = m_Params[static_cast<size_t>(index)];
+        p.changed = false;
+        std::copy_n(m_Values.begin() + p.offset, p.words, m_Committed.words.begin() + p.offset);
+        if (p.uniform >= 0)
+            m_Committed.changed[static_cast<size_t>(p.uniform)] = m_Committed.version;
+    }
+    m_Changed.clear();
 }
 
-// Texture parameters go to the stages of the samplers the pass's code reads.
-void CD3DXEffect::BindSamplers(const CEffectProgram9&, const EffectPassDesc& pass)
+// Which texture parameter goes to which stage in this pass: the samplers
+// with a texture that the pass's code reads.
+std::vector<CD3DXEffect::SamplerBinding> CD3DXEffect::ResolveSamplers(const EffectPassDesc& pass) const
 {
+    std::vector<SamplerBinding> bindings;
     for (const EffectSamplerDesc& sampler : m_Desc.samplers)
     {
         if (sampler.texture.empty() || !PassReads(pass, sampler.name))
@@ -435,10 +458,23 @@ void CD3DXEffect::BindSamplers(const CEffectProgram9&, const EffectPassDesc& pas
         int index = FindParameter(sampler.texture.c_str());
         if (index < 0)
             continue;
-        uint32_t stage = static_cast<uint32_t>(sampler.stage);
-        m_pDevice->SetTexture(stage, m_Textures[static_cast<size_t>(m_Params[static_cast<size_t>(index)].texture)]);
-        for (const auto& state : sampler.states)
-            m_pDevice->SetSamplerState(stage, static_cast<D3DSAMPLERSTATETYPE>(state.first), state.second);
+        bindings.push_back(SamplerBinding{ static_cast<uint32_t>(sampler.stage),
+                                           m_Params[static_cast<size_t>(index)].texture, &sampler });
+    }
+    return bindings;
+}
+
+// Texture parameters go to their stages; the sampler states with them when
+// a pass begins (a commit only brings textures set since).
+void CD3DXEffect::BindSamplers(const std::vector<SamplerBinding>& bindings, bool withStates)
+{
+    for (const SamplerBinding& binding : bindings)
+    {
+        m_pDevice->SetTexture(binding.stage, m_Textures[static_cast<size_t>(binding.texture)]);
+        if (!withStates)
+            continue;
+        for (const auto& state : binding.desc->states)
+            m_pDevice->SetSamplerState(binding.stage, static_cast<D3DSAMPLERSTATETYPE>(state.first), state.second);
     }
 }
 

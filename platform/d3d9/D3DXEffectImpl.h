@@ -2,11 +2,16 @@
 //
 // The class behind ID3DXEffect (see D3DXEffect.h for the behaviour). The
 // parameter values live as 32-bit words in one array, in declaration order:
-// the game's Set calls write m_Values; a commit (BeginPass, CommitChanges)
-// copies them to m_Committed, which every pass program of the effect reads,
-// and moves its version on so each program uploads once. Textures are kept
-// apart with a reference each. Every pass is one CEffectProgram9, built by
-// the device's renderer when the effect is created.
+// the game's Set calls write m_Values and note the parameter as changed; a
+// commit (BeginPass, CommitChanges) copies the changed ones to m_Committed,
+// which every pass program of the effect reads, and stamps them with a new
+// version so each program uploads each change once. Textures are kept apart
+// with a reference each. Every pass is one CEffectProgram9, built by the
+// device's renderer when the effect is created, with its sampler bindings
+// (which texture parameter goes to which stage) resolved then too.
+//
+// Names are found without building strings: handles we gave out by pointer,
+// other names by binary search in sorted tables of the names we own.
 #pragma once
 
 #include "platform/d3d9/D3DXEffect.h"
@@ -76,11 +81,27 @@ private:
         uint32_t               offset;     // first word in m_Values
         uint32_t               words;
         int                    texture = -1;   // slot in m_Textures
+        int                    uniform = -1;   // index in m_Uniforms
+        bool                   changed = false;
+    };
+    // A sampler of a pass with a texture parameter: resolved when the effect is made.
+    struct SamplerBinding
+    {
+        uint32_t                 stage;
+        int                      texture;       // slot in m_Textures
+        const EffectSamplerDesc* desc;          // its sampler states
     };
     struct Technique
     {
         const EffectTechniqueDesc*                    desc;
         std::vector<std::unique_ptr<CEffectProgram9>> programs;   // one per pass
+        std::vector<std::vector<SamplerBinding>>      bindings;   // one list per pass
+    };
+    // A name we own, for lookup by a caller's string.
+    struct NameIndex
+    {
+        const char* name;
+        int         index;
     };
 
     ~CD3DXEffect();
@@ -90,8 +111,11 @@ private:
     int  FindTechnique(D3DXHANDLE handle) const;
     void SaveState(uint32_t state);
     void Commit();
-    void BindSamplers(const CEffectProgram9& program, const EffectPassDesc& pass);
+    void MarkChanged(Parameter& p);
+    std::vector<SamplerBinding> ResolveSamplers(const EffectPassDesc& pass) const;
+    void BindSamplers(const std::vector<SamplerBinding>& bindings, bool withStates);
     bool PassReads(const EffectPassDesc& pass, const std::string& identifier) const;
+    static int FindName(const std::vector<NameIndex>& names, const char* name);
 
     // Parameters (D3DXEffectParameters.cpp).
     int        FindParameter(D3DXHANDLE handle) const;
@@ -111,12 +135,12 @@ private:
     std::vector<EffectUniform>           m_Uniforms;
     std::vector<uint32_t>                m_Values;
     EffectValues                         m_Committed;
-    bool                                 m_Dirty = false;
+    std::vector<int>                     m_Changed;     // parameters set since the last commit
     std::vector<IDirect3DBaseTexture9*>  m_Textures;
-    std::unordered_map<std::string, int> m_ParamByName;
+    std::vector<NameIndex>               m_ParamByName;          // sorted by name
     std::unordered_map<const void*, int> m_ParamByHandle;
     std::vector<Technique>               m_Techniques;
-    std::unordered_map<std::string, int> m_TechniqueIndex;
+    std::vector<NameIndex>               m_TechniqueIndex;       // sorted by name
     int                                  m_Current = -1;
     int                                  m_Pass = -1;
     bool                                 m_InBegin = false;

@@ -71,8 +71,15 @@ int CD3DXEffect::FindParameter(D3DXHANDLE handle) const
     auto byHandle = m_ParamByHandle.find(handle);
     if (byHandle != m_ParamByHandle.end())
         return byHandle->second;
-    auto byName = m_ParamByName.find(handle);
-    return byName == m_ParamByName.end() ? -1 : byName->second;
+    return FindName(m_ParamByName, handle);
+}
+
+void CD3DXEffect::MarkChanged(Parameter& p)
+{
+    if (p.changed)
+        return;
+    p.changed = true;
+    m_Changed.push_back(static_cast<int>(&p - m_Params.data()));
 }
 
 void CD3DXEffect::Unknown(D3DXHANDLE handle, const char* call)
@@ -132,7 +139,7 @@ template <class T> HRESULT CD3DXEffect::Write(D3DXHANDLE handle, const char* cal
     size_t n = std::min<size_t>(count, p->words);
     for (size_t i = 0; i < n; ++i)
         m_Values[p->offset + i] = ToWord(p->desc->type, values[i]);
-    m_Dirty = true;
+    MarkChanged(*p);
     JournalValue(*p);
     return S_OK;
 }
@@ -160,7 +167,7 @@ HRESULT CD3DXEffect::WriteVectors(D3DXHANDLE handle, const char* call, const T* 
     for (size_t k = 0; k < n; ++k)
         for (uint32_t c = 0; c < std::min(width, columns); ++c)
             m_Values[p->offset + k * columns + c] = ToWord(p->desc->type, values[k * width + c]);
-    m_Dirty = true;
+    MarkChanged(*p);
     JournalValue(*p);
     return S_OK;
 }
@@ -185,7 +192,7 @@ HRESULT CD3DXEffect::SetValue(D3DXHANDLE parameter, const void* pData, uint32_t 
         return D3DERR_INVALIDCALL;
     }
     std::memcpy(m_Values.data() + p->offset, pData, bytes);
-    m_Dirty = true;
+    MarkChanged(*p);
     JournalValue(*p);
     return S_OK;
 }

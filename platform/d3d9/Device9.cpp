@@ -46,7 +46,7 @@ CDevice9::CDevice9(CDirect3D9* d3d, CRenderer* renderer, bool journal) : m_pD3D(
 
 bool CDevice9::Start(const D3DPRESENT_PARAMETERS& params)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     m_Params = params;
     if (!CreateImplicitSurfaces())
         return false;
@@ -202,7 +202,7 @@ uint32_t CDevice9::Release()
 CDevice9::~CDevice9()
 {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        CheckThread();
         ReleaseBindings();
         for (auto& entry : m_FvfDeclarations)
             entry.second->Release();
@@ -228,19 +228,19 @@ void CDevice9::Journal(const char* name, std::initializer_list<int64_t> args)
 {
     if (!m_pJournal)
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     m_pJournal->Record(name, args);
 }
 
 void CDevice9::Register(CResourceCore* resource)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     m_Resources.insert(resource);
 }
 
 void CDevice9::Unregister(CResourceCore* resource)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     m_Resources.erase(resource);
     if (m_pRenderer)
         m_pRenderer->ForgetResource(resource);
@@ -249,7 +249,7 @@ void CDevice9::Unregister(CResourceCore* resource)
 // ---------------------------------------------------------------- device and presentation
 HRESULT CDevice9::TestCooperativeLevel()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("TestCooperativeLevel", {});
     if (!m_Lost)
         return S_OK;
@@ -263,7 +263,7 @@ HRESULT CDevice9::TestCooperativeLevel()
 
 void CDevice9::SimulateDeviceLoss(uint32_t lostChecks)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SimulateDeviceLoss", { lostChecks });
     m_Lost = true;
     m_LostChecks = lostChecks;
@@ -319,7 +319,7 @@ HRESULT CDevice9::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFE
 {
     if (swapChain != 0 || index != 0 || !ppBackBuffer)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     m_pBackBuffer->AddRef();
     *ppBackBuffer = m_pBackBuffer;
     return S_OK;
@@ -331,7 +331,7 @@ HRESULT CDevice9::Reset(D3DPRESENT_PARAMETERS* pParams)
 {
     if (!pParams)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("Reset", { pParams->BackBufferWidth, pParams->BackBufferHeight, pParams->Windowed });
     ReleaseBindings();
     uint32_t defaultPool = 0;
@@ -363,7 +363,7 @@ HRESULT CDevice9::Reset(D3DPRESENT_PARAMETERS* pParams)
 
 HRESULT CDevice9::Present(const RECT*, const RECT*, HWND, const void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("Present", {});
     if (m_Lost)
         return D3DERR_DEVICELOST;
@@ -377,7 +377,7 @@ HRESULT CDevice9::Present(const RECT*, const RECT*, HWND, const void*)
 // ---------------------------------------------------------------- scenes and clearing
 HRESULT CDevice9::BeginScene()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("BeginScene", {});
     if (m_InScene)
         return D3DERR_INVALIDCALL;
@@ -387,7 +387,7 @@ HRESULT CDevice9::BeginScene()
 
 HRESULT CDevice9::EndScene()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("EndScene", {});
     if (!m_InScene)
         return D3DERR_INVALIDCALL;
@@ -398,7 +398,7 @@ HRESULT CDevice9::EndScene()
 HRESULT CDevice9::Clear(uint32_t count, const D3DRECT* pRects, uint32_t flags, D3DCOLOR color, float z,
                         uint32_t stencil)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("Clear", { count, flags, color, JournalFloat(z), stencil });
     if ((count > 0 && !pRects) || flags == 0)
         return D3DERR_INVALIDCALL;

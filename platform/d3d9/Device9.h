@@ -12,15 +12,19 @@
 // draws and clears do nothing, Present reports D3DERR_DEVICELOST, and Reset
 // brings the device back.
 //
-// Threads: every entry takes the device lock, so the loader thread may create
-// and fill textures while the main thread draws; only the main thread draws.
+// Threads: the device and everything made from it belong to the thread that
+// created the device (the main thread). Worker threads only decode files and
+// hand the decoded texels over; the main thread creates and fills textures.
+// No call takes a lock; debug builds assert the rule at every entry.
 #pragma once
 
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/d3d9/Renderer9.h"
 
 #include <memory>
-#include <mutex>
+#include <atomic>
+#include <cassert>
+#include <thread>
 #include <set>
 #include <unordered_map>
 
@@ -125,7 +129,13 @@ public:
     const char*       GetBackendName() override { return m_pRenderer->Name(); }
 
     // For the resources.
-    std::recursive_mutex& Lock() { return m_Mutex; }
+    // Asserts, in debug builds, that the caller is the device's own thread.
+    void       CheckThread() const
+    {
+#ifndef NDEBUG
+        assert(std::this_thread::get_id() == m_Thread && "the graphics device is for its own thread only");
+#endif
+    }
     void       Journal(const char* name, std::initializer_list<int64_t> args);
     void       Register(CResourceCore* resource);
     void       Unregister(CResourceCore* resource);
@@ -163,7 +173,7 @@ private:
     CDirect3D9*                   m_pD3D;
     std::unique_ptr<CRenderer>    m_pRenderer;
     std::unique_ptr<CGraphicsJournal> m_pJournal;
-    std::recursive_mutex          m_Mutex;
+    std::thread::id               m_Thread = std::this_thread::get_id();
     std::atomic<uint32_t>         m_Refs{ 1 };
     D3DPRESENT_PARAMETERS         m_Params{};
     DeviceState                   m_State{};

@@ -56,7 +56,7 @@ HRESULT CDevice9::CheckDraw(const char* name, D3DPRIMITIVETYPE type, uint32_t pr
 
 HRESULT CDevice9::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, uint32_t startVertex, uint32_t primitiveCount)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("DrawPrimitive", { primitiveType, startVertex, primitiveCount });
     DrawCall call;
     if (FAILED(CheckDraw("DrawPrimitive", primitiveType, primitiveCount, &call)))
@@ -82,7 +82,7 @@ HRESULT CDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, int32_t b
                                        uint32_t minVertexIndex, uint32_t numVertices, uint32_t startIndex,
                                        uint32_t primCount)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("DrawIndexedPrimitive", { primitiveType, baseVertexIndex, minVertexIndex, numVertices, startIndex,
                                       primCount });
     DrawCall call;
@@ -170,7 +170,7 @@ HRESULT CDevice9::CheckIndexValues(CIndexBuffer9* indices, uint32_t startIndex, 
 HRESULT CDevice9::DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, uint32_t primitiveCount,
                                   const void* pVertexStreamZeroData, uint32_t vertexStreamZeroStride)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("DrawPrimitiveUP", { primitiveType, primitiveCount, vertexStreamZeroStride });
     DrawCall call;
     if (!pVertexStreamZeroData || vertexStreamZeroStride == 0 ||
@@ -192,7 +192,7 @@ HRESULT CDevice9::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, uint32_
                                          D3DFORMAT indexDataFormat, const void* pVertexStreamZeroData,
                                          uint32_t vertexStreamZeroStride)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("DrawIndexedPrimitiveUP", { primitiveType, minVertexIndex, numVertices, primitiveCount, indexDataFormat,
                                         vertexStreamZeroStride });
     DrawCall call;

@@ -27,14 +27,16 @@ namespace
 HRESULT CDevice9::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                 D3DPOOL pool, IDirect3DTexture9** ppTexture, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateTexture", { width, height, levels, usage, format, pool });
     if (!ppTexture)
         return D3DERR_INVALIDCALL;
     *ppTexture = nullptr;
     if (!CheckTextureArgs("CreateTexture", width, height, usage, format, pool, m_pRenderer.get(), D3DRTYPE_TEXTURE))
         return D3DERR_INVALIDCALL;
-    if (usage & D3DUSAGE_RENDERTARGET)
+    // A render target has one level; so has an automatic-mipmap texture to the
+    // game, the backend keeping the rest of the chain out of its sight.
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_AUTOGENMIPMAP))
         levels = 1;
     *ppTexture = new CTexture9(this, width, height, levels, usage, format, pool);
     return S_OK;
@@ -43,7 +45,7 @@ HRESULT CDevice9::CreateTexture(uint32_t width, uint32_t height, uint32_t levels
 HRESULT CDevice9::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                     D3DPOOL pool, IDirect3DCubeTexture9** ppCubeTexture, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateCubeTexture", { edgeLength, levels, usage, format, pool });
     if (!ppCubeTexture)
         return D3DERR_INVALIDCALL;
@@ -51,6 +53,8 @@ HRESULT CDevice9::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32
     if (!CheckTextureArgs("CreateCubeTexture", edgeLength, edgeLength, usage, format, pool, m_pRenderer.get(),
                           D3DRTYPE_CUBETEXTURE))
         return D3DERR_INVALIDCALL;
+    if (usage & D3DUSAGE_AUTOGENMIPMAP)
+        levels = 1;
     *ppCubeTexture = new CCubeTexture9(this, edgeLength, levels, usage, format, pool);
     return S_OK;
 }
@@ -58,7 +62,7 @@ HRESULT CDevice9::CreateCubeTexture(uint32_t edgeLength, uint32_t levels, uint32
 HRESULT CDevice9::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                      IDirect3DVertexBuffer9** ppVertexBuffer, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateVertexBuffer", { length, usage, fvf, pool });
     if (!ppVertexBuffer || length == 0)
         return D3DERR_INVALIDCALL;
@@ -69,7 +73,7 @@ HRESULT CDevice9::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t f
 HRESULT CDevice9::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                                     IDirect3DIndexBuffer9** ppIndexBuffer, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateIndexBuffer", { length, usage, format, pool });
     if (!ppIndexBuffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
@@ -81,7 +85,7 @@ HRESULT CDevice9::CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT 
                                      D3DMULTISAMPLE_TYPE multiSample, uint32_t, BOOL, IDirect3DSurface9** ppSurface,
                                      void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateRenderTarget", { width, height, format, multiSample });
     if (!ppSurface)
         return D3DERR_INVALIDCALL;
@@ -99,7 +103,7 @@ HRESULT CDevice9::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3D
                                             D3DMULTISAMPLE_TYPE multiSample, uint32_t, BOOL,
                                             IDirect3DSurface9** ppSurface, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateDepthStencilSurface", { width, height, format, multiSample });
     if (!ppSurface)
         return D3DERR_INVALIDCALL;
@@ -116,7 +120,7 @@ HRESULT CDevice9::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3D
 HRESULT CDevice9::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DSurface9** ppSurface, void*)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateOffscreenPlainSurface", { width, height, format, pool });
     if (!ppSurface)
         return D3DERR_INVALIDCALL;
@@ -134,10 +138,11 @@ HRESULT CDevice9::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D
 HRESULT CDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElements,
                                           IDirect3DVertexDeclaration9** ppDecl)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pVertexElements || !ppDecl)
         return D3DERR_INVALIDCALL;
     std::vector<D3DVERTEXELEMENT9> elements;
+    uint32_t attributes = 0;
     for (int i = 0; pVertexElements[i].Stream != 0xFF; ++i)
     {
         const D3DVERTEXELEMENT9& e = pVertexElements[i];
@@ -146,6 +151,15 @@ HRESULT CDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElemen
             sys::LogError("Direct3D9::[Vertex declaration element %d refused]", i);
             return D3DERR_INVALIDCALL;
         }
+        // An element no vertex program can read would vanish without a word: refuse it.
+        int attribute = VertexAttributeFor(e.Usage, e.UsageIndex);
+        if (attribute < 0 || !VertexTypeSupported(e.Type) || (attributes & (1u << attribute)))
+        {
+            sys::LogError("Direct3D9::[Vertex declaration element %d (usage %u, index %u, type %u) cannot be "
+                          "given to a vertex program]", i, e.Usage, e.UsageIndex, e.Type);
+            return D3DERR_INVALIDCALL;
+        }
+        attributes |= 1u << attribute;
         elements.push_back(e);
     }
     Journal("CreateVertexDeclaration", { static_cast<int64_t>(elements.size()) });
@@ -157,7 +171,7 @@ HRESULT CDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pVertexElemen
 
 HRESULT CDevice9::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** ppQuery)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("CreateQuery", { type });
     if (type != D3DQUERYTYPE_OCCLUSION && type != D3DQUERYTYPE_EVENT)
         return D3DERR_NOTAVAILABLE;
@@ -185,7 +199,7 @@ namespace
 HRESULT CDevice9::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSourceRect,
                               IDirect3DSurface9* pDestSurface, const RECT* pDestRect, D3DTEXTUREFILTERTYPE filter)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("StretchRect", { JournalObject(pSourceSurface), JournalObject(pDestSurface), filter });
     CSurface9* source = static_cast<CSurface9*>(pSourceSurface);
     CSurface9* dest = static_cast<CSurface9*>(pDestSurface);
@@ -210,7 +224,7 @@ HRESULT CDevice9::StretchRect(IDirect3DSurface9* pSourceSurface, const RECT* pSo
 
 HRESULT CDevice9::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DCOLOR color)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("ColorFill", { JournalObject(pSurface), color });
     CSurface9* surface = static_cast<CSurface9*>(pSurface);
     if (!surface)
@@ -226,7 +240,7 @@ HRESULT CDevice9::ColorFill(IDirect3DSurface9* pSurface, const RECT* pRect, D3DC
 
 HRESULT CDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3DSurface9* pDestSurface)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("GetRenderTargetData", { JournalObject(pRenderTarget), JournalObject(pDestSurface) });
     CSurface9* source = static_cast<CSurface9*>(pRenderTarget);
     CSurface9* dest = static_cast<CSurface9*>(pDestSurface);
@@ -246,7 +260,7 @@ HRESULT CDevice9::GetRenderTargetData(IDirect3DSurface9* pRenderTarget, IDirect3
 
 HRESULT CDevice9::SetRenderTarget(uint32_t renderTargetIndex, IDirect3DSurface9* pRenderTarget)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetRenderTarget", { renderTargetIndex, JournalObject(pRenderTarget) });
     CSurface9* target = static_cast<CSurface9*>(pRenderTarget);
     if (renderTargetIndex >= kMaxRenderTargets || (renderTargetIndex == 0 && !target) ||
@@ -260,7 +274,7 @@ HRESULT CDevice9::SetRenderTarget(uint32_t renderTargetIndex, IDirect3DSurface9*
 
 HRESULT CDevice9::GetRenderTarget(uint32_t renderTargetIndex, IDirect3DSurface9** ppRenderTarget)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (renderTargetIndex >= kMaxRenderTargets || !ppRenderTarget)
         return D3DERR_INVALIDCALL;
     *ppRenderTarget = m_State.renderTargets[renderTargetIndex];
@@ -272,7 +286,7 @@ HRESULT CDevice9::GetRenderTarget(uint32_t renderTargetIndex, IDirect3DSurface9*
 
 HRESULT CDevice9::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetDepthStencilSurface", { JournalObject(pNewZStencil) });
     CSurface9* depth = static_cast<CSurface9*>(pNewZStencil);
     if (depth && !(depth->m_Usage & D3DUSAGE_DEPTHSTENCIL))
@@ -283,7 +297,7 @@ HRESULT CDevice9::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
 
 HRESULT CDevice9::GetDepthStencilSurface(IDirect3DSurface9** ppZStencilSurface)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!ppZStencilSurface)
         return D3DERR_INVALIDCALL;
     *ppZStencilSurface = m_State.depthStencil;

@@ -4,7 +4,7 @@
 
 HRESULT CDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMatrix)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetTransform", { state });
     int slot = TransformSlot(state);
     if (slot < 0 || !pMatrix)
@@ -15,7 +15,7 @@ HRESULT CDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* pMa
 
 HRESULT CDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     int slot = TransformSlot(state);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
@@ -25,7 +25,7 @@ HRESULT CDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* pMatrix)
 
 HRESULT CDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pViewport)
         return D3DERR_INVALIDCALL;
     Journal("SetViewport", { pViewport->X, pViewport->Y, pViewport->Width, pViewport->Height,
@@ -44,7 +44,7 @@ HRESULT CDevice9::SetViewport(const D3DVIEWPORT9* pViewport)
 
 HRESULT CDevice9::GetViewport(D3DVIEWPORT9* pViewport)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pViewport)
         return D3DERR_INVALIDCALL;
     *pViewport = m_State.viewport;
@@ -53,7 +53,7 @@ HRESULT CDevice9::GetViewport(D3DVIEWPORT9* pViewport)
 
 HRESULT CDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetMaterial", {});
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
@@ -63,7 +63,7 @@ HRESULT CDevice9::SetMaterial(const D3DMATERIAL9* pMaterial)
 
 HRESULT CDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pMaterial)
         return D3DERR_INVALIDCALL;
     *pMaterial = m_State.material;
@@ -72,7 +72,7 @@ HRESULT CDevice9::GetMaterial(D3DMATERIAL9* pMaterial)
 
 HRESULT CDevice9::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetRenderState", { state, value });
     if (state >= kD3DRenderStateCount)
         return D3DERR_INVALIDCALL;
@@ -82,7 +82,7 @@ HRESULT CDevice9::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value)
 
 HRESULT CDevice9::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* pValue)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (state >= kD3DRenderStateCount || !pValue)
         return D3DERR_INVALIDCALL;
     *pValue = m_State.renderStates[state];
@@ -91,20 +91,25 @@ HRESULT CDevice9::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* pValue)
 
 HRESULT CDevice9::SetTexture(uint32_t stage, IDirect3DBaseTexture9* pTexture)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetTexture", { stage, JournalObject(pTexture) });
-    if (stage >= kMaxSamplers)
+    int slot = SamplerSlot(stage);
+    if (slot < 0)
+    {
+        sys::LogError("Direct3D9::[SetTexture on sampler stage %u, which does not exist]", stage);
         return D3DERR_INVALIDCALL;
-    Bind(m_State.textures[stage], pTexture);
+    }
+    Bind(m_State.textures[slot], pTexture);
     return S_OK;
 }
 
 HRESULT CDevice9::GetTexture(uint32_t stage, IDirect3DBaseTexture9** ppTexture)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (stage >= kMaxSamplers || !ppTexture)
+    CheckThread();
+    int slot = SamplerSlot(stage);
+    if (slot < 0 || !ppTexture)
         return D3DERR_INVALIDCALL;
-    *ppTexture = m_State.textures[stage];
+    *ppTexture = m_State.textures[slot];
     if (*ppTexture)
         (*ppTexture)->AddRef();
     return S_OK;
@@ -112,7 +117,7 @@ HRESULT CDevice9::GetTexture(uint32_t stage, IDirect3DBaseTexture9** ppTexture)
 
 HRESULT CDevice9::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t value)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetTextureStageState", { stage, type, value });
     if (stage >= kMaxTextureStages || type >= kD3DTextureStageStateCount)
         return D3DERR_INVALIDCALL;
@@ -122,7 +127,7 @@ HRESULT CDevice9::SetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE 
 
 HRESULT CDevice9::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE type, uint32_t* pValue)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (stage >= kMaxTextureStages || type >= kD3DTextureStageStateCount || !pValue)
         return D3DERR_INVALIDCALL;
     *pValue = m_State.stageStates[stage][type];
@@ -131,26 +136,31 @@ HRESULT CDevice9::GetTextureStageState(uint32_t stage, D3DTEXTURESTAGESTATETYPE 
 
 HRESULT CDevice9::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetSamplerState", { sampler, type, value });
-    if (sampler >= kMaxSamplers || type >= kD3DSamplerStateCount)
+    int slot = SamplerSlot(sampler);
+    if (slot < 0 || type >= kD3DSamplerStateCount)
+    {
+        sys::LogError("Direct3D9::[SetSamplerState %u on sampler stage %u, which does not exist]", type, sampler);
         return D3DERR_INVALIDCALL;
-    m_State.samplerStates[sampler][type] = value;
+    }
+    m_State.samplerStates[slot][type] = value;
     return S_OK;
 }
 
 HRESULT CDevice9::GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t* pValue)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-    if (sampler >= kMaxSamplers || type >= kD3DSamplerStateCount || !pValue)
+    CheckThread();
+    int slot = SamplerSlot(sampler);
+    if (slot < 0 || type >= kD3DSamplerStateCount || !pValue)
         return D3DERR_INVALIDCALL;
-    *pValue = m_State.samplerStates[sampler][type];
+    *pValue = m_State.samplerStates[slot][type];
     return S_OK;
 }
 
 HRESULT CDevice9::SetScissorRect(const RECT* pRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pRect)
         return D3DERR_INVALIDCALL;
     Journal("SetScissorRect", { pRect->left, pRect->top, pRect->right, pRect->bottom });
@@ -160,7 +170,7 @@ HRESULT CDevice9::SetScissorRect(const RECT* pRect)
 
 HRESULT CDevice9::GetScissorRect(RECT* pRect)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pRect)
         return D3DERR_INVALIDCALL;
     *pRect = m_State.scissor;
@@ -170,7 +180,7 @@ HRESULT CDevice9::GetScissorRect(RECT* pRect)
 // ---------------------------------------------------------------- vertex input
 HRESULT CDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetVertexDeclaration", { JournalObject(pDecl) });
     Bind(m_State.declaration, static_cast<CVertexDeclaration9*>(pDecl));
     m_State.fvf = 0;
@@ -179,7 +189,7 @@ HRESULT CDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* pDecl)
 
 HRESULT CDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!ppDecl)
         return D3DERR_INVALIDCALL;
     *ppDecl = m_State.declaration;
@@ -227,7 +237,7 @@ CVertexDeclaration9* CDevice9::DeclarationForFVF(uint32_t fvf)
 
 HRESULT CDevice9::SetFVF(uint32_t fvf)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetFVF", { fvf });
     if (fvf == 0)
         return S_OK;
@@ -244,7 +254,7 @@ HRESULT CDevice9::SetFVF(uint32_t fvf)
 
 HRESULT CDevice9::GetFVF(uint32_t* pFVF)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!pFVF)
         return D3DERR_INVALIDCALL;
     *pFVF = m_State.fvf;
@@ -254,7 +264,7 @@ HRESULT CDevice9::GetFVF(uint32_t* pFVF)
 HRESULT CDevice9::SetStreamSource(uint32_t streamNumber, IDirect3DVertexBuffer9* pStreamData,
                                   uint32_t offsetInBytes, uint32_t stride)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetStreamSource", { streamNumber, JournalObject(pStreamData), offsetInBytes, stride });
     if (streamNumber >= kMaxStreams)
         return D3DERR_INVALIDCALL;
@@ -268,7 +278,7 @@ HRESULT CDevice9::SetStreamSource(uint32_t streamNumber, IDirect3DVertexBuffer9*
 HRESULT CDevice9::GetStreamSource(uint32_t streamNumber, IDirect3DVertexBuffer9** ppStreamData,
                                   uint32_t* pOffsetInBytes, uint32_t* pStride)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (streamNumber >= kMaxStreams || !ppStreamData || !pOffsetInBytes || !pStride)
         return D3DERR_INVALIDCALL;
     const StreamBinding& stream = m_State.streams[streamNumber];
@@ -282,7 +292,7 @@ HRESULT CDevice9::GetStreamSource(uint32_t streamNumber, IDirect3DVertexBuffer9*
 
 HRESULT CDevice9::SetStreamSourceFreq(uint32_t streamNumber, uint32_t setting)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetStreamSourceFreq", { streamNumber, setting });
     if (streamNumber >= kMaxStreams || (setting & 0x3FFFFFFFu) == 0 ||
         ((setting & D3DSTREAMSOURCE_INSTANCEDATA) && (setting & D3DSTREAMSOURCE_INDEXEDDATA)))
@@ -293,7 +303,7 @@ HRESULT CDevice9::SetStreamSourceFreq(uint32_t streamNumber, uint32_t setting)
 
 HRESULT CDevice9::GetStreamSourceFreq(uint32_t streamNumber, uint32_t* pSetting)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (streamNumber >= kMaxStreams || !pSetting)
         return D3DERR_INVALIDCALL;
     *pSetting = m_State.streams[streamNumber].frequency;
@@ -302,7 +312,7 @@ HRESULT CDevice9::GetStreamSourceFreq(uint32_t streamNumber, uint32_t* pSetting)
 
 HRESULT CDevice9::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetIndices", { JournalObject(pIndexData) });
     Bind(m_State.indices, static_cast<CIndexBuffer9*>(pIndexData));
     return S_OK;
@@ -310,7 +320,7 @@ HRESULT CDevice9::SetIndices(IDirect3DIndexBuffer9* pIndexData)
 
 HRESULT CDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (!ppIndexData)
         return D3DERR_INVALIDCALL;
     *ppIndexData = m_State.indices;
@@ -322,14 +332,14 @@ HRESULT CDevice9::GetIndices(IDirect3DIndexBuffer9** ppIndexData)
 // ---------------------------------------------------------------- effect programs
 void CDevice9::SetEffectProgram(CEffectProgram9* program)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     Journal("SetEffectProgram", { JournalObject(program) });
     m_State.program = program;
 }
 
 void CDevice9::ForgetEffectProgram(CEffectProgram9* program)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    CheckThread();
     if (m_State.program == program)
         m_State.program = nullptr;
     if (m_pRenderer)

@@ -570,7 +570,8 @@ namespace
                 Next();
                 Token stage = Next();
                 long n = stage.kind == Token::kNumber ? std::strtol(stage.text.c_str(), nullptr, 10) : -1;
-                if (n < 0 || n >= kMaxEffectSamplerStages)
+                bool vertexStage = n >= long(D3DVERTEXTEXTURESAMPLER0) && n <= long(D3DVERTEXTEXTURESAMPLER3);
+                if ((n < 0 || n >= kMaxEffectSamplerStages) && !vertexStage)
                     return Fail(stage.line, "sampler stage '" + stage.text + "' out of range");
                 sampler.stage = static_cast<int>(n);
             }
@@ -720,7 +721,7 @@ namespace
             }
         bool claimed[kMaxEffectSamplerStages] = {};
         for (const EffectSamplerDesc& s : desc->samplers)
-            if (s.stage >= 0)
+            if (s.stage >= 0 && s.stage < kMaxEffectSamplerStages)
                 claimed[s.stage] = true;
         for (EffectSamplerDesc& s : desc->samplers)
         {

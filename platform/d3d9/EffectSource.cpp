@@ -4,6 +4,7 @@
 #include "platform/d3d9/D3DXEffect.h"
 
 #include <cctype>
+#include <regex>
 
 namespace
 {
@@ -81,6 +82,67 @@ in vec4 fx_TexCoord1;
 in vec4 fx_TexCoord2;
 in vec4 fx_TexCoord3;
 )";
+
+    // Device states a Direct3D 9 pixel shader obeys after its output: the
+    // alpha test (compared on 0..255 like the fixed pipeline) and sRGB write.
+    // They arrive in one uniform, so one program serves every state.
+    const char* kFragmentEpilogueHead = R"(
+#undef main
+uniform ivec4 fx_PixelState;    // alpha comparison (D3DCMP), alpha reference, sRGB write
+bool fx_AlphaPasses(float alpha)
+{
+    int value = int(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
+    int reference = fx_PixelState.y;
+    int test = fx_PixelState.x;
+    if (test == 1) return false;
+    if (test == 2) return value < reference;
+    if (test == 3) return value == reference;
+    if (test == 4) return value <= reference;
+    if (test == 5) return value > reference;
+    if (test == 6) return value != reference;
+    if (test == 7) return value >= reference;
+    return true;
+}
+vec3 fx_ToSrgb(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+void main()
+{
+    fx_main();
+)";
+
+    // The vec4 outputs a fragment stage declares, render target 0 first.
+    std::vector<std::string> FragmentOutputs(const std::string& code)
+    {
+        static const std::regex kOut(R"((layout\s*\(\s*location\s*=\s*(\d+)\s*\)\s*)?out\s+vec4\s+(\w+)\s*;)");
+        std::vector<std::string> outputs;
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), kOut); it != std::sregex_iterator(); ++it)
+        {
+            bool first = !(*it)[2].matched || (*it)[2].str() == "0";
+            if (first)
+                outputs.insert(outputs.begin(), (*it)[3].str());
+            else
+                outputs.push_back((*it)[3].str());
+        }
+        return outputs;
+    }
+
+    std::string FragmentEpilogue(const std::string& code)
+    {
+        std::vector<std::string> outputs = FragmentOutputs(code);
+        std::string text = kFragmentEpilogueHead;
+        if (!outputs.empty())
+        {
+            text += "    if (!fx_AlphaPasses(" + outputs[0] + ".a))\n        discard;\n";
+            text += "    if (fx_PixelState.z != 0)\n    {\n";
+            for (const std::string& out : outputs)
+                text += "        " + out + ".rgb = fx_ToSrgb(" + out + ".rgb);\n";
+            text += "    }\n";
+        }
+        return text + "}\n";
+    }
 
     std::string GlslType(const EffectParamDesc& p)
     {
@@ -166,7 +228,8 @@ void BuildEffectSources(const EffectDesc& desc, const EffectPassDesc& pass, cons
         *fragmentSource += kBuiltinFragmentInputs;
     *fragmentSource += shared;
     if (fragment)
-        *fragmentSource += LineDirective(*fragment) + fragment->code + "\n";
+        *fragmentSource += "#define main fx_main\n" + LineDirective(*fragment) + fragment->code + "\n" +
+                           FragmentEpilogue(fragment->code);
 }
 
 bool CodeMentions(const std::string& code, const std::string& identifier)

@@ -39,6 +39,21 @@ CRenderer* CreateGlRenderer(HWND window)
     return renderer;
 }
 
+#ifndef NDEBUG
+namespace
+{
+    // The driver's own messages (errors, undefined behaviour, performance
+    // warnings), into the log; notifications are left out.
+    void GLAPIENTRY DriverMessage(GLenum, GLenum type, GLuint id, GLenum severity, GLsizei, const GLchar* message,
+                                  const void*)
+    {
+        if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
+            return;
+        sys::LogError("Direct3D9::[OpenGL says (type 0x%x, id %u): %s]", type, id, message);
+    }
+}
+#endif
+
 CGlRenderer::CGlRenderer(SDL_Window* window, SDL_GLContext context)
     : m_pWindow(window), m_Context(context), m_Thread(std::this_thread::get_id())
 {
@@ -49,9 +64,23 @@ bool CGlRenderer::Initialise()
     MakeCurrent();
     if (!ReadGlCapabilities(&m_Caps))
         return false;
+    sys::LogInfo("Direct3D9::[OpenGL %s, renderer %s, vendor %s]", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                 reinterpret_cast<const char*>(glGetString(GL_VENDOR)));
+#ifndef NDEBUG
+    if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug"))
+    {
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        glDebugMessageCallback(DriverMessage, nullptr);
+    }
+#endif
     m_ClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (m_ClipControl)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_MaxAnisotropy);
+    m_Caps.maxAnisotropy = static_cast<uint32_t>(std::max(1.0f, m_MaxAnisotropy));
     m_pFixed = new CGlFixedFunction();
     if (!m_pFixed->Build(m_ClipControl))
         return false;
@@ -81,6 +110,8 @@ CGlRenderer::~CGlRenderer()
     FlushDeletes();
     for (const Framebuffer& fb : m_Framebuffers)
         glDeleteFramebuffers(1, &fb.name);
+    for (const QuerySegment& segment : m_Segments)
+        glDeleteQueries(1, &segment.name);
     GLuint framebuffers[] = { m_BlitRead, m_BlitDraw };
     glDeleteFramebuffers(2, framebuffers);
     GLuint buffers[] = { m_StreamVertices, m_StreamIndices };
@@ -126,6 +157,14 @@ bool CGlRenderer::Resize(const D3DPRESENT_PARAMETERS& params, CSurface9* backBuf
 // ---------------------------------------------------------------- freeing objects
 void CGlRenderer::ForgetResource(CResourceCore* resource)
 {
+    if (QueryRecord(resource, false))
+    {
+        if (std::find(m_OpenQueries.begin(), m_OpenQueries.end(), resource) != m_OpenQueries.end())
+            CloseSegment();
+        DropQuery(resource);
+        if (!m_OpenQueries.empty() && m_OpenSegment < 0 && MakeCurrent())
+            OpenSegment();
+    }
     if (resource == m_pBackBuffer)
         m_pBackBuffer = nullptr;
     if (m_InputDeclaration && static_cast<const CResourceCore*>(m_InputDeclaration) == resource)
@@ -283,7 +322,7 @@ void CGlRenderer::ColorFill(CSurface9* surface, const RECT& rect, D3DCOLOR color
     glClear(GL_COLOR_BUFFER_BIT);
     ForceRenderStates();
     m_BoundFramebuffer = ~0u;
-    surface->m_GpuNewer = true;
+    NoteWritten(surface);
 }
 
 // ---------------------------------------------------------------- copies
@@ -325,7 +364,7 @@ bool CGlRenderer::StretchRect(CSurface9* source, const RECT& sourceRect, CSurfac
                       destRect.bottom, mask, glFilter);
     ForceRenderStates();
     m_BoundFramebuffer = ~0u;
-    dest->m_GpuNewer = true;
+    NoteWritten(dest);
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)
     {
@@ -416,52 +455,131 @@ bool CGlRenderer::Present()
 }
 
 // ---------------------------------------------------------------- queries
+CGlRenderer::OpenQuery* CGlRenderer::QueryRecord(const CResourceCore* query, bool make)
+{
+    for (OpenQuery& record : m_Queries)
+        if (record.query == query)
+            return &record;
+    if (!make)
+        return nullptr;
+    m_Queries.push_back(OpenQuery{ query, {} });
+    return &m_Queries.back();
+}
+
+// The query's segments go back to the pool; it is open no more.
+void CGlRenderer::DropQuery(const CResourceCore* query)
+{
+    m_OpenQueries.erase(std::remove(m_OpenQueries.begin(), m_OpenQueries.end(), query), m_OpenQueries.end());
+    for (size_t i = 0; i < m_Queries.size(); ++i)
+    {
+        if (m_Queries[i].query != query)
+            continue;
+        for (int segment : m_Queries[i].segments)
+            --m_Segments[static_cast<size_t>(segment)].refs;
+        m_Queries.erase(m_Queries.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+void CGlRenderer::OpenSegment()
+{
+    int index = -1;
+    for (size_t i = 0; i < m_Segments.size() && index < 0; ++i)
+        if (m_Segments[i].refs == 0 && static_cast<int>(i) != m_OpenSegment)
+            index = static_cast<int>(i);
+    if (index < 0)
+    {
+        m_Segments.push_back(QuerySegment());
+        index = static_cast<int>(m_Segments.size() - 1);
+    }
+    QuerySegment& segment = m_Segments[static_cast<size_t>(index)];
+    if (!segment.name)
+        glGenQueries(1, &segment.name);
+    segment.samples = 0;
+    for (const CResourceCore* query : m_OpenQueries)
+    {
+        QueryRecord(query, true)->segments.push_back(index);
+        ++segment.refs;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, segment.name);
+    m_OpenSegment = index;
+}
+
+void CGlRenderer::CloseSegment()
+{
+    if (m_OpenSegment < 0)
+        return;
+    glEndQuery(GL_SAMPLES_PASSED);
+    m_OpenSegment = -1;
+}
+
+// Called before each draw while a query is open: a segment counts one target's samples.
+void CGlRenderer::TrackQuerySamples()
+{
+    if (m_BoundSamples < 0)
+    {
+        glGetIntegerv(GL_SAMPLES, &m_BoundSamples);
+        m_BoundSamples = std::max(1, m_BoundSamples);
+    }
+    QuerySegment& segment = m_Segments[static_cast<size_t>(m_OpenSegment)];
+    if (segment.samples == 0)
+        segment.samples = m_BoundSamples;
+    else if (segment.samples != m_BoundSamples)
+    {
+        CloseSegment();
+        OpenSegment();
+        m_Segments[static_cast<size_t>(m_OpenSegment)].samples = m_BoundSamples;
+    }
+}
+
 void CGlRenderer::BeginQuery(CQuery9* query)
 {
     if (!MakeCurrent() || query->m_Type != D3DQUERYTYPE_OCCLUSION)
         return;
-    if (m_QueryActive)
-    {
-        sys::LogError("Direct3D9::[An occlusion query began inside another]");
-        return;
-    }
-    if (!query->m_GlName)
-    {
-        glGenQueries(1, &query->m_GlName);
-        query->m_GlKind = kGlQuery;
-    }
-    glBeginQuery(GL_SAMPLES_PASSED, query->m_GlName);
-    m_QueryActive = true;
+    CloseSegment();
+    DropQuery(query);    // a query begun again starts from nothing
+    m_OpenQueries.push_back(query);
+    QueryRecord(query, true);
+    OpenSegment();
 }
 
 void CGlRenderer::EndQuery(CQuery9* query)
 {
-    if (!MakeCurrent() || query->m_Type != D3DQUERYTYPE_OCCLUSION || !m_QueryActive)
+    if (!MakeCurrent() || query->m_Type != D3DQUERYTYPE_OCCLUSION)
         return;
-    glEndQuery(GL_SAMPLES_PASSED);
-    m_QueryActive = false;
+    auto open = std::find(m_OpenQueries.begin(), m_OpenQueries.end(), query);
+    if (open == m_OpenQueries.end())
+        return;
+    CloseSegment();
+    m_OpenQueries.erase(open);
+    if (!m_OpenQueries.empty())
+        OpenSegment();
 }
 
 bool CGlRenderer::QueryResult(CQuery9* query, bool flush, uint64_t* result)
 {
     *result = 0;
-    if (query->m_Type != D3DQUERYTYPE_OCCLUSION || !query->m_GlName)
+    const OpenQuery* record = QueryRecord(query, false);
+    if (query->m_Type != D3DQUERYTYPE_OCCLUSION || !record || !MakeCurrent())
         return true;
-    if (!MakeCurrent())
-        return true;
-    GLuint available = 0;
-    glGetQueryObjectuiv(query->m_GlName, GL_QUERY_RESULT_AVAILABLE, &available);
-    if (!available)
+    uint64_t pixels = 0;
+    for (int index : record->segments)
     {
-        if (flush)
-            glFlush();
-        return false;
+        const QuerySegment& segment = m_Segments[static_cast<size_t>(index)];
+        GLuint available = 0;
+        glGetQueryObjectuiv(segment.name, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available)
+        {
+            if (flush)
+                glFlush();
+            return false;
+        }
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(segment.name, GL_QUERY_RESULT, &samples);
+        // GL counts samples; the game counts pixels of the target it drew to.
+        pixels += samples / static_cast<GLuint64>(std::max(1, segment.samples));
     }
-    GLuint64 samples = 0;
-    glGetQueryObjectui64v(query->m_GlName, GL_QUERY_RESULT, &samples);
-    // Counted in samples; the game counts pixels.
-    uint32_t perPixel = m_Params.MultiSampleType > 1 ? m_Params.MultiSampleType : 1;
-    *result = samples / perPixel;
+    *result = pixels;
     return true;
 }
 

@@ -22,9 +22,9 @@
 //   texels upload as BGRA bytes; X formats read alpha as one.
 //
 // Objects are made lazily, at the first draw that needs them, on the thread
-// that owns the context: a texture created and filled on the loader thread
-// has no GL object until then. Objects released on another thread are freed
-// at the next call on the context's thread.
+// that owns the context (the device's thread). Should an object be released
+// on another thread all the same, its GL names are freed at the next call on
+// the context's thread.
 //
 // Vertex attribute locations (shared with the effect programs): see kAttrib*.
 #pragma once
@@ -136,13 +136,32 @@ private:
     {
         FramebufferKey key;
         GLuint         name;
+        uint64_t       lastUse;      // m_FramebufferClock at its last binding
+    };
+    // Occlusion queries: GL counts into one query at a time, Direct3D lets
+    // several be open. Each stretch of drawing between two query events (or
+    // a change to a target of another sample count) is one segment with a GL
+    // query of its own; a query's result is the sum of the segments drawn
+    // while it was open, each in pixels of that segment's own target.
+    struct QuerySegment
+    {
+        GLuint   name = 0;
+        uint32_t refs = 0;       // queries that count this segment
+        GLint    samples = 0;    // samples per pixel of the target drawn to; 0 before the first draw
+    };
+    struct OpenQuery
+    {
+        const CResourceCore* query;
+        std::vector<int>     segments;
     };
     struct PendingDelete
     {
         EGlObjectKind kind;
         GLuint        name;
     };
-    static const int kMaxFramebuffers = 32;
+    // The HDR frame alone binds about 25 target sets a frame; the least
+    // recently bound framebuffer goes when the cache is full.
+    static const int kMaxFramebuffers = 64;
     static const GLsizeiptr kStreamBytes = 4 * 1024 * 1024;
 
     // Context and deferred frees (GlRenderer.cpp).
@@ -158,10 +177,18 @@ private:
     bool       EnsureTexture(CTextureStore* store);
     void       UploadLevel(CTextureStore* store, CSurface9* level);
     GLuint     EnsureBuffer(CResourceCore* core, CBufferStore& store, GLenum target, bool dynamic);
+    void       UploadRange(GLenum target, CBufferStore& store, bool dynamic);
     GLuint     FramebufferFor(const FramebufferKey& key);
+    // Queries (GlRenderer.cpp).
+    OpenQuery* QueryRecord(const CResourceCore* query, bool make);
+    void       DropQuery(const CResourceCore* query);
+    void       OpenSegment();
+    void       CloseSegment();
+    void       TrackQuerySamples();
     void       AttachTo(GLenum framebufferTarget, GLuint framebuffer, GLenum point, const Attachment& attachment);
     bool       BindSingleTarget(GLenum framebufferTarget, GLuint framebuffer, CSurface9* surface);
     void       MarkTargetsWritten(const DeviceState& state);
+    void       NoteWritten(CSurface9* surface);    // its contents are newer on the GPU (and its mips stale)
 
     // Draw state (GlRendererDraw.cpp).
     bool BindTargets(const DeviceState& state);
@@ -183,11 +210,13 @@ private:
     std::thread::id   m_Thread;
     CGlFixedFunction* m_pFixed = nullptr;
     bool              m_ClipControl = false;
+    float             m_MaxAnisotropy = 1.0f;  // 1 without the anisotropic-filter extension
     BackendCapabilities m_Caps;          // what this context said at start
     D3DPRESENT_PARAMETERS m_Params{};
     CSurface9*        m_pBackBuffer = nullptr;
 
     std::vector<Framebuffer>   m_Framebuffers;
+    uint64_t                   m_FramebufferClock = 0;
     std::vector<PendingDelete> m_PendingDeletes;
     GLuint            m_BlitRead = 0, m_BlitDraw = 0;   // framebuffers for copies and read-back
     GLuint            m_ResolveBuffer = 0;              // a plain renderbuffer to resolve through
@@ -219,5 +248,9 @@ private:
     bool              m_InputFromStream = false;
     uint32_t          m_InputEnabled = 0;         // attribute bits
     GLuint            m_BoundIndexBuffer = 0;
-    bool              m_QueryActive = false;
+    std::vector<QuerySegment> m_Segments;
+    std::vector<OpenQuery>    m_Queries;        // every query with segments, open or ended
+    std::vector<const CResourceCore*> m_OpenQueries;
+    int               m_OpenSegment = -1;
+    GLint             m_BoundSamples = -1;      // of the bound draw framebuffer; -1 unknown
 };

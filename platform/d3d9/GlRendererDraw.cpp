@@ -6,6 +6,7 @@
 #include "platform/d3d9/GlRenderer.h"
 #include "platform/system/Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -151,6 +152,17 @@ namespace
     }
 }
 
+int VertexAttributeFor(uint8_t usage, uint8_t usageIndex)
+{
+    return AttributeFor(usage, usageIndex);
+}
+
+bool VertexTypeSupported(uint8_t declType)
+{
+    AttributeLayout layout;
+    return LayoutFor(declType, &layout);
+}
+
 void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
 {
     if (!MakeCurrent())
@@ -165,6 +177,8 @@ void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
     GLint first = 0;
     if (!ApplyVertexInput(state, call, &first))
         return;
+    if (m_OpenSegment >= 0)
+        TrackQuerySamples();
     if (state.program && state.program->glProgram)
         PrepareEffect(state);
     else
@@ -244,6 +258,16 @@ void CGlRenderer::PrepareEffect(const DeviceState& state)
             std::memcpy(program->sentTransform, wvp.m, sizeof program->sentTransform);
         }
     }
+    const uint32_t* rs = state.renderStates;
+    int32_t pixelState[4] = { rs[D3DRS_ALPHATESTENABLE] ? static_cast<int32_t>(rs[D3DRS_ALPHAFUNC])
+                                                         : static_cast<int32_t>(D3DCMP_ALWAYS),
+                              static_cast<int32_t>(rs[D3DRS_ALPHAREF] & 0xFF), rs[D3DRS_SRGBWRITEENABLE] ? 1 : 0, 0 };
+    if (program->glPixelStateLocation >= 0 &&
+        std::memcmp(pixelState, program->sentPixelState, sizeof pixelState) != 0)
+    {
+        glUniform4iv(program->glPixelStateLocation, 1, pixelState);
+        std::memcpy(program->sentPixelState, pixelState, sizeof pixelState);
+    }
     if (program->values && program->glVersion != program->values->version)
         UploadEffectValues(program);
 }
@@ -251,10 +275,11 @@ void CGlRenderer::PrepareEffect(const DeviceState& state)
 void CGlRenderer::UploadEffectValues(CEffectProgram9* program)
 {
     const std::vector<uint32_t>& words = program->values->words;
+    const std::vector<uint64_t>& changed = program->values->changed;
     for (size_t i = 0; i < program->uniforms.size(); ++i)
     {
         GLint location = program->glLocations[i];
-        if (location < 0)
+        if (location < 0 || (i < changed.size() && changed[i] <= program->glVersion))
             continue;
         const EffectUniform& u = program->uniforms[i];
         const float* f = reinterpret_cast<const float*>(words.data() + u.offset);
@@ -306,6 +331,7 @@ bool CGlRenderer::BindTargets(const DeviceState& state)
         return true;
     GLuint framebuffer = FramebufferFor(key);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_BoundSamples = -1;
     m_BoundKey = key;
     m_BoundFramebuffer = framebuffer;
     return true;
@@ -474,12 +500,18 @@ void CGlRenderer::ApplyTextures(const DeviceState& state)
         GLuint name = store ? store->m_pCore->m_GlName : 0;
         GLenum target = store && store->m_Faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         bool lodChanged = store && store->m_Lod != store->m_GlLod;
-        if (name == m_BoundTextures[unit] && (target == m_BoundTargets[unit] || !name) && !lodChanged)
+        bool rebuildMips = name && store->m_AutoMips && store->m_MipsStale;
+        if (name == m_BoundTextures[unit] && (target == m_BoundTargets[unit] || !name) && !lodChanged && !rebuildMips)
             continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         if (m_BoundTargets[unit] && m_BoundTargets[unit] != target)
             glBindTexture(m_BoundTargets[unit], 0);
         glBindTexture(target, name);
+        if (rebuildMips)
+        {
+            glGenerateMipmap(target);
+            store->m_MipsStale = false;
+        }
         if (lodChanged)
         {
             glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, static_cast<GLint>(store->m_Lod));
@@ -517,6 +549,14 @@ void CGlRenderer::ApplySamplers(const DeviceState& state)
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, BitsToFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+        if (m_MaxAnisotropy > 1.0f)
+        {
+            // As in Direct3D, the anisotropy applies only under the anisotropic minification filter.
+            float anisotropy = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC
+                                   ? std::clamp(static_cast<float>(ss[D3DSAMP_MAXANISOTROPY]), 1.0f, m_MaxAnisotropy)
+                                   : 1.0f;
+            glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+        }
         std::memcpy(m_AppliedSamplers[unit], ss, sizeof m_AppliedSamplers[unit]);
         m_SamplersValid[unit] = true;
     }

@@ -88,7 +88,13 @@ bool CGlRenderer::EnsureTexture(CTextureStore* store)
         glGenTextures(1, &core->m_GlName);
         core->m_GlKind = kGlTexture;
         glBindTexture(bindTarget, core->m_GlName);
-        glTexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(store->m_Levels - 1));
+        // An automatic-mipmap texture's lower levels exist in GL only; glGenerateMipmap makes them.
+        GLint lastLevel = static_cast<GLint>(store->m_Levels - 1);
+        if (store->m_AutoMips)
+            for (uint32_t side = std::max(store->m_Width, store->m_Height); side > 1; side >>= 1)
+                lastLevel += 1;
+        glTexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, lastLevel);
+        store->m_MipsStale = true;
         if (format->swizzle[0])
             glTexParameteriv(bindTarget, GL_TEXTURE_SWIZZLE_RGBA, format->swizzle);
         std::vector<uint8_t> zeros;
@@ -134,6 +140,11 @@ void CGlRenderer::UploadLevel(CTextureStore* store, CSurface9* level)
         glTexSubImage2D(target, static_cast<GLint>(level->m_Level), 0, 0, w, h, format->layout, format->type,
                         level->Bits());
     level->m_CpuDirty = false;
+    store->m_MipsStale = true;
+    // Only the managed pool needs its texels beyond the upload (to survive a reset).
+    if (store->m_Pool != D3DPOOL_MANAGED && store->m_Pool != D3DPOOL_SYSTEMMEM && !info->compressed &&
+        !level->m_Locked)
+        level->ReleaseBits();
 }
 
 // ---------------------------------------------------------------- standalone surfaces
@@ -218,15 +229,23 @@ void CGlRenderer::AttachTo(GLenum framebufferTarget, GLuint, GLenum point, const
 
 GLuint CGlRenderer::FramebufferFor(const FramebufferKey& key)
 {
-    for (const Framebuffer& fb : m_Framebuffers)
+    ++m_FramebufferClock;
+    for (Framebuffer& fb : m_Framebuffers)
         if (fb.key == key)
+        {
+            fb.lastUse = m_FramebufferClock;
             return fb.name;
+        }
     if (m_Framebuffers.size() >= static_cast<size_t>(kMaxFramebuffers))
     {
-        glDeleteFramebuffers(1, &m_Framebuffers.front().name);
-        m_Framebuffers.erase(m_Framebuffers.begin());
+        auto oldest = std::min_element(m_Framebuffers.begin(), m_Framebuffers.end(),
+                                       [](const Framebuffer& a, const Framebuffer& b) { return a.lastUse < b.lastUse; });
+        if (m_BoundFramebuffer == oldest->name)
+            m_BoundFramebuffer = ~0u;
+        glDeleteFramebuffers(1, &oldest->name);
+        m_Framebuffers.erase(oldest);
     }
-    Framebuffer fb{ key, 0 };
+    Framebuffer fb{ key, 0, m_FramebufferClock };
     glGenFramebuffers(1, &fb.name);
     glBindFramebuffer(GL_FRAMEBUFFER, fb.name);
     GLenum buffers[kMaxRenderTargets];
@@ -280,11 +299,18 @@ bool CGlRenderer::BindSingleTarget(GLenum framebufferTarget, GLuint framebuffer,
     return true;
 }
 
+void CGlRenderer::NoteWritten(CSurface9* surface)
+{
+    surface->m_GpuNewer = true;
+    if (surface->m_pContainer && surface->m_Level == 0)
+        surface->m_pContainer->m_MipsStale = true;
+}
+
 void CGlRenderer::MarkTargetsWritten(const DeviceState& state)
 {
     for (CSurface9* target : state.renderTargets)
         if (target)
-            target->m_GpuNewer = true;
+            NoteWritten(target);
     if (state.depthStencil)
         state.depthStencil->m_GpuNewer = true;
 }
@@ -304,15 +330,45 @@ GLuint CGlRenderer::EnsureBuffer(CResourceCore* core, CBufferStore& store, GLenu
     else if (store.m_DirtyEnd > store.m_DirtyBegin)
     {
         glBindBuffer(target, core->m_GlName);
-        glBufferSubData(target, store.m_DirtyBegin, store.m_DirtyEnd - store.m_DirtyBegin,
-                        store.m_Bytes.data() + store.m_DirtyBegin);
-        store.m_DirtyBegin = store.m_DirtyEnd = 0;
+        UploadRange(target, store, dynamic);
     }
     else
         return core->m_GlName;
+    store.m_DiscardPending = false;
+    store.m_OnlyNoOverwrite = true;
     if (target == GL_ELEMENT_ARRAY_BUFFER)
         m_BoundIndexBuffer = core->m_GlName;
     return core->m_GlName;
+}
+
+// The dirty range of a bound buffer, as its locks allow: fresh storage after
+// a discard, an unsynchronised write when only no-overwrite locks touched it,
+// an ordinary (possibly waiting) upload otherwise.
+void CGlRenderer::UploadRange(GLenum target, CBufferStore& store, bool dynamic)
+{
+    GLintptr begin = store.m_DirtyBegin;
+    GLsizeiptr bytes = store.m_DirtyEnd - store.m_DirtyBegin;
+    const uint8_t* data = store.m_Bytes.data() + begin;
+    store.m_DirtyBegin = store.m_DirtyEnd = 0;
+    if (dynamic && store.m_DiscardPending)
+    {
+        glBufferData(target, static_cast<GLsizeiptr>(store.m_Bytes.size()), nullptr, GL_DYNAMIC_DRAW);
+        glBufferSubData(target, begin, bytes, data);
+        return;
+    }
+    if (dynamic && store.m_OnlyNoOverwrite)
+    {
+        void* mapped = glMapBufferRange(target, begin, bytes,
+                                        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+        if (mapped)
+        {
+            std::memcpy(mapped, data, static_cast<size_t>(bytes));
+            if (glUnmapBuffer(target))
+                return;
+        }
+        sys::LogError("Direct3D9::[A no-overwrite buffer range could not be mapped; uploading it plainly]");
+    }
+    glBufferSubData(target, begin, bytes, data);
 }
 
 // ---------------------------------------------------------------- effect programs
@@ -337,6 +393,8 @@ bool CGlRenderer::BuildProgram(CEffectProgram9* program, std::string* errors)
     program->glRemapLocation = glGetUniformLocation(name, "fx_RemapDepth");
     program->glTransformLocation = glGetUniformLocation(name, "fx_WorldViewProj");
     program->glPretransformedLocation = glGetUniformLocation(name, "fx_Pretransformed");
+    program->glPixelStateLocation = glGetUniformLocation(name, "fx_PixelState");
+    std::fill(std::begin(program->sentPixelState), std::end(program->sentPixelState), -1);
     program->glVersion = 0;
     program->sentPretransformed = -1;
     std::fill(std::begin(program->sentViewport), std::end(program->sentViewport), 0.0f);

@@ -9,7 +9,7 @@
 // The journal holds at most kMaxJournalCalls entries; later calls are counted
 // as dropped, so a long run on the recording backend cannot grow without end.
 //
-// Threads: written under the device lock; read by tests on the main thread.
+// Threads: written and read on the device's own (main) thread only.
 #pragma once
 
 #include <cstdint>

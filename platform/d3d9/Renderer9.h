@@ -2,7 +2,7 @@
 //
 // The seam between the device, which keeps every state and resource the
 // game sets, and the backend that carries the work out. The device calls the
-// renderer under its lock with the whole current state; the renderer keeps
+// renderer, on its own thread, with the whole current state; the renderer keeps
 // whatever mirror of it it needs (the gl backend compares with what it last
 // set, so unchanged state costs nothing).
 //
@@ -15,7 +15,19 @@
 #include <string>
 #include <vector>
 
-const int kMaxSamplers = 16;
+// Sampler slots: the 16 pixel stages, then the four vertex texture stages
+// (D3DVERTEXTEXTURESAMPLER0..3). A slot is also the GL texture unit.
+const int kMaxPixelSamplers = 16;
+const int kMaxVertexSamplers = 4;
+const int kMaxSamplers = kMaxPixelSamplers + kMaxVertexSamplers;
+inline int SamplerSlot(uint32_t stage)
+{
+    if (stage < static_cast<uint32_t>(kMaxPixelSamplers))
+        return static_cast<int>(stage);
+    if (stage >= D3DVERTEXTEXTURESAMPLER0 && stage <= D3DVERTEXTEXTURESAMPLER3)
+        return kMaxPixelSamplers + static_cast<int>(stage - D3DVERTEXTEXTURESAMPLER0);
+    return -1;
+}
 const int kMaxTextureStages = 8;
 const int kMaxRenderTargets = 4;
 const int kMaxStreams = 4;
@@ -48,11 +60,13 @@ struct EffectUniform
 };
 
 // The committed parameter values of one effect, shared by all its programs.
-// `version` moves on whenever the words change, so a program uploads only
-// after a commit.
+// `version` moves on at each commit that changed a value, and `changed`
+// holds, per uniform, the version of its last change: a program uploads only
+// the uniforms changed since it last drew.
 struct EffectValues
 {
     std::vector<uint32_t> words;
+    std::vector<uint64_t> changed;    // per uniform
     uint64_t              version = 1;
 };
 
@@ -78,6 +92,8 @@ public:
     uint64_t                   glVersion = 0;    // values->version last uploaded
     int32_t                    glViewportLocation = -1, glRemapLocation = -1;
     int32_t                    glTransformLocation = -1, glPretransformedLocation = -1;
+    int32_t                    glPixelStateLocation = -1;
+    int32_t                    sentPixelState[4] = { -1, -1, -1, -1 };
     float                      sentViewport[4] = {};
     float                      sentTransform[16] = {};
     int32_t                    sentPretransformed = -1;
@@ -156,6 +172,12 @@ public:
     virtual uint32_t MaxSamples() const = 0;
     virtual uint32_t TextureMemory() = 0;          // free bytes as the driver says; 0 when it does not
 };
+
+// Where a declaration element arrives in a vertex program: its attribute
+// location, or -1 when the layer has none for that usage and index (the
+// device refuses such declarations rather than drop the element).
+int  VertexAttributeFor(uint8_t usage, uint8_t usageIndex);
+bool VertexTypeSupported(uint8_t declType);
 
 CRenderer* CreateRecordingRenderer();
 CRenderer* CreateGlRenderer(HWND window);    // null when no GL context can be made (logged)

@@ -79,11 +79,18 @@ HRESULT CSurface9::GetDesc(D3DSURFACE_DESC* pDesc)
     return S_OK;
 }
 
+void CSurface9::ReleaseBits()
+{
+    std::vector<uint8_t>().swap(m_Bits);
+    m_CpuDirty = false;
+    m_GpuNewer = true;
+}
+
 HRESULT CSurface9::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, uint32_t flags)
 {
     if (!m_pDevice || !pLockedRect)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("Surface::LockRect", { JournalObject(this), flags });
     const FormatInfo* info = FindFormat(m_Format);
     if (m_Locked)
@@ -124,7 +131,7 @@ HRESULT CSurface9::UnlockRect()
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("Surface::UnlockRect", { JournalObject(this) });
     if (!m_Locked)
         return D3DERR_INVALIDCALL;
@@ -153,7 +160,7 @@ namespace
 CTextureStore::CTextureStore(CDevice9* device, IDirect3DBaseTexture9* owner, uint32_t faces, uint32_t width,
                              uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool)
     : m_pOwner(owner), m_pCore(nullptr), m_Faces(faces), m_Width(width), m_Height(height), m_Usage(usage),
-      m_Pool(pool), m_Format(format)
+      m_Pool(pool), m_Format(format), m_AutoMips((usage & D3DUSAGE_AUTOGENMIPMAP) != 0)
 {
     uint32_t full = FullChain(width, height);
     m_Levels = levels == 0 || levels > full ? full : levels;
@@ -329,6 +336,10 @@ HRESULT CBufferStore::Lock(uint32_t offset, uint32_t size, void** ppData, uint32
     m_LockBegin = offset;
     m_LockEnd = offset + size;
     m_LockReadOnly = (flags & D3DLOCK_READONLY) != 0;
+    if (flags & D3DLOCK_DISCARD)
+        m_DiscardPending = true;
+    if (!(flags & D3DLOCK_NOOVERWRITE) && !m_LockReadOnly)
+        m_OnlyNoOverwrite = false;
     return S_OK;
 }
 
@@ -365,7 +376,7 @@ HRESULT CVertexBuffer9::Lock(uint32_t offset, uint32_t size, void** ppData, uint
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("VertexBuffer::Lock", { JournalObject(this), offset, size, flags });
     return m_Store.Lock(offset, size, ppData, flags, "VertexBuffer");
 }
@@ -374,7 +385,7 @@ HRESULT CVertexBuffer9::Unlock()
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("VertexBuffer::Unlock", { JournalObject(this) });
     return m_Store.Unlock("VertexBuffer");
 }
@@ -397,7 +408,7 @@ HRESULT CIndexBuffer9::Lock(uint32_t offset, uint32_t size, void** ppData, uint3
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("IndexBuffer::Lock", { JournalObject(this), offset, size, flags });
     return m_Store.Lock(offset, size, ppData, flags, "IndexBuffer");
 }
@@ -406,7 +417,7 @@ HRESULT CIndexBuffer9::Unlock()
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("IndexBuffer::Unlock", { JournalObject(this) });
     m_RangeKnown = false;
     return m_Store.Unlock("IndexBuffer");
@@ -491,7 +502,7 @@ HRESULT CQuery9::Issue(uint32_t issueFlags)
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     m_pDevice->Journal("Query::Issue", { JournalObject(this), issueFlags });
     if (m_Type == D3DQUERYTYPE_OCCLUSION && (issueFlags & D3DISSUE_BEGIN))
     {
@@ -514,7 +525,7 @@ HRESULT CQuery9::GetData(void* pData, uint32_t size, uint32_t getDataFlags)
 {
     if (!m_pDevice || !m_Ended)
         return D3DERR_INVALIDCALL;
-    std::lock_guard<std::recursive_mutex> lock(m_pDevice->Lock());
+    m_pDevice->CheckThread();
     uint64_t result = 0;
     if (!m_pDevice->Renderer()->QueryResult(this, (getDataFlags & D3DGETDATA_FLUSH) != 0, &result))
         return S_FALSE;

@@ -4,7 +4,10 @@
 //
 // Every resource keeps its contents in system memory where the game can lock
 // it: a texture level or surface holds its texels once it has been locked or
-// filled, a buffer holds its bytes always. The backend mirrors them: the gl
+// filled, a buffer holds its bytes always. The gl backend lets go of a
+// texture level's texels once they are uploaded, except in the managed pool
+// (which must survive a device reset) and the system-memory pool; a later
+// lock reads them back from the GPU. The backend mirrors them: the gl
 // backend uploads dirty contents lazily, when a draw first needs them, so a
 // texture may be created and filled on the loader thread without touching
 // the GL context; contents that the GPU wrote (render targets, clears,
@@ -72,6 +75,7 @@ public:
     // The system-memory texels, made on first need (zero-filled).
     uint8_t*        Bits();
     bool            HasBits() const { return !m_Bits.empty(); }
+    void            ReleaseBits();                   // the GPU holds the texels now (m_GpuNewer)
     uint32_t        Pitch() const { return m_Pitch; }
     uint32_t        RowCount() const;                // block rows for compressed formats
     size_t          ByteSize() const { return static_cast<size_t>(m_Pitch) * RowCount(); }
@@ -109,6 +113,11 @@ public:
     D3DFORMAT              m_Format;
     uint32_t               m_Lod = 0;
     uint32_t               m_GlLod = 0;        // the level of detail the gl backend last set
+    // D3DUSAGE_AUTOGENMIPMAP: the game sees level 0 only; the backend rebuilds
+    // the lower levels from it before the next draw samples the texture once
+    // level 0 was written (or GenerateMipSubLevels asked).
+    bool                   m_AutoMips = false;
+    bool                   m_MipsStale = true;
     std::vector<std::unique_ptr<CSurface9>> m_Surfaces;   // face-major
 };
 
@@ -125,7 +134,7 @@ public:
     uint32_t        GetLevelCount() override { return m_Store.m_Levels; }
     uint32_t        SetLOD(uint32_t lodNew) override;
     uint32_t        GetLOD() override { return m_Store.m_Lod; }
-    void            GenerateMipSubLevels() override {}
+    void            GenerateMipSubLevels() override { m_Store.m_MipsStale = true; }
     HRESULT         GetLevelDesc(uint32_t level, D3DSURFACE_DESC* pDesc) override;
     HRESULT         GetSurfaceLevel(uint32_t level, IDirect3DSurface9** ppSurface) override;
     HRESULT         LockRect(uint32_t level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, uint32_t flags) override;
@@ -147,7 +156,7 @@ public:
     uint32_t        GetLevelCount() override { return m_Store.m_Levels; }
     uint32_t        SetLOD(uint32_t lodNew) override;
     uint32_t        GetLOD() override { return m_Store.m_Lod; }
-    void            GenerateMipSubLevels() override {}
+    void            GenerateMipSubLevels() override { m_Store.m_MipsStale = true; }
     HRESULT         GetLevelDesc(uint32_t level, D3DSURFACE_DESC* pDesc) override;
     HRESULT         GetCubeMapSurface(D3DCUBEMAP_FACES face, uint32_t level, IDirect3DSurface9** ppSurface) override;
     HRESULT         LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect,
@@ -162,6 +171,11 @@ public:
 CTextureStore* TextureStoreOf(IDirect3DBaseTexture9* texture);
 
 // Vertex and index buffers: bytes in system memory, a dirty range to upload.
+// The lock flags of a dynamic buffer say how the range may go up: after a
+// D3DLOCK_DISCARD the GPU's old contents are not needed (the backend gives
+// the buffer fresh storage), and when every lock since the last upload was
+// D3DLOCK_NOOVERWRITE the range is one no draw in flight reads (written
+// without waiting for the GPU).
 class CBufferStore
 {
 public:
@@ -173,6 +187,8 @@ public:
     std::vector<uint8_t> m_Bytes;
     uint32_t             m_DirtyBegin = 0;
     uint32_t             m_DirtyEnd = 0;     // empty range when equal
+    bool                 m_DiscardPending = false;     // a discard lock since the last upload
+    bool                 m_OnlyNoOverwrite = true;     // every lock since the last upload was no-overwrite
     bool                 m_Locked = false;
     uint32_t             m_LockBegin = 0, m_LockEnd = 0;
     bool                 m_LockReadOnly = false;

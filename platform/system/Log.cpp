@@ -13,15 +13,32 @@ void sys::SetLogSink(LogSink sink)
     g_Sink = sink;
 }
 
+namespace
+{
+    void Emit(const char* format, va_list args)
+    {
+        char line[2048];
+        vsnprintf(line, sizeof(line), format, args);
+        if (g_Sink)
+            g_Sink(line);
+        else
+            fprintf(stderr, "%s\n", line);
+    }
+}
+
 void sys::LogError(const char* format, ...)
 {
-    char line[2048];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    Emit(format, args);
     va_end(args);
-    if (g_Sink)
-        g_Sink(line);
-    else
-        fprintf(stderr, "%s\n", line);
 }
+
+void sys::LogInfo(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    Emit(format, args);
+    va_end(args);
+}
+

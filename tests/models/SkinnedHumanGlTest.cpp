@@ -96,34 +96,13 @@ protected:
         return ReadBack();
     }
 
+    // The frame's colours without alpha, row by row.
     std::vector<uint32_t> ReadBack()
     {
-        IDirect3DDevice9* device = m_Device.Device();
-        std::vector<uint32_t> pixels;
-        IDirect3DSurface9 *target = nullptr, *copy = nullptr;
-        D3DSURFACE_DESC desc = {};
-        if (SUCCEEDED(device->GetRenderTarget(0, &target)) && SUCCEEDED(target->GetDesc(&desc)) &&
-            SUCCEEDED(device->CreateOffscreenPlainSurface(kSize, kSize, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                          nullptr)) &&
-            SUCCEEDED(device->GetRenderTargetData(target, copy)))
-        {
-            D3DLOCKED_RECT locked;
-            if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            {
-                for (uint32_t y = 0; y < kSize; ++y)
-                    for (uint32_t x = 0; x < kSize; ++x)
-                    {
-                        uint32_t pixel;
-                        memcpy(&pixel, static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-                        pixels.push_back(pixel & 0x00FFFFFF);
-                    }
-                copy->UnlockRect();
-            }
-        }
-        if (copy)
-            copy->Release();
-        if (target)
-            target->Release();
+        std::vector<uint32_t> pixels = m_Device.ReadPixels();
+        EXPECT_EQ(pixels.size(), static_cast<size_t>(kSize) * kSize);
+        for (uint32_t& pixel : pixels)
+            pixel &= 0x00FFFFFF;
         return pixels;
     }
 

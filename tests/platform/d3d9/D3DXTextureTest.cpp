@@ -2,6 +2,7 @@
 // back through LockRect on the recording backend, drawn on the gl backend),
 // their failures, saving and filling.
 #include "platform/d3d9/DdsFile.h"
+#include "platform/d3d9/ImageFile.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/platform/d3d9/ImageFixtures.h"
 #include "tests/support/TempRoot.h"
@@ -266,27 +267,36 @@ TEST_F(RecordingTextureTest, BadFilesMakeNoTextureAndLogOneLine)
     EXPECT_EQ(log.Count(), 1u);
 }
 
+// The loader thread only decodes (the device belongs to the main thread):
+// a good file decodes and a bad one fails without a log line from that
+// thread; the main thread then makes the texture.
 TEST_F(RecordingTextureTest, TheLoaderThreadLoadsQuietly)
 {
     Bytes good = MakeBmp(2, 2, Texels(4, 0xFF00FF00u), 24);
     Bytes bad = { 'B', 'M', 1, 2, 3 };
     LogCapture log;
-    HRESULT goodResult = E_FAIL, badResult = S_OK;
-    IDirect3DTexture9* texture = nullptr;
+    d3dx::ImageResult goodResult = d3dx::ImageResult::Ok, badResult = d3dx::ImageResult::Ok;
+    d3dx::DecodedImage decoded;
     std::thread loader([&] {
-        goodResult = D3DXCreateTextureFromFileInMemoryEx(m_Device, good.data(), uint32_t(good.size()), D3DX_DEFAULT,
-                                                         D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
-                                                         D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                                         nullptr, &texture);
-        IDirect3DTexture9* none = nullptr;
-        badResult = D3DXCreateTextureFromFileInMemory(m_Device, bad.data(), uint32_t(bad.size()), &none);
+        d3dx::DecodeOptions options;
+        options.width = options.height = options.mipLevels = D3DX_DEFAULT;
+        goodResult = d3dx::DecodeImage(good.data(), good.size(), options, &decoded);
+        d3dx::DecodedImage none;
+        badResult = d3dx::DecodeImage(bad.data(), bad.size(), options, &none);
     });
     loader.join();
-    EXPECT_EQ(goodResult, S_OK);
-    EXPECT_TRUE(FAILED(badResult));
+    EXPECT_EQ(goodResult, d3dx::ImageResult::Ok);
+    EXPECT_NE(badResult, d3dx::ImageResult::Ok);
     EXPECT_EQ(log.Count(), 0u);
+    ASSERT_FALSE(decoded.levels.empty());
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(m_Device, good.data(), uint32_t(good.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              S_OK);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(TexelOf(texture, 0, 1, 1), 0xFF00FF00u);
+    EXPECT_EQ(log.Count(), 0u);
     texture->Release();
 }
 

@@ -127,6 +127,38 @@ D3DCOLOR CGraphicsTestDevice::ReadPixel(int x, int y, IDirect3DSurface9* target)
     return result;
 }
 
+std::vector<D3DCOLOR> CGraphicsTestDevice::ReadPixels(IDirect3DSurface9* target)
+{
+    std::vector<D3DCOLOR> pixels;
+    IDirect3DSurface9* source = target;
+    if (!source && FAILED(m_pDevice->GetRenderTarget(0, &source)))
+        return pixels;
+    if (target)
+        source->AddRef();
+    D3DSURFACE_DESC desc = {};
+    IDirect3DSurface9* copy = nullptr;
+    source->GetDesc(&desc);
+    if (SUCCEEDED(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                         &copy, nullptr)) &&
+        SUCCEEDED(m_pDevice->GetRenderTargetData(source, copy)))
+    {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        {
+            pixels.resize(static_cast<size_t>(desc.Width) * desc.Height);
+            for (uint32_t y = 0; y < desc.Height; ++y)
+                std::memcpy(pixels.data() + static_cast<size_t>(y) * desc.Width,
+                            static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
+                            static_cast<size_t>(desc.Width) * 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    source->Release();
+    return pixels;
+}
+
 bool CGraphicsTestDevice::InOrder(std::initializer_list<int> indices)
 {
     int previous = -1;

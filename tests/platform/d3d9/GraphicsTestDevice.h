@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class CGraphicsTestDevice
 {
@@ -33,6 +34,10 @@ public:
     // One texel of a render target (the back buffer when null) as 0xAARRGGBB,
     // read through GetRenderTargetData into system memory.
     D3DCOLOR ReadPixel(int x, int y, IDirect3DSurface9* target = nullptr);
+
+    // Every texel of a render target (render target 0 when null), row by row,
+    // as 0xAARRGGBB; empty when it cannot be read (32-bit colour formats only).
+    std::vector<D3DCOLOR> ReadPixels(IDirect3DSurface9* target = nullptr);
 
     // True when each named call (by journal index) comes after the previous one.
     static bool InOrder(std::initializer_list<int> indices);

@@ -373,3 +373,41 @@ TEST_F(RecordingDeviceTest, IndexedDrawsRefuseIndicesPastTheBoundVertices)
     indices->Release();
     vertices->Release();
 }
+
+// An element no vertex program can read is refused with a log line, never dropped.
+TEST_F(RecordingDeviceTest, DeclarationsWithElementsNoProgramReadsAreRefused)
+{
+    struct Case
+    {
+        const char*       what;
+        D3DVERTEXELEMENT9 element;
+        bool              accepted;
+    };
+    const Case cases[] = {
+        { "texture coordinates 7", { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 7 }, true },
+        { "second colour", { 0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 1 }, true },
+        { "half floats", { 0, 12, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 }, true },
+        { "point size", { 0, 12, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_PSIZE, 0 }, false },
+        { "fog", { 0, 12, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_FOG, 0 }, false },
+        { "second position", { 0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1 }, false },
+        { "second normal", { 0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1 }, false },
+        { "texture coordinates 8", { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 8 },
+          false },
+        { "packed normal", { 0, 12, D3DDECLTYPE_DEC3N, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 }, false },
+        { "packed unsigned", { 0, 12, D3DDECLTYPE_UDEC3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 }, false },
+        { "position twice", { 0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 }, false },
+    };
+    for (const Case& c : cases)
+    {
+        const D3DVERTEXELEMENT9 elements[] = {
+            { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 }, c.element, D3DDECL_END() };
+        fixtures::LogCapture log;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        HRESULT hr = m_Device->CreateVertexDeclaration(elements, &declaration);
+        EXPECT_EQ(SUCCEEDED(hr), c.accepted) << c.what;
+        EXPECT_EQ(declaration != nullptr, c.accepted) << c.what;
+        EXPECT_EQ(log.Count(), c.accepted ? 0u : 1u) << c.what;
+        if (declaration)
+            declaration->Release();
+    }
+}
