@@ -109,10 +109,8 @@ bool IsInventorySlot(int32_t slot)
     return slot >= 0 && slot < kInventorySlots;
 }
 
-// The console's give_weapon reads this call from the journal.
 void CBaseEntity::GiveWeapon(int32_t sourceSlot, int32_t weapon, bool log)
 {
-    RecordCall("CBaseEntity::GiveWeapon");
     if (weapon < kWeaponNone)
         return;
     const WeaponDefinition& row = GetWeaponDefinition(weapon);

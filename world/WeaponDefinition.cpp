@@ -135,10 +135,8 @@ namespace
     }
 }
 
-// The start-up order test reads this call from the journal.
 void InitWeaponTable()
 {
-    RecordCall("InitWeaponTable");
     for (const WeaponRow& row : kRows)
         FillRow(row);
 }
