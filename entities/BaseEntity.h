@@ -391,7 +391,9 @@ public:
     AnimationTimers        m_AnimTimers;
     PreviousAnimation      m_PrevAnimA;
     PreviousAnimation      m_PrevAnimB;
-    float                  m_BlendWeights[2];
+    float                  m_BlendWeights[2];   // channel A and B over their previous animations, 0 to 1
+    int32_t                m_ShownAnimIds[2] = { -1, -1 };   // the ids the last pose showed, A and B
+    float                  m_ShownAnimTimes[2] = { 0.0f, 0.0f };
     IdleTimers             m_IdleTimers;
     D3DXVECTOR3            m_FlashLight;
     double                 m_FlashLightRemaining;

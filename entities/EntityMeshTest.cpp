@@ -10,6 +10,7 @@
 #include "models/CharacterAnimationSet.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
+#include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <algorithm>
@@ -395,15 +396,21 @@ void UpdateEntityJointMatrices(int32_t model, int32_t lod, CBaseEntity* entity)
     for (int32_t i = 0; i < count; ++i)
     {
         D3DXMATRIX m = IdentityMatrix();
-        if (entity->m_bUsePartBodies && i < entity->GetPartBodyCount())
+        if (entity->m_bUsePartBodies && i < entity->GetPartBodyCount() && entity->m_PartBodies[i] != nullptr)
         {
+            // The part body's rotation, and its offset from the entity in
+            // model units: the shader scales and places the model after.
+            m = CHavok::GetBoneMatrix(entity->m_PartBodies[i]);
             D3DXVECTOR3 p;
             entity->GetPartBodyPosition(&p, i);
             const D3DXVECTOR3 offset = (p - entity->m_vPosition) / s;
             m(3, 0) = offset.x;
             m(3, 1) = offset.y;
             m(3, 2) = offset.z;
+            m(3, 3) = 1.0f;
         }
+        // What the shader gets too: the drawing hands it the skinning matrices.
         mesh->m_Joints[i].m_Final = m;
+        mesh->m_Joints[i].m_Skinning = m;
     }
 }

@@ -32,6 +32,7 @@ int32_t GetWreckModelType(int32_t type);
 
 // m_BoneMatrices from the model's joints (at most 36).
 void SetEntityJointMatrices(CBaseEntity* entity, int32_t model, int32_t lod);
-// The joints of a non-human model for drawing: identities, or for an entity
-// split into part bodies, each part body's offset from the entity.
+// The joints of a non-human model for drawing (final and skinning
+// matrices alike): identities, or for an entity split into part bodies, each
+// part body's rotation with its offset from the entity in model units.
 void UpdateEntityJointMatrices(int32_t model, int32_t lod, CBaseEntity* entity);

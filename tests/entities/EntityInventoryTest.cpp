@@ -202,3 +202,19 @@ TEST_F(EntityInventoryTest, CashSaturatesInsteadOfWrapping)
         EXPECT_EQ(m_pSoldier->m_Cash, c.result) << c.start << " + " << c.add;
     }
 }
+
+// A negative price would pay the buyer (and could wrap the cash): refused,
+// the cash untouched.
+TEST_F(EntityInventoryTest, NegativePriceIsRefused)
+{
+    const int32_t prices[] = { -1, -100, INT_MIN };
+    for (int32_t price : prices)
+    {
+        m_pSoldier->m_Cash = 50;
+        EXPECT_FALSE(m_pSoldier->SpendCash(price)) << price;
+        EXPECT_EQ(m_pSoldier->m_Cash, 50) << price;
+    }
+    m_pSoldier->m_Cash = INT_MAX;
+    EXPECT_TRUE(m_pSoldier->SpendCash(0));
+    EXPECT_EQ(m_pSoldier->m_Cash, INT_MAX);
+}

@@ -7,7 +7,13 @@
 
 #include "entities/BaseEntity.h"
 #include "models/D3DSkinnedMesh.h"
+#include "physics/Havok.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "tests/entities/HumanSoldierFixture.h"
 #include "tests/support/WorldHarness.h"
+#include "tools/fixtures/HumanModel.h"
+
+#include <btBulletDynamicsCommon.h>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +155,98 @@ TEST_F(EntityMeshTestTest, AnimationStateKeepsGivenTimesOnlyForTimedIds)
     EXPECT_NE(soldier->m_AnimTimeB, 0.75f);
     EXPECT_EQ(soldier->m_AnimIdB, 15);
     EXPECT_EQ(soldier->m_AnimIdA, 3);
+}
+
+// The soldier is tested on the human skeleton model, posed by its bone
+// matrices: a ray through the torso from either side stops at the near
+// side, one over the head writes nothing, and moving the pose moves what is
+// hit (model z becomes world -z).
+TEST_F(EntityMeshTestTest, SoldierRayHitsThePosedHumanNearestFirst)
+{
+    ASSERT_TRUE(LoadHumanSoldier(m_Harness));
+    CBaseEntity* soldier = m_Harness.Spawn(kFixtureSoldierType, D3DXVECTOR3(200.0f, kFixtureGroundHeight, 50.0f));
+    ASSERT_NE(soldier, nullptr);
+    for (D3DXMATRIX& m : soldier->m_BoneMatrices)
+        m = IdentityMatrix();
+    const D3DXVECTOR3 at = soldier->m_vPosition;
+    const float chest = at.y + 7.0f;
+    const struct { float fromZ, toZ; } through[] = { { -60.0f, 60.0f }, { 60.0f, -60.0f } };
+    for (const auto& c : through)
+    {
+        D3DXVECTOR3 hit, normal;
+        float distance = 0.0f;
+        int32_t bone = -1;
+        ASSERT_TRUE(soldier->MeshRayTest(D3DXVECTOR3(at.x, chest, at.z + c.fromZ), D3DXVECTOR3(at.x, chest, at.z + c.toZ),
+                                         -1, &hit, &normal, &bone, &distance, nullptr, 0, 0, 0))
+            << c.fromZ;
+        EXPECT_GT((hit.z - at.z) * c.fromZ, 0.0f) << "the side the ray comes from";
+        EXPECT_GT(std::fabs(hit.z - at.z), 0.3f);
+        EXPECT_LT(std::fabs(hit.z - at.z), 5.0f);
+        EXPECT_NEAR(hit.y, chest, 0.01f);
+        EXPECT_NEAR(distance, std::fabs(at.z + c.fromZ - hit.z), 0.01f);
+        EXPECT_GE(bone, human::kPelvis);
+        EXPECT_LE(bone, human::kNeck);
+    }
+
+    // A ray beside the body along x misses it in the rest pose and hits it
+    // once the whole pose moves 30 model units along z.
+    const float shift = -30.0f * 0.405f;
+    const D3DXVECTOR3 from(at.x - 60.0f, chest, at.z + shift), to(at.x + 60.0f, chest, at.z + shift);
+    D3DXVECTOR3 hit(7.0f, 7.0f, 7.0f), normal(7.0f, 7.0f, 7.0f);
+    float distance = 7.0f;
+    int32_t bone = 7, material = 7;
+    EXPECT_FALSE(soldier->MeshRayTest(from, to, -1, &hit, &normal, &bone, &distance, &material, 0, 0, 0));
+    EXPECT_EQ(hit, D3DXVECTOR3(7.0f, 7.0f, 7.0f));
+    EXPECT_EQ(normal, D3DXVECTOR3(7.0f, 7.0f, 7.0f));
+    EXPECT_EQ(distance, 7.0f);
+    EXPECT_EQ(bone, 7);
+    EXPECT_EQ(material, 7);
+    for (D3DXMATRIX& m : soldier->m_BoneMatrices)
+        m(3, 2) = 30.0f;
+    ASSERT_TRUE(soldier->MeshRayTest(from, to, -1, &hit, &normal, &bone, &distance, &material, 0, 0, 0));
+    EXPECT_LT(hit.x, at.x);
+    EXPECT_GT(hit.x, at.x - 5.0f);
+    EXPECT_NEAR(hit.z, at.z + shift, 0.01f);
+    EXPECT_NEAR(distance, hit.x - from.x, 0.01f);
+}
+
+// A split wreck draws each part where its body lies: joint i takes part body
+// i's rotation and its offset from the entity in model units; joints
+// without a body, and every joint while the parts are not in use, are the
+// identity.
+TEST_F(EntityMeshTestTest, PartBodiesTurnAndPlaceTheirJoints)
+{
+    CBaseEntity* car = Car();
+    ASSERT_NE(car, nullptr);
+    CD3DSkinnedMesh* mesh = pEntityModels[kFixtureCarType][0];
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_GE(mesh->m_Joints.size(), 2u);
+    PhysicsBodySettings settings;
+    settings.m_pShape = new btSphereShape(1.0f);
+    settings.m_bOwnsShape = true;
+    settings.m_Position = btVector3(car->m_vPosition.x + 4.5f, car->m_vPosition.y + 2.25f, car->m_vPosition.z);
+    settings.m_Rotation = btQuaternion(btVector3(0.0f, 1.0f, 0.0f), SIMD_HALF_PI);
+    btRigidBody* body = CHavok::CreateBody(settings);
+    ASSERT_NE(body, nullptr);
+    car->m_PartBodies.push_back(body);
+    car->m_bUsePartBodies = true;
+
+    UpdateEntityJointMatrices(kFixtureCarType, 0, car);
+    const D3DXMATRIX turned = CHavok::GetBoneMatrix(body);
+    ASSERT_NEAR(std::fabs(turned(0, 2)), 1.0f, 1e-5f);   // a quarter turn: no identity by chance
+    for (const D3DXMATRIX* joint : { &mesh->m_Joints[0].m_Final, &mesh->m_Joints[0].m_Skinning })
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR((*joint)(r, c), turned(r, c), 1e-5f) << r << c;
+        EXPECT_NEAR((*joint)(3, 0), 20.0f, 1e-3f);
+        EXPECT_NEAR((*joint)(3, 1), 10.0f, 1e-3f);
+        EXPECT_NEAR((*joint)(3, 2), 0.0f, 1e-3f);
+    }
+    EXPECT_EQ(mesh->m_Joints[1].m_Final, IdentityMatrix());
+
+    car->m_bUsePartBodies = false;
+    UpdateEntityJointMatrices(kFixtureCarType, 0, car);
+    EXPECT_EQ(mesh->m_Joints[0].m_Final, IdentityMatrix());
+    EXPECT_EQ(mesh->m_Joints[0].m_Skinning, IdentityMatrix());
 }
