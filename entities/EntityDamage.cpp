@@ -107,8 +107,10 @@ namespace
             g_EntityCombatServices.m_pfnDispatchPolice(1, victim->m_vPosition, attacker);
             g_EntityCombatServices.m_pfnPlayPoliceChatter(3);
         }
-        else if (type == VICTIM_GANGSTER_WITH_CASH)
+        else if (type == VICTIM_GANGSTER_WITH_CASH && !IsConnected())
         {
+            // A client's server drops the cash into the shared slots and
+            // tells the client; a drop here would be a second, local one.
             const D3DXVECTOR3& p = victim->m_vPosition;
             DropCash(p.x, p.y + 6.0f, p.z, 100 + sys::rand() % 2000);
         }
@@ -128,10 +130,11 @@ namespace
     }
 
     // A soldier other than the player drops its held weapon at its hand;
-    // every victim's slot 0 ends empty.
+    // every victim's slot 0 ends empty. On a client the server makes the
+    // pick-up in its shared slots and sends it, so nothing is dropped here.
     void DropHeldWeapon(CBaseEntity* e)
     {
-        if (e->GetPhysicsType() == kPhysicsHuman && e != g_pControlledEntity)
+        if (e->GetPhysicsType() == kPhysicsHuman && e != g_pControlledEntity && !IsConnected())
         {
             const int32_t weapon = e->m_Inventory[e->GetCurrentInventorySlot()].m_Weapon;
             if (weapon != kWeaponNone)
@@ -233,11 +236,9 @@ void CBaseEntity::AddImpactDamage(float amount, float dx, float dy, float dz, in
     m_ImpactAttacker = attacker;
 }
 
-// The shared update's impact test reads this call from the journal.
 void CBaseEntity::ApplyDamage(int32_t damage, int32_t attacker, D3DXVECTOR3 hitDirection, uint8_t hitLocation,
                               uint8_t impulse, float strengthC, float strengthD)
 {
-    RecordCall("CBaseEntity::ApplyDamage");
     const int32_t physics = GetPhysicsType();
     if (physics == kPhysicsBuilding || physics == kPhysicsProp || m_bIgnoreDamage || m_Health <= 0)
         return;
@@ -280,11 +281,9 @@ void CBaseEntity::ApplyDamage(int32_t damage, int32_t attacker, D3DXVECTOR3 hitD
     KillEntity(this, hitDirection, hitLocation, attacker, false, strengthD * f1, strengthD * f2, hard);
 }
 
-// The console's kill command reads this call from the journal.
 void KillEntity(CBaseEntity* e, D3DXVECTOR3 hitDirection, uint8_t hitLocation, int32_t attacker, bool silent,
                 float impulseA, float impulseB, bool hardHit)
 {
-    RecordCall("KillEntity");
     if (e == nullptr || e->m_State == kStateDead || IsGodModeFor(e))
         return;
     CBaseEntity* killer = EntityInSlot(attacker);
@@ -380,6 +379,7 @@ namespace
         e->m_AnimTimeB = e->m_AnimTimeA;
         e->m_AnimSpeed = 0.0f;
         e->m_PrevAnimA.m_Id = e->m_PrevAnimB.m_Id = idle;
+        e->m_ShownAnimIds[0] = e->m_ShownAnimIds[1] = idle;   // no fade out of the death pose
     }
 
     void ResetLifeState(CBaseEntity* e)

@@ -7,6 +7,7 @@
 
 #include "engine/ConsoleVariables.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityInventory.h"
 #include "entities/EntityTable.h"
 #include "tests/entities/EntityCombatFake.h"
 #include "tests/support/WorldHarness.h"
@@ -189,6 +190,64 @@ TEST_F(EntityDamageTest, KillDropsTheSoldiersWeaponAndEmptiesSlotZero)
     EXPECT_EQ(victim->m_Inventory[0].m_Weapon, kWeaponNone);
     EXPECT_EQ(CountEntities(), before + 1);
     EXPECT_EQ(victim->m_KillTime, m_Harness.Now());
+}
+
+// A client's server owns the shared slots: it makes the pick-ups of a kill
+// and sends them, so the client's own kill (ordered silently by the server)
+// drops nothing; offline the same kill drops into the shared slots.
+TEST_F(EntityDamageTest, ClientLeavesKillDropsToTheServer)
+{
+    std::vector<FixtureEntityType> rows = GetFixtureEntityTypes();
+    rows.push_back({ VICTIM_GANGSTER_WITH_CASH, "FixtureGangster", "human", 4.0f, 11.0f, 3.0f });
+    ASSERT_TRUE(m_Harness.LoadDescriptions(rows));
+    auto count = [](int first, int end) {
+        int n = 0;
+        for (int slot = first; slot < end; ++slot)
+            n += g_pEntities[slot] != nullptr ? 1 : 0;
+        return n;
+    };
+    const struct { bool connected; int32_t type; int32_t weapon; int shared; } cases[] = {
+        { false, kFixtureSoldierType, WEAPON_G3_RIFLE, 1 },    // its weapon's pick-up
+        { true, kFixtureSoldierType, WEAPON_G3_RIFLE, 0 },
+        { false, VICTIM_GANGSTER_WITH_CASH, kWeaponNone, 2 },  // two cash pick-ups
+        { true, VICTIM_GANGSTER_WITH_CASH, kWeaponNone, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + (c.connected ? " on a client" : " offline"));
+        g_Connected = false;
+        CBaseEntity* player = Soldier(0.0f);
+        CBaseEntity* victim = m_Harness.Spawn(c.type, D3DXVECTOR3(40.0f, kFixtureGroundHeight, 0.0f));
+        ASSERT_TRUE(player && victim);
+        g_pControlledEntity = player;
+        victim->GiveWeapon(-1, c.weapon, false);
+        g_Connected = c.connected;
+        const int shared = count(0, kNetworkedEntities), local = count(kNetworkedEntities, kMaxEntities);
+        KillEntity(victim, D3DXVECTOR3(0, 1, 0), HIT_CHEST, player->m_ID, c.connected, 0.0f, 0.0f, false);
+        EXPECT_EQ(victim->m_State, kStateDead);
+        EXPECT_EQ(victim->m_Inventory[0].m_Weapon, kWeaponNone);
+        EXPECT_EQ(count(0, kNetworkedEntities), shared + c.shared);
+        EXPECT_EQ(count(kNetworkedEntities, kMaxEntities), local);
+        g_pControlledEntity = nullptr;
+    }
+}
+
+// A weapon a client's soldier throws lives in a local slot until the server
+// answers with its own.
+TEST_F(EntityDamageTest, ClientsThrownWeaponLandsInALocalSlot)
+{
+    const struct { bool connected; bool local; } cases[] = { { false, false }, { true, true } };
+    for (const auto& c : cases)
+    {
+        g_Connected = false;
+        CBaseEntity* thrower = Soldier(0.0f);
+        ASSERT_NE(thrower, nullptr);
+        thrower->GiveWeapon(-1, WEAPON_G3_RIFLE, false);
+        g_Connected = c.connected;
+        CBaseEntity* pickup = DropWeapon(thrower, 0, 0.0f, 1.0f, 0.0f, false);
+        ASSERT_NE(pickup, nullptr) << c.connected;
+        EXPECT_EQ(pickup->m_ID >= kNetworkedEntities, c.local) << pickup->m_ID;
+    }
 }
 
 TEST_F(EntityDamageTest, RespawnLandsInTheTeamSquareAtRespawnHeight)
