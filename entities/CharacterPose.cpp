@@ -133,8 +133,9 @@ namespace
         CD3DSkinnedMesh* animation = Animation(previous.m_Id);
         if (gv_anim_blending < 1.0f || animation == nullptr || animation == current)
             return nullptr;
+        // The fade runs with the world's speed.
         const double elapsed = (now - previous.m_Start) * gv_worldspeed;
-        *weight = static_cast<float>(std::clamp(elapsed / (periodMs * gv_worldspeed), 0.0, 1.0));
+        *weight = static_cast<float>(std::clamp(elapsed / periodMs, 0.0, 1.0));
         if (*weight >= 1.0f)
             return nullptr;
         Animate(animation, previous.m_Time, h);

@@ -223,6 +223,17 @@ TEST_F(CharacterPoseTest, ChangedAnimationFadesIn)
     EXPECT_EQ(m_pSoldier->m_BlendWeights[0], 1.0f);
     EXPECT_EQ(m_pSoldier->m_BlendWeights[1], 1.0f);
 
+    // At double world speed the fades take half as long.
+    const float savedSpeed = gv_worldspeed;
+    gv_worldspeed = 2.0f;
+    m_Harness.Advance(50.0);
+    Pose(m_Idle, m_Idle);
+    m_Harness.Advance(50.0);
+    Pose(m_Idle, m_Idle);
+    gv_worldspeed = savedSpeed;
+    EXPECT_NEAR(m_pSoldier->m_BlendWeights[0], 100.0f / 200.0f, 1e-4f);
+    EXPECT_NEAR(m_pSoldier->m_BlendWeights[1], 100.0f / 400.0f, 1e-4f);
+
     if (fire == m_Run)
         Pose(m_Idle, m_Run), m_Harness.Advance(50.0);
     m_pSoldier->m_LastShotTime = m_Harness.Now() - 1.0;
