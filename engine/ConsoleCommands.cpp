@@ -13,6 +13,7 @@
 #include "city/Traffic.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDamage.h"
+#include "entities/EntityInventory.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "net/Client.h"
@@ -319,7 +320,7 @@ void CConsole::RunCommandOffline(int index, const ParsedLine& parsed)
     {
     case kShowMeTheMoney:
         if (g_pControlledEntity)
-            g_pControlledEntity->m_Cash += kCashGift;
+            AddCash(g_pControlledEntity, kCashGift);
         break;
     case kKill:
         if (g_pControlledEntity)

@@ -2,7 +2,6 @@
 #include "entities/BaseEntity.h"
 #include "platform/d3d9/D3DXMath.h"
 
-#include "engine/CallJournal.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/ConsoleVariables.h"
@@ -361,20 +360,6 @@ int32_t CBaseEntity::getDisplayableCurrentWeapon()
     if (weapon < 0 || weapon >= kMaxWeapons)
         return -1;
     return g_WeaponTable[weapon].m_ViewModel;
-}
-
-bool CBaseEntity::MeshRayTest(D3DXVECTOR3 /*start*/, D3DXVECTOR3 /*end*/, int32_t /*lod*/,
-                              D3DXVECTOR3* /*hitPoint*/, D3DXVECTOR3* /*normal*/, int32_t* /*bone*/,
-                              float* /*distance*/, int32_t* /*material*/, uint8_t /*rigid*/,
-                              uint8_t /*door*/, uint8_t /*collisionGroup*/)
-{
-    RecordCall("CBaseEntity::MeshRayTest");
-    return false;
-}
-
-void CBaseEntity::GiveWeapon(int32_t /*sourceSlot*/, int32_t /*weapon*/, bool /*log*/)
-{
-    RecordCall("CBaseEntity::GiveWeapon");
 }
 
 int32_t CBaseEntity::GetDefaultHealth()

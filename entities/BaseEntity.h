@@ -195,6 +195,25 @@ public:
                      D3DXVECTOR3* normal, int32_t* bone, float* distance, int32_t* material,
                      uint8_t rigid, uint8_t door, uint8_t collisionGroup);
 
+    // The sphere of the model radius around the entity (raised by the radius
+    // for humans) against the ray.
+    bool RaySphereTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
+    // The model the ray test and the bones use (entities/EntityMeshTest.h).
+    int32_t GetMeshModelType();
+    // The box of UpdateBoundingBox: a human's box of its height, else the
+    // model's box posed by bone 0; ±1 around the position without a model.
+    void BuildBoundingBox();
+    // World positions of a bone (the position for a bone outside 0..35), of
+    // a point in bone 15's space and of a point in any bone's space.
+    D3DXVECTOR3* GetBoneWorldPosition(D3DXVECTOR3* out, int32_t bone);
+    D3DXVECTOR3* GetHandBonePoint(D3DXVECTOR3* out, float x, float y, float z);
+    D3DXVECTOR3* GetBonePoint(D3DXVECTOR3* out, int32_t bone, const D3DXVECTOR3& point);
+    // The ids and times of both animation channels as the network sets them.
+    void SetAnimationState(int32_t idB, float timeA, float timeB, int32_t idA);
+    double AnimationClockWithin(int32_t animation);   // the clock modulo the animation's length
+
+    // Fills slot 0 with the weapon (ids 11 to 19; 10 empties it), its
+    // ammunition from the table or from the entity in the source slot.
     void GiveWeapon(int32_t sourceSlot, int32_t weapon, bool log);
 
     // Start health by class: soldier 100, treaded 2000, wheeled 1500,
@@ -372,7 +391,9 @@ public:
     AnimationTimers        m_AnimTimers;
     PreviousAnimation      m_PrevAnimA;
     PreviousAnimation      m_PrevAnimB;
-    float                  m_BlendWeights[2];
+    float                  m_BlendWeights[2];   // channel A and B over their previous animations, 0 to 1
+    int32_t                m_ShownAnimIds[2] = { -1, -1 };   // the ids the last pose showed, A and B
+    float                  m_ShownAnimTimes[2] = { 0.0f, 0.0f };
     IdleTimers             m_IdleTimers;
     D3DXVECTOR3            m_FlashLight;
     double                 m_FlashLightRemaining;

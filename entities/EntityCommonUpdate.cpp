@@ -779,11 +779,12 @@ void CBaseEntity::UpdateOrbitCamera()
 
 void CBaseEntity::UpdateBoundingBox()
 {
-    RecordCall("CBaseEntity::UpdateBoundingBox");
+    BuildBoundingBox();
 }
 
-D3DXVECTOR3 CBaseEntity::GetBoneWorldPosition(int32_t /*bone*/)
+D3DXVECTOR3 CBaseEntity::GetBoneWorldPosition(int32_t bone)
 {
-    RecordCall("CBaseEntity::GetBoneWorldPosition");
-    return m_vPosition;
+    D3DXVECTOR3 p;
+    GetBoneWorldPosition(&p, bone);
+    return p;
 }

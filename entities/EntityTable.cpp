@@ -621,8 +621,14 @@ const char* GetAIStateName(int32_t state)
     return name;
 }
 
+// A negative price would be a gift, and could wrap the cash: refused.
 bool CBaseEntity::SpendCash(int32_t amount)
 {
+    if (amount < 0)
+    {
+        g_Console.Printf("Error! Refused to spend a negative amount of cash (%d)!", amount);
+        return false;
+    }
     if (m_Cash < amount)
         return false;
     m_Cash -= amount;

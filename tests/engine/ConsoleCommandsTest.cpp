@@ -179,9 +179,12 @@ TEST_F(ConsoleCommands, ExitEndsTheMainLoop)
 TEST_F(ConsoleCommands, ControlledEntityCommands)
 {
     auto entity = std::make_unique<CBaseEntity>();
+    entity->m_Inventory[0].m_Weapon = kWeaponNone;
+    entity->m_Inventory[0].m_Clip = -1;   // any give would set the clip
     Execute("show_me_the_money");   // nothing without a controlled entity
     Execute("give_weapon 12");
-    EXPECT_FALSE(WasCalled("CBaseEntity::GiveWeapon"));
+    EXPECT_EQ(entity->m_Inventory[0].m_Weapon, kWeaponNone);
+    EXPECT_EQ(entity->m_Inventory[0].m_Clip, -1);
 
     g_pControlledEntity = entity.get();
     entity->m_Cash = 5;
@@ -195,7 +198,7 @@ TEST_F(ConsoleCommands, ControlledEntityCommands)
     EXPECT_FALSE(entity->m_bBurning);
     Execute("kill");
     EXPECT_EQ(entity->m_Health, 0);
-    EXPECT_TRUE(WasCalled("KillEntity"));
+    EXPECT_EQ(entity->m_State, kStateDead);
 }
 
 TEST_F(ConsoleCommands, GiveWeaponTakesOnlyRowsInUse)
@@ -214,9 +217,11 @@ TEST_F(ConsoleCommands, GiveWeaponTakesOnlyRowsInUse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);
-        ClearCallJournal();
+        entity->m_Inventory[0].m_Weapon = kFirstGivenWeapon;   // a give of any row replaces it
+        entity->m_Inventory[0].m_Clip = -1;                     // and sets the clip
         Execute(c.line);
-        EXPECT_EQ(WasCalled("CBaseEntity::GiveWeapon"), c.given);
+        EXPECT_EQ(entity->m_Inventory[0].m_Weapon, c.given ? 12 : kFirstGivenWeapon);
+        EXPECT_EQ(entity->m_Inventory[0].m_Clip == -1, !c.given);
     }
     memcpy(g_WeaponTable, saved, sizeof(saved));
 }

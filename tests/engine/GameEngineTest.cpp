@@ -17,6 +17,7 @@
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
 #include "ui/GUI.h"
+#include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -121,6 +123,11 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     ProvideSound();
     CCallTimeline timeline;
     timeline.WatchValue("entities:state rows", [] { return std::to_string(g_EntityStates[kMaxEntities - 1].slot); });
+    // The start fills the weapon table again. No stub runs between that and
+    // entering the game, so the timeline sees the rows at the entered game's
+    // first stub (its weather), after the entering lines.
+    memset(g_WeaponTable, 0, sizeof(g_WeaponTable));
+    timeline.WatchValue("weapons:rows", [] { return std::string(g_WeaponTable[kFirstGivenWeapon].m_Name); });
     timeline.WatchLog();
     timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
     g_GameStartTime = -1.0e9;
@@ -133,9 +140,9 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:Initializing Oculus SDK", "entities:state rows",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
                                          "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
-                                         "InitWeaponTable", "log:CGameEngine::[Entering game]",
-                                         "log:[CGameEngine::SetResolution]", "log:CDirect3D::[Changing resolution to",
-                                         "log:Window Resolution: ", "log:SETTING WEATHER CONDITION (",
+                                         "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
+                                         "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
+                                         "weapons:rows", "log:SETTING WEATHER CONDITION (",
                                          "HDRFormatsOnCreateDevice", "CreateGPUParticles", "InitRobots",
                                          "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
                                          "sound:update" }),

@@ -39,12 +39,6 @@ namespace
     const int kCarType = 176;     // a treaded vehicle type the shared update drives near the camera
     const int kPropType = 50;
 
-    bool WasCalled(const char* name)
-    {
-        const std::vector<std::string>& journal = GetCallJournal();
-        return std::find(journal.begin(), journal.end(), name) != journal.end();
-    }
-
     class CommonUpdateTest : public EntityUpdateTest
     {
     protected:
@@ -159,12 +153,14 @@ TEST_F(CommonUpdateTest, ImpactDamageGoesToTheSoldierOnceThroughItsCharacterBody
     soldier.AddImpactDamage(12.7f, 1.0f, 0.0f, 0.0f, 5);
     ClearCallJournal();
     Frame();
-    EXPECT_TRUE(WasCalled("CBaseEntity::ApplyDamage"));
+    EXPECT_EQ(soldier.m_Health, 100 - 12 * 2);   // whole points, doubled at the pelvis
+    EXPECT_EQ(soldier.m_DamageHistory.size(), 1u);
     EXPECT_EQ(soldier.m_ImpactDamage, 0.0f);
     EXPECT_EQ(soldier.m_ImpactAttacker, -1);
     ClearCallJournal();
     Frame();
-    EXPECT_FALSE(WasCalled("CBaseEntity::ApplyDamage"));
+    EXPECT_EQ(soldier.m_Health, 100 - 12 * 2);
+    EXPECT_EQ(soldier.m_DamageHistory.size(), 1u);
 }
 
 TEST_F(CommonUpdateTest, PropKeepsItsRigidBodyFarAwayAndFollowsIt)
@@ -546,7 +542,7 @@ TEST_F(CommonUpdateTest, EntityLeavingTheWorldSquareIsKilledOfflineOnly)
         Services().connected = c.connected;
         ClearCallJournal();
         soldier.UpdateCommon();
-        EXPECT_EQ(WasCalled("KillEntity"), c.killed) << c.x << ", " << c.z;
+        EXPECT_EQ(soldier.m_Health == 0 && soldier.m_State == kStateDead, c.killed) << c.x << ", " << c.z;
         g_pEntities[97] = nullptr;
     }
 }

@@ -1,0 +1,115 @@
+#include "entities/EntityCombatServices.h"
+
+#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "physics/Havok.h"
+
+namespace
+{
+    void PlayCue(const char* name)
+    {
+        g_Engine.m_XAudio.PlayCue(name);
+    }
+
+    void Play3DCue(const char* name, const D3DXVECTOR3& position)
+    {
+        g_Engine.m_XAudio.Play3DCue(name, &position);
+    }
+
+    void PlayPoliceChatter(int32_t kind)
+    {
+        g_Engine.m_XAudio.PlayPoliceChatter(kind);
+    }
+
+    void ShowHUDMessage(const char* /*text*/, double /*durationMs*/, float /*scale*/, int32_t /*kind*/)
+    {
+        RecordCall("ShowHUDMessage");
+    }
+
+    void ShowPopupMessage(const char* /*text*/, int32_t /*value*/, double /*durationMs*/, int32_t /*kind*/)
+    {
+        RecordCall("ShowPopupMessage");
+    }
+
+    void QueueHelp(int32_t /*id*/, double /*delayMs*/)
+    {
+        RecordCall("QueueHelpPopup");
+    }
+
+    void DispatchPolice(int32_t /*report*/, const D3DXVECTOR3& /*position*/, int32_t /*attacker*/)
+    {
+        RecordCall("DispatchPolice");
+    }
+
+    void CountOfflineKill(int32_t /*victimType*/)
+    {
+        RecordCall("CSteamworks::CountOfflineKill");
+    }
+
+    void CountOfflineDeath()
+    {
+        RecordCall("CSteamworks::CountOfflineDeath");
+    }
+
+    void AddOfflineXP(int32_t /*award*/)
+    {
+        RecordCall("CSteamworks::AddOfflineXP");
+    }
+
+    int32_t SpawnRagdoll(CBaseEntity* entity, int32_t hitLocation, float a, float b, bool hard,
+                         const D3DXVECTOR3& direction)
+    {
+        if (CHavok::m_pWorld == nullptr)
+            return -1;
+        return CHavok::SpawnRagdoll(entity->m_ID, direction.x, direction.y, direction.z, hitLocation, a, b, hard);
+    }
+
+    void RemoveRagdoll(int32_t ragdoll)
+    {
+        if (CHavok::m_pWorld != nullptr)
+            CHavok::RemoveRagdoll(ragdoll);
+    }
+
+    int32_t FindSeatOccupant(int32_t /*vehicleSlot*/)
+    {
+        RecordCall("FindSeatByVehicle");
+        return -1;
+    }
+
+    float GetFrameRate()
+    {
+        return 60.0f;
+    }
+
+    void ClearDeathView()
+    {
+        RecordCall("ClearDeathView");
+    }
+
+    bool IsHUDHidden()
+    {
+        return false;
+    }
+
+    void DrawDeathScreen(const char* /*countdown*/, const char* /*summary*/, bool /*box*/)
+    {
+        RecordCall("DrawDeathScreen");
+    }
+}
+
+const EntityCombatServices kGameEntityCombatServices = {
+    &PlayCue, &Play3DCue, &ShowHUDMessage, &ShowPopupMessage, &QueueHelp, &DispatchPolice, &PlayPoliceChatter,
+    &CountOfflineKill, &CountOfflineDeath, &AddOfflineXP, &SpawnRagdoll, &RemoveRagdoll, &FindSeatOccupant,
+    &GetFrameRate, &ClearDeathView, &IsHUDHidden, &DrawDeathScreen,
+};
+
+EntityCombatServices g_EntityCombatServices = kGameEntityCombatServices;
+
+int32_t g_PlayerKillerSlot = kKillerNone;
+double  g_PlayerLastHitTime = 0.0;
+TeamSpawnSquare g_TeamSpawnSquares[2] = {
+    { D3DXVECTOR3(kSpawnPointUnset, 0.0f, 0.0f), kDefaultSpawnCells },
+    { D3DXVECTOR3(kSpawnPointUnset, 0.0f, 0.0f), kDefaultSpawnCells },
+};
+int32_t g_TeamLossCounts[2] = { 0, 0 };
