@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,30 @@ namespace
 {
     const char kModelPath[] = "data\\models\\large.ms3d";
 
+    // The temporary data root, removed with everything in it when the
+    // program ends.
+    struct BenchFolder
+    {
+        char path[40] = "/tmp/skarnhold-modelbench-XXXXXX";
+        bool made = mkdtemp(path) != nullptr;
+        ~BenchFolder()
+        {
+            if (!made)
+                return;
+            sys::SetDataRoot("");
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    };
+
     // Makes the model once; the native path of the file.
     const std::string& LargeModel()
     {
         static std::string native = [] {
-            char folder[] = "/tmp/skarnhold-modelbench-XXXXXX";
-            if (!mkdtemp(folder))
+            static BenchFolder temporary;
+            if (!temporary.made)
                 abort();
+            const char* folder = temporary.path;
             sys::SetDataRoot(folder);
             sys::CreateDirectories("data\\models");
             MS3DFileData file;

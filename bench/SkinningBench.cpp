@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,25 @@ namespace
         return mesh;
     }
 
+    // The temporary data root, removed with everything in it when the
+    // program ends.
+    struct BenchFolder
+    {
+        char path[32] = "/tmp/skinning-bench-XXXXXX";
+        bool made = mkdtemp(path) != nullptr;
+        ~BenchFolder()
+        {
+            if (!made)
+                return;
+            sys::SetDataRoot("");
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    };
+
     struct Crowd
     {
+        BenchFolder folder;
         CD3DSkinnedMesh* upper = nullptr;
         CD3DSkinnedMesh* lower = nullptr;
         CD3DSkinnedMesh* body = nullptr;
@@ -87,9 +105,8 @@ namespace
 
         Crowd()
         {
-            char folder[] = "/tmp/skinning-bench-XXXXXX";
-            if (mkdtemp(folder))
-                sys::SetDataRoot(folder);
+            if (folder.made)
+                sys::SetDataRoot(folder.path);
             upper = BuildMesh("SoldierAnim_Shoot.ms3d", 1.0f);
             lower = BuildMesh("SoldierAnim_Run.ms3d", -1.0f);
             body = BuildMesh("Soldier.ms3d", 0.0f);

@@ -135,8 +135,7 @@ void CConsole::Printf(const char* format, ...)
     vsnprintf(line, sizeof(line), format, args);
     va_end(args);
 
-    memmove(m_Lines[1], m_Lines[0], sizeof(m_Lines[0]) * (kMaxLines - 1));
-    memcpy(m_Lines[0], line, sizeof(line));
+    memcpy(m_Lines.Push(), line, sizeof(line));
 
     if (g_Engine.m_LoggingOn)
     {
@@ -327,7 +326,7 @@ void CConsole::OnChar(WPARAM character)
 
 void CConsole::Clear()
 {
-    memset(m_Lines, 0, sizeof(m_Lines));
+    memset(&m_Lines, 0, sizeof(m_Lines));
     m_Suggestions.clear();
 }
 

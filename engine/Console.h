@@ -4,7 +4,8 @@
 // program reports progress and errors, and the game's text command line.
 //
 // Reporting: Printf formats one line, keeps it in the 250-line buffer (line 0
-// is the newest, the oldest falls off), passes it to the engine's HTML log
+// is the newest, the oldest falls off; a ring, so a new line costs one line's
+// copy, not a shift of the whole buffer), passes it to the engine's HTML log
 // as "<b>CConsole::[%s]</b>" while logging is on, and echoes it to standard
 // error for headless runs. Outside text (names, chat, file names) is passed
 // as an argument, never as the format.
@@ -58,6 +59,52 @@ extern CConsole& g_Console;
 // The build text that `version` prints.
 extern const char* const kConsoleVersionText;
 
+// The report buffer: a ring of kMaxLines lines read newest first, so
+// lines[0] is the newest wherever the ring's head stands. Zeroing the whole
+// object (memset) empties it. Range-for visits the lines newest first.
+template <int kCount, int kLength>
+struct CConsoleLines
+{
+    typedef char Line[kLength];
+
+    Line    m_Text[kCount];
+    int32_t m_Newest;      // slot of line 0, 0 to kCount - 1
+
+    Line&       operator[](int index)       { return m_Text[Slot(index)]; }
+
+    // For memset(lines, 0, sizeof(lines)), the way callers empty the buffer.
+    operator void*() { return this; }
+    const Line& operator[](int index) const { return m_Text[Slot(index)]; }
+
+    // Makes room for a new line 0 and returns it; the oldest line falls off.
+    Line& Push()
+    {
+        m_Newest = (m_Newest + kCount - 1) % kCount;
+        return m_Text[m_Newest];
+    }
+
+    template <typename Owner, typename Ref>
+    struct Iterator
+    {
+        Owner* owner;
+        int    index;
+        Ref  operator*() const { return (*owner)[index]; }
+        Iterator& operator++() { ++index; return *this; }
+        bool operator!=(const Iterator& other) const { return index != other.index; }
+    };
+    Iterator<CConsoleLines, Line&> begin() { return { this, 0 }; }
+    Iterator<CConsoleLines, Line&> end()   { return { this, kCount }; }
+    Iterator<const CConsoleLines, const Line&> begin() const { return { this, 0 }; }
+    Iterator<const CConsoleLines, const Line&> end() const   { return { this, kCount }; }
+
+private:
+    int Slot(int index) const
+    {
+        unsigned offset = static_cast<unsigned>(index) % static_cast<unsigned>(kCount);
+        return static_cast<int>((static_cast<unsigned>(m_Newest) + offset) % static_cast<unsigned>(kCount));
+    }
+};
+
 class CConsole
 {
 public:
@@ -100,7 +147,7 @@ public:
     int32_t                  m_ScrollOffset;     // lines scrolled back, 0 to 249
     bool                     m_CursorOn;         // blink phase of the input cursor
     char                     m_Input[kLineLength];
-    char                     m_Lines[kMaxLines][kLineLength];       // line 0 is the newest
+    CConsoleLines<kMaxLines, kLineLength> m_Lines;   // line 0 is the newest
     char                     m_History[kHistoryLines][kLineLength]; // slot 0 is the newest
     std::vector<std::string> m_Suggestions;      // completions, rebuilt on every drawing
 

@@ -28,7 +28,7 @@
 #include "render/HDRFrame.h"
 #include "render/Lights.h"
 #include "render/ParticleRing.h"
-#include "engine/ProcessMemory.h"
+#include "engine/EngineLog.h"
 #include "render/VisibilityCells.h"
 #include "terrain/Water.h"
 #include "world/Campaign.h"
@@ -90,7 +90,7 @@ void CGameEngine::Frame()
 {
     UpdateFrameStatistics();
     double t0 = GetTimerTime();
-    LogProcessMemory(this);
+    RefreshProcessMemory();
     m_FrameStartTime = GetTimerTime();
     ++m_UpdatedFrames;
     ProcessInput();

@@ -10,8 +10,8 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
 #include "platform/system/Window.h"
+#include "engine/EngineLog.h"
 #include "render/MemoryGraph.h"
-#include "engine/ProcessMemory.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +40,33 @@ namespace
 
     double s_FadeLastTime = 0.0;
     int    s_LongFrames = 0;
+
+    // The picture in the background slot: loading it costs far more than a
+    // loading screen's drawing, so it stays from one loading screen to the
+    // next and is loaded again only when another picture is chosen or the
+    // device has released it. The first frame drawn after the loading lets
+    // it go (ReleaseLoadingPictures).
+    const char* s_LoadedImage = nullptr;
+
+    void LoadLoadingPicture(CGameEngine& engine, const char* image)
+    {
+        if (g_pLoadingTextures[0] && s_LoadedImage == image)
+            return;
+        ReleaseDeviceObject(g_pLoadingTextures[0]);
+        ReleaseDeviceObject(g_pLoadingTextures[1]);
+        s_LoadedImage = nullptr;
+        if (engine.m_Package.LoadTexture(image, &g_pLoadingTextures[0], D3DX_DEFAULT, D3DPOOL_MANAGED, kColourKey))
+            s_LoadedImage = image;
+    }
+
+    void ReleaseLoadingPictures()
+    {
+        if (!g_pLoadingTextures[0] && !g_pLoadingTextures[1])
+            return;
+        ReleaseDeviceObject(g_pLoadingTextures[0]);
+        ReleaseDeviceObject(g_pLoadingTextures[1]);
+        s_LoadedImage = nullptr;
+    }
 
     void DrawRectangle(CGameEngine& engine, float x, float y, float width, float height, D3DCOLOR colour)
     {
@@ -101,14 +128,11 @@ void CGameEngine::ShowLoadingScreen(const char* text, CGameEngine* engine, const
         return;
     CDirect3D& d3d = engine->m_D3D;
     IDirect3DDevice9* device = d3d.m_pDevice;
-    LogProcessMemory(engine);
+    RefreshProcessMemory();
     if (text && text[0])
         snprintf(g_LoadingStatus, sizeof(g_LoadingStatus), "%s", text);
-    ReleaseDeviceObject(g_pLoadingTextures[0]);
-    ReleaseDeviceObject(g_pLoadingTextures[1]);
     bool headsetImage = !strstr(g_LoadingStatus, "multiplayer") && IsVRActive();
-    engine->m_Package.LoadTexture(headsetImage ? kHeadsetLoadingImage : kLoadingImage, &g_pLoadingTextures[0],
-                                  D3DX_DEFAULT, D3DPOOL_MANAGED, kColourKey);
+    LoadLoadingPicture(*engine, headsetImage ? kHeadsetLoadingImage : kLoadingImage);
     if (!d3d.ReadBackBufferDesc())
         return;
     int width = static_cast<int>(d3d.m_BackBufferDesc.Width);
@@ -141,8 +165,11 @@ void CGameEngine::DrawLoadingProgress(CGameEngine*, const char*, int)
 {
 }
 
+// Called by every rendered frame: a frame drawn means the loading is over,
+// so the loading picture goes.
 void CGameEngine::DrawFadeOverlay()
 {
+    ReleaseLoadingPictures();
     double now = GetTimerTime();
     double dt = (now - s_FadeLastTime) / 1000.0;
     if (dt < 0.0)

@@ -4,7 +4,6 @@
 #include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
-#include "engine/ProcessMemory.h"
 
 #include <climits>
 #include <cstdarg>
@@ -29,6 +28,22 @@ namespace
     // The local time this run's log was named after; the banner prints it.
     tm g_LogStartTime = {};
 
+    // The log kept open for the run, and the name it was opened by: a new
+    // name (a new log) closes it and opens the new one.
+    FILE* g_LogFile = nullptr;
+    char  g_LogFileOpenName[sizeof(CGameEngine::m_LogFileName)] = {};
+
+    FILE* OpenLogFile(const char* name)
+    {
+        if (g_LogFile && strcmp(g_LogFileOpenName, name) == 0)
+            return g_LogFile;
+        CloseLogFile();
+        g_LogFile = sys::OpenFile(name, "a");
+        if (g_LogFile)
+            snprintf(g_LogFileOpenName, sizeof(g_LogFileOpenName), "%s", name);
+        return g_LogFile;
+    }
+
     // The root folder: the data root when one is set, otherwise the working
     // folder, always absolute. False when it does not fit `size` (the text is
     // then cut, good for the banner only).
@@ -50,6 +65,7 @@ namespace
 // exists, and names this run's log. Without a usable name nothing is logged.
 void CGameEngine::CreateLogFileName()
 {
+    CloseLogFile();
     m_LogFileName[0] = '\0';
     bool rootFits = ReadRootDirectory(m_RootDirectory, sizeof(m_RootDirectory));
     time_t now = time(nullptr);
@@ -92,8 +108,9 @@ void WarnLogFileUnwritable(const char* logFileName)
     fprintf(stderr, "WARNING - Unable to write the log file '%s'; log lines are lost.\n", logFileName);
 }
 
-// One line of the HTML log, opened by its full path and closed again, so
-// the line survives a crash. A log that cannot be opened loses the line.
+// One line of the HTML log. The file stays open for the run and every line is
+// flushed to the system at once, so a crash of the program loses nothing. A
+// log that cannot be opened or written loses the line and says so once.
 void CGameEngine::WriteLogLine(const char* format, ...)
 {
     if (!m_LoggingOn)
@@ -109,18 +126,21 @@ void CGameEngine::WriteLogLine(const char* format, ...)
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
 
-    FILE* file = sys::OpenFile(m_LogFileName, "a+");
+    FILE* file = OpenLogFile(m_LogFileName);
     if (!file)
     {
         WarnLogFileUnwritable(m_LogFileName);
         return;
     }
-    LogProcessMemory(this);
+    RefreshProcessMemory();
     double gigabytes = static_cast<uint32_t>(m_ProcessMemory) / kBytesPerGigabyte;
     bool written = fprintf(file, "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
                            GetLogSeconds(), gigabytes, message) >= 0;
-    if (fclose(file) != 0 || !written)
+    if (fflush(file) != 0 || !written)
+    {
         WarnLogFileUnwritable(m_LogFileName);
+        CloseLogFile();   // the next line tries a fresh open
+    }
 }
 
 void WriteLogLine(const char* format, ...)
@@ -131,6 +151,14 @@ void WriteLogLine(const char* format, ...)
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
     g_Engine.WriteLogLine("%s", message);
+}
+
+void CloseLogFile()
+{
+    if (g_LogFile)
+        fclose(g_LogFile);
+    g_LogFile = nullptr;
+    g_LogFileOpenName[0] = '\0';
 }
 
 bool BuildLogFileName(char* out, size_t size, const char* root, const tm& localTime)

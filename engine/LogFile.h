@@ -6,9 +6,11 @@
 //   "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n"
 // CGameEngine::WriteLogLine appends a line (engine/GameEngineLog.cpp); the
 // console's reports reach it through CConsole::Printf. The file is opened by
-// its absolute path and closed again for every line, so everything written
-// survives a crash, and the working directory is never changed. A log that
-// cannot be opened or written is said once on standard error.
+// its absolute path once and kept open for the run; every line is flushed at
+// once, so everything written survives a crash of the program, and the
+// working directory is never changed. A log that cannot be opened or written
+// is said once on standard error. The working set is read at most once a
+// second (RefreshProcessMemory, engine/EngineLog.h).
 //
 // A run that starts in the same minute as an earlier one keeps the earlier
 // log: its own name gets a counter ("..._19-5_2.html").
@@ -39,6 +41,10 @@ bool BuildLogFileName(char* out, size_t size, const char* root, const tm& localT
 // Copies `text` into `out` with &, < and > written as HTML entities. Cut at
 // `size` without splitting an entity; always terminated. Returns `out`.
 char* EscapeLogText(const char* text, char* out, size_t size);
+
+// Closes the log kept open, if any; the next line opens the log named then.
+// Naming a new log (CreateLogFileName) does it too.
+void CloseLogFile();
 
 // Says on standard error that the log cannot be written, the first time
 // this happens for a given log file name; called by WriteLogLine.

@@ -59,6 +59,44 @@ namespace
         return MatchName(cached, wanted);
     }
 
+    // The folder part of a resolved path, spelled as the listings' keys are.
+    std::string FolderOf(const std::string& resolved)
+    {
+        size_t slash = resolved.find_last_of('/');
+        if (slash == std::string::npos)
+            return std::string();
+        return slash == 0 ? std::string("/") : resolved.substr(0, slash);
+    }
+
+    // Forgets one folder's listing; a root given with a trailing '/' keys its
+    // listing with it, so both spellings go.
+    void ForgetFolder(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        g_Listings.erase(folder);
+        g_Listings.erase(folder + "/");
+        if (folder.empty())
+            g_Listings.erase(".");
+    }
+
+    // A created or removed entry changes its folder's listing only.
+    void ForgetFolderOf(const std::string& resolved)
+    {
+        ForgetFolder(FolderOf(resolved));
+    }
+
+    // A removed or renamed entry may be a folder: its own listing and those
+    // below it go as well.
+    void ForgetEntry(const std::string& resolved)
+    {
+        ForgetFolderOf(resolved);
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        g_Listings.erase(resolved);
+        const std::string below = resolved + "/";
+        for (auto it = g_Listings.lower_bound(below); it != g_Listings.end() && it->first.starts_with(below);)
+            it = g_Listings.erase(it);
+    }
+
     std::string Join(const std::string& folder, const std::string& name)
     {
         if (folder.empty())
@@ -120,7 +158,7 @@ FILE* sys::OpenFile(const char* path, const char* mode)
     std::string resolved = ResolvePath(path);
     FILE* file = fopen(resolved.c_str(), mode);
     if (file && mode && (mode[0] == 'w' || mode[0] == 'a'))
-        ForgetCachedListings();
+        ForgetFolderOf(resolved);
     return file;
 }
 
@@ -135,7 +173,9 @@ bool sys::CreateDirectories(const char* path)
     std::string resolved = ResolvePath(path);
     std::error_code error;
     std::filesystem::create_directories(resolved, error);
-    ForgetCachedListings();
+    // Every folder on the way may have gained an entry.
+    for (std::string folder = resolved; !folder.empty() && folder != "/"; folder = FolderOf(folder))
+        ForgetFolderOf(folder);
     if (std::filesystem::is_directory(resolved, error))
         return true;
     LogError("Paths::[Unable to create the folder '%s']", resolved.c_str());
@@ -160,16 +200,19 @@ bool sys::ListDirectory(const char* path, std::vector<DirEntry>* entries)
 
 bool sys::RemoveFile(const char* path)
 {
-    bool removed = remove(ResolvePath(path).c_str()) == 0;
-    ForgetCachedListings();
+    std::string resolved = ResolvePath(path);
+    bool removed = remove(resolved.c_str()) == 0;
+    ForgetEntry(resolved);
     return removed;
 }
 
 bool sys::RenameFile(const char* from, const char* to)
 {
     std::string source = ResolvePath(from);
-    bool renamed = rename(source.c_str(), ResolvePath(to).c_str()) == 0;
-    ForgetCachedListings();
+    std::string target = ResolvePath(to);
+    bool renamed = rename(source.c_str(), target.c_str()) == 0;
+    ForgetEntry(source);
+    ForgetEntry(target);
     return renamed;
 }
 

@@ -10,7 +10,9 @@
 // Relative paths are taken from the data root: the current folder unless a
 // root has been set (tests give each case a temporary root of its own).
 // Folder listings are cached; a name that is not found triggers one fresh
-// listing of its folder, so files created since are seen. Safe to call from
+// listing of its folder, so files created since are seen. Creating, removing
+// or renaming through these functions forgets only the listings of the
+// folders that changed, so the other folders' look-ups stay cheap. Safe to call from
 // any thread.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 TEST(Console, StartsClosedAndEmptyWithTheCursorOn)
 {
@@ -36,6 +37,46 @@ TEST(Console, PrintfKeepsTheNewest250LinesNewestFirst)
     EXPECT_STREQ(console->m_Lines[0], "line 251");
     EXPECT_STREQ(console->m_Lines[1], "line 250");
     EXPECT_STREQ(console->m_Lines[249], "line 2");   // line 1 fell off
+}
+
+// The buffer is a ring: after it has gone round several times every line
+// still reads newest first, by index and by range-for, and the ways callers
+// empty it (memset, Clear) leave nothing behind.
+TEST(Console, LinesReadNewestFirstAfterTheRingHasWrapped)
+{
+    auto console = std::make_unique<CConsole>();
+    const int total = 3 * CConsole::kMaxLines + 17;
+    for (int i = 1; i <= total; ++i)
+        console->Printf("line %d", i);
+    std::vector<std::string> byIndex, byRange;
+    for (int k = 0; k < CConsole::kMaxLines; ++k)
+        byIndex.push_back(console->m_Lines[k]);
+    for (const char* line : console->m_Lines)
+        byRange.push_back(line);
+    ASSERT_EQ(byIndex.size(), size_t(CConsole::kMaxLines));
+    for (int k = 0; k < CConsole::kMaxLines; ++k)
+        ASSERT_EQ(byIndex[k], "line " + std::to_string(total - k)) << k;
+    EXPECT_EQ(byRange, byIndex);
+
+    console->m_Lines[0][0] = '\0';   // a caller blanking the newest line
+    EXPECT_STREQ(console->m_Lines[0], "");
+    EXPECT_EQ(std::string(console->m_Lines[1]), "line " + std::to_string(total - 1));
+
+    memset(console->m_Lines, 0, sizeof(console->m_Lines));
+    for (const char* line : console->m_Lines)
+        ASSERT_STREQ(line, "");
+    console->Printf("after memset");
+    EXPECT_STREQ(console->m_Lines[0], "after memset");
+    EXPECT_STREQ(console->m_Lines[1], "");
+    EXPECT_STREQ(console->m_Lines[CConsole::kMaxLines - 1], "");
+
+    console->Printf("before clear");
+    console->Clear();
+    for (const char* line : console->m_Lines)
+        ASSERT_STREQ(line, "");
+    console->Printf("after clear");
+    EXPECT_STREQ(console->m_Lines[0], "after clear");
+    EXPECT_STREQ(console->m_Lines[1], "");
 }
 
 TEST(Console, PrintfCutsLongLinesAndKeepsArgumentsLiteral)

@@ -279,3 +279,80 @@ TEST_F(LogFile, UnwritableLogIsSaidOnceOnStandardError)
         EXPECT_EQ(said.find(warning, first + 1), std::string::npos) << where << ": " << said;
     }
 }
+
+namespace
+{
+    // An engine timer the test moves by hand.
+    class HandTimer : public VX_Timer
+    {
+    public:
+        void   Reset() override { m_Time = 0.0; }
+        double GetTime() override { return m_Time; }
+        void   Pause() override {}
+        void   Resume() override {}
+        double m_Time = 0.0;
+    };
+}
+
+TEST(ProcessMemoryReading, DueOnceASecondOrWhenTheClockWentBack)
+{
+    struct Case { bool everRead; double lastMs, nowMs; bool due; };
+    const Case kCases[] = {
+        { false, 0.0,    0.0,    true  },   // never read
+        { true,  1000.0, 1000.0, false },
+        { true,  1000.0, 1999.0, false },
+        { true,  1000.0, 2000.0, true  },
+        { true,  5000.0, 10.0,   true  },   // a new timer
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(ProcessMemoryReadingDue(c.everRead, c.lastMs, c.nowMs), c.due)
+            << c.everRead << " " << c.lastMs << " " << c.nowMs;
+}
+
+// Lines within a second show the figure read for the first of them; the line
+// a second later reads it again.
+TEST_F(LogFile, MemoryFigureIsReadAtMostOnceASecond)
+{
+    HandTimer timer;
+    timer.m_Time = 1.0e12;   // beyond any reading an earlier test made
+    VX_Timer* saved = g_Engine.m_pTimer;
+    g_Engine.m_pTimer = &timer;
+    WriteLogLine("reads the figure");
+    const int32_t kMarker = 3 * 107374182;   // 0.3 GBytes, not this process's figure
+    g_Engine.m_ProcessMemory = kMarker;
+    timer.m_Time += kProcessMemoryIntervalMs - 1.0;
+    WriteLogLine("within the second");
+    RefreshProcessMemory();
+    int32_t withinSecond = g_Engine.m_ProcessMemory;
+    timer.m_Time += 1.0;
+    WriteLogLine("a second later");
+    int32_t secondLater = g_Engine.m_ProcessMemory;
+    g_Engine.m_pTimer = saved;
+
+    EXPECT_EQ(withinSecond, kMarker);
+    EXPECT_NE(secondLater, kMarker);
+    std::vector<std::string> lines = ReadLog();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[1].find("[0.3000 GBytes RAM Used]"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find("[0.3000 GBytes RAM Used]"), std::string::npos) << lines[2];
+}
+
+// The log stays open between lines; a new name (a new log) is written from
+// its next line on, and going back to the first name appends to it.
+TEST_F(LogFile, LinesFollowTheLogNameInUse)
+{
+    std::string first = g_Engine.m_LogFileName;
+    std::string second = m_Root.Native("Data/LogFiles/other.html");
+    WriteLogLine("one");
+    snprintf(g_Engine.m_LogFileName, sizeof(g_Engine.m_LogFileName), "%s", second.c_str());
+    WriteLogLine("two");
+    snprintf(g_Engine.m_LogFileName, sizeof(g_Engine.m_LogFileName), "%s", first.c_str());
+    WriteLogLine("three");
+
+    std::vector<std::string> messages;
+    for (const std::string& line : ReadLog())
+        messages.push_back(MessageOf(line));
+    EXPECT_EQ(messages, (std::vector<std::string>{ "one", "three" }));
+    std::string other = m_Root.ReadFile("Data/LogFiles/other.html");
+    EXPECT_EQ(MessageOf(other.substr(0, other.size() - 1)), "two") << other;
+}

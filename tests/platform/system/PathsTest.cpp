@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 TEST(PathResolver, FindsExistingFilesWhateverTheCaseAndSeparators)
 {
@@ -58,4 +59,56 @@ TEST(PathResolver, ReportsMissingFilesAndListsFolders)
     for (const sys::DirEntry& entry : entries)
         EXPECT_EQ(entry.isDirectory, entry.name == "sub");
     EXPECT_FALSE(sys::ListDirectory("c:\\Vormelt\\Pellworth", &entries));
+}
+
+// Writing through the resolver forgets the cached listing of the folder that
+// changed, and only that one. Seen through a second spelling made behind the
+// resolver's back: a fresh listing finds the exact spelling, a kept one still
+// offers the other case.
+TEST(PathResolver, ChangesForgetOnlyTheListingOfTheFolderThatChanged)
+{
+    struct Case
+    {
+        const char* what;
+        bool (*change)();
+    };
+    const Case kCases[] = {
+        { "open for writing", [] {
+              FILE* file = sys::OpenFile("logs\\new.html", "a");
+              return file && fclose(file) == 0;
+          } },
+        { "create a folder", [] { return sys::CreateDirectories("logs\\sub"); } },
+        { "remove a file", [] { return sys::RemoveFile("logs\\old.txt"); } },
+        { "rename a file", [] { return sys::RenameFile("logs\\old.txt", "logs\\older.txt"); } },
+    };
+    for (const Case& c : kCases)
+    {
+        TempRoot root;
+        root.WriteFile("logs/Note.txt", "");
+        root.WriteFile("logs/old.txt", "");
+        root.WriteFile("other/Item.txt", "");
+        ASSERT_EQ(sys::ResolvePath("logs\\note.txt"), root.Native("logs/Note.txt"));
+        ASSERT_EQ(sys::ResolvePath("other\\item.txt"), root.Native("other/Item.txt"));
+        // Behind the resolver's back: TempRoot's own writes forget every listing.
+        std::ofstream(root.Native("logs/note.txt")) << "";
+        std::ofstream(root.Native("other/item.txt")) << "";
+
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_EQ(sys::ResolvePath("logs\\note.txt"), root.Native("logs/note.txt")) << c.what << ": listed again";
+        EXPECT_EQ(sys::ResolvePath("other\\item.txt"), root.Native("other/Item.txt")) << c.what << ": kept";
+    }
+}
+
+// A folder removed or renamed takes the listings below it along: a new
+// folder of the old name is listed afresh.
+TEST(PathResolver, RenamedFolderTakesItsListingsAlong)
+{
+    TempRoot root;
+    root.WriteFile("maps/old/area/Town.xml", "");
+    ASSERT_EQ(sys::ResolvePath("maps\\old\\area\\town.xml"), root.Native("maps/old/area/Town.xml"));
+    ASSERT_TRUE(sys::RenameFile("maps\\old", "maps\\kept"));
+    std::filesystem::create_directories(root.Native("maps/old/area"));
+    std::ofstream(root.Native("maps/old/area/town.xml")) << "";
+    EXPECT_EQ(sys::ResolvePath("maps\\old\\area\\town.xml"), root.Native("maps/old/area/town.xml"));
+    EXPECT_EQ(sys::ResolvePath("maps\\kept\\area\\TOWN.xml"), root.Native("maps/kept/area/Town.xml"));
 }
