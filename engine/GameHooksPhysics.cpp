@@ -11,6 +11,7 @@
 #include "physics/PropBuoyancyAction.h"
 
 #include "engine/GameEngine.h"
+#include "entities/CharacterPose.h"
 #include "entities/EntityPath.h"
 #include "net/Client.h"
 #include "render/DecalPool.h"
@@ -43,6 +44,14 @@ namespace
     {
         return g_MainMenuVisualization != 0;
     }
+
+    // A human in the character pass is posed and placed as every other pass
+    // that draws one: its own animation channels, clothing and position.
+    bool PoseHumanForCharacterPass(CBaseEntity* human, ID3DXEffect* effect)
+    {
+        SetGPUCharacterConstants(human, kHumanBodyModel, 0, kCharacterPassPoseRate);
+        return SetCharacterDrawConstants(human, effect, kMaxCharacterJoints);
+    }
 }
 
 constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
@@ -63,5 +72,5 @@ constinit NavPathServices g_NavPathServices    = kGameNavPathServices;
 constexpr SkinnedMeshServices kGameSkinnedMeshServices = { &MainMenuRobotShadow, &IsMainMenuVisualization };
 constinit SkinnedMeshServices g_SkinnedMeshServices    = kGameSkinnedMeshServices;
 
-constexpr CharacterRenderServices kGameCharacterRenderServices = { &IsCellVisible };
+constexpr CharacterRenderServices kGameCharacterRenderServices = { &IsCellVisible, &PoseHumanForCharacterPass };
 constinit CharacterRenderServices g_CharacterRenderServices    = kGameCharacterRenderServices;

@@ -269,9 +269,10 @@ namespace
         const float turretYaw = owner ? -owner->m_AnimValue : 0.0f;
         int model = record.m_nKind == kKindLargeField ? kLargeFieldModel
                     : record.m_nKind == kKindBaseShield ? kBaseShieldModel : kSmallFieldModel;
+        const bool human = record.m_nKind == kKindOutline && owner && owner->GetPhysicsType() == kPhysicsHuman;
         if (record.m_nKind == kKindOutline && owner)
         {
-            model = owner->m_Type;
+            model = human ? kHumanBodyModel : owner->m_Type;
             record.m_vPosition = owner->m_vPosition;
             record.m_fScale = kModelScale;
         }
@@ -307,9 +308,12 @@ namespace
                     translation.y -= kFloatingVehicleDrop;
             }
         }
-        mesh->AnimateJoints(time, 0, 0, turretYaw, 0.0f, 0.0f, 0.0f, 0.0f, record.m_nOwner, world);
-        SetJointMatrices(effect, mesh, nullptr);
-        SetVector3(effect, "gGPUCharacterTranslation", translation);
+        if (!human || !g_CharacterRenderServices.m_pfnPoseHuman(owner, effect))
+        {
+            mesh->AnimateJoints(time, 0, 0, turretYaw, 0.0f, 0.0f, 0.0f, 0.0f, record.m_nOwner, world);
+            SetJointMatrices(effect, mesh, nullptr);
+            SetVector3(effect, "gGPUCharacterTranslation", translation);
+        }
         SetSharedMatrices(effect, scene);
         const char* technique = record.m_nKind == kKindBaseShield ? "RenderBaseShield"
                                 : record.m_nKind == kKindOutline  ? "RenderOutlineNoZBuffering"

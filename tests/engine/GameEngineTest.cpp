@@ -132,6 +132,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     timeline.WatchValue("sound:update", [] { return std::to_string(g_Engine.m_XAudio.m_UpdateParity); });
     g_GameStartTime = -1.0e9;
     Start(EGraphicsBackend::kRecording, "gv_use_oculus_vr_dk2 1\n");
+    if (IsSkipped())
+        return;
     ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
     // Entering the game is a game start for the pad rule, on the restarted clock.
     EXPECT_GE(g_GameStartTime, 0.0);
@@ -142,12 +144,16 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
-                                         "weapons:rows", "log:SETTING WEATHER CONDITION (",
+                                         "log:SETTING WEATHER CONDITION (",
                                          "HDRFormatsOnCreateDevice", "CreateGPUParticles", "InitRobots",
                                          "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
                                          "sound:update" }),
               "")
         << timeline.Dump();
+    // The weapon table and the weather both fill without a stub between them,
+    // so the timeline cannot order the two; the table is filled after the
+    // client starts and before the device's formats are made.
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "HDRFormatsOnCreateDevice" }), "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
@@ -206,6 +212,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
 TEST_F(StartedEngine, WritesTheStatusLineEveryTwoAndAHalfSeconds)
 {
     Start(EGraphicsBackend::kRecording);
+    if (IsSkipped())
+        return;
     static int64_t fakeNs = 0;
     fakeNs = sys::ReadCounter() + 100'000'000'000;
     sys::SetCounterSource([] { return fakeNs; });
@@ -241,6 +249,8 @@ TEST_F(StartedEngine, WritesTheStatusLineEveryTwoAndAHalfSeconds)
 TEST_F(StartedEngine, AHeadsetThatTakesNoFrameStillPresentsThroughTheDevice)
 {
     Start(EGraphicsBackend::kRecording);
+    if (IsSkipped())
+        return;
     CGraphicsJournal* journal = g_Engine.m_D3D.m_pDevice->GetJournal();
     ASSERT_NE(journal, nullptr);
     gv_use_oculus_vr_dk2 = 1.0f;     // no headset is open
@@ -265,6 +275,8 @@ TEST_F(StartedEngine, AHeadsetThatTakesNoFrameStillPresentsThroughTheDevice)
 TEST_F(StartedEngine, RunsAHundredFramesOnTheGlBackendAndSavesAScreenshot)
 {
     Start(EGraphicsBackend::kGl);
+    if (IsSkipped())
+        return;
     for (int frame = 0; frame < 100; ++frame)
         g_Engine.Frame();
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);

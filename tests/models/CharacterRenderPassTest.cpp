@@ -22,7 +22,7 @@
 
 namespace
 {
-    const int kModels[] = { 16, 112, 113, 117, 118, 119, 120, 263, 300 };
+    const int kModels[] = { 6, 16, 112, 113, 117, 118, 119, 120, 263, 300 };   // 6: the human body
 
     class CTestEntity : public CBaseEntity
     {
@@ -196,6 +196,37 @@ TEST_F(CharacterRenderPass, OutlinesSkipNearOwnersAndThePlayersVehicle)
     g_SeatTable[0] = SeatEntry{ 10, 11, 0 };
     Render();
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 0);
+}
+
+// A human's outline is drawn with the body model, posed by the entity side;
+// when that fails the pass poses the body itself. Other owners never ask.
+TEST_F(CharacterRenderPass, HumansArePosedByTheEntitySide)
+{
+    static std::vector<CBaseEntity*> s_Posed;
+    static bool s_Answer;
+    s_Posed.clear();
+    CharacterRenderServices services = kGameCharacterRenderServices;
+    services.m_pfnPoseHuman = [](CBaseEntity* human, ID3DXEffect*) {
+        s_Posed.push_back(human);
+        return s_Answer;
+    };
+    g_CharacterRenderServices = services;
+    CTestEntity* soldier = Place(12, 300, kPhysicsHuman, D3DXVECTOR3(500, 0, 0));
+    Place(10, 300, kPhysicsTreaded, D3DXVECTOR3(-500, 0, 0));
+    g_EntityRenderRecords[0].Set(12, 0, 0, 0, 1, 5, 0, 255);
+    g_EntityRenderRecords[1].Set(10, 0, 0, 0, 1, 5, 0, 255);
+    const auto translations = [this] { return Count("EffectSet:gGPUCharacterTranslation"); };
+
+    s_Answer = true;
+    Render();
+    EXPECT_EQ(s_Posed, std::vector<CBaseEntity*>{ soldier });
+    EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 2);
+    EXPECT_EQ(translations(), 1);   // the vehicle's only: the soldier was placed by the entity side
+
+    s_Answer = false;
+    Render();
+    EXPECT_EQ(translations(), 2);   // a soldier that could not be posed is posed by the pass
+    g_CharacterRenderServices = kGameCharacterRenderServices;
 }
 
 TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
