@@ -8,6 +8,7 @@
 #include "entities/EntityDescription.h"
 #include "entities/EntityModels.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/TextureBank.h"
 #include "tools/fixtures/CityBuildingModels.h"
 #include "tools/fixtures/EntitySet.h"
 #include "tools/fixtures/RoadPieceModels.h"
@@ -57,7 +58,7 @@ namespace
         int         colours;                  // at least this many colour groups
     };
     const PieceFrame kFrames[] = {
-        { 233, "road_piece", -55.0f, 55.0f, 0.0f, 1.0f, 0.6f, 5 },     // asphalt, two line colours, kerb, paving
+        { 233, "road_piece", -55.0f, 55.0f, 0.0f, 1.0f, 0.6f, 4 },     // asphalt, two line colours, paving
         { 234, "road_corner", 0.0f, 1.0f, 0.0f, 1.0f, 0.6f, 2 },       // paving and kerb
         { 235, "road_junction", -1.0f, 1.0f, -1.0f, 1.0f, 0.0f, 1 },
         { 245, "sidewalk_strip", -0.5f, 0.5f, 0.0f, 1.0f, 0.6f, 3 },   // two shades of slab and the kerb
