@@ -1,7 +1,9 @@
 // tools/MakeBuildings.cpp
 //
-// Makes the models of the buildings that the procedural city places in its
-// lots (tools/fixtures/CityBuildingModels.h): for every building stem
+// Makes the models of the city's fabric: the buildings that the procedural
+// city places in its lots (tools/fixtures/CityBuildingModels.h) and the road,
+// sidewalk and fence pieces that the road and ground meshes are laid from
+// (tools/fixtures/RoadPieceModels.h): for every stem
 // "data\models\<stem>_LOD0.ms3d" and "..._LOD1.ms3d", and the maps that
 // colour them. Run at build time:
 //
@@ -11,6 +13,7 @@
 // file was written.
 #include "platform/system/Paths.h"
 #include "tools/fixtures/CityBuildingModels.h"
+#include "tools/fixtures/RoadPieceModels.h"
 
 #include <cstdio>
 
@@ -22,8 +25,11 @@ int main(int argc, char** argv)
         return 2;
     }
     sys::SetDataRoot(argv[2]);
-    if (!citybuildings::WriteAll())
+    const bool buildings = citybuildings::WriteAll();
+    const bool pieces = roadpieces::WriteAll();
+    if (!buildings || !pieces)
         return 1;
-    printf("MakeBuildings: %d building models written\n", static_cast<int>(citybuildings::Stems().size()));
+    printf("MakeBuildings: %d building models and %d road pieces written\n",
+           static_cast<int>(citybuildings::Stems().size()), static_cast<int>(roadpieces::Pieces().size()));
     return 0;
 }
