@@ -5,7 +5,6 @@
 
 GameplayEventTrigger::GameplayEventTrigger()
     : m_Type(-1),
-      m_pDefinition(nullptr),
       m_Value(-1),
       m_LastUsed(0.0),
       m_SourceEntity(-1),

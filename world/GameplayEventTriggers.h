@@ -16,12 +16,12 @@
 #pragma once
 
 #include "engine/OrientedBox.h"
+#include "world/Campaign.h"
 
 #include <cstdint>
 #include <vector>
 
 class CGameEngine;
-struct TriggerDefinition;
 
 const int kGameplayTextLength = 128;
 
@@ -35,7 +35,7 @@ struct GameplayEventTrigger
     GameplayEventTrigger();   // the initial values below
 
     int32_t            m_Type;            // gameplay event type, -1 none
-    TriggerDefinition* m_pDefinition;     // the campaign trigger of the same name; not owned
+    TriggerRef         m_Definition;      // the campaign trigger of the same name, by index
     int32_t            m_Value;
     double             m_LastUsed;        // ms
     OrientedBox        m_Box;             // identity, half extents 1, 1, 1
@@ -51,7 +51,7 @@ struct GameplayInteraction
     int32_t            m_Target;          // entity slot the event acts on, -1 none
     int32_t            m_Value;
     char               m_Text[kGameplayTextLength];
-    TriggerDefinition* m_pDefinition;     // may be null
+    TriggerRef         m_Definition;      // may name no trigger
     uint8_t            m_Flags;
 };
 
