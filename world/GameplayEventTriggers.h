@@ -11,6 +11,9 @@
 // GameplayInteraction, the record in which an entity is also offered its
 // interactions with other entities (enter a vehicle, pick up an item...).
 //
+// A trigger names its campaign trigger by index (TriggerRef), so reloading
+// the campaign leaves it naming nothing rather than freed memory.
+//
 // Threads: main thread only. Lifetime: the list is empty at start, rebuilt by
 // every world population and emptied at program exit.
 #pragma once
@@ -67,6 +70,18 @@ struct GameplayEventTriggerList
 
 extern GameplayEventTriggerList g_GameplayEventTriggers;
 
-// Rebuilds the list from the building models and the world triggers.
+// Gameplay event types the triggers carry.
+const int32_t kGameplayEventToolTip = 0;
+const int32_t kGameplayEventOpenDoor = 1;
+const int32_t kGameplayEventObjectiveComplete = 13;
+
+// Rebuilds the list from the building models and the world triggers, then
+// clears the campaign's fired flags. A model group with no triangles gives no
+// box and is skipped; so is a building whose type has no model.
 void AddGameplayEventTriggers(CGameEngine* engine);
 void ClearGameplayEventTriggers();
+int32_t GetGameplayEventTriggerCount();
+// The record at the index; null for an index outside the list.
+GameplayEventTrigger* GetGameplayEventTrigger(int32_t index);
+// Stamps the trigger as used now and fills the interaction from it.
+bool BuildInteractionFromTrigger(GameplayEventTrigger* trigger, GameplayInteraction* interaction);
