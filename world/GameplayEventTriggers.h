@@ -11,17 +11,20 @@
 // GameplayInteraction, the record in which an entity is also offered its
 // interactions with other entities (enter a vehicle, pick up an item...).
 //
+// A trigger names its campaign trigger by index (TriggerRef), so reloading
+// the campaign leaves it naming nothing rather than freed memory.
+//
 // Threads: main thread only. Lifetime: the list is empty at start, rebuilt by
 // every world population and emptied at program exit.
 #pragma once
 
 #include "engine/OrientedBox.h"
+#include "world/Campaign.h"
 
 #include <cstdint>
 #include <vector>
 
 class CGameEngine;
-struct TriggerDefinition;
 
 const int kGameplayTextLength = 128;
 
@@ -35,7 +38,7 @@ struct GameplayEventTrigger
     GameplayEventTrigger();   // the initial values below
 
     int32_t            m_Type;            // gameplay event type, -1 none
-    TriggerDefinition* m_pDefinition;     // the campaign trigger of the same name; not owned
+    TriggerRef         m_Definition;      // the campaign trigger of the same name, by index
     int32_t            m_Value;
     double             m_LastUsed;        // ms
     OrientedBox        m_Box;             // identity, half extents 1, 1, 1
@@ -51,7 +54,7 @@ struct GameplayInteraction
     int32_t            m_Target;          // entity slot the event acts on, -1 none
     int32_t            m_Value;
     char               m_Text[kGameplayTextLength];
-    TriggerDefinition* m_pDefinition;     // may be null
+    TriggerRef         m_Definition;      // may name no trigger
     uint8_t            m_Flags;
 };
 
@@ -67,6 +70,18 @@ struct GameplayEventTriggerList
 
 extern GameplayEventTriggerList g_GameplayEventTriggers;
 
-// Rebuilds the list from the building models and the world triggers.
+// Gameplay event types the triggers carry.
+const int32_t kGameplayEventToolTip = 0;
+const int32_t kGameplayEventOpenDoor = 1;
+const int32_t kGameplayEventObjectiveComplete = 13;
+
+// Rebuilds the list from the building models and the world triggers, then
+// clears the campaign's fired flags. A model group with no triangles gives no
+// box and is skipped; so is a building whose type has no model.
 void AddGameplayEventTriggers(CGameEngine* engine);
 void ClearGameplayEventTriggers();
+int32_t GetGameplayEventTriggerCount();
+// The record at the index; null for an index outside the list.
+GameplayEventTrigger* GetGameplayEventTrigger(int32_t index);
+// Stamps the trigger as used now and fills the interaction from it.
+bool BuildInteractionFromTrigger(GameplayEventTrigger* trigger, GameplayInteraction* interaction);
