@@ -24,6 +24,7 @@ layout(std140) uniform FixedBlock
     ivec4 u_Flags2;
     ivec4 u_ColorStage[4];
     ivec4 u_AlphaStage[4];
+    ivec4 u_Flags3;
 };
 )";
 
@@ -146,6 +147,13 @@ bool AlphaPasses(float alpha)
     return true;
 }
 
+// D3DRS_SRGBWRITEENABLE: encode after the alpha test, as the pipeline writes.
+vec3 ToSrgb(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
 float FogFactor(float distance)
 {
     int mode = int(u_Fog.w);
@@ -167,6 +175,8 @@ void main()
         current.rgb = mix(u_FogColor.rgb, current.rgb, clamp(FogFactor(v_FogDistance), 0.0, 1.0));
     if (!AlphaPasses(current.a))
         discard;
+    if (u_Flags3.x != 0)
+        current.rgb = ToSrgb(current.rgb);
     o_Color0 = current;
     o_Color1 = current;
     o_Color2 = current;
@@ -355,6 +365,7 @@ void CGlFixedFunction::Fill(const DeviceState& state, bool pretransformed, bool 
     b.flags2[1] = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
     b.flags2[2] = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE ? 1 : 0;
     b.flags2[3] = rs[D3DRS_COLORVERTEX] && vertexColor ? 1 : 0;
+    b.flags3[0] = rs[D3DRS_SRGBWRITEENABLE] ? 1 : 0;
     bool live = true;
     for (int s = 0; s < kFixedStages; ++s)
     {

@@ -7,7 +7,7 @@
 // colour and alpha operations (SELECTARG, MODULATE 1x/2x/4x, ADD, ADDSIGNED,
 // SUBTRACT; arguments DIFFUSE, CURRENT, TEXTURE, TFACTOR, SPECULAR with
 // COMPLEMENT and ALPHAREPLICATE), specular add, fog (linear, exp, exp2) and
-// the alpha test. A stage with no 2D texture reads opaque white. The same
+// the alpha test, then sRGB write. A stage with no 2D texture reads opaque white. The same
 // colour goes to every bound target.
 //
 // Every setting lives in one uniform block, rebuilt from the device state
@@ -49,7 +49,8 @@ private:
         int32_t flags[4];           // pretransformed, alpha function, alpha reference, depth remap
         int32_t flags2[4];          // lighting, specular, fog, vertex colour
         int32_t colorStage[kFixedStages][4];   // operation, argument 1, argument 2, textured
-        int32_t alphaStage[kFixedStages][4];   // operation, argument 1, argument 2, unused
+        int32_t alphaStage[kFixedStages][4];   // operation, argument 1, argument 2, texture coordinate set
+        int32_t flags3[4];          // sRGB write, unused
     };
 
     void Fill(const DeviceState& state, bool pretransformed, bool vertexColor, bool texture2D[kFixedStages]);
