@@ -305,8 +305,11 @@ bool CGlFixedFunction::Build(bool clipControl)
     }
     glGenBuffers(1, &m_Buffer);
     glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(Block), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    GLint align = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    m_Stride = (static_cast<GLintptr>(sizeof(Block)) + align - 1) / align * align;
+    m_Head = 0;
     return true;
 }
 
@@ -317,8 +320,17 @@ void CGlFixedFunction::Prepare(const DeviceState& state, bool pretransformed, bo
     Fill(state, pretransformed, vertexColor, texture2D);
     if (m_SentValid && std::memcmp(&m_Block, &m_Sent, sizeof m_Block) == 0)
         return;
+    // Each new block goes to a fresh place in the ring, so no draw still in
+    // flight reads storage being written; a full ring is orphaned.
     glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof m_Block, &m_Block);
+    if (m_Head + m_Stride > kRingBytes)
+    {
+        glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+        m_Head = 0;
+    }
+    glBufferSubData(GL_UNIFORM_BUFFER, m_Head, sizeof m_Block, &m_Block);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, m_Buffer, m_Head, sizeof m_Block);
+    m_Head += m_Stride;
     m_Sent = m_Block;
     m_SentValid = true;
 }

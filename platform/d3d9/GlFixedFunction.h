@@ -11,7 +11,9 @@
 // colour goes to every bound target.
 //
 // Every setting lives in one uniform block, rebuilt from the device state
-// before each draw and sent only when it differs from the last one.
+// before each draw and sent only when it differs from the last one, each time
+// to a new place in a ring of blocks so the driver never waits on a draw that
+// still reads the previous one.
 #pragma once
 
 #include "platform/d3d9/Renderer9.h"
@@ -55,8 +57,12 @@ private:
 
     void Fill(const DeviceState& state, bool pretransformed, bool vertexColor, bool texture2D[kFixedStages]);
 
+    static const GLintptr kRingBytes = 256 * 1024;
+
     GLuint m_Program = 0;
-    GLuint m_Buffer = 0;
+    GLuint m_Buffer = 0;        // a ring of blocks, one per change
+    GLintptr m_Stride = 0;      // a block rounded up to the binding alignment
+    GLintptr m_Head = 0;
     bool   m_RemapDepth = false;
     Block  m_Block{};
     Block  m_Sent{};
