@@ -8,7 +8,8 @@
 // Each is drawn through the device on the gl backend and with hand-written
 // GL calls in a context of their own. Each iteration ends with glFinish, so
 // both pay for the pixels too. Shaders are compiled and first drawn before
-// timing starts. Prints both times per workload and their ratio.
+// timing starts, and each workload is drawn untimed until its time settles
+// before every run of it. Prints both times per workload and their ratio.
 //
 // Runs headless (SDL's offscreen video driver) unless SDL_VIDEODRIVER says otherwise.
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -720,6 +721,31 @@ void main()
     bool       g_Ready = false;
     Timing     g_LayerEffects, g_PlainEffects;
 
+    template <class Work> double TimeOnce(Work work)
+    {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The software renderer rebuilds its shader variants for a context after
+    // the other context drew (the first plain-GL streams after the layer's
+    // took seconds, then tens of milliseconds): each workload runs untimed
+    // until two runs in a row agree within a fifth, so both sides are
+    // measured in their steady state.
+    template <class Work> void WarmUp(Work work)
+    {
+        const int kMaxWarmUps = 12;
+        double previous = TimeOnce(work);
+        for (int i = 1; i < kMaxWarmUps; ++i)
+        {
+            double now = TimeOnce(work);
+            if (now <= previous * 1.2 && previous <= now * 1.2)
+                return;
+            previous = now;
+        }
+    }
+
     template <class Work>
     void RunTimed(benchmark::State& state, Work work, Timing& timing, int64_t itemsPerIteration)
     {
@@ -728,6 +754,7 @@ void main()
             state.SkipWithError("no gl device");
             return;
         }
+        WarmUp(work);
         for (auto _ : state)
         {
             auto start = std::chrono::steady_clock::now();

@@ -199,8 +199,9 @@ HRESULT CDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** ppDecl)
 }
 
 // An FVF code becomes its declaration: position, blend weights are not used
-// by the game, then normal, point size, diffuse, specular and the texture
-// coordinate pairs, packed in that order.
+// by the game, then normal, diffuse, specular and the texture coordinate
+// pairs, packed in that order. A point size per vertex is refused by SetFVF:
+// no program of this layer reads one.
 CVertexDeclaration9* CDevice9::DeclarationForFVF(uint32_t fvf)
 {
     auto found = m_FvfDeclarations.find(fvf);
@@ -221,8 +222,6 @@ CVertexDeclaration9* CDevice9::DeclarationForFVF(uint32_t fvf)
         add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0, 16);
     if (fvf & D3DFVF_NORMAL)
         add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
-    if (fvf & D3DFVF_PSIZE)
-        add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
     if (fvf & D3DFVF_DIFFUSE)
         add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
     if (fvf & D3DFVF_SPECULAR)
@@ -245,6 +244,11 @@ HRESULT CDevice9::SetFVF(uint32_t fvf)
     if (position != D3DFVF_XYZ && position != D3DFVF_XYZRHW && position != D3DFVF_XYZW)
     {
         sys::LogError("Direct3D9::[FVF 0x%x has no position this layer draws]", fvf);
+        return D3DERR_INVALIDCALL;
+    }
+    if (fvf & D3DFVF_PSIZE)
+    {
+        sys::LogError("Direct3D9::[FVF 0x%x carries a point size per vertex, which this layer does not draw]", fvf);
         return D3DERR_INVALIDCALL;
     }
     Bind(m_State.declaration, DeclarationForFVF(fvf));

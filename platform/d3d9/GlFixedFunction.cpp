@@ -24,6 +24,7 @@ layout(std140) uniform FixedBlock
     ivec4 u_Flags2;
     ivec4 u_ColorStage[4];
     ivec4 u_AlphaStage[4];
+    ivec4 u_Flags3;
 };
 )";
 
@@ -146,6 +147,13 @@ bool AlphaPasses(float alpha)
     return true;
 }
 
+// D3DRS_SRGBWRITEENABLE: encode after the alpha test, as the pipeline writes.
+vec3 ToSrgb(vec3 c)
+{
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+
 float FogFactor(float distance)
 {
     int mode = int(u_Fog.w);
@@ -167,6 +175,8 @@ void main()
         current.rgb = mix(u_FogColor.rgb, current.rgb, clamp(FogFactor(v_FogDistance), 0.0, 1.0));
     if (!AlphaPasses(current.a))
         discard;
+    if (u_Flags3.x != 0)
+        current.rgb = ToSrgb(current.rgb);
     o_Color0 = current;
     o_Color1 = current;
     o_Color2 = current;
@@ -295,8 +305,11 @@ bool CGlFixedFunction::Build(bool clipControl)
     }
     glGenBuffers(1, &m_Buffer);
     glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof(Block), nullptr, GL_DYNAMIC_DRAW);
-    glBindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer);
+    glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+    GLint align = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    m_Stride = (static_cast<GLintptr>(sizeof(Block)) + align - 1) / align * align;
+    m_Head = 0;
     return true;
 }
 
@@ -307,8 +320,17 @@ void CGlFixedFunction::Prepare(const DeviceState& state, bool pretransformed, bo
     Fill(state, pretransformed, vertexColor, texture2D);
     if (m_SentValid && std::memcmp(&m_Block, &m_Sent, sizeof m_Block) == 0)
         return;
+    // Each new block goes to a fresh place in the ring, so no draw still in
+    // flight reads storage being written; a full ring is orphaned.
     glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof m_Block, &m_Block);
+    if (m_Head + m_Stride > kRingBytes)
+    {
+        glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
+        m_Head = 0;
+    }
+    glBufferSubData(GL_UNIFORM_BUFFER, m_Head, sizeof m_Block, &m_Block);
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, m_Buffer, m_Head, sizeof m_Block);
+    m_Head += m_Stride;
     m_Sent = m_Block;
     m_SentValid = true;
 }
@@ -355,6 +377,7 @@ void CGlFixedFunction::Fill(const DeviceState& state, bool pretransformed, bool 
     b.flags2[1] = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
     b.flags2[2] = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE ? 1 : 0;
     b.flags2[3] = rs[D3DRS_COLORVERTEX] && vertexColor ? 1 : 0;
+    b.flags3[0] = rs[D3DRS_SRGBWRITEENABLE] ? 1 : 0;
     bool live = true;
     for (int s = 0; s < kFixedStages; ++s)
     {

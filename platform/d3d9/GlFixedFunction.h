@@ -7,11 +7,13 @@
 // colour and alpha operations (SELECTARG, MODULATE 1x/2x/4x, ADD, ADDSIGNED,
 // SUBTRACT; arguments DIFFUSE, CURRENT, TEXTURE, TFACTOR, SPECULAR with
 // COMPLEMENT and ALPHAREPLICATE), specular add, fog (linear, exp, exp2) and
-// the alpha test. A stage with no 2D texture reads opaque white. The same
+// the alpha test, then sRGB write. A stage with no 2D texture reads opaque white. The same
 // colour goes to every bound target.
 //
 // Every setting lives in one uniform block, rebuilt from the device state
-// before each draw and sent only when it differs from the last one.
+// before each draw and sent only when it differs from the last one, each time
+// to a new place in a ring of blocks so the driver never waits on a draw that
+// still reads the previous one.
 #pragma once
 
 #include "platform/d3d9/Renderer9.h"
@@ -49,13 +51,18 @@ private:
         int32_t flags[4];           // pretransformed, alpha function, alpha reference, depth remap
         int32_t flags2[4];          // lighting, specular, fog, vertex colour
         int32_t colorStage[kFixedStages][4];   // operation, argument 1, argument 2, textured
-        int32_t alphaStage[kFixedStages][4];   // operation, argument 1, argument 2, unused
+        int32_t alphaStage[kFixedStages][4];   // operation, argument 1, argument 2, texture coordinate set
+        int32_t flags3[4];          // sRGB write, unused
     };
 
     void Fill(const DeviceState& state, bool pretransformed, bool vertexColor, bool texture2D[kFixedStages]);
 
+    static const GLintptr kRingBytes = 256 * 1024;
+
     GLuint m_Program = 0;
-    GLuint m_Buffer = 0;
+    GLuint m_Buffer = 0;        // a ring of blocks, one per change
+    GLintptr m_Stride = 0;      // a block rounded up to the binding alignment
+    GLintptr m_Head = 0;
     bool   m_RemapDepth = false;
     Block  m_Block{};
     Block  m_Sent{};

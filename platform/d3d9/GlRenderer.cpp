@@ -81,6 +81,12 @@ bool CGlRenderer::Initialise()
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &m_MaxAnisotropy);
     m_Caps.maxAnisotropy = static_cast<uint32_t>(std::max(1.0f, m_MaxAnisotropy));
+    m_SrgbDecode = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
+    m_SrgbCompressed = m_SrgbDecode && m_Caps.blockCompression &&
+                       (epoxy_has_gl_extension("GL_EXT_texture_sRGB") ||
+                        epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb"));
+    if (!m_SrgbDecode)
+        sys::LogInfo("Direct3D9::[No sRGB decode switch in this driver: sRGB texture reads return texels as stored]");
     m_pFixed = new CGlFixedFunction();
     if (!m_pFixed->Build(m_ClipControl))
         return false;

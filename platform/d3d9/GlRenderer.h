@@ -179,6 +179,8 @@ private:
     GLuint     EnsureBuffer(CResourceCore* core, CBufferStore& store, GLenum target, bool dynamic);
     void       UploadRange(GLenum target, CBufferStore& store, bool dynamic);
     GLuint     FramebufferFor(const FramebufferKey& key);
+    GLenum     StorageFormat(const CTextureStore* store, const GlFormat* format) const;
+    bool       DecodesSrgb(const CTextureStore* store) const;    // D3DSAMP_SRGBTEXTURE can decode its texels
     // Queries (GlRenderer.cpp).
     OpenQuery* QueryRecord(const CResourceCore* query, bool make);
     void       DropQuery(const CResourceCore* query);
@@ -199,6 +201,7 @@ private:
     void ApplyRasterState(const uint32_t* rs);
     void ApplySamplers(const DeviceState& state);
     void ApplyTextures(const DeviceState& state);
+    void NoteUndecodedSrgb(const CTextureStore* store);
     bool ApplyVertexInput(const DeviceState& state, const DrawCall& call, GLint* firstVertex);
     void ForceRenderStates();
     void PrepareEffect(const DeviceState& state);
@@ -211,6 +214,9 @@ private:
     CGlFixedFunction* m_pFixed = nullptr;
     bool              m_ClipControl = false;
     float             m_MaxAnisotropy = 1.0f;  // 1 without the anisotropic-filter extension
+    bool              m_SrgbDecode = false;    // sRGB storage with a per-sampler decode switch
+    bool              m_SrgbCompressed = false;  // block-compressed sRGB storage too
+    bool              m_SrgbRefusalLogged = false;
     BackendCapabilities m_Caps;          // what this context said at start
     D3DPRESENT_PARAMETERS m_Params{};
     CSurface9*        m_pBackBuffer = nullptr;

@@ -557,9 +557,26 @@ void CGlRenderer::ApplySamplers(const DeviceState& state)
                                    : 1.0f;
             glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
         }
+        if (m_SrgbDecode)
+            glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT,
+                                ss[D3DSAMP_SRGBTEXTURE] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
+        if (ss[D3DSAMP_SRGBTEXTURE])
+            NoteUndecodedSrgb(TextureStoreOf(state.textures[unit]));
         std::memcpy(m_AppliedSamplers[unit], ss, sizeof m_AppliedSamplers[unit]);
         m_SamplersValid[unit] = true;
     }
+}
+
+// A texture whose storage has no sRGB form (a target, a float or 16-bit
+// format) or a driver without the decode switch reads as stored; say so once.
+// Checked when the sampler's states change, not at every draw.
+void CGlRenderer::NoteUndecodedSrgb(const CTextureStore* store)
+{
+    if (m_SrgbRefusalLogged || !store || DecodesSrgb(store))
+        return;
+    sys::LogError("Direct3D9::[sRGB texture read of a %ux%u texture (format %u, usage 0x%x) is not decoded]",
+                  store->m_Width, store->m_Height, static_cast<uint32_t>(store->m_Format), store->m_Usage);
+    m_SrgbRefusalLogged = true;
 }
 
 // ---------------------------------------------------------------- vertex input

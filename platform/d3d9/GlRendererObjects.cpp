@@ -51,6 +51,21 @@ namespace
 
     const GLenum kScratchUnit = GL_TEXTURE0 + kMaxSamplers;    // for uploads; never used to draw
 
+    // The sRGB twin of a colour storage, or 0 when it has none. Texels are the
+    // same bytes; only a sampler that decodes reads them differently.
+    GLenum SrgbStorage(GLenum internalFormat, bool compressedSrgb)
+    {
+        switch (internalFormat)
+        {
+        case GL_RGBA8: return GL_SRGB8_ALPHA8;
+        case GL_RGB8: return GL_SRGB8;
+        case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT: return compressedSrgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT : 0;
+        case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT: return compressedSrgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT : 0;
+        case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT: return compressedSrgb ? GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT : 0;
+        default: return 0;
+        }
+    }
+
     GLenum LevelTarget(const CTextureStore* store, uint32_t face)
     {
         return store->m_Faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -63,6 +78,24 @@ const GlFormat* FindGlFormat(D3DFORMAT format)
         if (entry.format == format)
             return &entry;
     return nullptr;
+}
+
+// Textures the game only samples are stored in sRGB form where the driver can
+// skip the decode per sampler, so D3DSAMP_SRGBTEXTURE chooses at sampling time
+// without a second copy. Targets stay linear: GL would encode what is drawn
+// into them and decode what is blitted out of them.
+GLenum CGlRenderer::StorageFormat(const CTextureStore* store, const GlFormat* format) const
+{
+    if (!m_SrgbDecode || (store->m_Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return format->internalFormat;
+    GLenum srgb = SrgbStorage(format->internalFormat, m_SrgbCompressed);
+    return srgb ? srgb : format->internalFormat;
+}
+
+bool CGlRenderer::DecodesSrgb(const CTextureStore* store) const
+{
+    const GlFormat* format = FindGlFormat(store->m_Format);
+    return format && StorageFormat(store, format) != format->internalFormat;
 }
 
 bool CGlRenderer::FramebufferKey::operator==(const FramebufferKey& other) const
@@ -98,6 +131,7 @@ bool CGlRenderer::EnsureTexture(CTextureStore* store)
         if (format->swizzle[0])
             glTexParameteriv(bindTarget, GL_TEXTURE_SWIZZLE_RGBA, format->swizzle);
         std::vector<uint8_t> zeros;
+        GLenum storage = StorageFormat(store, format);
         for (uint32_t face = 0; face < store->m_Faces; ++face)
         {
             for (uint32_t level = 0; level < store->m_Levels; ++level)
@@ -107,13 +141,11 @@ bool CGlRenderer::EnsureTexture(CTextureStore* store)
                 if (info->compressed)
                 {
                     zeros.assign(surface->ByteSize(), 0);
-                    glCompressedTexImage2D(LevelTarget(store, face), static_cast<GLint>(level), format->internalFormat,
-                                           w, h, 0, static_cast<GLsizei>(zeros.size()), zeros.data());
+                    glCompressedTexImage2D(LevelTarget(store, face), static_cast<GLint>(level), storage, w, h, 0, static_cast<GLsizei>(zeros.size()), zeros.data());
                 }
                 else
                     glTexImage2D(LevelTarget(store, face), static_cast<GLint>(level),
-                                 static_cast<GLint>(format->internalFormat), w, h, 0, format->layout, format->type,
-                                 nullptr);
+                                 static_cast<GLint>(storage), w, h, 0, format->layout, format->type, nullptr);
                 surface->m_CpuDirty = surface->HasBits();
             }
         }
@@ -134,7 +166,7 @@ void CGlRenderer::UploadLevel(CTextureStore* store, CSurface9* level)
     GLenum target = LevelTarget(store, level->m_Face);
     GLsizei w = static_cast<GLsizei>(level->m_Width), h = static_cast<GLsizei>(level->m_Height);
     if (info->compressed)
-        glCompressedTexSubImage2D(target, static_cast<GLint>(level->m_Level), 0, 0, w, h, format->internalFormat,
+        glCompressedTexSubImage2D(target, static_cast<GLint>(level->m_Level), 0, 0, w, h, StorageFormat(store, format),
                                   static_cast<GLsizei>(level->ByteSize()), level->Bits());
     else
         glTexSubImage2D(target, static_cast<GLint>(level->m_Level), 0, 0, w, h, format->layout, format->type,

@@ -8,6 +8,7 @@
 #include "tests/platform/d3d9/EffectTestFixtures.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/platform/d3d9/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -111,10 +112,11 @@ technique StageRead { pass P0 { PixelShader = PS_StageRead; ZEnable = false; Cul
         }
 
         // A rectangle in clip space (y up), wound clockwise on screen unless `reversed`.
-        void DrawClip(float left, float top, float right, float bottom, float z = 0.5f, bool reversed = false)
+        void DrawClip(float left, float top, float right, float bottom, float z = 0.5f, bool reversed = false,
+                      D3DCOLOR color = 0xFFFFFFFF)
         {
-            ClipVertex v[4] = { { left, top, z, 0xFFFFFFFF }, { right, top, z, 0xFFFFFFFF },
-                                { left, bottom, z, 0xFFFFFFFF }, { right, bottom, z, 0xFFFFFFFF } };
+            ClipVertex v[4] = { { left, top, z, color }, { right, top, z, color }, { left, bottom, z, color },
+                                { right, bottom, z, color } };
             if (reversed)
                 std::swap(v[1], v[2]);
             m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
@@ -152,6 +154,19 @@ technique StageRead { pass P0 { PixelShader = PS_StageRead; ZEnable = false; Cul
                 m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
                 ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
             });
+        }
+
+        // The whole screen through the fixed pipeline: stage 0's texture times white.
+        void DrawFixedStageRead()
+        {
+            ScreenVertex v[4] = { { -0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0 }, { 63.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0 },
+                                  { -0.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1 },
+                                  { 63.5f, 63.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1 } };
+            m_Device->SetRenderState(D3DRS_LIGHTING, 0);
+            m_Device->SetRenderState(D3DRS_ZENABLE, 0);
+            m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            m_Device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+            ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
         }
 
         CGraphicsTestDevice m_Test;
@@ -217,6 +232,104 @@ technique StageRead { pass P0 { PixelShader = PS_StageRead; ZEnable = false; Cul
             EXPECT_NEAR(static_cast<int>(pixel & 0xFF), static_cast<int>(c.expected), 1)
                 << (c.srgb ? "sRGB " : "linear ") << c.value;
         }
+    }
+
+    // The fixed pipeline obeys the same state: a vertex colour is encoded on its way to the target.
+    TEST_F(GlRendererTest, SrgbWriteEncodesTheFixedFunctionOutput)
+    {
+        struct Case
+        {
+            bool     srgb;
+            uint32_t value;
+            uint32_t expected;
+        };
+        const Case cases[] = { { false, 128, 128 }, { true, 128, 188 }, { true, 0, 0 }, { true, 255, 255 },
+                               { true, 1, 13 }, { false, 1, 1 } };
+        m_Device->SetRenderState(D3DRS_LIGHTING, 0);
+        for (const Case& c : cases)
+        {
+            m_Device->SetRenderState(D3DRS_SRGBWRITEENABLE, c.srgb ? 1 : 0);
+            DrawClip(-1, 1, 1, -1, 0.5f, false, 0xFF000000u | (c.value << 16) | (c.value << 8) | c.value);
+            D3DCOLOR pixel = m_Test.ReadPixel(10, 10);
+            EXPECT_NEAR(static_cast<int>(pixel & 0xFF), static_cast<int>(c.expected), 1)
+                << (c.srgb ? "sRGB " : "linear ") << c.value;
+            EXPECT_EQ(pixel >> 24, 0xFFu) << "alpha is never encoded";
+        }
+    }
+
+    // ---------------------------------------------------------------- sRGB texture reads
+    // The sampler state decides at each draw, for one and the same texture,
+    // through an effect pass and through the fixed pipeline.
+    TEST_F(GlRendererTest, SrgbTextureReadsDecodeTexels)
+    {
+        struct Case
+        {
+            D3DFORMAT format;
+            uint32_t  texel;
+            bool      srgb;
+            uint32_t  expected;
+        };
+        const Case cases[] = {
+            { D3DFMT_A8R8G8B8, 128, false, 128 }, { D3DFMT_A8R8G8B8, 128, true, 55 },
+            { D3DFMT_A8R8G8B8, 64, true, 13 },    { D3DFMT_A8R8G8B8, 255, true, 255 },
+            { D3DFMT_X8R8G8B8, 188, true, 128 },  { D3DFMT_X8R8G8B8, 188, false, 188 },
+        };
+        for (int fixed = 0; fixed < 2; ++fixed)
+        {
+            for (const Case& c : cases)
+            {
+                IDirect3DTexture9* texture = nullptr;
+                ASSERT_EQ(m_Device->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+                D3DLOCKED_RECT locked;
+                ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+                for (int i = 0; i < 4; ++i)
+                    static_cast<D3DCOLOR*>(locked.pBits)[i] = 0x80000000u | (c.texel << 16) | (c.texel << 8) | c.texel;
+                texture->UnlockRect(0);
+                // Drawn first with the opposite state, so the decision is not made once per texture.
+                for (bool srgb : { !c.srgb, c.srgb })
+                {
+                    m_Device->SetTexture(0, texture);
+                    m_Device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb ? 1 : 0);
+                    if (fixed)
+                        DrawFixedStageRead();
+                    else
+                        DrawStageRead();
+                }
+                D3DCOLOR pixel = m_Test.ReadPixel(20, 20);
+                EXPECT_NEAR(static_cast<int>(pixel & 0xFF), static_cast<int>(c.expected), 1)
+                    << (fixed ? "fixed " : "effect ") << c.format << (c.srgb ? " sRGB " : " linear ") << c.texel;
+                EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>(c.expected), 1);
+                m_Device->SetTexture(0, nullptr);
+                texture->Release();
+            }
+        }
+        m_Device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, 0);
+    }
+
+    // A render target keeps linear storage (what is drawn into it is stored as
+    // drawn); reading it with the sRGB state returns it as stored and says so.
+    TEST_F(GlRendererTest, SrgbReadsOfATargetAreNotDecodedAndLogged)
+    {
+        IDirect3DTexture9* target = nullptr;
+        ASSERT_EQ(m_Device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                          nullptr),
+                  S_OK);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+        ASSERT_EQ(m_Device->ColorFill(surface, nullptr, 0xFF808080), S_OK);
+        fixtures::LogCapture log;
+        m_Device->SetTexture(0, target);
+        m_Device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, 1);
+        DrawStageRead();
+        EXPECT_EQ(m_Test.ReadPixel(20, 20) & 0xFF, 0x80u);
+        size_t refusals = 0;
+        for (const std::string& line : log.All())
+            refusals += line.find("is not decoded") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(refusals, 1u);
+        m_Device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, 0);
+        m_Device->SetTexture(0, nullptr);
+        surface->Release();
+        target->Release();
     }
 
     // ---------------------------------------------------------------- vertex textures

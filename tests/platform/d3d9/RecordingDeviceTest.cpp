@@ -411,3 +411,40 @@ TEST_F(RecordingDeviceTest, DeclarationsWithElementsNoProgramReadsAreRefused)
             declaration->Release();
     }
 }
+
+// An FVF whose point size per vertex no program reads is refused with a log
+// line; the FVF bound before stays, so later draws keep their layout.
+TEST_F(RecordingDeviceTest, FvfWithAPointSizePerVertexIsRefused)
+{
+    struct Case
+    {
+        uint32_t fvf;
+        bool     accepted;
+    };
+    const Case cases[] = {
+        { D3DFVF_XYZ | D3DFVF_PSIZE, false },
+        { D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_PSIZE | D3DFVF_DIFFUSE | D3DFVF_TEX1, false },
+        { D3DFVF_XYZRHW | D3DFVF_PSIZE | D3DFVF_DIFFUSE, false },
+        { D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, true },
+    };
+    const uint32_t kBefore = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(m_Device->SetFVF(kBefore), S_OK);
+        fixtures::LogCapture log;
+        EXPECT_EQ(SUCCEEDED(m_Device->SetFVF(c.fvf)), c.accepted) << std::hex << c.fvf;
+        EXPECT_EQ(log.Count(), c.accepted ? 0u : 1u) << std::hex << c.fvf;
+        uint32_t bound = 0;
+        ASSERT_EQ(m_Device->GetFVF(&bound), S_OK);
+        EXPECT_EQ(bound, c.accepted ? c.fvf : kBefore) << std::hex << c.fvf;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        ASSERT_EQ(m_Device->GetVertexDeclaration(&declaration), S_OK);
+        ASSERT_NE(declaration, nullptr);
+        D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH + 1];
+        uint32_t count = 0;
+        ASSERT_EQ(declaration->GetDeclaration(elements, &count), S_OK);
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_NE(elements[i].Usage, D3DDECLUSAGE_PSIZE) << std::hex << c.fvf;
+        declaration->Release();
+    }
+}
