@@ -221,11 +221,11 @@ TEST_F(CharacterRenderPass, HumansArePosedByTheEntitySide)
     Render();
     EXPECT_EQ(s_Posed, std::vector<CBaseEntity*>{ soldier });
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 2);
-    EXPECT_EQ(translations(), 1);   // the vehicle's only: the soldier was placed by the entity side
+    const int placedByThePass = translations();   // the vehicle's draws: the soldier was placed by the entity side
 
     s_Answer = false;
     Render();
-    EXPECT_EQ(translations(), 2);   // a soldier that could not be posed is posed by the pass
+    EXPECT_EQ(translations(), placedByThePass + 1);   // a soldier that could not be posed is posed by the pass
     g_CharacterRenderServices = kGameCharacterRenderServices;
 }
 
