@@ -21,33 +21,57 @@ namespace
         float u, v;
     };
 
-    // Binds level 0 of `texture` as render target 0 and gives back the
-    // previous target, which the caller restores with RestoreTarget.
-    IDirect3DSurface9* BindTextureTarget(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+    // Binds level 0 of `texture` as render target 0 with a viewport over all
+    // of it and no depth surface (the chain reads no depth, and a smaller
+    // depth surface would clip the larger tone-map targets), and gives back
+    // the previous target, depth and viewport for RestoreTarget.
+    struct SavedTarget
     {
-        IDirect3DSurface9* previous = nullptr;
-        device->GetRenderTarget(0, &previous);
+        IDirect3DSurface9* surface = nullptr;
+        IDirect3DSurface9* depth = nullptr;
+        D3DVIEWPORT9       viewport = {};
+    };
+
+    SavedTarget BindTextureTarget(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+    {
+        SavedTarget previous;
+        device->GetRenderTarget(0, &previous.surface);
+        device->GetViewport(&previous.viewport);
+        device->GetDepthStencilSurface(&previous.depth);
+        device->SetDepthStencilSurface(nullptr);
         IDirect3DSurface9* surface = nullptr;
         if (SUCCEEDED(texture->GetSurfaceLevel(0, &surface)))
         {
+            D3DSURFACE_DESC desc = {};
+            surface->GetDesc(&desc);
             device->SetRenderTarget(0, surface);
+            D3DVIEWPORT9 whole = { 0, 0, desc.Width, desc.Height, 0.0f, 1.0f };
+            device->SetViewport(&whole);
             surface->Release();
         }
         return previous;
     }
 
-    void RestoreTarget(IDirect3DDevice9* device, IDirect3DSurface9* previous)
+    void RestoreTarget(IDirect3DDevice9* device, const SavedTarget& previous)
     {
-        if (!previous)
+        device->SetDepthStencilSurface(previous.depth);
+        if (previous.depth)
+            previous.depth->Release();
+        if (!previous.surface)
             return;
-        device->SetRenderTarget(0, previous);
-        previous->Release();
+        device->SetRenderTarget(0, previous.surface);
+        device->SetViewport(&previous.viewport);
+        previous.surface->Release();
     }
 
+    // Point sampling, clamped at the edges: a tap past the edge of a small
+    // chain texture must read the edge texel, not the far side.
     void SetPointSampling(IDirect3DDevice9* device, uint32_t stage)
     {
         device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
         device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
 
     // Runs every pass of the effect's current technique with one full quad.
@@ -75,7 +99,7 @@ namespace
     void RunDownScale(IDirect3DDevice9* device, IDirect3DTexture9* target, IDirect3DTexture9* source,
                       D3DXHANDLE technique, const D3DXVECTOR2* offsets)
     {
-        IDirect3DSurface9* previous = BindTextureTarget(device, target);
+        SavedTarget previous = BindTextureTarget(device, target);
         g_pHDREffect->SetTechnique(technique);
         g_pHDREffect->SetValue("g_avSampleOffsets", offsets, sizeof(D3DXVECTOR2) * kHDRSampleSlots);
         device->SetTexture(0, source);
@@ -169,7 +193,7 @@ HRESULT CalculateAdaptedLuminance()
     if (!device || !g_pHDREffect || !g_pAdaptedLumCur || !g_pAdaptedLumLast || !g_apToneMapTextures[0])
         return E_FAIL;
     std::swap(g_pAdaptedLumCur, g_pAdaptedLumLast);
-    IDirect3DSurface9* previous = BindTextureTarget(device, g_pAdaptedLumCur);
+    SavedTarget previous = BindTextureTarget(device, g_pAdaptedLumCur);
     g_pHDREffect->SetTechnique("CalculateAdaptedLum");
     double now = GetTimerTime();
     g_pHDREffect->SetFloat("g_fElapsedTime", ComputeAdaptationElapsed(now, g_LuminanceTimer));
@@ -199,7 +223,7 @@ HRESULT RenderBrightPass()
     D3DXVECTOR2 offsets[kHDRSampleSlots];
     GetSampleOffsets_DownScale3x3(static_cast<uint32_t>(std::max(mode.width / 2, 1)),
                                   static_cast<uint32_t>(std::max(mode.height / 2, 1)), offsets);
-    IDirect3DSurface9* previous = BindTextureTarget(device, g_pBrightPassTexture);
+    SavedTarget previous = BindTextureTarget(device, g_pBrightPassTexture);
     g_pHDREffect->SetTechnique(g_pCurrentTechnique[HDR_TECHNIQUE_DOWNSCALE3X3_BRIGHT]);
     g_pHDREffect->SetValue("g_avSampleOffsets", offsets, sizeof(offsets));
     device->SetTexture(0, g_pSceneTexture);
@@ -227,7 +251,7 @@ namespace
         D3DXVECTOR2 offsets[kHDRSampleSlots];
         for (int i = 0; i < kHDRSampleSlots; ++i)
             offsets[i] = alongX ? D3DXVECTOR2(taps[i], 0.0f) : D3DXVECTOR2(0.0f, taps[i]);
-        IDirect3DSurface9* previous = BindTextureTarget(device, target);
+        SavedTarget previous = BindTextureTarget(device, target);
         g_pHDREffect->SetTechnique("Bloom");
         g_pHDREffect->SetValue("g_avSampleOffsets", offsets, sizeof(offsets));
         g_pHDREffect->SetValue("g_avSampleWeights", weights, sizeof(weights));

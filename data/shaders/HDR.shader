@@ -51,7 +51,7 @@ glsl
 const float kLuminanceFloor = 0.0001;
 const float kAdaptationRate = 2.0;        // per second
 const float kBrightThreshold = 1.2;       // exposed brightness where bloom starts
-const float kBloomStrength = 0.9;
+const float kBloomStrength = 4.0;       // the blurred bright pass is weak after two Gaussian passes
 
 // The exposure key: darker at night.
 float ExposureKey()
