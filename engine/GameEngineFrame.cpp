@@ -26,6 +26,14 @@
 #include "platform/system/Window.h"
 #include "render/HDRFormats.h"
 #include "render/HDRFrame.h"
+#include "render/HDRFrameHooks.h"
+#include "render/SkyDome.h"
+#include "render/GPUParticles.h"
+#include "render/WorldSprites.h"
+#include "entities/EntityDrawing.h"
+#include "terrain/Sky.h"
+#include "world/ControlModes.h"
+#include "world/WorldOverlay.h"
 #include "render/Lights.h"
 #include "render/ParticleRing.h"
 #include "engine/EngineLog.h"
@@ -71,6 +79,67 @@ namespace
             RenderHDRFrame(device, eye);
         else
             g_Console.Printf("ERROR! Invalid HDR texture render target or Device or HDR effect is NULL!");
+    }
+
+    // The passes of the HDR frame that other folders draw, each through its
+    // owner's published function.
+    void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
+    void RenderNonHumanEntitiesPass() { RenderAllGPUEntities(false, false, false, -1, false, false, false); }
+    void RenderHumanEntitiesPass() { RenderAllGPUHumans(false, false, false, -1, false, false); }
+
+    void InstallHDRFramePasses()
+    {
+        g_HDRFramePasses[HDR_PASS_NON_HUMAN_ENTITIES] = RenderNonHumanEntitiesPass;
+        g_HDRFramePasses[HDR_PASS_HUMAN_ENTITIES] = RenderHumanEntitiesPass;
+        g_HDRFramePasses[HDR_PASS_SPECTATOR_FLARES] = RenderSpectatorFlares;
+        g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
+        g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = RenderWorldOverlay;
+    }
+
+    SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
+    {
+        SkyDomeGroup group;
+        int index = engine.m_NamedRenderGroups[named];
+        if (index < 0 || index >= engine.m_RenderGroupCount)
+            return group;
+        const RenderGroup& source = engine.m_RenderGroups[index];
+        group.texture = source.m_pTexture;
+        group.vertices = source.m_pVertexBuffers[g_RenderGroupBufferSlot];
+        group.vertexCount = source.m_NumVertices;
+        return group;
+    }
+
+    // What the HDR frame and the sky dome read of the game this frame.
+    void FillHDRFrameInputs(CGameEngine& engine)
+    {
+        HDRFrameInputs& in = g_HDRFrameInputs;
+        in.mainMenu = engine.m_GUI.menuScreen != 0;
+        in.roundOver = g_GameOverFlag != 0;
+        in.paused = engine.m_Paused;
+        in.guiOpenWindows = engine.m_GUI.openCount;
+        in.indoorLevel = g_Sky.m_IsIndoorLevel;
+        in.headset = HeadsetOn();
+        in.headsetDK2 = gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen();
+        in.controlledEntity = g_pControlledEntity != nullptr;
+        in.sunPosition = g_Sky.m_SunPosition;
+        SkyDomeInputs& sky = g_SkyDomeInputs;
+        const SkyLighting& light = g_Sky.m_Lighting;
+        sky.skyColor = D3DXVECTOR4(light.sky.r, light.sky.g, light.sky.b, light.sky.a);
+        sky.dynamicSkyColor = sky.skyColor;
+        sky.fogColor = D3DXVECTOR4(light.fog.r, light.fog.g, light.fog.b, light.fog.a);
+        sky.cloudColor = D3DXVECTOR4(light.cloud.r, light.cloud.g, light.cloud.b, light.cloud.a);
+        sky.sunPosition = g_Sky.m_SunPosition;
+        sky.daySkyFade = g_Sky.m_World.daySkyFade;
+        sky.rain = g_Sky.m_World.rainAmount;
+        sky.snow = g_Sky.m_World.snowAmount;
+        sky.puddles = g_Sky.m_World.weatherType5Amount;
+        sky.environment = g_Sky.m_EnvironmentSetting;
+        sky.dynamicSky = g_Sky.m_DynamicTimeOfDay;
+        sky.controlledEntity = in.controlledEntity;
+        sky.dome = SkyGroup(engine, kGroupSky);
+        sky.cloudScrolling = SkyGroup(engine, kGroupScrollingClouds);
+        sky.rainScrolling = SkyGroup(engine, kGroupRainSheet);
+        sky.background = SkyGroup(engine, kGroupWorldBorder);
     }
 
     void DrawTimingBlock(ID3DXFont* font, float x, float y, const char* text)
@@ -172,8 +241,9 @@ void CGameEngine::Render()
     StartWorld(0);
     device->BeginScene();
     g_bInScene = 1;
-    if (g_pHDREffect)
-        UpdateHDRFrameParams();
+    InstallHDRFramePasses();
+    FillHDRFrameInputs(*this);
+    UpdateHDRFrameParams();
     RenderScene();
     if (m_pSprite)
         m_pSprite->Begin(0);

@@ -224,7 +224,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
-                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "ReleasePostProcessResources",
+                      "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
+                      "ReleasePostProcessResources",
                       "CRenderTexture::Release", "CImposterSystem::Release",
                       // the device's own reset and the set-up after it, seen together (the
                       // log's lines before the device's calls: the probes' order)
@@ -236,9 +237,11 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "log:InitRobots()", "InitRobots", "log:InitParticles()", "CreateGPUParticles",
                       "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
                       "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
-                      "log:Creating cubemap...", "gfx:CreateVertexDeclaration",   // seen together, as above
-                      "HDRFormatsOnLostDevice", "HDRFormatsOnDestroyDevice", "HDRFormatsOnCreateDevice",
-                      "HDRFormatsOnResetDevice", "console:Oculus Init FINISHED!", "eye texture",
+                      "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
+                      "log:HDRFormatsOnCreateDevice() - START", "log:HDRFormatsOnResetDevice() - START",
+                      "console:Oculus Init FINISHED!",
+                      "gfx:CreateVertexDeclaration",   // the cube map's, seen at the next stub's look
+ "eye texture",
                       "CreateWaterResources", "GUI targets" }),
                   "")
             << timeline.Dump();

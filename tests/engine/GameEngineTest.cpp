@@ -139,13 +139,16 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     EXPECT_GE(g_GameStartTime, 0.0);
     EXPECT_LE(g_GameStartTime, g_Engine.GetTimerTime());
     EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
-                                         "log:Initializing Oculus SDK", "entities:state rows",
+                                         "log:Initializing Oculus SDK",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
-                                         "log:CXAudio::Initializing XAudio Interface...", "CClient::Initialize",
+                                         "log:CXAudio::Initializing XAudio Interface...",
+                                         // the entity tables are filled before the device, but no
+                                         // stub runs between them now: their rows show at the client's look
+                                         "entities:state rows", "CClient::Initialize",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
-                                         "HDRFormatsOnCreateDevice", "CreateGPUParticles", "InitRobots",
+                                         "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles", "InitRobots",
                                          "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
                                          "sound:update" }),
               "")
@@ -153,7 +156,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // The weapon table and the weather both fill without a stub between them,
     // so the timeline cannot order the two; the table is filled after the
     // client starts and before the device's formats are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "HDRFormatsOnCreateDevice" }), "");
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "log:HDRFormatsOnCreateDevice() - START" }),
+              "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
