@@ -153,11 +153,10 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "sound:update" }),
               "")
         << timeline.Dump();
-    // The weapon table and the weather both fill without a stub between them,
-    // so the timeline cannot order the two; the table is filled after the
-    // client starts and before the device's formats are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "log:HDRFormatsOnCreateDevice() - START" }),
-              "");
+    // The weapon table, the weather and the device's formats fill without a
+    // stub between them, so the timeline cannot order them; the table is
+    // filled after the client starts and before the particles are made.
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "CreateGPUParticles" }), "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
