@@ -3,6 +3,7 @@
 // (CMS3DXModel) and fread of the whole file. The model is generated once
 // into a temporary data root: 340 sphere groups (about 40,000 vertices and
 // 65,000 triangles) and 36 joints with 49 keys each, about 5.4 MB.
+#include "bench/BenchFolder.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
 #include "models/VX_Model.h"
@@ -20,27 +21,11 @@ namespace
 {
     const char kModelPath[] = "data\\models\\large.ms3d";
 
-    // The temporary data root, removed with everything in it when the
-    // program ends.
-    struct BenchFolder
-    {
-        char path[40] = "/tmp/skarnhold-modelbench-XXXXXX";
-        bool made = mkdtemp(path) != nullptr;
-        ~BenchFolder()
-        {
-            if (!made)
-                return;
-            sys::SetDataRoot("");
-            std::error_code error;
-            std::filesystem::remove_all(path, error);
-        }
-    };
-
     // Makes the model once; the native path of the file.
     const std::string& LargeModel()
     {
         static std::string native = [] {
-            static BenchFolder temporary;
+            static BenchFolder temporary("/tmp/skarnhold-modelbench-XXXXXX");
             if (!temporary.made)
                 abort();
             const char* folder = temporary.path;

@@ -3,6 +3,7 @@
 // times), blended into its body mesh, and its vertices skinned on the CPU by
 // four weighted joints, as the shader would. Reported per character.
 #include "models/D3DSkinnedMesh.h"
+#include "bench/BenchFolder.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -79,25 +80,9 @@ namespace
         return mesh;
     }
 
-    // The temporary data root, removed with everything in it when the
-    // program ends.
-    struct BenchFolder
-    {
-        char path[32] = "/tmp/skinning-bench-XXXXXX";
-        bool made = mkdtemp(path) != nullptr;
-        ~BenchFolder()
-        {
-            if (!made)
-                return;
-            sys::SetDataRoot("");
-            std::error_code error;
-            std::filesystem::remove_all(path, error);
-        }
-    };
-
     struct Crowd
     {
-        BenchFolder folder;
+        BenchFolder folder{ "/tmp/skinning-bench-XXXXXX" };
         CD3DSkinnedMesh* upper = nullptr;
         CD3DSkinnedMesh* lower = nullptr;
         CD3DSkinnedMesh* body = nullptr;
