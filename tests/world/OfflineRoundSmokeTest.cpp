@@ -100,6 +100,10 @@ TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
         std::string(kTestRoundVariable) + "=0 3",
     };
     const ProgramResult result = RunProgram({}, root.Path(), environment, 240);
+    // The virtual display itself refusing a window (seen under load, with
+    // other displays starting beside it) says nothing about the round.
+    if (result.output.find("Unable to create the game window") != std::string::npos)
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("Test round: offline round of mode 0 started"), std::string::npos) << result.output;
     float startX = 0.0f, startZ = 0.0f, endX = 0.0f, endZ = 0.0f;
