@@ -12,6 +12,7 @@
 //
 // Usage: MakeSky <source root> <game root>
 #include "platform/system/Paths.h"
+#include "tools/fixtures/ImageSave.h"
 
 #include <IL/il.h>
 
@@ -36,11 +37,7 @@ namespace
         Rgb   colour;
     };
 
-    struct Picture
-    {
-        int                  width, height;
-        std::vector<uint8_t> rgba;
-    };
+    using Picture = fixtures::RgbaPicture;
 
     Rgb Mix(const Rgb& a, const Rgb& b, float t)
     {
@@ -169,23 +166,7 @@ namespace
 
     bool Save(const std::string& path, const Picture& picture)
     {
-        const std::string file = sys::ResolvePath(path.c_str());
-        const size_t slash = path.find_last_of('\\');
-        if (slash != std::string::npos && !sys::CreateDirectories(path.substr(0, slash).c_str()))
-        {
-            fprintf(stderr, "MakeSky: cannot make the folder of '%s'\n", path.c_str());
-            return false;
-        }
-        ILuint image = 0;
-        ilGenImages(1, &image);
-        ilBindImage(image);
-        ilTexImage(picture.width, picture.height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
-                   const_cast<uint8_t*>(picture.rgba.data()));
-        const bool saved = ilSaveImage(file.c_str()) == IL_TRUE;
-        ilDeleteImages(1, &image);
-        if (!saved)
-            fprintf(stderr, "MakeSky: cannot write '%s'\n", file.c_str());
-        return saved;
+        return fixtures::SaveRgbaPicture(path, picture, "MakeSky");
     }
 
     struct Named

@@ -7,6 +7,8 @@
 // Usage: MakeTextures <source root> <game root>
 #include "platform/d3d9/DdsFile.h"
 #include "platform/system/Paths.h"
+#include "tools/fixtures/ImageSave.h"
+#include "tools/fixtures/LoadingPicture.h"
 
 #include <IL/il.h>
 
@@ -19,13 +21,9 @@
 
 namespace
 {
-    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic, Screen };
+    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic };
 
-    struct Picture
-    {
-        int                  width, height;
-        std::vector<uint8_t> rgba;
-    };
+    using Picture = fixtures::RgbaPicture;
 
     struct Texture
     {
@@ -77,8 +75,6 @@ namespace
     };
     const int kLevels = 5;
     const int kCaustics = 32;
-    const int kLoadingScreenWidth = 1024;
-    const int kLoadingScreenHeight = 592;
     const int kCubeEdge = 32;
 
     uint32_t HashName(const char* name)
@@ -119,7 +115,6 @@ namespace
         case Pattern::Ramp: r = 0.2f + 0.8f * std::sin(u * 3.14159f); g = r * 0.9f; b = 0.3f + 0.6f * u; break;
         case Pattern::Normal: r = 0.5f; g = 0.5f; b = 1.0f; break;
         case Pattern::Caustic: r = g = b = wave; a = wave; break;
-        case Pattern::Screen: r = 0.1f + 0.2f * v; g = 0.12f + 0.25f * v; b = 0.2f + 0.3f * v; break;
         }
         out[0] = r; out[1] = g; out[2] = b; out[3] = a;
     }
@@ -140,28 +135,21 @@ namespace
         return picture;
     }
 
-    // Saves through the image library; the file type follows the extension.
     bool Save(const std::string& path, const Picture& picture)
     {
-        const std::string file = sys::ResolvePath(path.c_str());
-        const size_t slash = path.find_last_of('\\');
-        if (slash != std::string::npos && !sys::CreateDirectories(path.substr(0, slash).c_str()))
-        {
-            fprintf(stderr, "MakeTextures: cannot make the folder of '%s'\n", path.c_str());
-            return false;
-        }
-        ILuint image = 0;
-        ilGenImages(1, &image);
-        ilBindImage(image);
-        ilTexImage(picture.width, picture.height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
-                   const_cast<uint8_t*>(picture.rgba.data()));
-        if (file.size() > 4 && (file.ends_with(".bmp") || file.ends_with(".jpg")))
-            ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE);
-        const bool saved = ilSaveImage(file.c_str()) == IL_TRUE;
-        ilDeleteImages(1, &image);
-        if (!saved)
-            fprintf(stderr, "MakeTextures: cannot write '%s'\n", file.c_str());
-        return saved;
+        return fixtures::SaveRgbaPicture(path, picture, "MakeTextures");
+    }
+
+    // The loading picture, from 0xAARRGGBB texels to the RGBA the saver takes.
+    Picture LoadingPicture()
+    {
+        const std::vector<uint32_t> texels = fixtures::DrawLoadingPicture();
+        Picture picture = { fixtures::kLoadingPictureWidth, fixtures::kLoadingPictureHeight, {} };
+        picture.rgba.reserve(texels.size() * 4);
+        for (uint32_t texel : texels)
+            for (int shift : { 16, 8, 0, 24 })
+                picture.rgba.push_back(static_cast<uint8_t>(texel >> shift));
+        return picture;
     }
 
     // A small cube map: each face a tint of its own, as BGRA texels.
@@ -212,7 +200,7 @@ int main(int argc, char** argv)
         ok &= Save(path, Draw(Pattern::Caustic, 64, 64, "caustics", i / static_cast<float>(kCaustics)));
     }
     for (const char* screen : { "data\\textures\\gui\\loading_screen.bmp", "data\\textures\\gui\\loading_screen_oculus.bmp" })
-        ok &= Save(screen, Draw(Pattern::Screen, kLoadingScreenWidth, kLoadingScreenHeight, screen, 0.0f));
+        ok &= Save(screen, LoadingPicture());
     ok &= sys::CreateDirectories("data\\textures") && SaveCubeMap("data\\textures\\cubemap.dds");
     return ok ? 0 : 1;
 }

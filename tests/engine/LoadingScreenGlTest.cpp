@@ -10,9 +10,15 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/platform/d3d9/ImageFixtures.h"
 #include "tests/support/TempRoot.h"
+#include "tools/fixtures/ImageSave.h"
+#include "tools/fixtures/LoadingPicture.h"
 
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,4 +138,65 @@ TEST_F(LoadingScreenGl, EveryRowOfThePictureIsDrawnWhereItBelongs)
     EXPECT_EQ(wrong, 0);
     for (int y : { 490, 560, stripTop - 2 })
         EXPECT_EQ(pixels[size_t(y) * kWindowWidth + 300] & kRgb, 0u) << "black between the parts at row " << y;
+}
+
+namespace
+{
+    int LargestChannelStep(D3DCOLOR a, D3DCOLOR b)
+    {
+        int step = 0;
+        for (int shift : { 0, 8, 16 })
+            step = std::max(step, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return step;
+    }
+}
+
+// The demo tree's own picture, saved as its generator saves it, on the same
+// screen: the right way up (the dusk sky overhead, the orange horizon below
+// it), each piece fading into the cleared space between them so that no hard
+// edge cuts the picture where the scene ends or where the footer begins and
+// ends, and the scene a picture rather than a flat fill.
+TEST_F(LoadingScreenGl, TheDemoPictureStandsUprightAndMeetsTheSpaceBetweenItsPiecesWithoutAnEdge)
+{
+    const std::vector<uint32_t> texels = fixtures::DrawLoadingPicture();
+    fixtures::RgbaPicture picture = { fixtures::kLoadingPictureWidth, fixtures::kLoadingPictureHeight, {} };
+    for (uint32_t texel : texels)
+        for (int shift : { 16, 8, 0, 24 })
+            picture.rgba.push_back(static_cast<uint8_t>(texel >> shift));
+    ilInit();
+    ilEnable(IL_FILE_OVERWRITE);
+    ASSERT_TRUE(fixtures::SaveRgbaPicture("data\\textures\\gui\\loading_screen.bmp", picture, "test"));
+    CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "");
+    std::vector<D3DCOLOR> pixels = m_Test.ReadPixels();
+    ASSERT_EQ(pixels.size(), size_t(kWindowWidth) * kWindowHeight);
+    auto at = [&](int x, int y) { return pixels[size_t(y) * kWindowWidth + x] & kRgb; };
+
+    const int stripTop = kWindowHeight - 20 - 100;
+    const int kMaxSeamStep = 8;
+    struct Seam { int firstY, lastY; const char* what; };
+    const Seam kSeams[] = {
+        { fixtures::kLoadingSceneRows - 40, fixtures::kLoadingSceneRows + 4, "foot of the scene" },
+        { stripTop - 4, stripTop + 8, "top of the footer" },
+        { stripTop + 92, stripTop + 102, "foot of the footer" },
+    };
+    for (const Seam& seam : kSeams)
+        for (int x : { 1, 200, 333, 900, 1022 })
+            for (int y = seam.firstY; y < seam.lastY; ++y)
+                EXPECT_LE(LargestChannelStep(at(x, y), at(x, y + 1)), kMaxSeamStep)
+                    << seam.what << " at (" << x << ", " << y << ")";
+
+    std::set<D3DCOLOR> sceneColours;
+    for (int y = 40; y < fixtures::kLoadingSceneRows - 60; y += 7)
+        for (int x = 120; x < kWindowWidth; x += 13)
+            sceneColours.insert(at(x, y));
+    EXPECT_GT(sceneColours.size(), 100u) << "the scene is a picture, not a fill";
+    auto red = [](D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); };
+    auto blue = [](D3DCOLOR c) { return static_cast<int>(c & 0xFF); };
+    int orangeNearHorizon = 0;
+    for (int x = 120; x < kWindowWidth; x += 10)
+    {
+        EXPECT_GT(blue(at(x, 60)), red(at(x, 60))) << "blue overhead at x " << x;
+        orangeNearHorizon += red(at(x, 370)) > blue(at(x, 370)) + 60;
+    }
+    EXPECT_GT(orangeNearHorizon, 0) << "the orange sky shows between the buildings at the horizon";
 }
