@@ -60,7 +60,7 @@ namespace
                              "installs RenderRobots there]");
             g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = MainMenuScenePass;
         }
-        g_Console.Printf("CGameEngine::[Main-menu test: main menu open for %d frames]", s_Test.frames);
+        g_Console.Printf("CGameEngine::[Main-menu test: main menu open for %d overlay passes]", s_Test.frames);
     }
 }
 
