@@ -1,0 +1,295 @@
+// robots.shader: the robot renderer's effect. Behind the main menu it draws
+// the city model (part model 29) lit by one light, shadowed by its own
+// self-shadow map and with detail normals, into the HDR frame's RGBE8 scene
+// target; materials whose name holds "MainMenuSky" are the sky around the
+// city (gIsRenderingMainMenuPlanet 1) and glow unlit. The robot vertex is 56
+// bytes: position, texture coordinate 0, normal, tangent (w: handedness) and
+// texture coordinate 1 (x: bound to the "barrel" joint, y: to the "turret").
+//
+// Techniques:
+//   MainMenuVisualization            the lit, self-shadowed scene
+//   MainMenuVisualizationReflection  the same for a reflection pass, without
+//                                    the self-shadow and the detail normals
+//   SelfShadowMap                    the light-space depth (z / w) into the
+//                                    robot's R32F shadow map; the game puts
+//                                    the light's view and projection into
+//                                    worldViewProjectionMatrix for it
+//
+// The light block (light.*) and the material block (material.*) are set by
+// the game once per device and once per frame. light.dir points towards the
+// light.
+#include "Common.fxh"
+
+float4x4 worldMatrix;
+float4x4 worldInverseTransposeMatrix;
+float4x4 worldViewProjectionMatrix;
+float4x4 viewMatrix;
+float4x4 rotationWorldMatrix;
+float4x4 shadowMatrix;
+float4x4 g_mWorldView;
+float4x4 g_mViewToLightProj;
+float4x4 worldAnimationMatrices[36];
+
+float3   light.dir = { 1, 1, 1 };
+float3   light.pos = { 0, 0, 0 };
+float4   light.ambient = { 1, 1, 1, 1 };
+float4   light.diffuse = { 1, 1, 1, 1 };
+float4   light.specular = { 1, 1, 1, 1 };
+float    light.spotInnerCone = 1.5707964;
+float    light.spotOuterCone = 2.268928;
+float    light.radius = 150.0;
+
+float4   material.ambient = { 0.275, 0.275, 0.275, 0.275 };
+float4   material.diffuse = { 0.8, 0.8, 0.8, 0.8 };
+float4   material.emissive = { 0, 0, 0, 0 };
+float4   material.specular = { 0.4, 0.4, 0.4, 0.4 };
+float    material.shininess = 40.0;
+
+float3   cameraPos;
+float4   globalAmbient = { 0.2, 0.2, 0.2, 1 };
+float3   gWorldPos;
+float4   gShadowHeightOffsets;
+float4   gFogOfWarConstants;
+float4   Shadow_epsilon = { 0.001, 0, 0, 0 };
+float    gTime = 0.0;
+float    gLightmapLerp = 0.5;
+float    gRobotLuminosityScale = 1.0;
+float    gDetailNormalLerp = 0.5;
+float    gDetailNormalScale = 3.0;
+float    gFPSMuzzleFlashAlpha = 0.0;
+float    gScanlineIntensity = 0.0;
+float    gTexCoordAnimation = 0.0;
+float    gIsRenderingMainMenuPlanet = 0.0;
+float    texCoordTranslate = 0.0;
+
+texture  colorMapTexture;
+texture  normalMapTexture;
+texture  specularMapTexture;
+texture  detailMapTexture;
+texture  cubeMapTexture;
+texture  selfShadowMapTexture;
+texture  DynamicLightingTexture;
+texture  dataMapTexture;
+texture  ambientApetureLightingTexture;
+
+sampler2D s_ColorMap = sampler_state
+{
+    Texture = <colorMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D s_NormalMap = sampler_state
+{
+    Texture = <normalMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D s_SpecularMap = sampler_state
+{
+    Texture = <specularMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D s_DetailMap = sampler_state
+{
+    Texture = <detailMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+samplerCUBE s_CubeMap = sampler_state
+{
+    Texture = <cubeMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+};
+sampler2D s_SelfShadow = sampler_state
+{
+    Texture = <selfShadowMapTexture>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+
+glsl
+{
+// The sky keeps a colour of its own so that it reads as sky even before
+// its maps have streamed in.
+const vec3 kSkyTint = vec3(0.18, 0.26, 0.42);
+const float kSkyGlow = 1.6;
+const float kReflectionShare = 0.15;
+
+// A map that has not streamed in reads as zero: the normal map then means
+// "flat" and the specular map "dull".
+vec3 TangentNormal(vec2 uv)
+{
+    vec3 sampled = texture(s_NormalMap, uv).xyz;
+    if (dot(sampled, sampled) < 1.0e-4)
+        return vec3(0.0, 0.0, 1.0);
+    return normalize(sampled * 2.0 - 1.0);
+}
+
+vec3 DetailNormal(vec2 uv)
+{
+    vec3 detail = texture(s_DetailMap, uv * max(gDetailNormalScale, 0.0001)).xyz;
+    if (dot(detail, detail) < 1.0e-4)
+        return vec3(0.0, 0.0, 1.0);
+    return normalize(detail * 2.0 - 1.0);
+}
+
+// 1 lit, 0 in the city's own shadow; a point outside the map is lit.
+float SelfShadow(vec4 lightClip)
+{
+    vec3 p = lightClip.xyz / max(lightClip.w, 1.0e-6);
+    vec2 uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
+    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0 || p.z > 1.0)
+        return 1.0;
+    float stored = texture(s_SelfShadow, uv).r;
+    return p.z - Shadow_epsilon.x > stored ? 0.35 : 1.0;
+}
+
+vec3 SkyColour(vec2 uv, vec3 viewDir)
+{
+    vec3 texel = texture(s_ColorMap, uv).rgb;
+    float height = clamp(viewDir.y * 0.5 + 0.5, 0.0, 1.0);
+    return (kSkyTint * mix(1.3, 0.7, height) + texel) * kSkyGlow;
+}
+
+vec3 LitColour(vec2 uv, vec3 normal, vec3 tangent, float handedness, vec3 worldPos, float shadow, bool detail)
+{
+    vec3 n = normalize(normal);
+    vec3 t = normalize(tangent - n * dot(n, tangent));
+    vec3 b = cross(n, t) * handedness;
+    vec3 local = TangentNormal(uv);
+    if (detail)
+        local = normalize(mix(local, DetailNormal(uv), clamp(gDetailNormalLerp, 0.0, 1.0)));
+    vec3 bumped = normalize(t * local.x + b * local.y + n * local.z);
+
+    vec3 toLight = normalize(light_dir);
+    vec3 toEye = normalize(cameraPos - worldPos);
+    float diffuse = max(dot(bumped, toLight), 0.0) * shadow;
+    float specular = pow(max(dot(reflect(-toLight, bumped), toEye), 0.0), max(material_shininess, 1.0)) * shadow;
+
+    vec3 albedo = texture(s_ColorMap, uv).rgb;
+    vec3 gloss = texture(s_SpecularMap, uv).rgb;
+    vec3 ambient = globalAmbient.rgb * light_ambient.rgb * material_ambient.rgb;
+    vec3 lit = albedo * (ambient + light_diffuse.rgb * material_diffuse.rgb * diffuse) +
+               gloss * light_specular.rgb * material_specular.rgb * specular + material_emissive.rgb;
+    vec3 reflected = texture(s_CubeMap, reflect(-toEye, bumped)).rgb;
+    lit += reflected * gloss * kReflectionShare;
+    return lit * mix(0.5, 1.0, clamp(gRobotLuminosityScale, 0.0, 1.0));
+}
+}
+
+vertex VS_Scene
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out vec3 v_Tangent;
+    out float v_Handedness;
+    out vec3 v_WorldPos;
+    out vec4 v_LightClip;
+    void main()
+    {
+        vec4 local = vec4(a_Position.xyz, 1.0);
+        gl_Position = worldViewProjectionMatrix * local;
+        v_Uv = a_TexCoord0.xy + vec2(texCoordTranslate + gTexCoordAnimation * gTime, 0.0);
+        v_Normal = RowTransformNormal(a_Normal.xyz, worldInverseTransposeMatrix);
+        v_Tangent = RowTransformNormal(a_Tangent.xyz, worldMatrix);
+        v_Handedness = a_Tangent.w < 0.0 ? -1.0 : 1.0;
+        v_WorldPos = (worldMatrix * local).xyz;
+        v_LightClip = g_mViewToLightProj * (g_mWorldView * local);
+    }
+}
+
+fragment PS_Scene
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_Tangent;
+    in float v_Handedness;
+    in vec3 v_WorldPos;
+    in vec4 v_LightClip;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 colour;
+        if (gIsRenderingMainMenuPlanet > 0.5)
+            colour = SkyColour(v_Uv, normalize(v_WorldPos - cameraPos));
+        else
+            colour = LitColour(v_Uv, v_Normal, v_Tangent, v_Handedness, v_WorldPos, SelfShadow(v_LightClip), true);
+        o_Color = EncodeRGBE8(colour);
+    }
+}
+
+fragment PS_Reflection
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_Tangent;
+    in float v_Handedness;
+    in vec3 v_WorldPos;
+    in vec4 v_LightClip;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 colour;
+        if (gIsRenderingMainMenuPlanet > 0.5)
+            colour = SkyColour(v_Uv, normalize(v_WorldPos - cameraPos));
+        else
+            colour = LitColour(v_Uv, v_Normal, v_Tangent, v_Handedness, v_WorldPos, 1.0, false);
+        o_Color = EncodeRGBE8(colour);
+    }
+}
+
+vertex VS_ShadowDepth
+{
+    out vec2 v_Depth;
+    void main()
+    {
+        gl_Position = worldViewProjectionMatrix * vec4(a_Position.xyz, 1.0);
+        v_Depth = gl_Position.zw;
+    }
+}
+
+fragment PS_ShadowDepth
+{
+    in vec2 v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        float depth = v_Depth.x / max(v_Depth.y, 1.0e-6);
+        o_Color = vec4(depth, depth, depth, 1.0);
+    }
+}
+
+technique MainMenuVisualization
+{
+    pass P0
+    {
+        VertexShader = VS_Scene;
+        PixelShader  = PS_Scene;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique MainMenuVisualizationReflection
+{
+    pass P0
+    {
+        VertexShader = VS_Scene;
+        PixelShader  = PS_Reflection;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique SelfShadowMap
+{
+    pass P0
+    {
+        VertexShader = VS_ShadowDepth;
+        PixelShader  = PS_ShadowDepth;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}

@@ -1,0 +1,127 @@
+// The program's answers to what the world overlay, the robots and the player
+// avatars ask of the subsystems they may not include or that are not built
+// yet. Each table is constant-initialised, so it holds before any code runs;
+// tests replace a table and put the game's back.
+//
+// Answers that stand in for an owner not built yet say so: they give the
+// neutral answer (nothing to draw, nothing found).
+#include "world/PlayerAvatars.h"
+#include "world/WorldOverlay.h"
+
+#include "city/RoadDebugDraw.h"
+#include "editor/WorldEditor.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "entities/EntityTable.h"
+#include "net/Client.h"
+#include "physics/Havok.h"
+#include "physics/NavDebugDraw.h"
+
+#include <cmath>
+
+namespace
+{
+    const float kWorldClockPeriod = 32.0f;
+
+    bool IsEditorActive() { return g_WorldEditorActive != 0; }
+    void RenderVehicleLines() { CHavok::RenderVehicleDebugLines(); }
+    void RenderNavMeshLines() { RenderNavMeshDebugLines(); }
+
+    bool IsPeerConnected() { return g_Client.IsConnected(); }
+
+    bool GetReceivedPosition(int32_t slot, D3DXVECTOR3* position)
+    {
+        if (slot < 0 || slot >= kNetEntityRows)
+            return false;
+        *position = g_Client.m_CurrentStates[slot].position;
+        return true;
+    }
+
+    void GetRagdollBoneMatrices(D3DXMATRIX* matrices, int32_t ragdoll, int32_t slot)
+    {
+        CHavok::GetRagdollBoneMatricesForEntity(matrices, ragdoll, slot);
+    }
+
+    // Stands in for the engine's cyclic world clock: the engine time,
+    // seconds, in the same 32-second cycle.
+    float CyclicWorldClock()
+    {
+        return static_cast<float>(std::fmod(GetTimerTime() / 1000.0, static_cast<double>(kWorldClockPeriod)));
+    }
+
+    // Stand-ins for the owners not built yet.
+    void NoDrawing() {}
+    void NoLights(CBaseEntity*, int32_t* first, int32_t* second) { *first = *second = -1; }
+    void NoCursor(D3DXVECTOR3* point, int32_t* entity)
+    {
+        *point = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        *entity = -1;
+    }
+    bool NoDrag(int32_t* slot)
+    {
+        *slot = -1;
+        return false;
+    }
+    OverlayViewElements NoViewElements() { return OverlayViewElements(); }
+    int32_t NoHemisphereSamples(const D3DXVECTOR3** points)
+    {
+        *points = nullptr;
+        return 0;
+    }
+    D3DXVECTOR3 NoMeshHit() { return D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
+    void NoProjectileSegment(D3DXVECTOR3* from, D3DXVECTOR3* to) { *from = *to = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
+    bool NoDecal(int32_t, OverlayDecal*) { return false; }
+    bool NoTireTrack(int32_t, D3DXVECTOR3*, D3DXVECTOR3*) { return false; }
+    bool NoServerJoint(int32_t, int32_t, D3DXVECTOR3*) { return false; }
+    void NoRayHit(const D3DXVECTOR3&, const D3DXVECTOR3&, int32_t, D3DXVECTOR3* hit, D3DXVECTOR3* normal)
+    {
+        *hit = D3DXVECTOR3(0.0f, -9999.0f, 0.0f);
+        *normal = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+}
+
+constexpr WorldOverlayServices kGameWorldOverlayServices = {
+    &IsEditorActive,
+    &DrawRoadNetworkDebug,       // the road drawing
+    &RenderVehicleLines,
+    &RenderNavMeshLines,
+    &NoDrawing,                  // the procedural city's drawing: not built yet
+    &NoDrawing,                  // the camera drawing: not built yet
+    &NoLights,                   // the light query: not built yet
+    &NoCursor,                   // the cursor pick: not built yet
+    &NoDrag,                     // the strategy view's drag: not built yet
+    &NoViewElements,             // the "View Elements" window: not built yet
+    &NoHemisphereSamples,        // the ambient-occlusion samples: not built yet
+    &NoMeshHit,                  // the mesh ray test's last hit: not kept yet
+    &NoProjectileSegment,        // the projectile hit test's last segment: not kept yet
+    &IsPeerConnected,
+    &GetReceivedPosition,
+    &NoDecal,                    // the decal pool's records: not published yet
+    &NoTireTrack,                // the tire-track pool's records: not published yet
+    &GetRagdollBoneMatrices,
+    &NoServerJoint,              // the server model data: not built yet
+    &CyclicWorldClock,
+    &NoRayHit,                   // the world ray cast: not built yet
+};
+constinit WorldOverlayServices g_WorldOverlayServices = kGameWorldOverlayServices;
+
+namespace
+{
+    int32_t GetPlayerTableXP(int32_t slot)
+    {
+        return slot >= 0 && slot < kMaxPlayerSlots ? g_Client.m_PlayerOnlineXP[slot] : 0;
+    }
+
+    // Stand-ins: the client does not publish the local player's slot yet,
+    // and the platform's statistics keep no experience value yet.
+    int32_t NoLocalPlayerSlot() { return -1; }
+    bool    NoStatisticsXP(int32_t* xp)
+    {
+        *xp = 0;
+        return false;
+    }
+}
+
+constexpr AvatarServices kGameAvatarServices = { &IsPeerConnected, &NoLocalPlayerSlot, &GetPlayerTableXP,
+                                                 &NoStatisticsXP };
+constinit AvatarServices g_AvatarServices    = kGameAvatarServices;

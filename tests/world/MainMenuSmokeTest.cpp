@@ -1,0 +1,111 @@
+// The whole program under a virtual X server with the main menu opened by
+// the test hook: the robot effect and the city model load, the frame draws
+// the main-menu scene, and the program exits normally.
+#include "models/MS3DWriter.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+#include "tests/world/RobotTestFixture.h"
+#include "world/MainMenuTestHook.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    // An Xvfb of the test's own on a display it picks itself.
+    class VirtualDisplay
+    {
+    public:
+        VirtualDisplay()
+        {
+            int fds[2];
+            if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0)
+                return;
+            m_Pid = fork();
+            if (m_Pid == 0)
+            {
+                close(fds[0]);
+                const std::string fd = std::to_string(fds[1]);
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                      "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(fds[1]);
+            pollfd wait{ fds[0], POLLIN, 0 };
+            char text[16] = {};
+            if (m_Pid > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], text, sizeof(text) - 1) > 0)
+                m_Display = ":" + std::string(text, strcspn(text, "\n"));
+            close(fds[0]);
+        }
+
+        ~VirtualDisplay()
+        {
+            if (m_Pid <= 0)
+                return;
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+
+        const std::string& Name() const { return m_Display; }
+
+    private:
+        pid_t       m_Pid = -1;
+        std::string m_Display;
+    };
+
+    std::string ShippedShader(const char* name)
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    int DrawnPasses(const std::string& output)
+    {
+        const std::string key = "Main-menu test: the city was drawn in ";
+        const size_t at = output.find(key);
+        int drawn = -1;
+        if (at == std::string::npos || sscanf(output.c_str() + at + key.size(), "%d", &drawn) != 1)
+            return -1;
+        return drawn;
+    }
+}
+
+TEST(MainMenuSmoke, TheHookOpensTheMainMenuAndTheCityIsDrawn)
+{
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempRoot root;
+    for (const char* shader : { "Common.fxh", "HDR.shader", "skybox.shader", "entityrender.shader", "robots.shader" })
+        root.WriteFile(std::string("data/shaders/") + shader, ShippedShader(shader));
+    std::vector<uint8_t> model;
+    CMS3DWriter::WriteMemory(FixtureCityModel(), &model);
+    root.WriteFile("data/models/MainMenuCity_LOD0.ms3d", std::string(model.begin(), model.end()));
+    root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Name(),
+        "SDL_VIDEODRIVER=x11",
+        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+        std::string(kTestMainMenuVariable) + "=20",
+    };
+    const ProgramResult result = RunProgram({}, root.Path(), environment, 240);
+    if (result.output.find("Unable to create the game window") != std::string::npos)
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Main-menu test: main menu open for 20"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Loaded robot part 'data\\models\\MainMenuCity_LOD0.ms3d'"), std::string::npos)
+        << result.output;
+    EXPECT_GT(DrawnPasses(result.output), 0) << result.output;
+}
