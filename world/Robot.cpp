@@ -1,6 +1,5 @@
 #include "world/Robot.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineTimer.h"
@@ -378,9 +377,6 @@ void CRobot::Reset(const D3DXVECTOR3& base0, const D3DXVECTOR3& base1)
 
 void InitRobots(CGameEngine* engine)
 {
-    // Kept while the engine's start-up and reset tests read the journal for
-    // this step; they are to observe the robot effect's load instead.
-    RecordCall("InitRobots");
     CGameEngine& owner = engine ? *engine : g_Engine;
     g_RobotPartsFailed = 0;
     Release(pRobotsEffect);
@@ -406,8 +402,6 @@ void InitRobots(CGameEngine* engine)
 
 void ReleaseRobots()
 {
-    // Kept for the engine's reset test, as in InitRobots.
-    RecordCall("ReleaseRobots");
     Release(pRobotsEffect);
     Release(g_pRobotVertexDeclaration);
     Release(g_pRobotShadowMapSurface);

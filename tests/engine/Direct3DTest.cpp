@@ -12,6 +12,7 @@
 #include "render/Camera.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/LoggedRootTest.h"
+#include "world/Robot.h"
 
 #include <SDL2/SDL.h>
 
@@ -213,6 +214,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
         timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
+        timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
         m_Journal->Clear();
         g_Engine.m_D3D.ResetDevice(true);
@@ -221,7 +223,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseWorldRenderResources", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
-                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
+                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
@@ -234,7 +236,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // recreate, in order
                       "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
                       "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
-                      "log:InitRobots()", "InitRobots", "log:InitParticles()", "CreateGPUParticles",
+                      "log:InitRobots()", "robot declaration", "log:InitParticles()", "CreateGPUParticles",
                       "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
                       "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
                       "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
@@ -250,7 +252,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         long reset = timeline.Find("gfx:Reset");
         for (const char* release : { "CGUI::DeleteGUI", "ReleasePostProcessResources", "CImposterSystem::Release" })
             EXPECT_EQ(timeline.Find(release, reset), -1) << release;
-        for (const char* make : { "CGUI::LoadResources", "InitRobots", "CreateWaterResources" })
+        for (const char* make : { "CGUI::LoadResources", "log:InitRobots()", "CreateWaterResources" })
         {
             long at = timeline.Find(make);
             EXPECT_GT(at, reset) << make;

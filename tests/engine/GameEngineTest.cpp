@@ -148,7 +148,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
-                                         "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles", "InitRobots",
+                                         "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles",
+                                         "log:Loading Effect file 'data\\shaders\\robots.shader'",
                                          "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
                                          "sound:update" }),
               "")
