@@ -5,8 +5,9 @@
 // point: the projectile hit tests over entities and markers. Items are
 // numbers (an entity slot, a marker index) with their cell; the grid sorts
 // them into square buckets of kHitGridBlock cells, and Gather hands back
-// those within the reach, in ascending number, which is the order a scan of
-// the whole list would meet them.
+// those within the reach, bucket by bucket (ascending within a bucket, not
+// across buckets: a caller that needs the scan's order among equals breaks
+// ties by number).
 //
 // Build: Begin, Add every item, Finish. The storage is fixed (Capacity
 // items, a bucket table of the whole world); nothing is allocated.
@@ -21,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
-const int kHitGridBlock = 16;                                     // cells a side of one bucket
+const int kHitGridBlock = 8;                                      // cells a side of one bucket
 const int kHitGridBlocks = kEntityGridMaxCell / kHitGridBlock + 1;   // buckets a side
 const int kHitGridBuckets = kHitGridBlocks * kHitGridBlocks;
 
@@ -53,7 +54,7 @@ public:
     }
 
     // The numbers of the items whose cell differs from (cellX, cellZ) by
-    // less than `reach` in x and in z, ascending; at most `max` of them.
+    // less than `reach` in x and in z; at most `max` of them.
     int Gather(int cellX, int cellZ, int reach, int32_t* out, int max) const
     {
         const int x0 = std::max(0, cellX - reach + 1) / kHitGridBlock;
@@ -72,7 +73,6 @@ public:
                         out[n++] = item.m_Number;
                 }
             }
-        std::sort(out, out + n);
         return n;
     }
 

@@ -10,6 +10,7 @@
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
+#include "models/D3DSkinnedMesh.h"
 #include "physics/EntityGrid.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -50,6 +51,7 @@ namespace
         int32_t     m_Code = PROJECTILE_HIT_NONE;
         int32_t     m_Bone = -1;
         int32_t     m_Surface = HIT_SURFACE_PLAIN;
+        int32_t     m_Number = -1;   // entity slot, marker or triangle index
     };
 
     // One stretch and its owner, as the tests below need them.
@@ -59,6 +61,7 @@ namespace
         int32_t     m_Owner, m_Kind, m_Damage;
         int         m_CellX, m_CellZ;
         float       m_Length;
+        D3DXVECTOR3 m_vLo, m_vHi;   // the stretch's box
     };
 
     HitSearch g_Search = HIT_SEARCH_GRID;
@@ -67,6 +70,22 @@ namespace
     bool      g_bMarkerGridFresh = false;
     int32_t   g_FoliageGridCount = -1;
     int32_t   g_BuildingGridCount = -1;
+
+    // The world box around each marker's stand-in box, made with the grids,
+    // with the model it was made from: the grid search skips a marker whose
+    // box lies clear of the stretch's box, which the exact box test would
+    // refuse as well. A marker whose model has changed since is tested in
+    // full.
+    struct MarkerBounds
+    {
+        D3DXVECTOR3            m_vLo, m_vHi;
+        const CD3DSkinnedMesh* m_pModel;
+    };
+    const float kBoundsMargin = 0.05f;
+
+    MarkerBounds g_FoliageBounds[kMaxFoliageMarkers];
+    MarkerBounds g_BuildingBounds[kMaxBuildingMarkers];
+    size_t       g_GridDescriptionCount = 0;
 
     CHitGrid<kNetworkedEntities>   g_EntityGrid;
     CHitGrid<kMaxFoliageMarkers>   g_FoliageGrid;
@@ -90,12 +109,30 @@ namespace
         return std::abs(cx - s.m_CellX) < kHitCellReach && std::abs(cz - s.m_CellZ) < kHitCellReach;
     }
 
-    void Keep(Hit& best, float distance, const D3DXVECTOR3& point, const D3DXVECTOR3& normal, int32_t code,
-              int32_t bone, int32_t surface)
+    bool SameKind(int32_t a, int32_t b)
     {
-        if (distance >= best.m_Distance)
+        return a == b || (a >= 0 && b >= 0);
+    }
+
+    // The nearer hit wins. Between two of one kind at the same distance the
+    // lower number wins, as in a scan of the list in order; an earlier kind
+    // keeps a tie with a later one.
+    void Keep(Hit& best, float distance, const D3DXVECTOR3& point, const D3DXVECTOR3& normal, int32_t code,
+              int32_t bone, int32_t surface, int32_t number)
+    {
+        const bool nearer = distance < best.m_Distance;
+        const bool earlier = distance == best.m_Distance && SameKind(code, best.m_Code) && number < best.m_Number;
+        if (!nearer && !earlier)
             return;
-        best = Hit{ distance, point, normal, code, bone, surface };
+        best = Hit{ distance, point, normal, code, bone, surface, number };
+    }
+
+    // The one building entity that stands in for every marker: made once,
+    // never in the entity table, rewritten for each marker tested.
+    CBuildingEntity& MarkerStandIn()
+    {
+        static CBuildingEntity stand;
+        return stand;
     }
 
     // --- Candidates --------------------------------------------------------
@@ -122,15 +159,65 @@ namespace
         g_bEntityGridFresh = true;
     }
 
+    const CD3DSkinnedMesh* ModelOf(int32_t type)
+    {
+        return type >= 0 && type < kMaxEntityModels ? pEntityModels[type][0] : nullptr;
+    }
+
+    int32_t FoliageEntityType(const FoliageMarker& m)
+    {
+        return m.type < kFoliageTypes ? (g_FoliageTypes[m.type].entityModel & 0xFFFF) : -1;
+    }
+
+    int32_t BuildingEntityType(const BuildingMarker& m)
+    {
+        return m.type >= 0 && m.type < kBuildingTypes ? kBuildingTypeModels[m.type] : -1;
+    }
+
+    // A marker stands in as a building entity of its model, turned about y.
+    void PoseStandIn(CBuildingEntity& stand, const D3DXVECTOR3& position, int32_t type, float angleRadians)
+    {
+        stand.m_vPosition = position;
+        stand.m_Type = static_cast<int16_t>(type);
+        D3DXMatrixRotationY(&stand.m_matOrientation, -angleRadians);
+        stand.UpdateBoundingBox();
+    }
+
+    MarkerBounds BoundsOf(CBuildingEntity& stand, const D3DXVECTOR3& position, int32_t type, float angleRadians)
+    {
+        PoseStandIn(stand, position, type, angleRadians);
+        const OrientedBox& box = stand.m_Box;
+        D3DXVECTOR3 reach(kBoundsMargin, kBoundsMargin, kBoundsMargin);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int j = 0; j < 3; ++j)
+                (&reach.x)[j] += std::fabs(box.transform(axis, j)) * (&box.halfExtents.x)[axis];
+        const D3DXVECTOR3 centre(box.transform(3, 0), box.transform(3, 1), box.transform(3, 2));
+        return MarkerBounds{ centre - reach, centre + reach, ModelOf(type) };
+    }
+
+    // True when the marker's box surely misses the stretch.
+    bool ClearOfStretch(const MarkerBounds& b, int32_t type, const D3DXVECTOR3& lo, const D3DXVECTOR3& hi)
+    {
+        if (g_Search != HIT_SEARCH_GRID || b.m_pModel != ModelOf(type))
+            return false;
+        return hi.x < b.m_vLo.x || lo.x > b.m_vHi.x || hi.y < b.m_vLo.y || lo.y > b.m_vHi.y || hi.z < b.m_vLo.z ||
+               lo.z > b.m_vHi.z;
+    }
+
+    CBuildingEntity& MarkerStandIn();
+
     void BuildMarkerGrids()
     {
+        CBuildingEntity& stand = MarkerStandIn();
         g_FoliageGrid.Begin();
         const int32_t foliage = std::clamp(g_FoliageMarkerCount, 0, kMaxFoliageMarkers);
         for (int32_t i = 0; i < foliage; ++i)
         {
             int cx = 0, cz = 0;
-            GetBroadphaseCell(&cx, &cz, g_FoliageMarkers[i].x, g_FoliageMarkers[i].z);
+            const FoliageMarker& m = g_FoliageMarkers[i];
+            GetBroadphaseCell(&cx, &cz, m.x, m.z);
             g_FoliageGrid.Add(i, cx, cz);
+            g_FoliageBounds[i] = BoundsOf(stand, D3DXVECTOR3(m.x, m.y, m.z), FoliageEntityType(m), m.angle);
         }
         g_FoliageGrid.Finish();
         g_BuildingGrid.Begin();
@@ -138,12 +225,16 @@ namespace
         for (int32_t i = 0; i < buildings; ++i)
         {
             int cx = 0, cz = 0;
-            GetBroadphaseCell(&cx, &cz, g_BuildingMarkers[i].x, g_BuildingMarkers[i].z);
+            const BuildingMarker& m = g_BuildingMarkers[i];
+            GetBroadphaseCell(&cx, &cz, m.x, m.z);
             g_BuildingGrid.Add(i, cx, cz);
+            g_BuildingBounds[i] = BoundsOf(stand, D3DXVECTOR3(m.x, m.y, m.z), BuildingEntityType(m),
+                                           m.angleDegrees * kDegreesToRadians);
         }
         g_BuildingGrid.Finish();
         g_FoliageGridCount = g_FoliageMarkerCount;
         g_BuildingGridCount = g_BuildingMarkerCount;
+        g_GridDescriptionCount = g_EntityDescriptions.size();
         g_bMarkerGridFresh = true;
     }
 
@@ -187,7 +278,7 @@ namespace
             int32_t bone = -1, surface = HIT_SURFACE_PLAIN;
             float distance = kNoHit;
             if (e->MeshRayTest(s.m_vFrom, s.m_vTo, -1, &point, &normal, &bone, &distance, &surface, 0, 0, 0))
-                Keep(best, distance, point, normal, slot, bone, surface);
+                Keep(best, distance, point, normal, slot, bone, surface, slot);
         }
     }
 
@@ -195,10 +286,7 @@ namespace
     bool TestMarkerEntity(CBuildingEntity& stand, const Stretch& s, const D3DXVECTOR3& position, int32_t type,
                           float angleRadians, bool rigid, float* distance, D3DXVECTOR3* point, D3DXVECTOR3* normal)
     {
-        stand.m_vPosition = position;
-        stand.m_Type = static_cast<int16_t>(type);
-        D3DXMatrixRotationY(&stand.m_matOrientation, -angleRadians);
-        stand.UpdateBoundingBox();
+        PoseStandIn(stand, position, type, angleRadians);
         if (!SegmentIntersectsOrientedBox(s.m_vFrom, s.m_vTo, stand.m_Box))
             return false;
         int32_t bone = -1, surface = 0;
@@ -217,15 +305,16 @@ namespace
             const FoliageMarker& m = g_FoliageMarkers[g_Candidates[k]];
             if (m.type >= kFoliageTypes)
                 continue;
-            const int32_t type = g_FoliageTypes[m.type].entityModel & 0xFFFF;
-            if (IsOneOf(type, kSkippedMarkerTypes, std::size(kSkippedMarkerTypes)))
+            const int32_t type = FoliageEntityType(m);
+            if (IsOneOf(type, kSkippedMarkerTypes, std::size(kSkippedMarkerTypes)) ||
+                ClearOfStretch(g_FoliageBounds[g_Candidates[k]], type, s.m_vLo, s.m_vHi))
                 continue;
             const bool rigid = !IsOneOf(type, kLooseMarkerTypes, std::size(kLooseMarkerTypes));
             float distance = kNoHit;
             D3DXVECTOR3 point, normal;
             if (TestMarkerEntity(stand, s, D3DXVECTOR3(m.x, m.y, m.z), type, m.angle, rigid, &distance, &point,
                                  &normal))
-                Keep(best, distance, point, normal, PROJECTILE_HIT_MARKER, -1, HIT_SURFACE_METAL);
+                Keep(best, distance, point, normal, PROJECTILE_HIT_MARKER, -1, HIT_SURFACE_METAL, g_Candidates[k]);
         }
     }
 
@@ -238,13 +327,14 @@ namespace
         for (int k = 0; k < n; ++k)
         {
             const BuildingMarker& m = g_BuildingMarkers[g_Candidates[k]];
-            if (m.type < 0 || m.type >= kBuildingTypes)
+            if (m.type < 0 || m.type >= kBuildingTypes ||
+                ClearOfStretch(g_BuildingBounds[g_Candidates[k]], BuildingEntityType(m), s.m_vLo, s.m_vHi))
                 continue;
             float distance = kNoHit;
             D3DXVECTOR3 point, normal;
             if (TestMarkerEntity(stand, s, D3DXVECTOR3(m.x, m.y, m.z), kBuildingTypeModels[m.type],
                                  (m.angleDegrees * kDegreesToRadians), true, &distance, &point, &normal))
-                Keep(best, distance, point, normal, PROJECTILE_HIT_BUILDING, -1, HIT_SURFACE_PLAIN);
+                Keep(best, distance, point, normal, PROJECTILE_HIT_BUILDING, -1, HIT_SURFACE_PLAIN, g_Candidates[k]);
         }
     }
 
@@ -269,7 +359,7 @@ namespace
             if (along < 0.0f || along > kWaterReach || along >= best.m_Distance || along >= s.m_Length)
                 continue;
             Keep(best, along, s.m_vFrom + s.m_vUnit * along, D3DXVECTOR3(0.0f, 1.0f, 0.0f), PROJECTILE_HIT_WATER,
-                 -1, HIT_SURFACE_WATER);
+                 -1, HIT_SURFACE_WATER, static_cast<int32_t>(i));
         }
     }
 
@@ -522,17 +612,19 @@ int32_t UpdateProjectileHits(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int
 {
     if (owner < 0 || owner >= kNetworkedEntities)
         return PROJECTILE_HIT_NONE;
-    Stretch s{ from, to, unitDirection, owner, kind, damage, 0, 0, 0.0f };
+    Stretch s{ from, to, unitDirection, owner, kind, damage, 0, 0, 0.0f, from, from };
+    D3DXVec3Minimize(&s.m_vLo, &from, &to);
+    D3DXVec3Maximize(&s.m_vHi, &from, &to);
     GetBroadphaseCell(&s.m_CellX, &s.m_CellZ, from.x, from.z);
     const D3DXVECTOR3 span = to - from;
     s.m_Length = D3DXVec3Length(&span);
     if (g_Search == HIT_SEARCH_GRID &&
         (!g_bMarkerGridFresh || g_FoliageGridCount != g_FoliageMarkerCount ||
-         g_BuildingGridCount != g_BuildingMarkerCount))
+         g_BuildingGridCount != g_BuildingMarkerCount || g_GridDescriptionCount != g_EntityDescriptions.size()))
         BuildMarkerGrids();
     Hit best;
     TestEntities(s, best);
-    CBuildingEntity stand;
+    CBuildingEntity& stand = MarkerStandIn();
     TestFoliageMarkers(s, stand, best);
     TestBuildingMarkers(s, stand, best);
     TestWater(s, best);

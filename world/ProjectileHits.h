@@ -10,8 +10,10 @@
 //
 // Searching: a per-frame grid of the entities and a grid of the markers
 // (world/HitGrid.h) hand over exactly the candidates that a scan of every
-// entity and marker would keep after its cell test, in the same order, so
-// both searches give the same hit. The plain scan stays for comparison.
+// entity and marker would keep after its cell test; markers whose box lies
+// clear of the stretch's box are passed over before their exact test, and
+// equal distances go to the lower number, as in the scan, so both searches
+// give the same hit. The plain scan stays for comparison.
 //
 // Owners: only a projectile of a shared entity (slot 0 to 917) that still
 // exists hits entities; any other owner (a local entity, -1, or a number
