@@ -4,6 +4,8 @@
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
+#include "terrain/GPUBuildings.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/Water.h"
 #include "tests/support/WorldHarness.h"
 #include "world/GameRules.h"
@@ -438,4 +440,60 @@ TEST(IsNearHeadquarters, TwelveUnitsAroundEachPlacedHeadquarters)
         EXPECT_EQ(IsNearHeadquarters(c.x, c.y, c.z), c.inside) << c.x << " " << c.z;
     g_ProceduralBuildings = savedBuildings;
     g_SpecialBuildings = savedSpecial;
+}
+
+// The city's markers stop a bullet at the nearest of them: a street marker
+// marks with an entity-free decal and sparks, a building marker with a world
+// decal and dirt. The grids and the scan find the same marker, and a marker
+// clear of the stretch is never hit.
+TEST_F(ProjectileTest, MarkersStopTheBulletAtTheNearest)
+{
+    const int32_t kBuildingModel = 188;   // building type 0
+    CTestModel buildingModel(kBuildingModel, 1);
+    buildingModel.m_pMesh->m_vBoxMin = D3DXVECTOR3(-10.0f, 0.0f, -10.0f);
+    buildingModel.m_pMesh->m_vBoxMax = D3DXVECTOR3(10.0f, 20.0f, 10.0f);
+    MakeModel(0);
+    const FoliageType savedType = g_FoliageTypes[0];
+    const int32_t savedFoliage = g_FoliageMarkerCount, savedBuildings = g_BuildingMarkerCount;
+    const FoliageMarker savedMarkers[2] = { g_FoliageMarkers[0], g_FoliageMarkers[1] };
+    const BuildingMarker savedBuilding = g_BuildingMarkers[0];
+    g_FoliageTypes[0].entityModel = kTargetType;
+    g_FoliageMarkers[0] = FoliageMarker{ 140.0f, kHigh - 2.0f, 0.0f, 0.0f, 0, {}, 0.0f, 0, 0, 0, 0, 0, 0, 0.0f };
+    g_FoliageMarkers[1] = FoliageMarker{ 120.0f, kHigh - 2.0f, 30.0f, 0.0f, 0, {}, 0.0f, 0, 0, 0, 0, 0, 0, 0.0f };
+    g_FoliageMarkerCount = 2;
+    g_BuildingMarkers[0] = BuildingMarker{};
+    g_BuildingMarkers[0].x = 160.0f;
+    g_BuildingMarkers[0].y = kHigh - 2.0f;
+    g_BuildingMarkers[0].type = 0;
+    g_BuildingMarkerCount = 1;
+    InvalidateProjectileHitGrid();
+
+    const struct { float fromX; int32_t code; bool worldDecal; int32_t sound; } kCases[] = {
+        { 100.0f, PROJECTILE_HIT_MARKER, false, IMPACT_SURFACE_METAL },     // the street marker at 140 first
+        { 150.0f, PROJECTILE_HIT_BUILDING, true, IMPACT_SURFACE_EARTH },    // past it: the building marker
+    };
+    for (HitSearch search : { HIT_SEARCH_GRID, HIT_SEARCH_SCAN })
+        for (const auto& c : kCases)
+        {
+            SCOPED_TRACE(testing::Message() << search << " " << c.fromX);
+            SetProjectileHitSearch(search);
+            m_Impacts = ImpactRecord();
+            const int32_t hit = UpdateProjectileHits(D3DXVECTOR3(c.fromX, kHigh, 0.0f),
+                                                     D3DXVECTOR3(c.fromX + 100.0f, kHigh, 0.0f), kOwnerSlot, 0,
+                                                     kEast, 25);
+            EXPECT_EQ(hit, c.code);
+            ASSERT_EQ(m_Impacts.decals.size(), 1u);
+            EXPECT_EQ(m_Impacts.decals[0].world, c.worldDecal);
+            EXPECT_EQ(m_Impacts.decals[0].slot, -1);
+            ASSERT_EQ(m_Impacts.sounds.size(), 1u);
+            EXPECT_EQ(m_Impacts.sounds[0], c.sound);
+        }
+
+    g_FoliageTypes[0] = savedType;
+    g_FoliageMarkers[0] = savedMarkers[0];
+    g_FoliageMarkers[1] = savedMarkers[1];
+    g_FoliageMarkerCount = savedFoliage;
+    g_BuildingMarkers[0] = savedBuilding;
+    g_BuildingMarkerCount = savedBuildings;
+    InvalidateProjectileHitGrid();
 }
