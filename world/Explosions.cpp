@@ -147,8 +147,8 @@ namespace
 
     void Strike(const ExplosionInfo& info, CBaseEntity* e, float reach)
     {
-        const float e_distance = std::min(GroundDistance(info.m_vPosition, e->m_vPosition), reach);
-        const float falloff = 1.0f - e_distance / reach;
+        const float distance = std::min(GroundDistance(info.m_vPosition, e->m_vPosition), reach);
+        const float falloff = 1.0f - distance / reach;
         const float damage = falloff * kExplosionDamage;
         const D3DXVECTOR3 p = PushDirection(info.m_vPosition, e->m_vPosition);
         const int32_t physics = e->GetPhysicsType();
@@ -191,6 +191,8 @@ void EnsureDirection(D3DXVECTOR3* direction)
     if (!IsRandomDirection(*direction))
         return;
     D3DXVECTOR3 d(RandomFloat(-1.0f, 1.0f), RandomFloat(-1.0f, 1.0f), RandomFloat(-1.0f, 1.0f));
+    if (D3DXVec3Length(&d) <= 0.0f)
+        d = D3DXVECTOR3(0.0f, 1.0f, 0.0f);   // the one draw with no direction
     D3DXVec3Normalize(direction, &d);
 }
 

@@ -204,8 +204,6 @@ namespace
                lo.z > b.m_vHi.z;
     }
 
-    CBuildingEntity& MarkerStandIn();
-
     void BuildMarkerGrids()
     {
         CBuildingEntity& stand = MarkerStandIn();
