@@ -14,6 +14,7 @@
 #include "render/ViewState.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "world/ProjectilePool.h"
 #include "world/TestRoundHook.h"
 #include "world/Weather.h"
 #include "world/WorldRulesServices.h"
@@ -187,7 +188,7 @@ void CGameWorld::Update()
     UpdateNavMesh();
     if (!g_EntityWorldServices.m_pfnIsEditorActive())
     {
-        g_WorldRulesServices.m_pfnUpdateProjectiles();
+        UpdateProjectiles(this);
         if (!g_pControlledEntity)
             HandleRTSUnitDoubleClick();
         UpdateGameRules();

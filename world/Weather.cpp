@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "world/Weather.h"
 
-#include "engine/CallJournal.h"
+#include <cstdio>
 
 WeatherIntensities g_WeatherIntensities;
 char               g_WeatherTypeNames[kWeatherTypes][kWeatherNameLength];
@@ -18,6 +18,10 @@ namespace
         { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f },   // Fog
         { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },   // Random
     };
+
+    const char* const kWeatherNames[kWeatherTypes] = {
+        "Clear", "Rain", "Snow", "Thunder Storms", "Wet", "Fog", "Random",
+    };
 }
 
 void SetDynamicWeather(int32_t type)
@@ -32,5 +36,13 @@ void SetDynamicWeather(int32_t type)
 
 void InitWeatherTables()
 {
-    RecordCall("InitWeatherTables");
+    for (int type = 0; type < kWeatherTypes; ++type)
+        snprintf(g_WeatherTypeNames[type], kWeatherNameLength, "%s", kWeatherNames[type]);
+}
+
+const char* GetWeatherTypeName(int32_t type)
+{
+    if (type < 0 || type >= kWeatherTypes)
+        return "Unknown";
+    return g_WeatherTypeNames[type];
 }

@@ -35,6 +35,10 @@ extern char g_WeatherTypeNames[kWeatherTypes][kWeatherNameLength];
 // world spawns its objects.
 void InitWeatherTables();
 
+// The display name of a weather type; "Unknown" for a type outside the table
+// (the type comes from the network and from saved worlds).
+const char* GetWeatherTypeName(int32_t type);
+
 // Sets the five intensities of a weather type; a type outside 0 to 6 logs a
 // warning and changes nothing. "Random" applies the values of "Clear".
 void SetDynamicWeather(int32_t type);

@@ -17,6 +17,8 @@
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
 #include "ui/GUI.h"
+#include "world/GameWorld.h"
+#include "world/ProjectilePool.h"
 #include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +176,11 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     hmd::SetBackend(&headset);
     DetectOculusHeadset();
     ASSERT_TRUE(IsOculusHmdOpen());
+    // A projectile in flight high above the world shows the world update.
+    ClearProjectiles();
+    AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);
+    timeline.WatchValue("UpdateProjectiles",
+                        [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
     timeline.Clear();
     g_Engine.Frame();
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",

@@ -21,8 +21,7 @@ namespace
 TEST(Globals, EngineIsConstructedFirst)
 {
     const std::vector<std::string>& journal = GetProgramStartSnapshot().journal;
-    const std::vector<std::string> kEngineConstructor = { "ResetNetStatsHistory", "ClearParticleRing",
-                                                          "InitWeatherTables" };
+    const std::vector<std::string> kEngineConstructor = { "ResetNetStatsHistory", "ClearParticleRing" };
     ASSERT_GT(journal.size(), kEngineConstructor.size());
     EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + kEngineConstructor.size()),
               kEngineConstructor);

@@ -5,6 +5,7 @@
 #include "tests/world/WorldRulesFixture.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/ProjectilePool.h"
 #include "world/Weather.h"
 
 #include <gtest/gtest.h>
@@ -247,9 +248,12 @@ TEST_F(WorldClockTest, MainMenuSpawnKeepsTheEntities)
 TEST_F(WorldClockTest, UpdateRunsItsStepsInTheFrame)
 {
     m_pWorld->SetSteps(HARNESS_STEP_WORLD);
-    m_Record.projectileSteps = 0;
     m_Record.skyColourSteps = 0;
+    ClearProjectiles();
+    AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);   // high above the town
     m_pWorld->StepFrames(3);
-    EXPECT_EQ(m_Record.projectileSteps, 3);
+    EXPECT_GT(g_GameWorld.m_Projectiles[0].m_vPosition.x, 0.0f);   // the projectiles flew
+    EXPECT_EQ(g_GameWorld.m_Projectiles[0].m_bActive, 1);
     EXPECT_EQ(m_Record.skyColourSteps, 3);
+    ClearProjectiles();
 }

@@ -35,3 +35,16 @@ TEST(SetDynamicWeather, UnknownTypeWarnsAndChangesNothing)
         EXPECT_EQ(expected, g_Console.m_Lines[0]);
     }
 }
+
+// The names the lobby shows; a type outside the table (from the network or a
+// saved world) is "Unknown", never a read past the table.
+TEST(GetWeatherTypeName, NamesOfTheTableAndUnknownOutside)
+{
+    InitWeatherTables();
+    const struct { int32_t type; const char* name; } kCases[] = {
+        { 0, "Clear" }, { 1, "Rain" }, { 2, "Snow" }, { 3, "Thunder Storms" }, { 4, "Wet" },
+        { 5, "Fog" },   { 6, "Random" }, { 7, "Unknown" }, { -1, "Unknown" }, { 1000000, "Unknown" },
+    };
+    for (const auto& c : kCases)
+        EXPECT_STREQ(GetWeatherTypeName(c.type), c.name) << c.type;
+}
