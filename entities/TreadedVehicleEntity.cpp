@@ -112,7 +112,7 @@ namespace
 
     bool IsLive(const CBaseEntity* e)
     {
-        return e != nullptr && e->m_bActive && e->m_State != kStateDead;
+        return e != nullptr && e->m_State != kStateDead;
     }
 }
 
@@ -313,7 +313,7 @@ double CTreadedVehicleEntity::FrameStep()
     if (m_Type != VEHICLE_TYPE_POLICE_CAR && m_Type != VEHICLE_TYPE_POLICE_VAN)
         m_bHorn = false;
     m_SkidState = -1;
-    if (!m_bUseVehicle)
+    if (!HasPhysicsVehicle())
     {
         m_EngineRPM = 0.0f;
         m_VehicleSpeed = 0.0f;
@@ -395,7 +395,7 @@ void CTreadedVehicleEntity::DriveTraffic(double dt)
     const float distance = sqrtf(dx * dx + dz * dz + kNodeDistanceBias);
     const D3DXVECTOR3 travel = Unit(Flat(ForwardAxis()));
     m_Steering = SteerTowards(target);
-    if (!m_bUseVehicle)
+    if (!HasPhysicsVehicle())
     {
         // Without physics the vehicle simply faces the node.
         SetOrientationFromDirection(D3DXVECTOR3(dx, 0.0f, dz));
@@ -420,7 +420,7 @@ void CTreadedVehicleEntity::DriveTraffic(double dt)
         m_Acceleration = 0.0f;
         m_LampsAndSteering[0] = 1.0f;
     }
-    if (!m_bUseVehicle)
+    if (!HasPhysicsVehicle())
     {
         const float step = std::min(m_Throttle * static_cast<float>(dt) * gv_worldspeed, distance);
         m_vPosition += travel * step;
@@ -429,7 +429,7 @@ void CTreadedVehicleEntity::DriveTraffic(double dt)
         for (VehicleJointState& joint : m_Joints)
             joint.m_Skid = 0.0f;
     }
-    const float reach = m_Size * kModelScale * (m_bUseVehicle ? 0.33f : 0.15f);
+    const float reach = m_Size * kModelScale * (HasPhysicsVehicle() ? 0.33f : 0.15f);
     if (sqrtf((target.x - m_vPosition.x) * (target.x - m_vPosition.x) +
               (target.z - m_vPosition.z) * (target.z - m_vPosition.z)) <= std::max(reach, 1.0f))
         m_StreetNode = next;
@@ -587,7 +587,7 @@ void CTreadedVehicleEntity::FinishFrame(bool playerDriven)
 {
     const D3DXVECTOR3 forward = Unit(ForwardAxis());
     m_Heading = static_cast<float>(atan2(forward.z, forward.x) * 57.29577951309679 - 90.0);
-    if (!m_bUseVehicle || m_pVehicle == nullptr)
+    if (!HasPhysicsVehicle())
     {
         SettleOnGround();
         return;
@@ -661,7 +661,7 @@ void CTreadedVehicleEntity::SettleOnGround()
 
 void CTreadedVehicleEntity::BlendVehicleTowardsNetworkState(const VehicleNetworkState& state)
 {
-    if (m_pVehicle == nullptr || !m_bUseVehicle)
+    if (!HasPhysicsVehicle())
         return;
     const D3DXVECTOR3 position = CHavok::GetVehiclePosition(m_pVehicle);
     const D3DXVECTOR3 halfway = position + (state.m_vPosition - position) * 0.5f;

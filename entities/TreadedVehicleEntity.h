@@ -135,6 +135,8 @@ public:
         m_Steering = steering;
         m_bHandbrake = handbrake;
     }
+    // The physics carries it this frame: granted a vehicle, and the vehicle made.
+    bool    HasPhysicsVehicle() const { return m_bUseVehicle && m_pVehicle != nullptr; }
     float   GetAcceleration() const { return m_Acceleration; }
     float   GetSteering() const { return m_Steering; }
     uint8_t GetHandbrake() const { return m_bHandbrake; }
