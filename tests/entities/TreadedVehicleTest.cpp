@@ -13,11 +13,13 @@
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
 #include "entities/VehicleServices.h"
+#include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -410,4 +412,38 @@ TEST_F(TreadedVehicleTest, MuzzleJointOutsideTheModelFiresNothing)
         EXPECT_EQ(projectiles, c.shots) << c.joint;
         EXPECT_EQ(ConsoleHas("bone array too small"), c.logged) << c.joint;
     }
+}
+
+// A tank's wheel joints follow the ground by the radius of their wheel in
+// the vehicle row; the row holds 16 wheels, so a model with more wheel
+// joints, or a row that claims more wheels, offsets only the first 16.
+TEST_F(TreadedVehicleTest, WheelJointsBeyondSixteenGetNoWheelRadius)
+{
+    const int kJoints = 20;
+    CTestModel model(VEHICLE_TYPE_TANK, kJoints);
+    for (int j = 0; j < kJoints; ++j)
+        model.m_pMesh->m_Joints[j].m_Kind = j == 0 ? 0 : 7;   // joint 0 the hull, the rest wheels
+    CTreadedVehicleEntity* tank = Car(0.0f, 0.0f);
+    ASSERT_NE(tank, nullptr);
+    tank->m_Type = VEHICLE_TYPE_TANK;
+    VehicleDefinition& row = g_VehicleDefinitions[tank->GetVehicleDefinitionIndex()];
+    for (int counts : { kMaxVehicleWheels, 40, -5 })
+    {
+        row.ChassisNumWheels = counts;
+        for (int i = 0; i < kMaxVehicleWheels; ++i)
+            row.Wheels[i].Radius = 3.0f + static_cast<float>(i);
+        tank->Update(0, 0);
+        const int wheels = std::clamp(counts, 0, kMaxVehicleWheels);
+        for (int j = 1; j < kJoints; ++j)
+        {
+            const int wheel = j - 1;
+            const float expected = wheel < wheels ? 3.0f + static_cast<float>(wheel) : 0.0f;
+            D3DXVECTOR3 offset;
+            tank->GetJointOffset(&offset, j);
+            EXPECT_FLOAT_EQ(offset.y, expected) << counts << " joint " << j;
+        }
+    }
+    D3DXVECTOR3 offset(1.0f, 1.0f, 1.0f);
+    tank->GetJointOffset(&offset, kMaxBones);   // outside the table: zero, nothing read
+    EXPECT_EQ(offset, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
 }

@@ -186,3 +186,41 @@ TEST_F(VehicleDrivingTest, PlayerCarDrivesAlikeAt30And60FramesASecond)
     EXPECT_NEAR(at30.stopSeconds, at60.stopSeconds, 0.1 * at60.stopSeconds);
     EXPECT_NEAR(at30.headingChange, at60.headingChange, 0.1f * std::fabs(at60.headingChange));
 }
+
+// Traffic near the camera drives on the physics layer: the car steers its
+// physics vehicle to a node off to its side and on to the next one.
+TEST_F(VehicleDrivingTest, TrafficSteersThePhysicsVehicleToItsNodes)
+{
+    const std::vector<VehicleNode> saved = g_VehicleNodes;
+    const struct { float x; float z; } cases[] = { { 120.0f, 150.0f }, { -120.0f, 150.0f } };
+    for (const auto& c : cases)
+    {
+        VehicleNode first{};
+        first.x = c.x;
+        first.y = kGround;
+        first.z = c.z;
+        first.forwardNode = 1;
+        first.backwardNode = -1;
+        VehicleNode second = first;
+        second.z = c.z + 250.0f;
+        second.forwardNode = -1;
+        g_VehicleNodes = { first, second };
+
+        CBaseEntity* e = m_pHarness->Spawn(kFixtureCarType, D3DXVECTOR3(0.0f, kGround + 10.0f, 0.0f));
+        ASSERT_NE(e, nullptr);
+        auto* car = static_cast<CTreadedVehicleEntity*>(e);
+        car->m_bFollowsStreetNodes = true;
+        car->m_StreetNode = 0;
+        int frames = 0;
+        for (; frames < 30 * 30 && car->m_StreetNode == 0; ++frames)
+        {
+            m_pHarness->SetCamera(car->m_vPosition);
+            m_pHarness->StepFrames(1);
+        }
+        EXPECT_TRUE(car->HasPhysicsVehicle()) << c.x;
+        EXPECT_EQ(car->m_StreetNode, 1) << c.x << " after " << frames << " frames";
+        EXPECT_GT(car->m_VehicleSpeed, 1.0f) << c.x;
+        RemoveEntity(g_pEntities[car->m_ID], false);
+    }
+    g_VehicleNodes = saved;
+}
