@@ -858,6 +858,7 @@ void CTreadedVehicleEntity::ProcessInput()
         AimTurret(input, now);
     const float rate = static_cast<float>(dtMs / 1000.0) * kSteeringRate;
     TurnDrivingCamera(input, g_bAimingTurret, rate, now);
+    g_VehicleCameraPitch = g_DrivingCamera.m_Pitch;
 
     m_Throttle = m_VehicleSpeed;
     m_vMoveVelocity = Unit(ForwardAxis()) * m_VehicleSpeed;
