@@ -3,6 +3,7 @@
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "engine/KeyBindings.h"
 #include "entities/EntityCommonUpdate.h"
 #include "entities/VehicleCamera.h"
 #include "entities/VehicleControls.h"
@@ -22,7 +23,7 @@ namespace
 
     bool KeyDown(uint8_t code)
     {
-        return (g_Engine.m_DirectInput.m_KeyState[code] & 0x80) != 0;
+        return code != 0 && (g_Engine.m_DirectInput.m_KeyState[code] & 0x80) != 0;
     }
 }
 
@@ -73,7 +74,10 @@ void CWheeledVehicleEntity::ProcessInput()
     if (g_Engine.m_GUI.openCount > 0)
         return;
     const double now = GetTimerTime();
-    const VehicleControlInput input = ReadVehicleControlInput();
+    VehicleControlInput input = ReadVehicleControlInput();
+    // Only the keys zoom this camera; the pad's shoulders do not.
+    input.zoomIn = KeyDown(g_KeyBindings[KEY_ACTION_ZOOM_CAMERA_OUT]) || KeyDown(DIK_ADD);
+    input.zoomOut = KeyDown(g_KeyBindings[KEY_ACTION_ZOOM_CAMERA_IN]) || KeyDown(DIK_SUBTRACT);
     DrivingCameraState& camera = g_DrivingCamera;
     camera.m_Distance += DrivingCameraZoomStep(input, now);
     camera.m_Yaw -= input.mouseX * kWheeledCameraFactor;
