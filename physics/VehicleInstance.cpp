@@ -255,7 +255,9 @@ void CVehicleInstance::ApplyDrive(const Pedals& pedals, float deltaTime)
     m_RPM = rpm;
 
     const bool engaged = m_ClutchDelayRemaining <= 0.0f;
-    const float driveTorque = engaged ? pedals.accelerator * m_Engine.m_MaxTorque *
+    // The handbrake holds the vehicle: no drive reaches any wheel while it is on.
+    const bool drives = engaged && !m_DriverStatus.m_HandbrakeButtonPressed;
+    const float driveTorque = drives ? pedals.accelerator * m_Engine.m_MaxTorque *
                                             CalculateEngineTorqueFactor(m_Engine, rpm) * ratio
                                       : 0.0f;
     const float resistanceTorque = engaged ? (1.0f - pedals.accelerator) * m_Engine.m_MaxTorque *

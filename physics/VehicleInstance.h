@@ -14,6 +14,9 @@
 // so that the model's origin, which the game places and reads back, lies at
 // m_CenterOfMass before it in chassis space.
 //
+// The handbrake blocks the wheels attached to it and cuts the drive to every
+// wheel, so a vehicle held by it stands whatever its pedal says.
+//
 // Units are the world's, read as metres and seconds by the drivetrain: the
 // speed in miles per hour is the chassis speed x 2.2369, top speeds are in
 // kilometres per hour.

@@ -508,3 +508,37 @@ TEST_F(VehicleInstanceTest, TyreMarksFollowTheWheels)
     Steps(0.0f, 1.0f, false, 600);
     EXPECT_EQ(marks.GetNumPoints(2), kTyremarkPointsPerWheel);
 }
+
+// A car whose handbrake holds only its slippery rear wheels while the
+// engine drives the front ones stays where it stands with full drive on the handbrake,
+// its front wheels still and scrubbing nothing: the handbrake cuts the
+// drive of every wheel. Released, the same drive moves it.
+TEST_F(VehicleInstanceTest, HandbrakeCutsTheDriveOfEveryWheel)
+{
+    VehicleDefinition frontDriven = m_Definition;
+    for (int i = 0; i < frontDriven.ChassisNumWheels; ++i)
+    {
+        const bool front = frontDriven.Wheels[i].Axle == 0;
+        frontDriven.Wheels[i].TorqueRatio = front ? 0.5f : 0.0f;
+        frontDriven.Wheels[i].AttachedToHandbrake = !front;
+        if (!front)
+            frontDriven.Wheels[i].Friction *= 0.2f;   // a slippery rear: the blocked wheels hold little
+    }
+    CHavok::RemoveVehicle(m_pCar);
+    m_pCar = CHavok::BuildVehicleOnChassis(frontDriven, new btBoxShape(btVector3(9.0f, 3.4f, 18.0f)), 5, -1, 0.0f,
+                                           CHavok::kGroundHeight + 9.0f, 0.0f);
+    ASSERT_NE(m_pCar, nullptr);
+    Settle();
+    const D3DXVECTOR3 parked = CHavok::GetVehiclePosition(m_pCar);
+    Steps(0.0f, 1.0f, true, 3 * 60);
+    const D3DXVECTOR3 held = CHavok::GetVehiclePosition(m_pCar);
+    EXPECT_LT(std::fabs(held.z - parked.z), 0.2f);
+    EXPECT_LT(std::fabs(Speed()), 0.2f);
+    for (int i = 0; i < frontDriven.ChassisNumWheels; ++i)
+    {
+        EXPECT_LT(std::fabs(m_pCar->m_Wheels[i].m_SpinVelocity), 0.5f) << i;
+        EXPECT_LT(m_pCar->m_Wheels[i].m_SkidEnergyDensity, 1.0f) << i;
+    }
+    Steps(0.0f, 1.0f, false, 2 * 60);
+    EXPECT_GT(CHavok::GetVehiclePosition(m_pCar).z - held.z, 2.0f);
+}
