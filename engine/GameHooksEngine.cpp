@@ -22,6 +22,7 @@
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
+#include "world/Explosions.h"
 #include "world/VehicleSeats.h"
 #include "world/Weather.h"
 
@@ -119,11 +120,10 @@ namespace
 
     void ClearDecalsOfEntity(int32_t slot) { ClearEntityDecals(slot); }
 
-    void CreateExplosionWaitingForWorld(const D3DXVECTOR3& /*position*/, const D3DXVECTOR3& /*direction*/,
-                                        float /*size*/, bool /*effectsOnly*/, int32_t /*attacker*/,
-                                        float /*pushScale*/)
+    void CreateWorldExplosion(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float size,
+                              bool effectsOnly, int32_t attacker, float pushScale)
     {
-        RecordCall("CreateExplosion");
+        CreateExplosion(ExplosionInfo{ position, direction, size, effectsOnly ? 1 : 0, attacker, pushScale });
     }
 
     void SpawnParticleWaitingForRenderer(int32_t /*kind*/, const D3DXVECTOR3& /*position*/, float /*size*/,
@@ -164,7 +164,7 @@ constexpr EntityWorldServices kGameEntityWorldServices = {
     &ServerPingWaitingForClient,
     &ExitVehicle,
     &ClearDecalsOfEntity,
-    &CreateExplosionWaitingForWorld,
+    &CreateWorldExplosion,
     &SpawnParticleWaitingForRenderer,
     &FillEntityEmitterPoints,
     &GatherLightsWaitingForRenderer,

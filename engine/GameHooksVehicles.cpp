@@ -11,6 +11,7 @@
 #include "engine/GameEngine.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
+#include "world/ProjectilePool.h"
 
 namespace
 {
@@ -24,9 +25,11 @@ namespace
         g_Engine.m_XAudio.Play3DCue(name, &position);
     }
 
-    void AddProjectile(const D3DXVECTOR3&, const D3DXVECTOR3&, float, int32_t, int32_t, int32_t)
+    void FireProjectile(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float speed, int32_t kind,
+                        int32_t owner, int32_t damage)
     {
-        RecordCall("AddProjectile");
+        AddProjectile(position.x, position.y, position.z, direction.x, direction.y, direction.z, speed, kind, owner,
+                      damage);
     }
 
     bool IsStreetNodeFast(int32_t)
@@ -98,7 +101,7 @@ namespace
 }
 
 constexpr VehicleServices kGameVehicleServices = {
-    &PlayCue,          &Play3DCue,          &AddProjectile,         &IsStreetNodeFast,
+    &PlayCue,          &Play3DCue,          &FireProjectile,         &IsStreetNodeFast,
     &FindNearestRoad,  &IsTextEntryActive,  &HUDFont,               &ScreenSize,
     &DrawSprite,       &RenderObjectivesHUD, &UpdateHelpPopups,     &RenderRespawnScreen,
     &PickEntityUnderCursor, &LastShopPurchaseTime, &IsShopMenuOpen, &LastBlindingTime,

@@ -6,6 +6,7 @@
 #include "entities/EntityTable.h"
 #include "terrain/SkyClock.h"
 #include "world/SavedWorldState.h"
+#include "world/WorldPicking.h"
 
 namespace
 {
@@ -61,18 +62,18 @@ namespace
         return -1;
     }
 
-    // Stands in for the world's ray test until the picking is built: nothing
-    // blocks a door.
-    bool RayHitsBuildingWaitingForPicking(const D3DXVECTOR3& /*from*/, const D3DXVECTOR3& /*to*/)
+    // A building between the two points (the exit door's test).
+    bool RayHitsBuilding(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
     {
-        RecordCall("RayCastWorld");
-        return false;
+        RayCastFlags flags = {};
+        flags.m_bBuildings = true;
+        const D3DXVECTOR3 hit = RayCastWorld(from, to, -1, flags, nullptr, nullptr);
+        return hit.x != kPickNoPoint;
     }
 
-    // Stands in for the picking's cursor unit: none.
-    int32_t CursorUnitWaitingForPicking()
+    int32_t CursorUnit()
     {
-        return -1;
+        return g_CursorPick.m_Unit;
     }
 
     // Stands in for the strategy view's side test, which allies every side
@@ -98,12 +99,6 @@ namespace
         RecordCall("ClearDecalPool");
     }
 
-    // Stands in for the projectile pool's frame until the pool is built.
-    void UpdateProjectilesWaitingForPool()
-    {
-        RecordCall("UpdateProjectiles");
-    }
-
     // The sky clock keeps the sun; the sky dome's frame moves it.
     D3DXVECTOR3 SunDirection()
     {
@@ -126,12 +121,11 @@ const WorldRulesServices kGameWorldRulesServices = {
     &CountOfflineGameWaitingForSteam,
     &SendEntityControlRequestWaitingForClient,
     &LocalAvatarWaitingForClient,
-    &RayHitsBuildingWaitingForPicking,
-    &CursorUnitWaitingForPicking,
+    &RayHitsBuilding,
+    &CursorUnit,
     &IsAlliedTeamWaitingForLabels,
     &RepopulateWorld,
     &ClearMarksWaitingForDecals,
-    &UpdateProjectilesWaitingForPool,
     &SunDirection,
     &UpdateSkyLighting,
 };

@@ -36,7 +36,6 @@ struct WorldRulesServices
     bool    (*m_pfnIsAlliedTeam)(uint8_t side);             // the strategy view's side test
     void    (*m_pfnRepopulateWorld)();                      // places the city's entities for the next round
     void    (*m_pfnClearMarks)();                           // tyre tracks, explosion marks and decals
-    void    (*m_pfnUpdateProjectiles)();                    // the projectile pool's frame
     D3DXVECTOR3 (*m_pfnGetSunDirection)();                  // towards the sun
     void    (*m_pfnUpdateSkyLightingColors)();
 };

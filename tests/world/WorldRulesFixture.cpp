@@ -46,7 +46,6 @@ namespace
         [](uint8_t) { return true; },
         [] { ++Record().repopulations; },
         [] { ++Record().markClears; },
-        [] { ++Record().projectileSteps; },
         [] { return Record().sun; },
         [] { ++Record().skyColourSteps; },
     };

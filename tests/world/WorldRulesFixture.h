@@ -40,7 +40,6 @@ struct RulesServiceRecord
     std::vector<int32_t>     musicTracks;
     int                      repopulations = 0;
     int                      skyColourSteps = 0;
-    int                      projectileSteps = 0;
     int                      markClears = 0;
     D3DXVECTOR3              sun = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
     std::vector<std::pair<D3DXVECTOR3, D3DXVECTOR3>> doorRays;
