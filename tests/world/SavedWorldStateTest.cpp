@@ -35,7 +35,7 @@ namespace
         void TearDown() override
         {
             g_pControlledEntity = nullptr;
-            g_SavedWorldApplyServices = {};
+            g_SavedWorldApplyServices = kGameSavedWorldApplyServices;
             ClearWorldTriggers();
             SetCurrentWorldName("City");
             EntityHarnessTest::TearDown();
