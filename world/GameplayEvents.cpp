@@ -33,7 +33,6 @@ namespace
     // What one event sees: the acting entity and the interaction's target.
     struct EventContext
     {
-        CGameEngine*               engine;
         const GameplayInteraction& interaction;
         CBaseEntity*               actor;
         int32_t                    actorSlot;
@@ -374,13 +373,13 @@ namespace
     }
 }
 
-bool PerformGameplayEvent(CGameEngine* engine, GameplayInteraction interaction, int32_t entity)
+bool PerformGameplayEvent(CGameEngine* /*engine*/, GameplayInteraction interaction, int32_t entity)
 {
     CBaseEntity* actor = EntityInSlot(entity);
     if (actor == nullptr)
         return false;
     const int32_t target = interaction.m_Target;
-    const EventContext context = { engine, interaction, actor, entity, EntityInSlot(target), target,
+    const EventContext context = { interaction, actor, entity, EntityInSlot(target), target,
                                    actor == g_pControlledEntity };
     return Perform(context);
 }
