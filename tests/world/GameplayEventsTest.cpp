@@ -189,7 +189,7 @@ TEST_P(ConnectedEventTest, ChangesNothingThatIsTheServers)
     EXPECT_EQ(m_pActor->m_Inventory[0].m_Clip, 1);
     if (target != nullptr)
     {
-        EXPECT_EQ(g_pEntities[kTargetSlot], target);
+        ASSERT_EQ(g_pEntities[kTargetSlot], target);   // still there before it is read
         EXPECT_EQ(target->m_Cash, kTargetCash);
     }
     EXPECT_EQ(CountType(kCash), c.targetType == kCash ? 1 : 0);   // nothing dropped
@@ -212,7 +212,7 @@ TEST_P(StaleTargetTest, LeavesTheEntityNowInTheSlotAlone)
 
     EXPECT_FALSE(Perform(c.event));
 
-    EXPECT_EQ(g_pEntities[kTargetSlot], other);
+    ASSERT_EQ(g_pEntities[kTargetSlot], other);   // still there before it is read
     EXPECT_EQ(other->m_Cash, kTargetCash);
     EXPECT_EQ(m_pActor->m_Cash, kActorCash);
     EXPECT_EQ(CountType(kCash), c.slotType == kCash ? 1 : 0);
