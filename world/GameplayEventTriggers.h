@@ -70,10 +70,37 @@ struct GameplayEventTriggerList
 
 extern GameplayEventTriggerList g_GameplayEventTriggers;
 
-// Gameplay event types the triggers carry.
-const int32_t kGameplayEventToolTip = 0;
-const int32_t kGameplayEventOpenDoor = 1;
-const int32_t kGameplayEventObjectiveComplete = 13;
+// Gameplay event types (world/GameplayEvents.h carries them out).
+enum GameplayEventType : int32_t
+{
+    GAMEPLAY_EVENT_NONE                   = -1,
+    GAMEPLAY_EVENT_TOOL_TIP               =  0,
+    GAMEPLAY_EVENT_OPEN_DOOR              =  1,
+    GAMEPLAY_EVENT_USE_MEDIC_KIT          =  2,
+    GAMEPLAY_EVENT_PICK_UP                =  3,
+    GAMEPLAY_EVENT_CLIMB_LADDER           =  4,
+    GAMEPLAY_EVENT_TOGGLE_SWITCH          =  5,
+    GAMEPLAY_EVENT_TALK                   =  6,
+    GAMEPLAY_EVENT_SPAWN_OBJECT           =  7,
+    GAMEPLAY_EVENT_ENTER_VEHICLE          =  8,
+    GAMEPLAY_EVENT_EXIT_VEHICLE           =  9,
+    GAMEPLAY_EVENT_APPLY_DAMAGE           = 10,
+    GAMEPLAY_EVENT_USE_COMPUTER           = 11,
+    GAMEPLAY_EVENT_USE_AMMO_BOX           = 12,
+    GAMEPLAY_EVENT_OBJECTIVE_COMPLETE     = 13,
+    GAMEPLAY_EVENT_ROB_CIVILIAN           = 14,
+    GAMEPLAY_EVENT_EXTORT_BUILDING        = 15,
+    GAMEPLAY_EVENT_PICK_UP_CASH           = 16,
+    GAMEPLAY_EVENT_OPEN_GANG_HQ_MENU      = 17,
+    GAMEPLAY_EVENT_PICK_UP_BRIEFCASE      = 18,
+    GAMEPLAY_EVENT_OPEN_VIGILANTE_HQ_MENU = 19,
+};
+const int32_t kGameplayEventTypes = 20;   // 0 to 19 have names
+
+// The types the triggers carry.
+const int32_t kGameplayEventToolTip = GAMEPLAY_EVENT_TOOL_TIP;
+const int32_t kGameplayEventOpenDoor = GAMEPLAY_EVENT_OPEN_DOOR;
+const int32_t kGameplayEventObjectiveComplete = GAMEPLAY_EVENT_OBJECTIVE_COMPLETE;
 
 // Rebuilds the list from the building models and the world triggers, then
 // clears the campaign's fired flags. A model group with no triangles gives no

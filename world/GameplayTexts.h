@@ -14,8 +14,20 @@
 // caller claims, and a text of kGameplayTextScreenLength characters or more
 // is refused.
 //
+// Drawing (RenderGameplayTexts, called by the HUD with its pass number):
+// nothing while the headquarters menu or the interface's second overlay is
+// up. In pass 1, with gv_debug_triggers above 0, every gameplay event
+// trigger in front of the camera has its text written centred on its box
+// centre. While the on-screen text's time lasts it is drawn centred at the
+// top of the screen (lower outdoors, by 55 pixels at 1920 wide): in pass 1
+// as text with a shadow, in any other pass as the box behind it. The
+// drawing itself goes through g_GameplayTextDrawServices, which the program
+// fills; tests put a recording table there.
+//
 // Threads: main thread only.
 #pragma once
+
+#include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
 #include <string>
@@ -43,3 +55,25 @@ const char* FindGameplayTextByKeyword(const char* text);
 // Shows the text until now plus the duration; length is the caller's
 // count, checked against the text itself.
 void ShowGameplayText(double durationMs, int32_t length, const char* text);
+
+struct GameplayTextDrawServices
+{
+    bool    (*m_pfnIsHidden)();      // the headquarters menu or the second overlay is up
+    int32_t (*m_pfnGetScreenWidth)();
+    // Size in pixels of the text in the HUD's font; false when there is no font.
+    bool    (*m_pfnMeasureText)(const char* text, int32_t* width, int32_t* height);
+    void    (*m_pfnDrawText)(float x, float y, D3DCOLOR colour, const char* text);
+    void    (*m_pfnFillRectangle)(float x, float y, float width, float height, D3DCOLOR colour);
+    // The screen point of a world point; false when it lies behind the camera plane.
+    bool    (*m_pfnProjectToScreen)(const D3DXVECTOR3& point, D3DXVECTOR2* screen);
+};
+
+extern GameplayTextDrawServices       g_GameplayTextDrawServices;
+extern const GameplayTextDrawServices kGameGameplayTextDrawServices;
+
+// The HUD pass that draws the texts themselves; the other passes draw
+// their boxes.
+const int32_t kGameplayTextPass = 1;
+
+class CGameEngine;
+void RenderGameplayTexts(CGameEngine* engine, int32_t pass);

@@ -10,8 +10,6 @@
 #include <cstring>
 
 
-SavedWorldApplyServices g_SavedWorldApplyServices = {};
-
 namespace
 {
     std::string g_CurrentWorldName = "City";

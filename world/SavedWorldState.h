@@ -28,7 +28,9 @@
 //
 // Applying a state rebuilds the entity table here; the world around it
 // (weather, water, spawn zones, physics, city markers, windows) is set
-// through g_SavedWorldApplyServices, which the program fills in at start-up.
+// through g_SavedWorldApplyServices, which holds the program's answers
+// (kGameSavedWorldApplyServices) from the start; a test that wants others
+// puts a table of its own there and the program's back afterwards.
 //
 // Threads: main thread only.
 #pragma once
@@ -122,7 +124,8 @@ struct SavedWorldApplyServices
     void (*m_pfnCaptureWorldSettings)(SavedWorldState* state);
 };
 
-extern SavedWorldApplyServices g_SavedWorldApplyServices;
+extern SavedWorldApplyServices       g_SavedWorldApplyServices;
+extern const SavedWorldApplyServices kGameSavedWorldApplyServices;
 
 void InitSavedWorldState();
 

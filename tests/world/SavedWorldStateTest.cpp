@@ -1,9 +1,14 @@
 #include "engine/Console.h"
+#include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityCombatServices.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
+#include "terrain/Sky.h"
+#include "ui/GUI.h"
 #include "world/ControlModes.h"
 #include "world/DataTreePaths.h"
+#include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldTriggers.h"
 
@@ -35,7 +40,7 @@ namespace
         void TearDown() override
         {
             g_pControlledEntity = nullptr;
-            g_SavedWorldApplyServices = {};
+            g_SavedWorldApplyServices = kGameSavedWorldApplyServices;
             ClearWorldTriggers();
             SetCurrentWorldName("City");
             EntityHarnessTest::TearDown();
@@ -235,6 +240,57 @@ TEST_F(SavedWorldStateTest, ApplyPlacesEntitiesControlsAndCallsTheWorldInOrder)
     EXPECT_EQ(g_pControlledEntity, g_pEntities[30]);
     EXPECT_EQ(calls, "settings5,1physics,water,weather,markers,close,");
     EXPECT_TRUE(ConsoleHas("was not placed"));
+}
+
+// The game's own answers: the world around the entities takes the record's
+// weather, level flags, camera and spawn squares, and the physics world,
+// the water and the weather are made again.
+TEST_F(SavedWorldStateTest, GameApplySetsTheWorldAroundTheEntities)
+{
+    const SavedWorldState savedWorld = g_SavedWorldState;
+    const CSky savedSky = g_Sky;
+    const TeamSpawnSquare savedSquares[2] = { g_TeamSpawnSquares[0], g_TeamSpawnSquares[1] };
+    const D3DXVECTOR3 savedView = g_Engine.m_vViewPosition;
+    const uint8_t savedDynamic = g_DynamicTimeOfDay;
+    const int32_t savedHour = g_GameWorld.m_Hour, savedMinute = g_GameWorld.m_Minute;
+    g_SavedWorldApplyServices = kGameSavedWorldApplyServices;
+
+    SavedWorldState state;
+    state.EnvironmentSetting = 3;
+    state.IsArenaLevel = true;
+    state.DynamicTimeOfDay = false;
+    state.WaterHeight = 990.0f;
+    state.CameraPosition = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    state.BlueTeamSpawn = D3DXVECTOR3(100.0f, 1523.5f, 200.0f);
+    state.BlueTeamSpawnSize = 12.7f;
+    state.RedTeamSpawn = D3DXVECTOR3(-100.0f, 1523.5f, -200.0f);
+    state.RedTeamSpawnSize = 40.0f;
+    state.Entities.push_back(Entry(950, 2, 0, D3DXVECTOR3(5.0f, 1600.0f, 7.0f)));
+    ApplyWorldState(nullptr, state);
+
+    EXPECT_NE(g_pEntities[950], nullptr);
+    EXPECT_EQ(g_SavedWorldState.EnvironmentSetting, 3);
+    EXPECT_TRUE(g_SavedWorldState.IsArenaLevel);
+    EXPECT_FLOAT_EQ(g_SavedWorldState.WaterHeight, 990.0f);
+    EXPECT_EQ(g_DynamicTimeOfDay, 0);
+    EXPECT_EQ(g_Sky.m_EnvironmentSetting, 3);   // the weather was set from the new values
+    EXPECT_TRUE(ConsoleHas("SETTING WEATHER CONDITION (3)"));
+    EXPECT_EQ(g_Engine.m_vViewPosition, state.CameraPosition);
+    EXPECT_EQ(g_TeamSpawnSquares[0].m_vPoint, state.BlueTeamSpawn);
+    EXPECT_FLOAT_EQ(g_TeamSpawnSquares[0].m_Cells, 12.0f);   // whole cells
+    EXPECT_FLOAT_EQ(g_TeamSpawnSquares[1].m_Cells, 40.0f);
+    EXPECT_TRUE(ConsoleHas("CHavok::Resetting physics world!"));
+    EXPECT_FALSE(ConsoleHas("step skipped"));
+    EXPECT_EQ(g_GUI.openCount, 0);
+
+    g_SavedWorldState = savedWorld;
+    g_Sky = savedSky;
+    g_TeamSpawnSquares[0] = savedSquares[0];
+    g_TeamSpawnSquares[1] = savedSquares[1];
+    g_Engine.m_vViewPosition = savedView;
+    g_DynamicTimeOfDay = savedDynamic;
+    g_GameWorld.m_Hour = savedHour;
+    g_GameWorld.m_Minute = savedMinute;
 }
 
 TEST_F(SavedWorldStateTest, CaptureTakesEveryEntityWithItsWholeType)
