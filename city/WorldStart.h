@@ -20,6 +20,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Types.h"
 #include "world/SavedWorldState.h"
 
 #include <cstdint>
@@ -59,6 +60,7 @@ struct CityWorldServices
     void (*m_pfnReleaseDeferredParticles)();
     void (*m_pfnClearHeatBlurSources)();
     void (*m_pfnClearDynamicLights)();
+    void (*m_pfnRenderTerrainFrame)();
 };
 
 extern CityWorldServices       g_CityWorldServices;
@@ -70,3 +72,37 @@ void CallCityWorldService(void (*service)(), const char* name);
 // Releases every world render resource; the device reset's release phase
 // and the teardown call it.
 void ReleaseWorldRenderResources();
+
+// What the world pass hands the shared scene effect each frame.
+struct TerrainEffectInputs
+{
+    ID3DXEffect*                 effect = nullptr;          // the shared scene effect; none draws nothing
+    IDirect3DVertexDeclaration9* declaration = nullptr;     // the effect's vertex declaration
+    IDirect3DCubeTexture9*       cubeMap = nullptr;         // the environment cube map
+    IDirect3DTexture9*           dynamicLighting = nullptr;
+    D3DXMATRIX                   view;
+    D3DXMATRIX                   projection;
+    D3DXVECTOR3                  sunDirection;              // the three light-direction values
+    D3DXVECTOR4                  ambient{ 1.0f, 1.0f, 1.0f, 1.0f };
+    D3DXVECTOR4                  diffuse{ 1.0f, 1.0f, 1.0f, 1.0f };
+    D3DXVECTOR4                  specular{ 1.0f, 1.0f, 1.0f, 1.0f };
+    float                        spotInnerCone = 1.5707964f;
+    float                        spotOuterCone = 2.268928f;
+    float                        lightRadius = 150.0f;
+    D3DXVECTOR4                  shadowRegion{ 0.0f, 0.0f, 0.0f, 0.0f };   // the GPU particles' (a, b, c, d)
+};
+
+// The world pass's effect preparation, once a frame: the shared effect gets
+// the world, view and light constants, and the terrain frame is drawn with
+// it. Without the effect nothing is set or drawn. The time it took goes to
+// g_TerrainEffectTimeMs, which the HUD shows.
+void SetTerrainEffectConstants(IDirect3DDevice9* device, const TerrainEffectInputs& in);
+extern double g_TerrainEffectTimeMs;
+
+// The shadow epsilon for a light coming from `direction` (the negated sun
+// direction, normalised): 0.01 for a light along the ground, 0.004 from
+// straight above.
+float TerrainShadowEpsilon(const D3DXVECTOR3& lightDirection);
+// The projected-shadow constants of a region (a, b, c, d):
+// (c / 2 - a, d / 2 - b, 1 / c, -1 / d); zero where c or d is zero.
+D3DXVECTOR4 ProjectedShadowLightingConstants(const D3DXVECTOR4& region);

@@ -28,6 +28,7 @@ namespace
     void ReleaseGPUBuildings() { RecordCall("ReleaseGPUBuildings"); }
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
     void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
+    void RenderTerrainFrame() { RecordCall("RenderTerrainFrame"); }
 }
 
 constexpr CityWorldServices kGameCityWorldServices = {
@@ -45,5 +46,6 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &ReleaseDeferredParticles,
     &ClearHeatBlurSources,
     &ClearDynamicLights,
+    &RenderTerrainFrame,
 };
 constinit CityWorldServices g_CityWorldServices = kGameCityWorldServices;

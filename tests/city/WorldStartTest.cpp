@@ -12,6 +12,7 @@
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
 #include "net/Server.h"
+#include "platform/d3d9/GraphicsJournal.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "tools/fixtures/RoadPieceModels.h"
@@ -62,6 +63,7 @@ namespace
         [] { g_Calls.push_back("ReleaseDeferredParticles"); },
         [] { g_Calls.push_back("ClearHeatBlurSources"); },
         [] { g_Calls.push_back("ClearDynamicLights"); },
+        [] { g_Calls.push_back("RenderTerrainFrame"); },
     };
 
     const char kStartLineOffline[] = "Starting OFFLINE [ City ]";
@@ -439,4 +441,54 @@ TEST_F(WorldStartTest, TheDemoPlanStartsWithItsLotsAndBuildings)
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
     EXPECT_TRUE(ConsoleHas("CGameEngine::[Entities placed: "));
+}
+
+// The shadow epsilon runs from 0.01 for a light along the ground to 0.004
+// from straight above, whichever way it points; the projected-shadow
+// constants follow the region, and a region without size gives none.
+TEST(TerrainEffectConstants, ShadowEpsilonAndProjectedShadowConstants)
+{
+    struct EpsilonCase
+    {
+        D3DXVECTOR3 light;
+        float       epsilon;
+    };
+    const EpsilonCase epsilons[] = {
+        { { 1.0f, 0.0f, 0.0f }, 0.01f },
+        { { 0.0f, 1.0f, 0.0f }, 0.004f },
+        { { 0.0f, -1.0f, 0.0f }, 0.004f },
+        { { 0.8f, -0.6f, 0.0f }, 0.4f * 0.01f + 0.6f * 0.004f },
+    };
+    for (const EpsilonCase& c : epsilons)
+        EXPECT_NEAR(TerrainShadowEpsilon(c.light), c.epsilon, 1e-7f) << c.light.y;
+
+    struct RegionCase
+    {
+        D3DXVECTOR4 region;
+        D3DXVECTOR4 constants;
+    };
+    const RegionCase regions[] = {
+        { { 10.0f, 20.0f, 100.0f, 50.0f }, { 40.0f, 5.0f, 0.01f, -0.02f } },
+        { { -4.0f, 0.0f, 8.0f, 2.0f }, { 8.0f, 1.0f, 0.125f, -0.5f } },
+        { { 3.0f, 4.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f, 0.0f } },
+    };
+    for (const RegionCase& c : regions)
+    {
+        const D3DXVECTOR4 got = ProjectedShadowLightingConstants(c.region);
+        EXPECT_NEAR(got.x, c.constants.x, 1e-6f);
+        EXPECT_NEAR(got.y, c.constants.y, 1e-6f);
+        EXPECT_NEAR(got.z, c.constants.z, 1e-6f);
+        EXPECT_NEAR(got.w, c.constants.w, 1e-6f);
+    }
+}
+
+// Without the shared effect the world pass's preparation sets nothing and
+// draws no terrain frame.
+TEST_F(WorldStartTest, WithoutTheSharedEffectNoTerrainFrameIsDrawn)
+{
+    TerrainEffectInputs inputs;
+    m_pHarness->Journal()->Clear();
+    SetTerrainEffectConstants(g_Engine.m_D3D.m_pDevice, inputs);
+    EXPECT_EQ(CallIndex("RenderTerrainFrame"), -1);
+    EXPECT_EQ(m_pHarness->Journal()->Count("SetVertexDeclaration"), 0);
 }
