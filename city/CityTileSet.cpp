@@ -92,23 +92,6 @@ namespace
             row->collisionTriangles[t] = { { 3 * t, 3 * t + 1, 3 * t + 2 }, { 0, 0, 0 } };
     }
 
-    bool ValidTriangleIndices(const CModel& model, const ModelGroup& group)
-    {
-        for (int t = 0; t < group.m_NumTriangles; ++t)
-        {
-            const int index = group.m_pTriangleIndices[t];
-            if (index < 0 || index >= model.m_NumTriangles)
-                return false;
-            for (int corner = 0; corner < 3; ++corner)
-            {
-                const int v = model.m_pTriangles[index].m_VertexIndices[corner];
-                if (v < 0 || v >= model.m_NumVertices)
-                    return false;
-            }
-        }
-        return true;
-    }
-
     void PrepareCollision(int type)
     {
         const CModel* model = nullptr;
@@ -116,11 +99,6 @@ namespace
         if (!FindCollisionGroup(type, &model, &group))
             return;
         const ModelGroup& g = model->m_pGroups[group];
-        if (!ValidTriangleIndices(*model, g))
-        {
-            g_Console.Printf("Tile %d - collision group %d refers past its model, no collision", type, group);
-            return;
-        }
         g_Console.Printf("Tile %d - %d collision triangles", type, g.m_NumTriangles);
         BuildCollision(&g_CityTileSet[type], *model, g);
     }
