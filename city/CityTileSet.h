@@ -6,8 +6,12 @@
 // tile map draws its tiles from this table by type number.
 //
 // The table is a global array cleared by the engine's constructor; its
-// models and buffers are freed by the engine's destructor. Its loader fills
-// the first 122 rows; while it has not run every type counts as missing.
+// models and buffers are freed by the engine's destructor. LoadCityTileMesh
+// fills one row: the model (from the data tree or the archive), the top
+// height and, for every type but 100, collision triangles turned to the four
+// rotations. A model that does not load leaves the row missing (no model, no
+// collision), so no tile of that type is ever set. The game loads no row, so
+// every type counts as missing and the tile map places nothing.
 // Main thread only.
 #pragma once
 
@@ -70,3 +74,18 @@ struct CityTileType
 };
 
 extern CityTileType g_CityTileSet[kCityTileSetSize];
+
+const int   kEmptyBuildingTileType = 100;       // loaded, but not counted
+const float kCityTileScale         = 25.01220703125f;
+const float kCityTileTopMargin     = 0.05f;
+
+// Loaded rows other than type 100; SetCityTile maps every type at or above
+// it to type 100.
+extern int32_t g_LoadedCityTileTypes;
+
+// Fills row `type`; false, with a log line, when the type is out of the
+// table or its model does not load (the row then stays missing).
+bool LoadCityTileMesh(int type, const char* modelFile, uint8_t flag1, uint8_t flag2, uint8_t category,
+                      const char* name, int8_t shopIndex, float width, float depth);
+// Frees a row's model and collision data.
+void ReleaseCityTileType(int type);

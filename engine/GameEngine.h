@@ -283,6 +283,7 @@ extern D3DXMATRIX  g_matView;           // the device's view transform after the
 extern D3DXMATRIX  g_matProjection;     // the device's projection after the view step
 extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for the saved camera
 extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
+extern uint8_t  g_bArmyBuilderShown;    // set while the army builder is open (menu action 98); no world starts
 
 // The share of a time in a reference time, in percent; 0 when the reference is 0.
 double TimingShare(double value, double reference);

@@ -1,12 +1,11 @@
 // Engine methods whose work belongs to other subsystems (projective
-// textures, the world start, the GUI, water, saved worlds); each records its
+// textures, the GUI, water, saved worlds); each records its
 // call until its owner builds it.
 #include "engine/GameEngine.h"
 #include "engine/CallJournal.h"
 
 void CGameEngine::InitProjectiveTextures() { RecordCall("CGameEngine::InitProjectiveTextures"); }
 void CGameEngine::LoadScreenSpaceShadows() { RecordCall("CGameEngine::LoadScreenSpaceShadows"); }
-void CGameEngine::StartWorld(int) { RecordCall("CGameEngine::StartWorld"); }
 void CGameEngine::ReloadEnvironment() { RecordCall("CGameEngine::ReloadEnvironment"); }
 void CGameEngine::RenderGUI() { RecordCall("CGameEngine::RenderGUI"); }
 void CGameEngine::RenderWater(IDirect3DTexture9*) { RecordCall("CGameEngine::RenderWater"); }

@@ -1,5 +1,8 @@
 #include "world/GameWorld.h"
 
+#include "city/CityObject.h"
+#include "city/CityTileMap.h"
+#include "city/WorldStart.h"
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
@@ -166,6 +169,22 @@ void CGameWorld::SpawnAll()
     else
         SetClock(9, 0);
     g_TimeTargetChangeTime = now;
+}
+
+void CGameWorld::ClearCityTileMap()
+{
+    ResetWorldStartState();
+    RemoveAllEntities();
+    CallCityWorldService(g_CityWorldServices.m_pfnClearEditorCameraLists, "ClearEditorCameraLists");
+    ResetCityTiles(&g_City);
+    g_City.FreeCityBuffers();
+    ResetNamedPoints(&g_City);
+}
+
+void CGameWorld::GenerateCityTileMap()
+{
+    ClearCityTileMap();
+    GenerateCityTiles(&g_City);
 }
 
 void CGameWorld::SpawnMainMenuDisplay()

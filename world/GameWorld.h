@@ -62,6 +62,15 @@ public:
     // The per-frame world step.
     void Update();
 
+    // The world reset at every change of game flow: the world returns to
+    // not started (the next frame starts it again), every entity is removed,
+    // the editor's camera lists are emptied, the tile map and the height
+    // samples under it are reset, the city's lists are freed and the named
+    // points freed. The city object is g_City (city/CityObject.h).
+    void ClearCityTileMap();
+    // The reset, then a new tile city (city/CityTileMap.h).
+    void GenerateCityTileMap();
+
     // Sets the time of day and the minute accumulator with it.
     void SetClock(int32_t hour, int32_t minute);
 

@@ -222,7 +222,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
-                      "ReleaseWorldRenderResources", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
+                      "ReleaseProceduralRocks", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
                       "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",

@@ -185,7 +185,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.Frame();
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
                                          "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "UpdateProjectiles",
-                                         "CGameEngine::StartWorld", "CGameEngine::RenderGUI" }),
+                                         "log:Loading World State from", "CGameEngine::RenderGUI" }),
               "")
         << timeline.Dump();
     ShutdownOculus();
@@ -204,7 +204,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.Frame();
     EXPECT_EQ(timeline.Find("CClient::Update"), -1);
     EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
-    EXPECT_GE(timeline.Find("CGameEngine::StartWorld"), 0);
+    EXPECT_GE(timeline.Find("log:Loading World State from"), 0);   // the world start tries its saved world
     EXPECT_EQ(g_Engine.m_Clock2, clock);
     g_Engine.m_Paused = false;
     // Before the game (-99) only the input step runs.
@@ -213,7 +213,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.Frame();
     EXPECT_EQ(timeline.Find("CSteamworks::Update"), -1);
     EXPECT_EQ(timeline.Find("sound:update"), -1);
-    EXPECT_EQ(timeline.Find("CGameEngine::StartWorld"), -1);
+    EXPECT_EQ(timeline.Find("log:Loading World State from"), -1);
     g_Engine.m_EngineState = ENGINE_STATE_RUNNING;
     gv_use_oculus_vr_dk2 = 0.0f;
 }

@@ -1,0 +1,51 @@
+// The program's answers to what the world start and the city's resets ask
+// of the subsystems beside and above the city. The table is constant-
+// initialised, so it holds before any code runs; tests replace it and put
+// the game's back.
+//
+// The terrain, the rocks, the GPU buildings, foliage and fences, the heat
+// blur and dynamic lights and the editor's cameras and sun are not built
+// yet: their entries record their calls until their owners fill them in.
+#include "city/WorldStart.h"
+
+#include "engine/CallJournal.h"
+#include "net/Client.h"
+#include "render/DeferredParticles.h"
+
+namespace
+{
+    bool IsClientConnected() { return g_Client.IsConnected(); }
+
+    void InitGPUBuildings() { RecordCall("InitGPUBuildings"); }
+    void InitGPUFoliage() { RecordCall("InitGPUFoliage"); }
+    void InitGPUTerrain(SavedWorldState) { RecordCall("InitGPUTerrain"); }
+    void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
+    void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
+    void ClearEditorCameraLists() { RecordCall("ClearEditorCameraLists"); }
+    void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
+    void DeleteGPUFoliage() { RecordCall("DeleteGPUFoliage"); }
+    void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
+    void ReleaseGPUBuildings() { RecordCall("ReleaseGPUBuildings"); }
+    void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
+    void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
+    void RenderTerrainFrame() { RecordCall("RenderTerrainFrame"); }
+}
+
+constexpr CityWorldServices kGameCityWorldServices = {
+    &IsClientConnected,
+    &InitGPUBuildings,
+    &InitGPUFoliage,
+    &InitGPUTerrain,
+    &InitProceduralRocks,
+    &UpdateSunDirectionFromSettings,
+    &ClearEditorCameraLists,
+    &ReleaseProceduralRocks,
+    &DeleteGPUFoliage,
+    &ReleaseGPUFences,
+    &ReleaseGPUBuildings,
+    &ReleaseDeferredParticles,
+    &ClearHeatBlurSources,
+    &ClearDynamicLights,
+    &RenderTerrainFrame,
+};
+constinit CityWorldServices g_CityWorldServices = kGameCityWorldServices;

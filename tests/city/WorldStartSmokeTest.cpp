@@ -1,0 +1,117 @@
+// The whole program under a virtual X server, in a data root with a saved
+// world "City", the demo road plan and a few entity types: the first frames
+// start the world through its 22 steps, and an offline round is played in it
+// until the test hook exits the program normally.
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+#include "tools/fixtures/FixtureEntitySet.h"
+#include "world/TestRoundHook.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    // An Xvfb of the test's own on a display it picks itself.
+    class VirtualDisplay
+    {
+    public:
+        VirtualDisplay()
+        {
+            int fds[2];
+            if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0)
+                return;
+            m_Pid = fork();
+            if (m_Pid == 0)
+            {
+                close(fds[0]);
+                const std::string fd = std::to_string(fds[1]);
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                      "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(fds[1]);
+            pollfd wait{ fds[0], POLLIN, 0 };
+            char text[16] = {};
+            if (m_Pid > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], text, sizeof(text) - 1) > 0)
+                m_Display = ":" + std::string(text, strcspn(text, "\n"));
+            close(fds[0]);
+        }
+
+        ~VirtualDisplay()
+        {
+            if (m_Pid <= 0)
+                return;
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+
+        const std::string& Name() const { return m_Display; }
+
+    private:
+        pid_t       m_Pid = -1;
+        std::string m_Display;
+    };
+
+    std::string DemoPlan()
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/terrain/City_Vectors.svg", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+}
+
+TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
+{
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempRoot root;
+    const std::vector<FixtureEntityType> types = {
+        { 139, "RoundBiker", "human", 4.0f, 11.0f, 3.0f },
+        { 159, "RoundVigilante", "human", 4.0f, 11.0f, 3.0f },
+    };
+    for (const FixtureFile& file : MakeFixtureEntityFiles(types))
+        root.WriteFile(file.m_Path, file.m_Bytes);
+    root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
+    root.WriteFile("data/maps/City.xml",
+                   "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
+    const std::string plan = DemoPlan();
+    ASSERT_FALSE(plan.empty());
+    root.WriteFile("data/terrain/City_Vectors.svg", plan);
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Name(),
+        "SDL_VIDEODRIVER=x11",
+        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+        std::string(kTestRoundVariable) + "=0 3",
+    };
+    const ProgramResult result = RunProgram({}, root.Path(), environment, 300);
+    if (result.output.find("Unable to create the game window") != std::string::npos)
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
+
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    size_t at = 0;
+    for (int step = 1; step <= 22; ++step)
+    {
+        const std::string line = "CGameEngine::[World start " + std::to_string(step) + "/22: ";
+        const size_t found = result.output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << result.output;
+        at = found;
+    }
+    EXPECT_NE(result.output.find("CGameEngine::[City generated: "), std::string::npos);
+    EXPECT_NE(result.output.find("Starting OFFLINE [ City ]"), std::string::npos);
+    EXPECT_EQ(result.output.find("ERORR! Unable to load XML world state"), std::string::npos);
+    EXPECT_NE(result.output.find("Test round: offline round of mode 0 started"), std::string::npos);
+    EXPECT_NE(result.output.find("Test round: done; exiting"), std::string::npos);
+}
