@@ -1,6 +1,7 @@
 #include "tests/entities/SoldierHarness.h"
 
 #include "engine/ConsoleVariables.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
@@ -108,6 +109,7 @@ void SoldierTest::TearDown()
 {
     ReleaseAll();
     ResetPlayerView();
+    m_Models.clear();
     memcpy(g_KeyBindings, s_Saved.bindings, sizeof(g_KeyBindings));
     g_MouseSensitivity = s_Saved.sensitivity;
     gv_anim_blending = s_Saved.blending;
@@ -128,8 +130,15 @@ CSoldierEntity* SoldierTest::MakeSoldier(const D3DXVECTOR3& at, int32_t weapon, 
     soldier->m_Size = 4.0f;
     soldier->m_RandomFactor = 1.0f;
     soldier->SetHeading(0.0f);
+    for (D3DXMATRIX& bone : soldier->m_BoneMatrices)
+        D3DXMatrixIdentity(&bone);
     soldier->BuildBoundingBox();
     return soldier;
+}
+
+void SoldierTest::GiveWeaponModel(int32_t weapon)
+{
+    m_Models.push_back(std::make_unique<CTestModel>(GetWeaponDefinition(weapon).m_ViewModel, 4));
 }
 
 void SoldierTest::Control(CSoldierEntity* soldier)

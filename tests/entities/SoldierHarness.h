@@ -6,6 +6,8 @@
 // soldier's services (entities/SoldierServices.h) that notes every cue,
 // projectile, footstep and network message, answers the headquarters test
 // from a point the test sets, and puts the game's table back when it goes.
+// The soldier's bones stand at the identity, so a joint of the weapon model
+// lies at the soldier's position plus the joint's place scaled by 0.405.
 // Input is written straight into the engine's input devices, as the frame's
 // input step leaves it.
 #pragma once
@@ -13,6 +15,7 @@
 #include "entities/SoldierEntity.h"
 #include "tests/support/WorldHarness.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,9 @@ protected:
     // A soldier of type 2 through the factory at the point, with the weapon
     // in slot 0 (its clip and reserve as given), facing heading 0.
     CSoldierEntity* MakeSoldier(const D3DXVECTOR3& at, int32_t weapon, int32_t clip, int32_t reserve);
+    // The weapon's view model as a box model of four joints (muzzle 1,
+    // ejection 2 and magazine 3 of every weapon row), for the test's life.
+    void GiveWeaponModel(int32_t weapon);
     // The soldier is the player's; its first input step runs with nothing held.
     void Control(CSoldierEntity* soldier);
 
@@ -68,4 +74,5 @@ protected:
     SoldierRecord& Record() { return m_Record; }
 
     SoldierRecord m_Record;
+    std::vector<std::unique_ptr<CTestModel>> m_Models;
 };
