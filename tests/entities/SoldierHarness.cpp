@@ -95,6 +95,7 @@ void SoldierTest::SetUp()
     s_Saved.sensitivity = g_MouseSensitivity;
     s_Saved.blending = gv_anim_blending;
     s_Saved.gameStart = g_GameStartTime;
+    InitWeaponTable();
     ResetControlsToDefaults();
     gv_anim_blending = 0.0f;
     g_GameStartTime = 0.0;
@@ -109,7 +110,8 @@ void SoldierTest::TearDown()
 {
     ReleaseAll();
     ResetPlayerView();
-    m_Models.clear();
+    while (!m_Models.empty())   // the last installed gives its type back first
+        m_Models.pop_back();
     memcpy(g_KeyBindings, s_Saved.bindings, sizeof(g_KeyBindings));
     g_MouseSensitivity = s_Saved.sensitivity;
     gv_anim_blending = s_Saved.blending;

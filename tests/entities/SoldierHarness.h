@@ -1,7 +1,7 @@
 // tests/entities/SoldierHarness.h
 //
 // The soldier's tests over the world harness: the rules description list
-// (soldiers are type 2), no physics, the clock at 10 s, the default key
+// (soldiers are type 2), the weapon table, no physics, the clock at 10 s, the default key
 // bindings, no animation blending, and a recording stand-in for the
 // soldier's services (entities/SoldierServices.h) that notes every cue,
 // projectile, footstep and network message, answers the headquarters test
