@@ -27,6 +27,7 @@
 #include "entities/EntityWorldServices.h"
 #include "entities/PlayerView.h"
 #include "entities/SoldierServices.h"
+#include "physics/EntityGrid.h"
 #include "physics/Havok.h"
 #include "render/Camera.h"
 #include "render/ViewState.h"
@@ -66,6 +67,7 @@ namespace
     const double kBlendInMs = 400.0;
     const int    kWaterMaterial = 4;
     const int    kHeadBone = 6;
+    const float  kPushAwaySpeed = 20.0f;
 
     CDirectInput& Input()
     {
@@ -451,6 +453,12 @@ void CSoldierEntity::ApplyVelocity(ControlFrame& f, double now)
         m_vMoveVelocity = WorldForward(m_matOrientation) * f.speed * b + WorldSide(m_matOrientation) * f.strafe * b;
     m_QueryResultA = -1;
     m_QueryResultB = 0;
+    // Online, nobody stands inside another: the soldier is pushed apart.
+    D3DXVECTOR3 away;
+    if (g_EntityWorldServices.m_pfnIsConnected() &&
+        FindEntityAlongSegment(m_vPosition.x, m_vPosition.y, m_vPosition.z, m_ID, &away, &m_QueryResultB,
+                               &m_QueryResultA))
+        m_vMoveVelocity = away * kPushAwaySpeed;
 }
 
 void CSoldierEntity::Turn(ControlFrame& f)

@@ -223,3 +223,48 @@ TEST_F(SoldierTest, DropRequestIsSentAtMostOnceASecond)
     EXPECT_EQ(std::count(Record().messages.begin(), Record().messages.end(), "DropItemRequest"), 2);
     Services().connected = false;
 }
+
+// Going from the forward key straight to the backward key, the wanted
+// direction lies right behind the soldier, where the side rule gives no
+// turn: the reversal starts the turn, and the soldier comes round.
+TEST_F(SoldierTest, ReversingTheKeysTurnsTheSoldierRound)
+{
+    CSoldierEntity* soldier = MakeSoldier(kAt, WEAPON_M4_RIFLE, 10, 10);
+    ASSERT_NE(soldier, nullptr);
+    Control(soldier);
+    g_OrbitCameraYaw = 0.0f;
+    soldier->SetHeading(-90.0f);   // walking along +x, where the camera looks
+    HoldAction(KEY_ACTION_MOVE_FORWARDS, true);
+    InputFrame(soldier);
+    EXPECT_NEAR(soldier->m_Heading, -90.0f, 0.01f);
+    EXPECT_GT(soldier->m_vMoveVelocity.x, 0.99f * kSoldierJogSpeed);
+
+    HoldAction(KEY_ACTION_MOVE_FORWARDS, false);
+    HoldAction(KEY_ACTION_MOVE_BACKWARDS, true);
+    InputFrame(soldier);
+    const float dt = static_cast<float>(kHarnessFrameMs / 1000.0);
+    EXPECT_NEAR(soldier->m_Heading, -90.0f + gv_max_character_rotation_per_second * dt, 0.01f);
+    for (int i = 0; i < 90; ++i)
+        InputFrame(soldier);
+    EXPECT_LT(soldier->m_vMoveVelocity.x, -0.9f * kSoldierJogSpeed);
+}
+
+TEST_F(SoldierTest, AimingTurnsTheSoldierToWhereTheCameraLooks)
+{
+    CSoldierEntity* soldier = MakeSoldier(kAt, WEAPON_M4_RIFLE, 10, 10);
+    ASSERT_NE(soldier, nullptr);
+    Control(soldier);
+    g_OrbitCameraYaw = 1.0f;
+    m_pHarness->Advance(1000.0);   // long after the last aim
+    HoldMouse(1, true);
+    InputFrame(soldier);
+    const D3DXVECTOR3 aim = soldier->GetAimDirection();
+    EXPECT_NEAR(aim.x, cosf(1.0f), 1e-4f);
+    EXPECT_NEAR(aim.z, sinf(1.0f), 1e-4f);
+    EXPECT_TRUE(g_PlayerView.m_bAiming);
+    // Rifles cannot aim while reloading.
+    soldier->m_Inventory[0].m_Clip = 0;
+    soldier->Reload();
+    InputFrame(soldier);
+    EXPECT_FALSE(g_PlayerView.m_bAiming);
+}

@@ -5,6 +5,7 @@
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
+#include "entities/EntityCommonUpdate.h"
 #include "entities/EntityTable.h"
 #include "entities/PlayerView.h"
 #include "entities/SoldierServices.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -72,6 +74,7 @@ namespace
         double  sensitivity;
         float   blending;
         double  gameStart;
+        float   yaw, pitch, distance;
     };
     SavedInput s_Saved;
 }
@@ -95,6 +98,9 @@ void SoldierTest::SetUp()
     s_Saved.sensitivity = g_MouseSensitivity;
     s_Saved.blending = gv_anim_blending;
     s_Saved.gameStart = g_GameStartTime;
+    s_Saved.yaw = std::exchange(g_OrbitCameraYaw, 0.0f);
+    s_Saved.pitch = std::exchange(g_OrbitCameraPitch, 0.0f);
+    s_Saved.distance = std::exchange(g_fOrbitCameraDistance, 7.0f);
     InitWeaponTable();
     ResetControlsToDefaults();
     gv_anim_blending = 0.0f;
@@ -116,6 +122,9 @@ void SoldierTest::TearDown()
     g_MouseSensitivity = s_Saved.sensitivity;
     gv_anim_blending = s_Saved.blending;
     g_GameStartTime = s_Saved.gameStart;
+    g_OrbitCameraYaw = s_Saved.yaw;
+    g_OrbitCameraPitch = s_Saved.pitch;
+    g_fOrbitCameraDistance = s_Saved.distance;
     g_SoldierServices = kGameSoldierServices;
     s_pRecord = nullptr;
     EntityRulesTest::TearDown();

@@ -1,11 +1,13 @@
 // tests/entities/SoldierHarness.h
 //
 // The soldier's tests over the world harness: the rules description list
-// (soldiers are type 2), the weapon table, no physics, the clock at 10 s, the default key
-// bindings, no animation blending, and a recording stand-in for the
-// soldier's services (entities/SoldierServices.h) that notes every cue,
-// projectile, footstep and network message, answers the headquarters test
-// from a point the test sets, and puts the game's table back when it goes.
+// (soldiers are type 2), the weapon table, no physics, the clock at 10 s,
+// the default key bindings, the camera level along +x at distance 7, no
+// animation blending, and a recording stand-in for the soldier's services
+// (entities/SoldierServices.h) that notes every cue, projectile, footstep
+// and network message, answers the headquarters test from a point the test
+// sets, and puts the game's table back when it goes.
+//
 // The soldier's bones stand at the identity, so a joint of the weapon model
 // lies at the soldier's position plus the joint's place scaled by 0.405.
 // Input is written straight into the engine's input devices, as the frame's
