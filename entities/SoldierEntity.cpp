@@ -194,10 +194,12 @@ void CSoldierEntity::UpdateLiving(double now)
     CompleteReload(now);
     UpdateSlotEffects(now);
 
+    // Only the player's soldier, or one placed in the editor, rides another
+    // entity; a soldier that still does leaves the rest to its parent.
+    if (m_pParent != nullptr && !g_EntityWorldServices.m_pfnIsEditorActive() && !IsControlled(this))
+        SetParent(nullptr);
     if (m_pParent != nullptr)
         return;
-    if (!g_EntityWorldServices.m_pfnIsEditorActive() && !IsControlled(this))
-        m_pParent = nullptr;
 
     if (g_EntityWorldServices.m_pfnIsConnected())
     {

@@ -261,3 +261,18 @@ TEST_F(SoldierTest, ScriptedFireFightEndsWithTheGunmanDeadAfterFiftyHitsAndBothR
         gunmanShots += shot.owner == fight.gunman->m_ID ? 1 : 0;
     EXPECT_EQ(fight.hitsOnPlayer, gunmanShots);
 }
+
+TEST_F(SoldierTest, OnlyThePlayersSoldierKeepsRidingItsParent)
+{
+    CSoldierEntity* carrier = MakeSoldier(kAt + D3DXVECTOR3(30.0f, 0.0f, 0.0f), WEAPON_NONE, 0, 0);
+    CSoldierEntity* rider = MakeSoldier(kAt, WEAPON_NONE, 0, 0);
+    CSoldierEntity* player = MakeSoldier(kAt + D3DXVECTOR3(60.0f, 0.0f, 0.0f), WEAPON_NONE, 0, 0);
+    ASSERT_TRUE(carrier && rider && player);
+    ASSERT_TRUE(rider->SetParent(carrier));
+    ASSERT_TRUE(player->SetParent(carrier));
+    Control(player);
+    rider->Update(0, 0);
+    player->Update(0, 0);
+    EXPECT_EQ(rider->m_pParent, nullptr);
+    EXPECT_EQ(player->m_pParent, carrier);
+}
