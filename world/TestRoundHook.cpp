@@ -9,6 +9,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/WeaponDefinition.h"
 
 #include <SDL2/SDL.h>
 
@@ -21,6 +22,7 @@ namespace
 
     const float kGround = 1523.5f;
     const int32_t kBikerType = 139;
+    const int32_t kRoundWeapon = WEAPON_USP_PISTOL;
 
     struct TestRound
     {
@@ -51,14 +53,70 @@ namespace
         s_Round.state = kHookStarting;
     }
 
-    void PushForwardKey(bool down)
+    void PushEvent(SDL_Event& event)
+    {
+        if (SDL_PushEvent(&event) != 1)
+            g_Console.Printf("CGameWorld::[Test round: the synthetic input was refused: %s]", SDL_GetError());
+    }
+
+    void PushKey(SDL_Scancode key, bool down)
     {
         SDL_Event event = {};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = SDL_SCANCODE_W;
-        if (SDL_PushEvent(&event) != 1)
-            g_Console.Printf("CGameWorld::[Test round: the synthetic key was refused: %s]", SDL_GetError());
+        event.key.keysym.scancode = key;
+        PushEvent(event);
+    }
+
+    void PushMouseButton(uint8_t button, bool down)
+    {
+        SDL_Event event = {};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.button = button;
+        PushEvent(event);
+    }
+
+    // The play, as fractions of the round's time: walk forward, crouch while
+    // walking, jump, then stand, aim and fire. Each phase logs what the
+    // controlled soldier does once it has had a few frames.
+    enum PlayPhase { kPhaseWalk, kPhaseCrouch, kPhaseJump, kPhaseAimAndFire, kPhaseCount };
+    const double kPhaseEnds[kPhaseCount] = { 0.25, 0.35, 0.45, 1.0 };
+
+    PlayPhase s_Phase = kPhaseWalk;
+
+    void EnterPhase(PlayPhase phase)
+    {
+        switch (phase)
+        {
+        case kPhaseWalk:
+            PushKey(SDL_SCANCODE_W, true);
+            break;
+        case kPhaseCrouch:
+            PushKey(SDL_SCANCODE_LCTRL, true);
+            break;
+        case kPhaseJump:
+            PushKey(SDL_SCANCODE_LCTRL, false);
+            PushKey(SDL_SCANCODE_W, false);
+            PushKey(SDL_SCANCODE_Q, true);
+            break;
+        case kPhaseAimAndFire:
+            PushKey(SDL_SCANCODE_Q, false);
+            PushMouseButton(SDL_BUTTON_RIGHT, true);
+            PushMouseButton(SDL_BUTTON_LEFT, true);
+            break;
+        default:
+            break;
+        }
+        s_Phase = phase;
+    }
+
+    void ReleaseAll()
+    {
+        PushMouseButton(SDL_BUTTON_LEFT, false);
+        PushMouseButton(SDL_BUTTON_RIGHT, false);
+        for (SDL_Scancode key : { SDL_SCANCODE_W, SDL_SCANCODE_LCTRL, SDL_SCANCODE_Q })
+            PushKey(key, false);
     }
 
     void LogPlayer(const char* when)
@@ -69,8 +127,18 @@ namespace
             g_Console.Printf("CGameWorld::[Test round: %s, the controlled soldier is gone]", when);
             return;
         }
+        const InventorySlot& slot = player->m_Inventory[0];
         g_Console.Printf("CGameWorld::[Test round: %s, controlled soldier %d at (%.2f, %.2f, %.2f)]", when,
                          player->m_ID, player->m_vPosition.x, player->m_vPosition.y, player->m_vPosition.z);
+        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f]",
+                         when, player->m_bCrouching ? 1 : 0, player->m_AnimIdA, player->m_AnimIdB, slot.m_Clip,
+                         player->m_LastShotTime);
+    }
+
+    const char* PhaseName(PlayPhase phase)
+    {
+        static const char* const kNames[kPhaseCount] = { "walk", "crouch", "jump", "fire" };
+        return kNames[phase];
     }
 
     void StartRound()
@@ -93,16 +161,17 @@ namespace
         g_RoundStartTime = GetTimerTime();
         g_Console.Printf("CGameWorld::[Test round: offline round of mode %d started]", s_Round.mode);
         s_Round.player = player->m_ID;
+        player->GiveWeapon(-1, kRoundWeapon, false);
         RequestEntityControl(player->m_ID);
         LogPlayer("start");
-        PushForwardKey(true);
+        EnterPhase(kPhaseWalk);
         s_Round.startTime = GetTimerTime();
         s_Round.state = kHookPlaying;
     }
 
     void EndRound()
     {
-        PushForwardKey(false);
+        ReleaseAll();
         LogPlayer("end");
         g_Console.Printf("CGameWorld::[Test round: done; exiting]");
         s_Round.state = kHookDone;
@@ -116,6 +185,17 @@ void RunTestRoundHook()
         ReadVariable();
     if (s_Round.state == kHookStarting)
         StartRound();
-    else if (s_Round.state == kHookPlaying && GetTimerTime() - s_Round.startTime >= s_Round.seconds * 1000.0)
+    if (s_Round.state != kHookPlaying)
+        return;
+    const double played = (GetTimerTime() - s_Round.startTime) / (s_Round.seconds * 1000.0);
+    if (played >= 1.0)
+    {
         EndRound();
+        return;
+    }
+    if (played >= kPhaseEnds[s_Phase])
+    {
+        LogPlayer(PhaseName(s_Phase));
+        EnterPhase(static_cast<PlayPhase>(s_Phase + 1));
+    }
 }

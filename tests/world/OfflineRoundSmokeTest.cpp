@@ -1,6 +1,6 @@
 // The whole program under a virtual X server: an offline round started by
-// the test hook, a few seconds of play with the forward key held, and a
-// normal exit.
+// the test hook, a few seconds of play through synthetic key and mouse
+// events (walk, crouch on the move, jump, aim and fire), and a normal exit.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
 #include "tools/fixtures/FixtureEntitySet.h"
@@ -82,6 +82,25 @@ namespace
         return at != std::string::npos &&
                sscanf(output.c_str() + at + key.size(), "%d at (%f, %f, %f)", &slot, x, &y, z) == 4;
     }
+
+    // The soldier's state on the hook's second line for `when`.
+    struct SoldierState
+    {
+        int    crouching = -1;
+        int    animA = -1;
+        int    animB = -1;
+        int    clip = -1;
+        double lastShot = -1.0;
+    };
+
+    bool PlayerState(const std::string& output, const char* when, SoldierState* state)
+    {
+        const std::string key = std::string("Test round: ") + when + ", crouching ";
+        const size_t at = output.find(key);
+        return at != std::string::npos &&
+               sscanf(output.c_str() + at + key.size(), "%d, animations %d %d, clip %d, last shot %lf",
+                      &state->crouching, &state->animA, &state->animB, &state->clip, &state->lastShot) == 5;
+    }
 }
 
 TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
@@ -97,7 +116,7 @@ TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
         "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
-        std::string(kTestRoundVariable) + "=0 3",
+        std::string(kTestRoundVariable) + "=0 6",
     };
     const ProgramResult result = RunProgram({}, root.Path(), environment, 240);
     // The virtual display itself refusing a window (seen under load, with
@@ -109,6 +128,16 @@ TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
     float startX = 0.0f, startZ = 0.0f, endX = 0.0f, endZ = 0.0f;
     ASSERT_TRUE(PlayerPosition(result.output, "start", &startX, &startZ)) << result.output;
     ASSERT_TRUE(PlayerPosition(result.output, "end", &endX, &endZ)) << result.output;
-    if (startX == endX && startZ == endZ)
-        GTEST_SKIP() << "the controlled soldier stood still: soldier control input is not built yet";
+    EXPECT_TRUE(startX != endX || startZ != endZ) << "the controlled soldier stood still\n" << result.output;
+
+    SoldierState start, crouch, jump, end;
+    ASSERT_TRUE(PlayerState(result.output, "start", &start)) << result.output;
+    ASSERT_TRUE(PlayerState(result.output, "crouch", &crouch)) << result.output;
+    ASSERT_TRUE(PlayerState(result.output, "jump", &jump)) << result.output;
+    ASSERT_TRUE(PlayerState(result.output, "end", &end)) << result.output;
+    EXPECT_EQ(crouch.crouching, 1) << result.output;
+    EXPECT_EQ(jump.animA, 74) << result.output;   // the jump animation on both channels
+    EXPECT_EQ(jump.animB, 74) << result.output;
+    EXPECT_LT(end.clip, start.clip) << "the soldier did not fire\n" << result.output;
+    EXPECT_GT(end.lastShot, start.lastShot) << result.output;
 }
