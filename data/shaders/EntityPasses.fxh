@@ -252,12 +252,12 @@ vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int
     }
     else
     {
-        vec3 l = normalize(light.dir);
+        vec3 l = normalize(light_dir);
         float shadow = EntityShadow(world);
         float diffuse = max(dot(n, l), 0.0);
         vec3 h = normalize(l + toEye);
         float highlight = pow(max(dot(n, h), 0.0), max(specularModifier, 1.0)) * (diffuse > 0.0 ? 1.0 : 0.0);
-        lit += (base * diffuse + light.specular.rgb * spec * highlight) * shadow;
+        lit += (base * diffuse + light_specular.rgb * spec * highlight) * shadow;
         if (lights == 2)
             lit += base * max(dot(n, normalize(-SecondLightDir.xyz)), 0.0) * 0.6;
     }
@@ -355,9 +355,9 @@ fragment PS_EntityToTexture
     void main()
     {
         vec4 albedo = texture(s_EntityColour, v_Uv);
-        float diffuse = max(dot(normalize(v_Normal), normalize(light.dir)), 0.0);
-        vec3 lit = albedo.rgb * (globalAmbient.rgb * material.ambient.rgb + material.diffuse.rgb * diffuse) +
-                   material.emissive.rgb + gLuminosityColor;
+        float diffuse = max(dot(normalize(v_Normal), normalize(light_dir)), 0.0);
+        vec3 lit = albedo.rgb * (globalAmbient.rgb * material_ambient.rgb + material_diffuse.rgb * diffuse) +
+                   material_emissive.rgb + gLuminosityColor;
         o_Color = vec4(lit * gUnitMarkerColor, 1.0);
     }
 }
