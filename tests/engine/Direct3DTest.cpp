@@ -1,6 +1,7 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
+#include "models/MS3DAnimatedModel.h"
 #include "engine/GameEngine.h"
 #include "engine/MonitorNames.h"
 #include "engine/Oculus.h"
@@ -214,6 +215,11 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
+        // An instanced-human slot holding a buffer shows when the slots are released.
+        ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateVertexBuffer(48, 0, 0, D3DPOOL_MANAGED,
+                                                               &g_AnimatedHumans[0].m_pAnimationBuffer, nullptr),
+                  S_OK);
+        timeline.WatchValue("instanced humans", [&] { return pointer(g_AnimatedHumans[0].m_pAnimationBuffer); });
         m_Journal->Clear();
         g_Engine.m_D3D.ResetDevice(true);
         EXPECT_EQ(m_Journal->Count("Reset"), 1);
@@ -221,7 +227,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseWorldRenderResources", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
-                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
+                      "instanced humans", "ReleaseHeatBlur", "ReleaseRobots", "CGUI::DeleteGUI",
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
