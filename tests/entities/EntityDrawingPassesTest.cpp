@@ -10,6 +10,8 @@
 #include "entities/EntityWorldServices.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "render/Lights.h"
 #include "world/ControlModes.h"
 #include "world/WeaponDefinition.h"
 
@@ -401,4 +403,37 @@ TEST_F(EntityToTexture, ASurfaceThatFailsDrawsNothingAndKeepsTheTarget)
     before->Release();
     target->Release();
     plain->Release();
+}
+
+// Under interior lighting the lit buildings get every light that reaches
+// them (up to ten), every other entity the nearest two.
+TEST_F(EntityDrawingPasses, InteriorLightsHandedToEachEntity)
+{
+    const int32_t savedCount = g_LightCount;
+    LightRecord saved[12];
+    for (int i = 0; i < 12; ++i)
+        saved[i] = g_LightRecords[i];
+    for (int i = 0; i < 12; ++i)
+    {
+        g_LightRecords[i] = LightRecord();
+        g_LightRecords[i].active = 1;
+        g_LightRecords[i].position = D3DXVECTOR3(static_cast<float>(i), 0, 0);
+        g_LightRecords[i].radius = 50.0f;
+    }
+    g_LightCount = 12;
+    InstallModel(185, 0);
+    struct Case { int type; int lights; };
+    for (const Case& c : { Case{ 185, 10 }, Case{ 1, 2 } })
+    {
+        CDrawnEntity* e = Place(30, c.type, 1, D3DXVECTOR3(0, 0, 0), 20);
+        e->m_Box = OrientedBox(IdentityMatrix(), D3DXVECTOR3(5, 5, 5));
+        s_Scene.indoorLevel = true;   // interior lighting in the main pass
+        Journal()->Clear();
+        RunEntities(Main());
+        EXPECT_EQ(LastSet("interiorLightCount"), std::vector<int64_t>{ c.lights }) << c.type;
+        g_pEntities[30] = nullptr;
+    }
+    for (int i = 0; i < 12; ++i)
+        g_LightRecords[i] = saved[i];
+    g_LightCount = savedCount;
 }
