@@ -292,6 +292,8 @@ namespace
         SetVector3(fx, "cameraPos", s.cameraPosition);
         call.ambient = call.flags.interiorPass ? D3DXCOLOR(0.25f, 0.25f, 0.25f, 1.0f) : RaisedAmbient(s.ambient, 0.001f);
         SetColour(fx, "globalAmbient", call.ambient);
+        // Where a world point falls in the near shadow map.
+        fx->SetMatrix("gShadowMapMatrix", &s.sunShadowViewProjection);
     }
 
     // The lights of one interior-lit entity: up to ten of the table that
