@@ -467,8 +467,13 @@ namespace
             fx->SetTexture("specularMapTexture", call.scene.defaultTexture);
         }
         const bool far = IsEntityBeyondDetailRange(e->m_ID, factors.scale, p.reflection);
+        // The mesh draw's flags in its own order: streaming subsets only in
+        // the shadows, no textures in the depth passes, per subset when
+        // textured (else the whole mesh at once), the far textures, and the
+        // interior subsets in the interior pass (the exterior ones otherwise).
         RunEffectTechnique(fx, technique, "Error! Unable to SetTechnique() in RenderAllGPUEntities()!", [&] {
-            mesh->Draw(p.shadow ? 1 : 0, untextured ? 1 : 0, 1, far ? 1 : 0, e->m_ID, p.interiorPass ? 1 : 0, 0);
+            mesh->Draw(p.shadow ? 1 : 0, depthOnly ? 1 : 0, untextured ? 0 : 1, far ? 1 : 0, e->m_ID,
+                       p.interiorPass ? 1 : 0, 0);
         });
     }
 }

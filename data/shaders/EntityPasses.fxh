@@ -47,6 +47,7 @@ float    gSnowBlendValue = 0.0;
 float3   cameraPos = { 0, 0, 0 };
 float    gWaterHeight = 1523.5;
 float    texCoordTranslate = 0.0;
+bool     doCivilianShirtColoring = false;   // never for these models
 float4   interiorLights[10];
 float4   interiorLightDirections[10];
 float4   interiorLightShadowMapExtents[10];

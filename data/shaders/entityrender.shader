@@ -23,6 +23,8 @@ bool     isInsideShield = false;
 float    fReflectionScaleBrightness = 1.0;
 
 // The human pass's own values.
+float4x4 worldAnimationMatricesRagdoll[36];   // a ragdoll's pose, handed over beside the joints
+float    fCharacterPreTransformMultScale = 1.0;
 float    gLightingFalloff = 1.0;
 float    gAmbientInteriorLighting = 0.0;
 float4   globalAmbient = { 0.3, 0.3, 0.3, 1 };

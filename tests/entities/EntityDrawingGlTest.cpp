@@ -90,8 +90,8 @@ protected:
         return t;
     }
 
-    // The robot effect's values for an unlit-free, plainly lit box facing
-    // the camera.
+    // The values of either effect for a plainly lit box facing the camera,
+    // lit from the camera, with white maps.
     void SetPlainValues(ID3DXEffect* fx, const D3DXMATRIX* joint0 = nullptr)
     {
         D3DXMATRIX joints[CD3DSkinnedMesh::kMaxShaderJoints];
@@ -105,20 +105,26 @@ protected:
         fx->SetMatrix("worldInverseTransposeMatrix", &world);
         fx->SetMatrix("worldViewProjectionMatrix", &viewProjection);
         fx->SetMatrix("viewMatrix", &m_View);
-        fx->SetFloat("fGPUCharacterScale", 1.0f);
         const D3DXVECTOR4 scale(1, 1, 1, 1), toCamera(0, 0, -1, 0), eye(m_Eye.x, m_Eye.y, m_Eye.z, 1);
         const D3DXVECTOR4 ambient(0.1f, 0.1f, 0.1f, 1), dark(0, 0, 0, 1);
-        fx->SetVector("gGPUCharacterScale", &scale);
-        fx->SetVector("light.dir", &toCamera);
-        fx->SetVector("gLightDir", &toCamera);
-        fx->SetVector("cameraPos", &eye);
         fx->SetVector("globalAmbient", &ambient);
+        for (const char* map : { "colorMapTexture", "normalMapTexture", "specularMapTexture", "selfShadowMapTexture" })
+            fx->SetTexture(map, m_pWhite);
+        if (fx == m_pEntityEffect)
+        {
+            fx->SetVector("gGPUCharacterScale", &scale);
+            fx->SetVector("gLightDir", &toCamera);
+            fx->SetTexture("localShadowTexture", m_pWhite);
+            fx->SetTexture("terrainShadowTexture", m_pWhite);
+            return;
+        }
+        fx->SetFloat("fGPUCharacterScale", 1.0f);
+        fx->SetVector("light.dir", &toCamera);
+        fx->SetVector("cameraPos", &eye);
         fx->SetVector("light.specular", &dark);
         fx->SetFloat("reflectionScalar", 0.0f);
         fx->SetMatrix("gShadowMapMatrix", &viewProjection);
-        for (const char* map : { "colorMapTexture", "normalMapTexture", "specularMapTexture", "DynamicLightingTexture",
-                                 "selfShadowMapTexture", "localShadowTexture", "terrainShadowTexture" })
-            fx->SetTexture(map, m_pWhite);
+        fx->SetTexture("DynamicLightingTexture", m_pWhite);
     }
 
     // Clears, draws the mesh with the technique, reads the frame back.
