@@ -58,6 +58,7 @@ class  CRenderTexture;
 class  CNetStatsHistory;
 struct RingParticle;
 class  CModel;
+struct RenderToTextureRecord;
 
 // Exit code of a fatal failure; 0 stays for normal ends and the offline jobs,
 // 1 for a second copy of the program.
@@ -167,6 +168,8 @@ public:
     void DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* texture, const RECT* sourceRect,
                     const D3DXVECTOR2* rotationCentre, float rotation, const D3DXVECTOR2* position,
                     D3DCOLOR colour);
+    // Draws one entity model into a texture (entities/EntityToTexture.cpp).
+    void RenderEntityToTexture(const RenderToTextureRecord& record);
 
     CDirectInput     m_DirectInput;
     CXAudio          m_XAudio;
@@ -284,6 +287,9 @@ extern D3DXMATRIX  g_matProjection;     // the device's projection after the vie
 extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for the saved camera
 extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
 extern uint8_t  g_bArmyBuilderShown;    // set while the army builder is open (menu action 98); no world starts
+
+// The frame's character render pass with its scene filled (engine/GameHooksDrawing.cpp).
+void RenderCharacterPassForFrame();
 
 // The share of a time in a reference time, in percent; 0 when the reference is 0.
 double TimingShare(double value, double reference);

@@ -1,8 +1,10 @@
 #include "render/InstancedHumans.h"
 
-#include "engine/CallJournal.h"
+#include "models/MS3DAnimatedModel.h"
 
 void ReleaseInstancedHumanResources()
 {
-    RecordCall("ReleaseInstancedHumanResources");
+    g_AnimatedHumanModel.Clear();
+    for (int32_t slot = 0; slot < kMaxAnimatedHumans; ++slot)
+        ReleaseAnimatedHumanResources(slot);
 }

@@ -22,6 +22,25 @@ float3   vTeamShieldColor = { 0.5, 0.5, 0.5 };
 bool     isInsideShield = false;
 float    fReflectionScaleBrightness = 1.0;
 
+// The human pass's own values.
+float4x4 worldAnimationMatricesRagdoll[36];   // a ragdoll's pose, handed over beside the joints
+float    fCharacterPreTransformMultScale = 1.0;
+float    gLightingFalloff = 1.0;
+float    gAmbientInteriorLighting = 0.0;
+float4   globalAmbient = { 0.3, 0.3, 0.3, 1 };
+bool     doCivilianShirtColoring = false;
+float4   shirtColor = { 1, 1, 1, 1 };
+float4   pantsColor = { 1, 1, 1, 1 };
+float3   SecondLightDir = { 0, -1, 0 };
+float4   Shadow_epsilon = { 0.0005, 0, 0, 0 };
+float4   SpecColour = { 1, 1, 1, 1 };
+float    fTime = 0.0;
+float    gWaterHeight = 1523.5;
+float    gWaterDepthScaleValue = 0.15;
+float    gDOFModifier = 0.0;
+texture  microMapTexture;
+texture  detailMapTexture;
+
 texture  colorMapTexture;
 texture  normalMapTexture;
 texture  specularMapTexture;
@@ -41,6 +60,24 @@ sampler2D s_SpecularMap = sampler_state
     Texture = <specularMapTexture>;
     MinFilter = Linear; MagFilter = Linear; MipFilter = Linear;
     AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D s_NormalMap = sampler_state
+{
+    Texture = <normalMapTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear;
+    AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D s_SelfShadow = sampler_state
+{
+    Texture = <selfShadowMapTexture>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_LocalShadow = sampler_state
+{
+    Texture = <localShadowTexture>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
 };
 samplerCUBE s_CubeMap = sampler_state
 {
@@ -305,3 +342,127 @@ technique RenderGravitationalField
         AlphaBlendEnable = true; SrcBlend = One; DestBlend = One;
     }
 }
+
+// The human pass. A human's joint matrices already place it in the world
+// (the world matrix is the identity); the clothing tint colours the shirt
+// (upper half of the colour map) and the trousers (lower half) of the
+// civilians; the self-shadow map (its depth in red, read through
+// g_mViewToLightProj from the camera's view space) darkens the parts of the
+// body that the body itself hides from the light.
+glsl
+{
+vec3 HumanAlbedo(vec2 uv)
+{
+    vec3 albedo = texture(s_ColorMap, uv).rgb;
+    if (doCivilianShirtColoring)
+        albedo *= uv.y < 0.5 ? shirtColor.rgb : pantsColor.rgb;
+    return albedo;
+}
+
+float HumanSelfShadow(vec3 world)
+{
+    vec4 viewPos = RowTransform(world, g_mWorldView);
+    vec4 clip = g_mViewToLightProj * viewPos;
+    if (clip.w <= 0.0)
+        return 1.0;
+    vec3 ndc = clip.xyz / clip.w;
+    if (abs(ndc.x) > 1.0 || abs(ndc.y) > 1.0)
+        return 1.0;
+    float stored = texture(s_SelfShadow, vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5)).r;
+    return stored + Shadow_epsilon.x < ndc.z ? 0.45 : 1.0;
+}
+
+vec4 ShadeHuman(vec2 uv, vec3 normal, vec3 world, bool selfShadow, bool twoLights, bool water)
+{
+    vec3 n = normalize(normal);
+    vec3 albedo = HumanAlbedo(uv);
+    float shadow = selfShadow ? HumanSelfShadow(world) : 1.0;
+    float diffuse = max(dot(n, normalize(gLightDir)), 0.0) * gLightingFalloff * shadow;
+    vec3 lit = albedo * (globalAmbient.rgb * 2.0 + gAmbientInteriorLighting + diffuse);
+    if (twoLights)
+        lit += albedo * max(dot(n, normalize(-SecondLightDir)), 0.0) * 0.6;
+    lit += texture(s_SpecularMap, uv).rgb * SpecColour.rgb * 0.1 * diffuse * fReflectionScaleBrightness;
+    if (water)
+        lit *= vec3(0.45, 0.7, 0.8) * clamp(1.0 - (gWaterHeight - world.y) * gWaterDepthScaleValue * 0.01, 0.3, 1.0);
+    return vec4(lit, 1.0);
+}
+}
+
+vertex VS_Human
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out vec3 v_World;
+    out float v_Depth;
+    void main()
+    {
+        mat4 skin = SkinMatrix(a_TexCoord1, a_TexCoord2);
+        vec3 world = PlaceInWorld((skin * vec4(a_Position.xyz, 1.0)).xyz);
+        gl_Position = RowTransform(world, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy;
+        v_Normal = normalize((skin * vec4(a_Normal.xyz, 0.0)).xyz);
+        v_World = world;
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+fragment PS_HumanDepth
+{
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(v_Depth, 0.0, 0.0, 1.0); }
+}
+fragment PS_HumanPostProcess
+{
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(v_Depth, gDOFModifier, 0.0, 1.0); }
+}
+fragment PS_HumanSkin
+{
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, false, false); }
+}
+fragment PS_HumanSkinSelfShadow
+{
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, true, false, false); }
+}
+fragment PS_HumanSkin2Lights
+{
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, true, false); }
+}
+fragment PS_HumanSkin2LightsSelfShadow
+{
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, true, true, false); }
+}
+fragment PS_HumanUnderwater
+{
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, false, true); }
+}
+
+technique RenderHumanShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanDepth; } }
+technique RenderRagdollShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanDepth; CullMode = None; } }
+technique RenderHumanPostProcess { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanPostProcess; } }
+technique RenderRagdollPostProcess { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanPostProcess; CullMode = None; } }
+technique RenderHumanReflection { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; CullMode = CW; } }
+technique RenderRagdollReflection { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; CullMode = None; } }
+technique RenderHumanReflectionUnderwater { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanUnderwater; CullMode = CW; } }
+technique RenderRagdollReflectionUnderwater { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanUnderwater; CullMode = None; } }
+technique RenderHumanUnderwater { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanUnderwater; } }
+technique RenderRagdollUnderwater { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanUnderwater; CullMode = None; } }
+technique RenderHumanCubeMap { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; CullMode = None; } }
+technique RenderRagdollCubeMap { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; CullMode = None; } }
+technique RenderRagdoll_SkinShader { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; CullMode = None; } }
+technique RenderHuman_SkinShader { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin; } }
+technique RenderHuman_SkinShader_SelfShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkinSelfShadow; } }
+technique RenderHuman_SkinShader2Lights { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin2Lights; } }
+technique RenderHuman_SkinShader2Lights_SelfShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin2LightsSelfShadow; } }

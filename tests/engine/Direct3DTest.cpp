@@ -1,6 +1,7 @@
 #include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
+#include "models/MS3DAnimatedModel.h"
 #include "engine/GameEngine.h"
 #include "engine/MonitorNames.h"
 #include "engine/Oculus.h"
@@ -216,6 +217,11 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
+        // An instanced-human slot holding a buffer shows when the slots are released.
+        ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateVertexBuffer(48, 0, 0, D3DPOOL_MANAGED,
+                                                               &g_AnimatedHumans[0].m_pAnimationBuffer, nullptr),
+                  S_OK);
+        timeline.WatchValue("instanced humans", [&] { return pointer(g_AnimatedHumans[0].m_pAnimationBuffer); });
         m_Journal->Clear();
         g_Engine.m_D3D.ResetDevice(true);
         EXPECT_EQ(m_Journal->Count("Reset"), 1);
@@ -223,7 +229,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseProceduralRocks", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
-                      "ReleaseInstancedHumanResources", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
+                      "instanced humans", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",

@@ -1,0 +1,264 @@
+// The entity and human techniques on the gl backend, read back: every
+// technique compiles and draws; a joint matrix moves the vertices it
+// weights; a shadow-map texel darkens the pixels it covers; a normal map
+// changes the shading; and a vehicle and a soldier drawn by the passes show
+// where they stand.
+#include "tests/entities/EntityDrawingFixture.h"
+
+#include "engine/GameEngine.h"
+#include "entities/EntityModels.h"
+#include "entities/EntityTable.h"
+#include "models/TextureBank.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/D3DXMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const D3DCOLOR kBackground = 0xFF203040;
+
+    const char* const kEntityTechniques[] = {
+        "GPUCharacterShadowFogOfWar", "GPUCharacterShadowFogOfWarReverseWinding", "GPUCharacterPostProcess",
+        "GPUCharacterHeightTexture", "GPUDropshipReflection", "GPUDropshipReflectionUnderwater",
+        "GPUDropshipUnderwater", "GPUDropshipCubeMap", "GPUDropshipInteriorTenLights",
+        "GPUDropshipInteriorFourLights", "GPUDropshipNightLighting", "GPUDropshipNightLighting_2Lights",
+        "GPUDropshipNoSelfShadow", "GPUDropshipNoSelfShadowProp", "GPUDropshipNoSelfShadowVehicle",
+        "GPUDropshipNoSelfShadow_2Lights", "GPUDropshipNoSelfShadow_2LightsProp",
+        "GPUDropshipNoSelfShadow_2LightsVehicle", "GPUDropshipGlow", "GPUDropshipRenderToTextureNoSelfShadow",
+        "GPUDropshipRenderToTextureNoSelfShadowMirror", "GPUDropshipRenderToTextureNightShadow",
+        "GPUDropshipRenderToTextureNightShadowMirror", "GPUDropshipRenderToTextureDetailed",
+        "GPUDropshipRenderToTextureGlass",
+    };
+    const char* const kHumanTechniques[] = {
+        "RenderHumanShadow", "RenderRagdollShadow", "RenderHumanPostProcess", "RenderRagdollPostProcess",
+        "RenderHumanReflection", "RenderRagdollReflection", "RenderHumanReflectionUnderwater",
+        "RenderRagdollReflectionUnderwater", "RenderHumanUnderwater", "RenderRagdollUnderwater",
+        "RenderHumanCubeMap", "RenderRagdollCubeMap", "RenderRagdoll_SkinShader", "RenderHuman_SkinShader",
+        "RenderHuman_SkinShader_SelfShadow", "RenderHuman_SkinShader2Lights",
+        "RenderHuman_SkinShader2Lights_SelfShadow",
+    };
+
+    int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
+    int Brightness(D3DCOLOR c) { return Red(c) + static_cast<int>((c >> 8) & 0xFF) + static_cast<int>(c & 0xFF); }
+}
+
+class EntityDrawingGl : public EntityDrawingTest
+{
+protected:
+    EntityDrawingGl() { m_Backend = EGraphicsBackend::kGl; }
+
+    void SetUp() override
+    {
+        EntityDrawingTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_pWhite = Texture(1, 1, { 0xFFFFFFFF });
+        m_SavedDefault = g_Engine.m_TextureBank.m_pDefaultTexture;
+        g_Engine.m_TextureBank.m_pDefaultTexture = m_pWhite;
+        // An orthographic camera 50 units in front of the origin, 30 units
+        // across: a box of 20 units from y 0 to 20 fills the middle.
+        const D3DXVECTOR3 eye(0, 10, -50), at(0, 10, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&m_View, &eye, &at, &up);
+        D3DXMatrixOrthoLH(&m_Projection, 30.0f, 30.0f, 1.0f, 100.0f);
+        m_Eye = eye;
+    }
+
+    void TearDown() override
+    {
+        g_Engine.m_TextureBank.m_pDefaultTexture = m_SavedDefault;
+        for (IDirect3DTexture9* t : m_Textures)
+            t->Release();
+        EntityDrawingTest::TearDown();
+    }
+
+    IDirect3DTexture9* Texture(uint32_t w, uint32_t h, std::vector<uint32_t> texels)
+    {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(m_Device.Device()->CreateTexture(w, h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), S_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), S_OK);
+        for (uint32_t y = 0; y < h; ++y)
+            memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w], w * 4);
+        t->UnlockRect(0);
+        m_Textures.push_back(t);
+        return t;
+    }
+
+    // The values of either effect for a plainly lit box facing the camera,
+    // lit from the camera, with white maps.
+    void SetPlainValues(ID3DXEffect* fx, const D3DXMATRIX* joint0 = nullptr)
+    {
+        D3DXMATRIX joints[CD3DSkinnedMesh::kMaxShaderJoints];
+        for (D3DXMATRIX& j : joints)
+            D3DXMatrixIdentity(&j);
+        if (joint0)
+            joints[0] = *joint0;
+        fx->SetMatrixArray("worldAnimationMatrices", joints, CD3DSkinnedMesh::kMaxShaderJoints);
+        const D3DXMATRIX world = IdentityMatrix(), viewProjection = m_View * m_Projection;
+        fx->SetMatrix("worldMatrix", &world);
+        fx->SetMatrix("worldInverseTransposeMatrix", &world);
+        fx->SetMatrix("worldViewProjectionMatrix", &viewProjection);
+        fx->SetMatrix("viewMatrix", &m_View);
+        const D3DXVECTOR4 scale(1, 1, 1, 1), toCamera(0, 0, -1, 0), eye(m_Eye.x, m_Eye.y, m_Eye.z, 1);
+        const D3DXVECTOR4 ambient(0.1f, 0.1f, 0.1f, 1), dark(0, 0, 0, 1);
+        fx->SetVector("globalAmbient", &ambient);
+        for (const char* map : { "colorMapTexture", "normalMapTexture", "specularMapTexture", "selfShadowMapTexture" })
+            fx->SetTexture(map, m_pWhite);
+        if (fx == m_pEntityEffect)
+        {
+            fx->SetVector("gGPUCharacterScale", &scale);
+            fx->SetVector("gLightDir", &toCamera);
+            fx->SetTexture("localShadowTexture", m_pWhite);
+            fx->SetTexture("terrainShadowTexture", m_pWhite);
+            return;
+        }
+        fx->SetFloat("fGPUCharacterScale", 1.0f);
+        fx->SetVector("light.dir", &toCamera);
+        fx->SetVector("cameraPos", &eye);
+        fx->SetVector("light.specular", &dark);
+        fx->SetFloat("reflectionScalar", 0.0f);
+        fx->SetMatrix("gShadowMapMatrix", &viewProjection);
+        fx->SetTexture("DynamicLightingTexture", m_pWhite);
+    }
+
+    // Clears, draws the mesh with the technique, reads the frame back.
+    std::vector<D3DCOLOR> Draw(ID3DXEffect* fx, const char* technique, CD3DSkinnedMesh* mesh)
+    {
+        IDirect3DDevice9* device = m_Device.Device();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        device->SetVertexDeclaration(g_pEntityVertexDeclaration);
+        EXPECT_EQ(fx->SetTechnique(technique), S_OK) << technique;
+        uint32_t passes = 0;
+        EXPECT_EQ(fx->Begin(&passes, 0), S_OK) << technique;
+        for (uint32_t p = 0; p < passes; ++p)
+        {
+            EXPECT_EQ(fx->BeginPass(p), S_OK) << technique;
+            mesh->DrawMeshBasic(0);
+            fx->EndPass();
+        }
+        fx->End();
+        return m_Device.ReadPixels();
+    }
+
+    static int Drawn(const std::vector<D3DCOLOR>& frame)
+    {
+        int n = 0;
+        for (D3DCOLOR c : frame)
+            n += c != kBackground ? 1 : 0;
+        return n;
+    }
+
+    IDirect3DTexture9*              m_pWhite = nullptr;
+    IDirect3DTexture9*              m_SavedDefault = nullptr;
+    std::vector<IDirect3DTexture9*> m_Textures;
+    D3DXMATRIX                      m_View, m_Projection;
+    D3DXVECTOR3                     m_Eye;
+};
+
+TEST_F(EntityDrawingGl, EveryTechniqueCompilesAndDraws)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    for (const char* technique : kEntityTechniques)
+    {
+        SetPlainValues(m_pRobotsEffect);
+        EXPECT_GT(Drawn(Draw(m_pRobotsEffect, technique, box)), 200) << technique;
+    }
+    for (const char* technique : kHumanTechniques)
+    {
+        SetPlainValues(m_pEntityEffect);
+        EXPECT_GT(Drawn(Draw(m_pEntityEffect, technique, box)), 200) << technique;
+    }
+}
+
+// The box's vertices are weighted to joint 0: moving the joint moves the box.
+TEST_F(EntityDrawingGl, AJointMatrixMovesTheVerticesItWeights)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    SetPlainValues(m_pRobotsEffect);
+    const std::vector<D3DCOLOR> still = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box);
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 12.0f, 0.0f, 0.0f);
+    SetPlainValues(m_pRobotsEffect, &moved);
+    const std::vector<D3DCOLOR> shifted = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box);
+    // Pixel column 16 (x = -7.5) is inside the box at rest and outside once it moved right by 12.
+    EXPECT_NE(still[32 * 64 + 16], kBackground);
+    EXPECT_EQ(shifted[32 * 64 + 16], kBackground);
+    EXPECT_NE(shifted[32 * 64 + 60], kBackground);   // x = 13: now covered
+    EXPECT_EQ(still[32 * 64 + 60], kBackground);
+}
+
+// A 4 x 4 shadow map read through the camera's own matrix: texel (1, 1)
+// covers pixels 16..31; filled with depth 0 it darkens them, and only them.
+TEST_F(EntityDrawingGl, AShadowMapTexelDarkensThePixelItCovers)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    std::vector<uint32_t> far(16, 0xFFFFFFFF);
+    IDirect3DTexture9* clear = Texture(4, 4, far);
+    far[1 * 4 + 1] = 0xFF000000;
+    IDirect3DTexture9* shadowed = Texture(4, 4, far);
+    SetPlainValues(m_pRobotsEffect);
+    m_pRobotsEffect->SetTexture("DynamicLightingTexture", clear);
+    const std::vector<D3DCOLOR> lit = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box);
+    SetPlainValues(m_pRobotsEffect);
+    m_pRobotsEffect->SetTexture("DynamicLightingTexture", shadowed);
+    const std::vector<D3DCOLOR> dark = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box);
+    const int covered = 24 * 64 + 24, beside = 40 * 64 + 40;
+    EXPECT_LT(Brightness(dark[covered]) * 10, Brightness(lit[covered]) * 6);
+    EXPECT_EQ(dark[beside], lit[beside]);
+}
+
+// The box's front face, lit from the camera: a flat normal map leaves it
+// fully lit, a map that tips the normal aside darkens it.
+TEST_F(EntityDrawingGl, ANormalMapChangesTheShadingOfALitFace)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    IDirect3DTexture9* flat = Texture(1, 1, { 0xFF8080FF });
+    IDirect3DTexture9* tipped = Texture(1, 1, { 0xFFFF8010 });
+    SetPlainValues(m_pRobotsEffect);
+    m_pRobotsEffect->SetTexture("normalMapTexture", flat);
+    const D3DCOLOR straight = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box)[32 * 64 + 32];
+    SetPlainValues(m_pRobotsEffect);
+    m_pRobotsEffect->SetTexture("normalMapTexture", tipped);
+    const D3DCOLOR bent = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box)[32 * 64 + 32];
+    EXPECT_GT(Brightness(straight), Brightness(bent) + 60);
+}
+
+// The passes themselves: a vehicle and a soldier, lit, show where they
+// stand and nowhere else.
+TEST_F(EntityDrawingGl, AVehicleAndASoldierShowWhereTheyStand)
+{
+    InstallModel(3, 0);
+    InstallModel(2, 0, 16);
+    DescribeType(3, 3);
+    DescribeType(2, 2);
+    s_Scene.view = m_View;
+    D3DXMatrixOrthoLH(&s_Scene.projection, 60.0f, 60.0f, 1.0f, 100.0f);
+    s_Scene.cameraPosition = m_Eye;
+    s_Scene.defaultTexture = m_pWhite;
+    s_Scene.sunDirection = D3DXVECTOR3(0, 0, 1);   // shining from behind the camera
+    s_Scene.shadowDrawDistance = 1000.0f;
+    CDrawnEntity* truck = Place(10, 3, 3, D3DXVECTOR3(-15, 8, 0), 50);   // 20 x 0.225 = 4.5 units, y 8 to 12.5
+    truck->m_Color = D3DXCOLOR(1, 1, 1, 1);
+    CDrawnEntity* soldier = Place(11, 2, 2, D3DXVECTOR3(15, 6, 0), 50);   // 20 x 0.405 = 8.1 units, y 6 to 14.1
+    soldier->m_Ragdoll = -1;
+    soldier->m_Seat = -1;
+    for (D3DXMATRIX& bone : soldier->m_BoneMatrices)
+        D3DXMatrixIdentity(&bone);
+
+    IDirect3DDevice9* device = m_Device.Device();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    RenderAllGPUEntities(false, false, false, -1, false, false, false);
+    RenderAllGPUHumans(false, false, false, -1, false, false);
+    const std::vector<D3DCOLOR> frame = m_Device.ReadPixels();
+    // x -15 maps to pixel 16, x 15 to 48; the row of y 10 is the middle.
+    EXPECT_NE(frame[32 * 64 + 17], kBackground) << "vehicle";
+    EXPECT_NE(frame[32 * 64 + 49], kBackground) << "soldier";
+    EXPECT_EQ(frame[32 * 64 + 32], kBackground) << "between them";
+    EXPECT_EQ(frame[4 * 64 + 32], kBackground) << "above them";
+}

@@ -1,0 +1,43 @@
+// The frame's character pass takes its scene from the frame: the camera,
+// the sun, the textures and the interior light table.
+#include "engine/GameEngine.h"
+#include "models/CharacterRenderPass.h"
+#include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "render/Lights.h"
+
+#include <gtest/gtest.h>
+
+TEST(CharacterPassWiring, TheSceneComesFromTheFrameAndTheLightTable)
+{
+    ID3DXEffect* savedEffect = pEntityEffect;
+    pEntityEffect = nullptr;   // the pass itself then draws nothing
+    const LightRecord saved[2] = { g_LightRecords[0], g_LightRecords[1] };
+    const int32_t savedCount = g_LightCount;
+    const D3DXVECTOR3 savedViewer = g_ViewerPosition;
+    g_LightRecords[0] = LightRecord();
+    g_LightRecords[0].active = 1;
+    g_LightRecords[0].entity = 7;
+    g_LightRecords[0].position = D3DXVECTOR3(1, 2, 3);
+    g_LightRecords[0].flareFlag = 1;
+    g_LightRecords[1] = LightRecord();
+    g_LightRecords[1].active = 1;   // beyond the table's count: not a light this frame
+    g_LightCount = 1;
+    g_ViewerPosition = D3DXVECTOR3(10, 20, 30);
+
+    RenderCharacterPassForFrame();
+    const CharacterPassScene& s = g_CharacterPassScene;
+    EXPECT_EQ(s.m_vCameraPosition, D3DXVECTOR3(10, 20, 30));
+    EXPECT_EQ(s.m_Lights[0].m_bActive, 1);
+    EXPECT_EQ(s.m_Lights[0].m_Owner, 7);
+    EXPECT_EQ(s.m_Lights[0].m_vPosition, D3DXVECTOR3(1, 2, 3));
+    EXPECT_EQ(s.m_Lights[0].m_bLightShaft, 1);
+    EXPECT_EQ(s.m_Lights[1].m_bActive, 0);
+
+    g_LightRecords[0] = saved[0];
+    g_LightRecords[1] = saved[1];
+    g_LightCount = savedCount;
+    g_ViewerPosition = savedViewer;
+    g_CharacterPassScene = CharacterPassScene();
+    pEntityEffect = savedEffect;
+}
