@@ -12,22 +12,11 @@
 #include "render/Camera.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
+#include "world/ProjectileHits.h"
+#include "world/ProjectilePool.h"
 
 namespace
 {
-    // Waits for the projectile pool's own AddProjectile.
-    void AddProjectileToPool(const D3DXVECTOR3&, const D3DXVECTOR3&, float, int32_t, int32_t, int32_t)
-    {
-        RecordCall("AddProjectile");
-    }
-
-    // Waits for the headquarters of the city's special buildings.
-    bool IsNearAnyHeadquarters(float, float, float)
-    {
-        RecordCall("IsNearHeadquarters");
-        return false;
-    }
-
     // The client's use, reload and drop messages wait for the network layer.
     void SendUseItem(int32_t, const D3DXVECTOR3&, const D3DXVECTOR3&)
     {
@@ -132,7 +121,7 @@ namespace
 }
 
 constexpr SoldierServices kGameSoldierServices = {
-    &AddProjectileToPool, &IsNearAnyHeadquarters, &SendUseItem, &SendReloadItemRequest, &SendDropItemRequest,
+    &FireProjectile, &IsNearHeadquarters, &SendUseItem, &SendReloadItemRequest, &SendDropItemRequest,
     &BroadcastShot, &CountOfflineShotFired, &PlayCue, &Play3DCue, &PlayFootstep, &IsUnderWater, &SampleGround,
     &UpdateEntityInteractions, &ProcessPlayerInteractions, &RunSoldierAI, &IsIndoorLevel, &SnowFactor,
     &RayCastCamera, &CycleCameraType, &AddBloodDecal, &StampScreenBlood,

@@ -25,13 +25,6 @@ namespace
         g_Engine.m_XAudio.Play3DCue(name, &position);
     }
 
-    void FireProjectile(const D3DXVECTOR3& position, const D3DXVECTOR3& direction, float speed, int32_t kind,
-                        int32_t owner, int32_t damage)
-    {
-        AddProjectile(position.x, position.y, position.z, direction.x, direction.y, direction.z, speed, kind, owner,
-                      damage);
-    }
-
     bool IsStreetNodeFast(int32_t)
     {
         RecordCall("IsStreetNodeFast");

@@ -173,6 +173,12 @@ void AddProjectile(float x, float y, float z, float dx, float dy, float dz, floa
     }
 }
 
+void FireProjectile(const D3DXVECTOR3& start, const D3DXVECTOR3& direction, float speed, int32_t kind, int32_t owner,
+                    int32_t damage)
+{
+    AddProjectile(start.x, start.y, start.z, direction.x, direction.y, direction.z, speed, kind, owner, damage);
+}
+
 void ClearProjectiles()
 {
     memset(static_cast<void*>(g_GameWorld.m_Projectiles), 0, sizeof(g_GameWorld.m_Projectiles));

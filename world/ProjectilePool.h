@@ -57,6 +57,10 @@ const float kProjectileStartAlpha = 255.0f;
 // adds a shot.
 void AddProjectile(float x, float y, float z, float dx, float dy, float dz, float speed, int32_t kind,
                    int32_t owner, int32_t damage);
+// The same from a start point and a direction, the form the firing code's
+// service tables take.
+void FireProjectile(const D3DXVECTOR3& start, const D3DXVECTOR3& direction, float speed, int32_t kind, int32_t owner,
+                    int32_t damage);
 
 // Every record zero (the game server's world start and the world's spawns).
 void ClearProjectiles();
