@@ -87,14 +87,17 @@ namespace
     }
 
     // The sky dome reaches the render groups through the city frame; a frame
-    // without it shows no sky. Said once, not every frame.
+    // without it shows no sky. Said when it goes and when it comes back, not
+    // every frame.
     void NoteMissingSkyDome()
     {
-        static bool s_Noted = false;
+        static bool s_Missing = false;
         bool missing = g_SkyDomeInputs.dome.vertexCount < 3 || !g_SkyDomeInputs.dome.vertices;
-        if (missing && !s_Noted)
+        if (missing && !s_Missing)
             g_Console.Printf("RenderHDRFrame::[No sky dome in the render groups; the sky is not drawn]");
-        s_Noted = missing;
+        else if (!missing && s_Missing)
+            g_Console.Printf("RenderHDRFrame::[The sky dome is in the render groups again]");
+        s_Missing = missing;
     }
 
     void DrawSky(const D3DXMATRIX& viewProjection)
