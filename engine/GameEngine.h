@@ -252,6 +252,7 @@ public:
     float               m_fViewGroundHeight;
     D3DXPLANE           m_ViewPlane;
     D3DXPLANE           m_ViewPlaneAhead;
+    D3DXVECTOR2         m_vViewCullTriangle[3];   // ground-plane corners (x, z) as offsets from the eye
     int32_t             m_ActiveParticleCount;
     bool                m_bCursorVisible;
 

@@ -29,8 +29,10 @@
 #include "render/HDRFrameHooks.h"
 #include "render/SkyDome.h"
 #include "render/GPUParticles.h"
+#include "render/WorldCrosshair.h"
 #include "render/WorldSprites.h"
 #include "entities/EntityDrawing.h"
+#include "entities/PlayerView.h"
 #include "terrain/Sky.h"
 #include "world/ControlModes.h"
 #include "world/WorldOverlay.h"
@@ -94,6 +96,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_SPECTATOR_FLARES] = RenderSpectatorFlares;
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
         g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = RenderWorldOverlay;
+        g_HDRFramePasses[HDR_PASS_CROSSHAIR] = RenderWorldCrosshair;
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
@@ -121,6 +124,7 @@ namespace
         in.headset = HeadsetOn();
         in.headsetDK2 = gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen();
         in.controlledEntity = g_pControlledEntity != nullptr;
+        in.zoomed = g_ZoomFlag != 0;
         in.sunPosition = g_Sky.m_SunPosition;
         SkyDomeInputs& sky = g_SkyDomeInputs;
         const SkyLighting& light = g_Sky.m_Lighting;

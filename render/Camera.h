@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
+#include "render/CameraServices.h"
 
 #include <cstdint>
 
@@ -76,6 +77,22 @@ extern float   g_fOrbitCameraDistance;   // 7; the entity input keeps it within 
 
 void CycleCameraType();        // orbit, first person, cinematic, follow (at most every 300 ms)
 void ToggleCinematicCamera();  // at most every 500 ms
+
+// Fly-by state of the cinematic view; the eye is stored negated, like the
+// view position.
+extern D3DXVECTOR3 g_vFlyByEye;
+extern D3DXVECTOR3 g_vFlyByAngles;       // pitch, yaw, roll
+extern float       g_fFlyByDistance;     // 99999 asks for a new eye point
+extern double      g_dFlyByPlacedMs;
+
+// Flight speed in units a second: five times the height above the ground
+// plus 2, 25 in the war-room view, at most 5000, doubled while fast.
+float GetCameraFlightSpeed(const CCamera& camera);
+
+// The cinematic view of the controlled entity: an eye point placed ahead of
+// it that stays put while the entity passes, and the angles looking from it
+// at the entity. Writes the eye (negated) and the angles.
+void UpdateFlyByCamera(const CameraSubject& entity, D3DXVECTOR3* eye, D3DXVECTOR3* angles);
 
 // Places the global camera at a world position.
 void SetCameraPosition(float x, float y, float z);

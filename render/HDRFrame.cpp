@@ -86,6 +86,20 @@ namespace
                                ComputeDepthOfFieldScale(g_fOrbitCameraDistance, in.controlledIsOccupant, in.aiming));
     }
 
+    // The sky dome reaches the render groups through the city frame; a frame
+    // without it shows no sky. Said when it goes and when it comes back, not
+    // every frame.
+    void NoteMissingSkyDome()
+    {
+        static bool s_Missing = false;
+        bool missing = g_SkyDomeInputs.dome.vertexCount < 3 || !g_SkyDomeInputs.dome.vertices;
+        if (missing && !s_Missing)
+            g_Console.Printf("RenderHDRFrame::[No sky dome in the render groups; the sky is not drawn]");
+        else if (!missing && s_Missing)
+            g_Console.Printf("RenderHDRFrame::[The sky dome is in the render groups again]");
+        s_Missing = missing;
+    }
+
     void DrawSky(const D3DXMATRIX& viewProjection)
     {
         const HDRFrameInputs& in = g_HDRFrameInputs;
@@ -99,6 +113,7 @@ namespace
         SetSkyParameters(record, noTranslation);
         if (record->m_pDevice)
             RenderSky(record, viewProjection);
+        NoteMissingSkyDome();
     }
 
     void BindFinalTextures(IDirect3DDevice9* device)

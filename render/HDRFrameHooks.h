@@ -11,6 +11,8 @@
 // Threads: main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <cstdint>
@@ -39,7 +41,19 @@ struct HDRFrameInputs
     float  mainMenuFade = 0.0f;
     float  nightToneMapLerp = 0.0f;       // the sky clock's night tone-map blend
     D3DXVECTOR3 sunPosition = D3DXVECTOR3(0.0f, -125.0f, 0.0f);   // the sun lies in its negated direction
+    bool   zoomed = false;                // the zoomed aim (the crosshair hides)
+    D3DXVECTOR3 pickedPoint = D3DXVECTOR3(0.0f, 0.0f, 0.0f);      // the world point under the cursor
+    IDirect3DBaseTexture9* crosshairTexture = nullptr;            // the player's crosshair picture
 };
+
+// The robots' shared sprite effect and its vertex declaration, once they
+// exist; the sprite passes of the frame draw with them.
+struct HDRSpriteEffect
+{
+    ID3DXEffect*                 effect = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+};
+extern HDRSpriteEffect g_HDRSpriteEffect;
 
 // The passes of the frame, in the order it calls them.
 enum HDRFramePass : int

@@ -73,6 +73,9 @@ vertex VS_Sky
     void main()
     {
         gl_Position = g_mWorldViewProjection * vec4(a_Position.xyz, 1.0);
+        // The dome is far larger than the view distance: pinned to the far
+        // plane it is never clipped, and everything else stands before it.
+        gl_Position.z = gl_Position.w * 0.99999;
         v_Uv = a_TexCoord0.xy;
         v_CloudUv = a_TexCoord0.xy * 2.0 + vec2(g_Time, g_WeatherOffset);
         v_ViewDir = a_Position.xyz - g_CameraPosition;

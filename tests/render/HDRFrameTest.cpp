@@ -235,3 +235,43 @@ TEST_F(HDRFrameRecording, MultisampledFrameDrawsEveryTargetOverAMatchingDepthSur
         EXPECT_TRUE(check.matches) << check.pass;
     }
 }
+
+namespace
+{
+    int s_OverlayRuns = 0;
+    void CountOverlay() { ++s_OverlayRuns; }
+}
+
+// With a headset the render step halves the width and runs one frame per
+// eye; each eye's final quad covers its own half, wraps on every sampler,
+// and the world overlay is not drawn a second time onto the final target.
+TEST_F(HDRFrameRecording, HeadsetEyesComposeIntoTheirOwnHalves)
+{
+    ASSERT_EQ(m_Frame.CreateAndReset(), S_OK);
+    g_HDRFrameInputs.headset = true;
+    g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = CountOverlay;
+    const int half = CHDRTestFrame::kSize / 2;
+    g_DisplayModes[0].width = half;   // as the render step sets it for the eyes
+    for (int eye = 0; eye < 2; ++eye)
+    {
+        s_OverlayRuns = 0;
+        m_Frame.Journal()->Clear();
+        m_Frame.Device()->BeginScene();
+        UpdateHDRFrameParams();
+        RenderHDRFrame(m_Frame.Device(), eye);
+        m_Frame.Device()->EndScene();
+        CGraphicsJournal* journal = m_Frame.Journal();
+        int final = journal->FindLast("EffectBeginPass:FinalPass_RGBE8_DOF");
+        if (final < 0)
+            final = journal->FindLast("EffectBeginPass:FinalPass_RGBE8");
+        ASSERT_GE(final, 0) << journal->Dump();
+        int viewport = journal->Find("SetViewport", { eye * half, 0, half, CHDRTestFrame::kSize }, final);
+        int draw = journal->Find("DrawPrimitiveUP", {}, final);
+        ASSERT_GE(viewport, 0) << "eye " << eye << journal->Dump(final);
+        EXPECT_LT(viewport, draw);
+        for (int slot = 0; slot < 11; ++slot)
+            EXPECT_GE(journal->Find("SetSamplerState", { slot, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP }, final), 0)
+                << "eye " << eye << " slot " << slot;
+        EXPECT_EQ(s_OverlayRuns, 1) << "eye " << eye;   // only into the overlay target
+    }
+}

@@ -44,6 +44,9 @@ CHDRTestFrame::CHDRTestFrame(EGraphicsBackend backend, bool withSkyCube)
         return;
     }
     g_pD3DDevice = m_Test.Device();
+    // Effects load through the engine's own device, the sky's among them.
+    m_pSavedEngineDevice = g_Engine.m_D3D.m_pDevice;
+    g_Engine.m_D3D.m_pDevice = m_Test.Device();
     m_SavedModeIndex = g_Engine.m_DisplayModeIndex;
     g_Engine.m_DisplayModeIndex = 0;
     m_SavedWidth = g_DisplayModes[0].width;
@@ -73,6 +76,7 @@ CHDRTestFrame::~CHDRTestFrame()
         g_Engine.m_DisplayModeIndex = m_SavedModeIndex;
         g_DisplayModes[0].width = m_SavedWidth;
         g_DisplayModes[0].height = m_SavedHeight;
+        g_Engine.m_D3D.m_pDevice = m_pSavedEngineDevice;
     }
     g_pD3DDevice = nullptr;
 }

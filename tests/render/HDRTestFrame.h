@@ -41,4 +41,5 @@ private:
     std::string         m_Error;
     int                 m_SavedModeIndex = 0;
     int                 m_SavedWidth = 0, m_SavedHeight = 0;
+    IDirect3DDevice9*   m_pSavedEngineDevice = nullptr;
 };

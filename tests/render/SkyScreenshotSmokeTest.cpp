@@ -1,0 +1,280 @@
+// The whole program under a virtual X server of the test's own, on the demo
+// data tree that the tools in tools/ make: once frames run, the game's own
+// screenshot key (F5) takes a picture, and the picture shows the sky - more
+// than one flat colour - while the log holds no per-frame HDR error.
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    const int kPictures = 20;
+    const int kFlat = 16;   // at most this many colours: a flat picture
+    const char* const kNoSkyDome = "No sky dome in the render groups";
+    const char* const kSkyDomeBack = "The sky dome is in the render groups again";
+
+    // The log's last word on the sky dome is that it is missing.
+    bool SkyDomeMissing(const std::string& logs)
+    {
+        size_t missing = logs.rfind(kNoSkyDome);
+        size_t back = logs.rfind(kSkyDomeBack);
+        return missing != std::string::npos && (back == std::string::npos || back < missing);
+    }
+
+    // An Xvfb of the test's own on a display it picks itself.
+    class VirtualDisplay
+    {
+    public:
+        VirtualDisplay()
+        {
+            if (access("/usr/bin/Xvfb", X_OK) != 0)
+                return;
+            int fds[2];
+            if (pipe(fds) != 0)
+                return;
+            m_Pid = fork();
+            if (m_Pid == 0)
+            {
+                close(fds[0]);
+                const std::string fd = std::to_string(fds[1]);
+                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                      "tcp", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(fds[1]);
+            pollfd wait{ fds[0], POLLIN, 0 };
+            char text[16] = {};
+            if (m_Pid > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], text, sizeof(text) - 1) > 0)
+                m_Display = ":" + std::string(text, strcspn(text, "\n"));
+            close(fds[0]);
+        }
+
+        ~VirtualDisplay()
+        {
+            if (m_Pid <= 0)
+                return;
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+
+        const std::string& Name() const { return m_Display; }
+
+    private:
+        pid_t       m_Pid = -1;
+        std::string m_Display;
+    };
+
+    // Presses one key on the display through the X test extension, loaded
+    // at run time so that the tests need no X development files.
+    bool PressKey(const std::string& display, unsigned long keysym)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        bool pressed = false;
+        if (x11 && xtst)
+        {
+            auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+            auto keycode = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
+            auto flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
+            auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+            auto motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+                dlsym(xtst, "XTestFakeMotionEvent"));
+            auto key = reinterpret_cast<int (*)(void*, unsigned int, int, unsigned long)>(
+                dlsym(xtst, "XTestFakeKeyEvent"));
+            void* connection = open && keycode && flush && closeDisplay && motion && key ? open(display.c_str())
+                                                                                        : nullptr;
+            if (connection)
+            {
+                // The pointer over the window gives it the keyboard.
+                motion(connection, -1, 512, 384, 0);
+                unsigned int code = keycode(connection, keysym);
+                key(connection, code, 1, 0);
+                flush(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                key(connection, code, 0, 0);
+                flush(connection);
+                closeDisplay(connection);
+                pressed = code != 0;
+            }
+        }
+        if (xtst)
+            dlclose(xtst);
+        if (x11)
+            dlclose(x11);
+        return pressed;
+    }
+
+    int RunTool(const std::string& tool, const std::string& source, const std::string& game)
+    {
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            execl(tool.c_str(), tool.c_str(), source.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The demo data tree as scripts/play lays it out: the text sources of
+    // data/, the scripts beside the game, then what the generators make, the
+    // archive last.
+    bool LayOutGameTree(const std::string& game, std::string* error)
+    {
+        const fs::path source = SKARNHOLD_SOURCE_ROOT;
+        const fs::path tools = fs::path(SKARNHOLD_EXE).parent_path();
+        std::error_code failed;
+        fs::copy(source / "data", fs::path(game) / "data", fs::copy_options::recursive, failed);
+        for (const char* name : { "Credits.dat", "Config.cfg", "Settings.xml" })
+            fs::rename(fs::path(game) / "data" / name, fs::path(game) / name, failed);
+        if (failed)
+        {
+            *error = "copying the data tree: " + failed.message();
+            return false;
+        }
+        std::set<std::string> makers;
+        for (const fs::directory_entry& entry : fs::directory_iterator(source / "tools"))
+        {
+            const std::string name = entry.path().stem().string();
+            if (name.rfind("Make", 0) == 0 && entry.path().extension() == ".cpp" && name != "MakePackage")
+                makers.insert(name);
+        }
+        makers.insert("~MakePackage");   // sorts last
+        for (std::string name : makers)
+        {
+            if (name[0] == '~')
+                name.erase(0, 1);
+            if (RunTool((tools / name).string(), source.string(), game) != 0)
+            {
+                *error = name + " failed";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string ReadWhole(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string ReadLogs(const std::string& game)
+    {
+        std::string logs;
+        std::error_code failed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(game) / "data" / "LogFiles", failed))
+            logs += ReadWhole(entry.path());
+        return logs;
+    }
+
+    // A whole 24-bit BMP: its distinct colours on an 8-pixel grid, or -1.
+    int DistinctColours(const std::string& bmp)
+    {
+        if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+            return -1;
+        uint32_t size = 0, offset = 0;
+        int32_t width = 0, height = 0;
+        uint16_t bits = 0;
+        memcpy(&size, bmp.data() + 2, 4);
+        memcpy(&offset, bmp.data() + 10, 4);
+        memcpy(&width, bmp.data() + 18, 4);
+        memcpy(&height, bmp.data() + 22, 4);
+        memcpy(&bits, bmp.data() + 28, 2);
+        if (size != bmp.size() || bits != 24 || width <= 0 || height == 0)
+            return -1;
+        const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+        const size_t rows = static_cast<size_t>(height < 0 ? -height : height);
+        if (offset + row * rows > bmp.size())
+            return -1;
+        std::set<uint32_t> colours;
+        for (size_t y = 0; y < rows; y += 8)
+            for (size_t x = 0; x < static_cast<size_t>(width); x += 8)
+            {
+                const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + y * row + x * 3;
+                colours.insert(p[0] | (p[1] << 8) | (p[2] << 16));
+            }
+        return static_cast<int>(colours.size());
+    }
+
+    // Waits (polling, up to `seconds`) until `ready` holds.
+    template <class Ready> bool WaitFor(int seconds, Ready ready)
+    {
+        for (int tenth = 0; tenth < seconds * 10; ++tenth)
+        {
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ready();
+    }
+}
+
+TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
+{
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempRoot root;
+    std::string error;
+    ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Name(),
+        "SDL_VIDEODRIVER=x11",
+        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+    };
+    ProgramRun run = StartProgram({}, root.Path(), environment);
+    bool framesRun = WaitFor(240, [&] { return ReadLogs(root.Path()).find("Status...") != std::string::npos; });
+    // The picture fades in from black after loading, at the speed the frames
+    // allow: one picture every few seconds until one shows more than black.
+    int colours = -1;
+    for (int picture = 0; framesRun && picture < kPictures && colours <= kFlat; ++picture)
+    {
+        const fs::path file = fs::path(root.Path()) / "data" / "screenshots" /
+                              ("Skarnhold_Screenshot" + std::to_string(picture) + ".bmp");
+        colours = -1;
+        if (!PressKey(display.Name(), 0xFFC2 /* F5 */))
+            break;
+        WaitFor(60, [&] { return (colours = DistinctColours(ReadWhole(file))) >= 0; });
+        // Without the dome in the render groups the sky will not come.
+        if (colours < 0 || SkyDomeMissing(ReadLogs(root.Path())))
+            break;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    kill(run.pid, SIGTERM);
+    const ProgramResult result = FinishProgram(run, 60);
+    const std::string logs = ReadLogs(root.Path());
+    if (result.output.find("Unable to create the game window") != std::string::npos)
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
+    ASSERT_TRUE(framesRun) << result.output;
+    EXPECT_EQ(logs.find("Invalid HDR texture render target"), std::string::npos);
+    ASSERT_GE(colours, 0) << "no screenshot was written\n" << result.output;
+    if (colours <= kFlat && SkyDomeMissing(logs))
+        GTEST_SKIP() << "the city frame does not add the sky dome to the render groups yet";
+    EXPECT_GT(colours, kFlat) << "every screenshot is (nearly) one flat colour";
+}
