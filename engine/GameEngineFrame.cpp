@@ -7,6 +7,7 @@
 #include "render/ImposterSystem.h"
 #include "ui/GUI.h"
 
+#include "city/CityObject.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
 #include "engine/ConsoleVariables.h"
@@ -28,6 +29,7 @@
 #include "render/HDRFrame.h"
 #include "render/HDRFrameHooks.h"
 #include "render/SkyDome.h"
+#include "world/MainMenuScene.h"
 #include "render/GPUParticles.h"
 #include "render/WorldCrosshair.h"
 #include "render/WorldSprites.h"
@@ -88,6 +90,7 @@ namespace
     void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
     void RenderNonHumanEntitiesPass() { RenderAllGPUEntities(false, false, false, -1, false, false, false); }
     void RenderHumanEntitiesPass() { RenderAllGPUHumans(false, false, false, -1, false, false); }
+    void RenderRobotsPass() { RenderRobots(&g_Engine); }
 
     void InstallHDRFramePasses()
     {
@@ -97,6 +100,9 @@ namespace
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
         g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = RenderWorldOverlay;
         g_HDRFramePasses[HDR_PASS_CROSSHAIR] = RenderWorldCrosshair;
+        g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderRobotsPass;
+        g_HDRFramePasses[HDR_PASS_ROBOTS] = RenderRobotsPass;
+        g_HDRFramePasses[HDR_PASS_CHARACTERS] = RenderCharacterPassForFrame;
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
@@ -125,6 +131,7 @@ namespace
         in.headsetDK2 = gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen();
         in.controlledEntity = g_pControlledEntity != nullptr;
         in.zoomed = g_ZoomFlag != 0;
+        in.armyBuilder = g_bArmyBuilderShown != 0;
         in.sunPosition = g_Sky.m_SunPosition;
         SkyDomeInputs& sky = g_SkyDomeInputs;
         const SkyLighting& light = g_Sky.m_Lighting;
@@ -214,6 +221,7 @@ void CGameEngine::UpdateRunningFrame()
     }
     UpdateViewMatrices();
     ResetRenderGroups();
+    UpdateCityFrame(&g_City, m_vViewPosition);
     m_TextureBank.Update();
     UpdateCellVisibility(this);
 }

@@ -6,6 +6,7 @@
 #include "engine/GameEngine.h"
 #include "engine/ConsoleVariables.h"
 #include "entities/EntityDescription.h"
+#include "entities/EntityHud.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
 #include "physics/CharacterBody.h"
@@ -181,6 +182,7 @@ void CBaseEntity::PrintEntityState(const char* className, const char* kindName)
 
 void CBaseEntity::RenderNameTag()
 {
+    RenderEntityNameTag(this);
 }
 
 void CBaseEntity::Update(int32_t /*a*/, int32_t /*b*/)
@@ -224,8 +226,9 @@ void CBaseEntity::SetOrientationFromAxes(D3DXVECTOR3 forward, D3DXVECTOR3 up)
     m_matOrientation = MatrixFromRows(row0, Normalised(up), row2);
 }
 
-void CBaseEntity::RenderHUD(uint8_t /*show*/)
+void CBaseEntity::RenderHUD(uint8_t show)
 {
+    RenderEntityHUD(this, show != 0);
 }
 
 // The base entity's input is the orbit camera around it.

@@ -9,6 +9,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "entities/CharacterPose.h"
 #include "entities/EntityInventory.h"
+#include "entities/SoldierHud.h"
 #include "entities/EntityTable.h"
 #include "entities/EntityWorldServices.h"
 #include "entities/SoldierServices.h"
@@ -519,4 +520,9 @@ void DamageSoldiersNearPoint(CBaseEntity* attacker, float x, float y, float z, c
         victim->ApplyDamage(damage, attackerSlot, direction, kNoHitLocation, 0, kPunchForce,
                             deadly ? kDeathPunchForce : kPunchForce);
     }
+}
+
+void CSoldierEntity::RenderHUD(uint8_t pass)
+{
+    RenderSoldierHUD(this, pass);
 }

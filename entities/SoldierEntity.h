@@ -87,6 +87,7 @@ public:
     void    PrintStateToConsole() override;
     void    Update(int32_t a, int32_t b) override;
     void    ProcessInput() override;
+    void    RenderHUD(uint8_t pass) override;
     void    UseItem(int32_t sendToServer, int32_t reserved, CServer* server, int32_t aiShot, float startX,
                     float startY, float startZ, float dirX, float dirY, float dirZ) override;
     void    Reload() override;
