@@ -4,6 +4,7 @@
 // until the test hook exits the program normally.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
 #include "world/TestRoundHook.h"
 
@@ -22,47 +23,6 @@
 
 namespace
 {
-    // An Xvfb of the test's own on a display it picks itself.
-    class VirtualDisplay
-    {
-    public:
-        VirtualDisplay()
-        {
-            int fds[2];
-            if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0)
-                return;
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                close(fds[0]);
-                const std::string fd = std::to_string(fds[1]);
-                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                      "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            close(fds[1]);
-            pollfd wait{ fds[0], POLLIN, 0 };
-            char text[16] = {};
-            if (m_Pid > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], text, sizeof(text) - 1) > 0)
-                m_Display = ":" + std::string(text, strcspn(text, "\n"));
-            close(fds[0]);
-        }
-
-        ~VirtualDisplay()
-        {
-            if (m_Pid <= 0)
-                return;
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-
-        const std::string& Name() const { return m_Display; }
-
-    private:
-        pid_t       m_Pid = -1;
-        std::string m_Display;
-    };
-
     std::string DemoPlan()
     {
         std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/terrain/City_Vectors.svg", std::ios::binary);

@@ -242,7 +242,9 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // recreate, in order
                       "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
                       "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
-                      "log:InitRobots()", "robot declaration", "log:InitParticles()", "CreateGPUParticles",
+                      "log:InitRobots()", "log:InitParticles()",
+                      "robot declaration",   // seen at the particles' look
+                      "CreateGPUParticles",
                       "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
                       "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
                       "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",

@@ -15,6 +15,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/VehicleSeats.h"
+#include "world/WorldRulesServices.h"
 #include "entities/EntityTable.h"
 #include "tests/support/EngineDevice.h"
 
@@ -304,10 +305,15 @@ TEST_F(ProcessInputTest, EscapeInAVehicleOfflineLeavesThroughAFreeDoor)
 {
     SeatedDriver seated;
     g_pControlledEntity = &seated.driver;
+    static int doorRays = 0;
+    doorRays = 0;
+    const WorldRulesServices saved = g_WorldRulesServices;
+    g_WorldRulesServices.m_pfnRayHitsBuilding = [](const D3DXVECTOR3&, const D3DXVECTOR3&) { return ++doorRays == 0; };
     Key(SDL_SCANCODE_ESCAPE, true);
     Frame();
     Key(SDL_SCANCODE_ESCAPE, false);
-    EXPECT_EQ(CountCalls("RayCastWorld"), 1);            // the door was tested
+    g_WorldRulesServices = saved;
+    EXPECT_EQ(doorRays, 1);                              // the door was tested
     EXPECT_TRUE(seated.Left());
     EXPECT_EQ(g_pControlledEntity, &seated.driver);      // still under control, on foot
     g_pControlledEntity = nullptr;

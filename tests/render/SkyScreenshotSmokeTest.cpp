@@ -4,6 +4,7 @@
 // than one flat colour - while the log holds no per-frame HDR error.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -40,49 +41,6 @@ namespace
         size_t back = logs.rfind(kSkyDomeBack);
         return missing != std::string::npos && (back == std::string::npos || back < missing);
     }
-
-    // An Xvfb of the test's own on a display it picks itself.
-    class VirtualDisplay
-    {
-    public:
-        VirtualDisplay()
-        {
-            if (access("/usr/bin/Xvfb", X_OK) != 0)
-                return;
-            int fds[2];
-            if (pipe(fds) != 0)
-                return;
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                close(fds[0]);
-                const std::string fd = std::to_string(fds[1]);
-                execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                      "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            close(fds[1]);
-            pollfd wait{ fds[0], POLLIN, 0 };
-            char text[16] = {};
-            if (m_Pid > 0 && poll(&wait, 1, 20000) == 1 && read(fds[0], text, sizeof(text) - 1) > 0)
-                m_Display = ":" + std::string(text, strcspn(text, "\n"));
-            close(fds[0]);
-        }
-
-        ~VirtualDisplay()
-        {
-            if (m_Pid <= 0)
-                return;
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-
-        const std::string& Name() const { return m_Display; }
-
-    private:
-        pid_t       m_Pid = -1;
-        std::string m_Display;
-    };
 
     // Presses one key on the display through the X test extension, loaded
     // at run time so that the tests need no X development files.
