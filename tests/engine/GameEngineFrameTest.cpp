@@ -6,6 +6,7 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXFont.h"
 #include "platform/system/Clock.h"
+#include "tests/support/TextRecordingFont.h"
 
 #include <gtest/gtest.h>
 
@@ -37,36 +38,6 @@ namespace
         static void Advance(double ms) { g_FakeNs += static_cast<int64_t>(ms * 1'000'000.0); }
 
         float m_SavedWorldSpeed = 1.0f;
-    };
-
-    // A font whose texts the test reads back, with where they were drawn.
-    class TextRecordingFont : public ID3DXFont
-    {
-    public:
-        struct Text
-        {
-            std::string text;
-            int32_t     x, y;
-            D3DCOLOR    colour;
-        };
-
-        uint32_t AddRef() override { return 1; }
-        uint32_t Release() override { return 1; }
-        HRESULT  GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
-        HRESULT  GetDesc(D3DXFONT_DESC*) override { return D3DERR_INVALIDCALL; }
-        int      GetLineHeight() override { return 12; }
-        int      DrawText(ID3DXSprite*, const char* text, int, RECT* rect, uint32_t, D3DCOLOR colour) override
-        {
-            m_Texts.push_back({ text ? text : "", rect ? rect->left : 0, rect ? rect->top : 0, colour });
-            return 12;
-        }
-        HRESULT PreloadCharacters(uint32_t, uint32_t) override { return S_OK; }
-        HRESULT PreloadGlyphs(uint32_t, uint32_t) override { return S_OK; }
-        HRESULT PreloadText(const char*, int) override { return S_OK; }
-        HRESULT OnLostDevice() override { return S_OK; }
-        HRESULT OnResetDevice() override { return S_OK; }
-
-        std::vector<Text> m_Texts;
     };
 
     void ResetClocks()
