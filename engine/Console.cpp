@@ -129,13 +129,18 @@ CConsole::CConsole()
 
 void CConsole::Printf(const char* format, ...)
 {
-    char line[kLineLength] = {};
+    // Formatted aside first (an argument may be a line of the ring itself),
+    // then copied to the ring's new line with the rest of the slot cleared.
+    char line[kLineLength];
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    int length = vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-
-    memcpy(m_Lines.Push(), line, sizeof(line));
+    length = length < 0 ? 0 : (length >= kLineLength ? kLineLength - 1 : length);
+    line[length] = '\0';
+    char* slot = m_Lines.Push();
+    memcpy(slot, line, static_cast<size_t>(length));
+    memset(slot + length, 0, static_cast<size_t>(kLineLength - length));
 
     if (g_Engine.m_LoggingOn)
     {

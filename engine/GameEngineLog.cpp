@@ -108,49 +108,81 @@ void WarnLogFileUnwritable(const char* logFileName)
     fprintf(stderr, "WARNING - Unable to write the log file '%s'; log lines are lost.\n", logFileName);
 }
 
-// One line of the HTML log. The file stays open for the run and every line is
-// flushed to the system at once, so a crash of the program loses nothing. A
-// log that cannot be opened or written loses the line and says so once.
-void CGameEngine::WriteLogLine(const char* format, ...)
+namespace
 {
-    if (!m_LoggingOn)
-        return;
-    if (g_ConfigExecuted && gv_use_logfile < 1.0f)
-        return;
-    if (m_LogFileName[0] == '\0')
-        return;
-
-    char message[kLogMessageSize];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
-
-    FILE* file = OpenLogFile(m_LogFileName);
-    if (!file)
+    // The memory figure as the log line shows it, formatted again only when
+    // the figure changes (it is read at most once a second).
+    const char* MemoryFigureText(uint32_t bytes)
     {
-        WarnLogFileUnwritable(m_LogFileName);
-        return;
+        static bool     s_Formatted = false;
+        static uint32_t s_Bytes = 0;
+        static char     s_Text[32] = {};
+        if (!s_Formatted || bytes != s_Bytes)
+        {
+            snprintf(s_Text, sizeof(s_Text), "%0.4f", bytes / kBytesPerGigabyte);
+            s_Bytes = bytes;
+            s_Formatted = true;
+        }
+        return s_Text;
     }
-    RefreshProcessMemory();
-    double gigabytes = static_cast<uint32_t>(m_ProcessMemory) / kBytesPerGigabyte;
-    bool written = fprintf(file, "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
-                           GetLogSeconds(), gigabytes, message) >= 0;
-    if (fflush(file) != 0 || !written)
+
+    bool LogLineWanted(const CGameEngine& engine)
     {
-        WarnLogFileUnwritable(m_LogFileName);
-        CloseLogFile();   // the next line tries a fresh open
+        if (!engine.m_LoggingOn)
+            return false;
+        if (g_ConfigExecuted && gv_use_logfile < 1.0f)
+            return false;
+        return engine.m_LogFileName[0] != '\0';
+    }
+
+    // One formatted message as a line of the HTML log. The file stays open for
+    // the run and every line is flushed to the system at once, so a crash of
+    // the program loses nothing. A log that cannot be opened or written loses
+    // the line and says so once.
+    void AppendLogLine(CGameEngine& engine, const char* message)
+    {
+        FILE* file = OpenLogFile(engine.m_LogFileName);
+        if (!file)
+        {
+            WarnLogFileUnwritable(engine.m_LogFileName);
+            return;
+        }
+        RefreshProcessMemory();
+        const char* memory = MemoryFigureText(static_cast<uint32_t>(engine.m_ProcessMemory));
+        bool written = fprintf(file, "<font size=1>[%0.3f Seconds] [%s GBytes RAM Used]</font> <font size=3>| %s</font><br>\n",
+                               GetLogSeconds(), memory, message) >= 0;
+        if (fflush(file) != 0 || !written)
+        {
+            WarnLogFileUnwritable(engine.m_LogFileName);
+            CloseLogFile();   // the next line tries a fresh open
+        }
     }
 }
 
-void WriteLogLine(const char* format, ...)
+void CGameEngine::WriteLogLine(const char* format, ...)
 {
+    if (!LogLineWanted(*this))
+        return;
     char message[kLogMessageSize];
     va_list args;
     va_start(args, format);
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    g_Engine.WriteLogLine("%s", message);
+    AppendLogLine(*this, message);
+}
+
+// Formats once and writes: the message is not copied again through the
+// engine's own "%s".
+void WriteLogLine(const char* format, ...)
+{
+    if (!LogLineWanted(g_Engine))
+        return;
+    char message[kLogMessageSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    AppendLogLine(g_Engine, message);
 }
 
 void CloseLogFile()
