@@ -1,20 +1,38 @@
-// Posing and skinning a crowd: 200 soldiers a frame, each posed from two
-// animations of a 36-joint skeleton (upper and lower body at their own
-// times), blended into its body mesh, and its vertices skinned on the CPU by
-// four weighted joints, as the shader would. Reported per character.
-#include "models/D3DSkinnedMesh.h"
+// Posing and drawing a crowd as the game does it: 200 soldiers a frame, each
+// posed by the game's own character posing (SetGPUCharacterConstants: two
+// animations of a 36-joint skeleton, upper and lower body at their own
+// times, blended into the body model) and drawn through the graphics layer's
+// skinned draw (SetCharacterDrawConstants and DrawHuman under the entity
+// effect's "RenderGPUCharacter", skinned on the GPU by the effect's shader),
+// on the gl backend. Reported per character; the drawn frame ends with
+// glFinish, so the pixels are paid for too.
+//
+// Runs headless (SDL's offscreen video driver) unless SDL_VIDEODRIVER says otherwise.
 #include "bench/BenchFolder.h"
+#include "engine/GameEngine.h"
+#include "engine/VX_Timer.h"
+#include "entities/BaseEntity.h"
+#include "entities/CharacterPose.h"
+#include "models/CharacterAnimationSet.h"
+#include "models/CharacterRenderPass.h"
+#include "models/D3DSkinnedMesh.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/d3d9/Direct3D9.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Window.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +82,42 @@ namespace
         return file;
     }
 
-    CD3DSkinnedMesh* BuildMesh(const char* fileName, float swing)
+    const int kSize = 128;                                  // back buffer edge
+    const int32_t kUpperAnimation = ANIM_IDLE_WATCHING;      // channel A's slot
+    const int32_t kLowerAnimation = ANIM_IDLE;               // channel B's slot
+
+    // The 80-byte entity vertex as the entity effect's shaders read it.
+    const D3DVERTEXELEMENT9 kEntityVertex[] = {
+        { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+        { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+        { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+        { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
+        { 0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+        { 0, 64, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2 },
+        D3DDECL_END(),
+    };
+
+    // The source tree's folder, from this file's own path.
+    std::string SourceRoot()
+    {
+        std::string file = __FILE__;
+        size_t bench = file.rfind("bench/SkinningBench.cpp");
+        return bench == std::string::npos ? std::string() : file.substr(0, bench);
+    }
+
+    bool CopyShader(const char* name)
+    {
+        sys::CreateDirectories("data\\shaders");
+        std::error_code error;
+        const std::string target = std::string("data\\shaders\\") + name;
+        std::filesystem::copy_file(SourceRoot() + "data/shaders/" + name, sys::ResolvePath(target.c_str()),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            fprintf(stderr, "the shader %s could not be copied: %s\n", name, error.message().c_str());
+        return !error;
+    }
+
+    CD3DSkinnedMesh* BuildMesh(const char* fileName, float swing, IDirect3DDevice9* device)
     {
         std::string path = std::string("data\\models\\") + fileName;
         sys::CreateDirectories("data\\models");
@@ -76,27 +129,157 @@ namespace
             return nullptr;
         }
         CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh;
-        mesh->CreateFromMS3DXFile(model, nullptr, -1, 0, 0);
+        mesh->CreateFromMS3DXFile(model, device, -1, 0, 0);
         return mesh;
     }
 
+    // A gl device on a window of its own, as the program makes it.
+    struct Screen
+    {
+        HWND              window = nullptr;
+        IDirect3D9*       d3d = nullptr;
+        IDirect3DDevice9* device = nullptr;
+
+        bool Create()
+        {
+            WNDCLASSEX windowClass = {};
+            windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                return DefWindowProc(w, m, wp, lp);
+            };
+            windowClass.lpszClassName = "SkinningBench";
+            RegisterClassEx(&windowClass);
+            sys::SetWindowsUseOpenGL(true);
+            window = CreateWindowEx(0, "SkinningBench", "bench", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
+                                    nullptr, nullptr);
+            d3d = window ? Direct3DCreate9On(EGraphicsBackend::kGl) : nullptr;
+            if (!d3d)
+                return false;
+            D3DPRESENT_PARAMETERS params = {};
+            params.BackBufferWidth = params.BackBufferHeight = kSize;
+            params.BackBufferFormat = D3DFMT_X8R8G8B8;
+            params.EnableAutoDepthStencil = 1;
+            params.AutoDepthStencilFormat = D3DFMT_D24S8;
+            params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+            params.hDeviceWindow = window;
+            params.Windowed = 1;
+            params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+            return SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                               &params, &device));
+        }
+    };
+
+    // The crowd, its meshes in the game's model and animation tables, the
+    // entity effect loaded from the game's shader, and a real engine timer;
+    // the game's tables are put back when it goes (before the folder).
     struct Crowd
     {
         BenchFolder folder{ "/tmp/skinning-bench-XXXXXX" };
+        Screen screen;
+        VX_Timer* timer = nullptr;
+        ID3DXEffect* effect = nullptr;
+        IDirect3DTexture9* white = nullptr;
+        IDirect3DVertexDeclaration9* declaration = nullptr;
         CD3DSkinnedMesh* upper = nullptr;
         CD3DSkinnedMesh* lower = nullptr;
         CD3DSkinnedMesh* body = nullptr;
-        std::vector<D3DXVECTOR3> skinned;
+        std::vector<std::unique_ptr<CBaseEntity>> soldiers;
+        std::string error;
 
         Crowd()
         {
-            if (folder.made)
-                sys::SetDataRoot(folder.path);
-            upper = BuildMesh("SoldierAnim_Shoot.ms3d", 1.0f);
-            lower = BuildMesh("SoldierAnim_Run.ms3d", -1.0f);
-            body = BuildMesh("Soldier.ms3d", 0.0f);
-            if (body)
-                skinned.resize(body->m_SourceVertices.size());
+            if (!folder.made)
+            {
+                error = "no temporary folder";
+                return;
+            }
+            sys::SetDataRoot(folder.path);
+            timer = CreateWin32Timer();
+            g_Engine.m_pTimer = timer;
+            if (!screen.Create())
+            {
+                error = "no gl device";
+                return;
+            }
+            upper = BuildMesh("SoldierAnim_Shoot.ms3d", 1.0f, nullptr);
+            lower = BuildMesh("SoldierAnim_Run.ms3d", -1.0f, nullptr);
+            body = BuildMesh("Soldier.ms3d", 0.0f, screen.device);
+            if (!upper || !lower || !body)
+            {
+                error = "the soldier meshes could not be built";
+                return;
+            }
+            pCharacterAnimations[0][kUpperAnimation] = upper;
+            pCharacterAnimations[0][kLowerAnimation] = lower;
+            pEntityModels[kHumanBodyModel][0] = body;
+            if (!LoadEffect())
+                return;
+            for (int character = 0; character < kCharacters; ++character)
+            {
+                soldiers.emplace_back(new CBaseEntity);
+                CBaseEntity* soldier = soldiers.back().get();
+                soldier->m_ID = character;
+                soldier->m_AnimIdA = kUpperAnimation;
+                soldier->m_AnimIdB = kLowerAnimation;
+                soldier->m_vPosition = D3DXVECTOR3(static_cast<float>(character % 20) - 10.0f, 0.0f,
+                                                   static_cast<float>(character / 20) * 2.0f);
+            }
+        }
+
+        bool LoadEffect()
+        {
+            if (!CopyShader("Common.fxh") || !CopyShader("entityrender.shader"))
+            {
+                error = "the entity effect's shaders could not be copied";
+                return false;
+            }
+            ID3DXBuffer* errors = nullptr;
+            if (FAILED(D3DXCreateEffectFromFileA(screen.device, "data\\shaders\\entityrender.shader", nullptr, nullptr,
+                                                 0, nullptr, &effect, &errors)))
+            {
+                error = std::string("the entity effect did not compile: ") +
+                        (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+                return false;
+            }
+            pEntityEffect = effect;
+            screen.device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white, nullptr);
+            D3DLOCKED_RECT locked;
+            if (white && SUCCEEDED(white->LockRect(0, &locked, nullptr, 0)))
+            {
+                const uint32_t opaque = 0xFFFFFFFF;
+                memcpy(locked.pBits, &opaque, sizeof(opaque));
+                white->UnlockRect(0);
+            }
+            g_CharacterPassScene.m_pReferenceTexture = white;
+            screen.device->CreateVertexDeclaration(kEntityVertex, &declaration);
+            return true;
+        }
+
+        ~Crowd()
+        {
+            soldiers.clear();
+            g_CharacterPassScene.m_pReferenceTexture = nullptr;
+            pEntityEffect = nullptr;
+            pEntityModels[kHumanBodyModel][0] = nullptr;
+            pCharacterAnimations[0][kUpperAnimation] = nullptr;
+            pCharacterAnimations[0][kLowerAnimation] = nullptr;
+            if (declaration)
+                declaration->Release();
+            if (white)
+                white->Release();
+            if (effect)
+                effect->Release();
+            for (CD3DSkinnedMesh* mesh : { upper, lower, body })
+            {
+                if (mesh)
+                    mesh->Release();
+                delete mesh;
+            }
+            if (screen.device)
+                screen.device->Release();
+            if (screen.d3d)
+                screen.d3d->Release();
+            g_Engine.m_pTimer = nullptr;
+            delete timer;
         }
     };
 
@@ -106,76 +289,110 @@ namespace
         return crowd;
     }
 
-    void PoseCharacter(Crowd& crowd, int character)
+    // The game's posing of one soldier, due at once (the pose rate would
+    // otherwise let a pose a few microseconds old stand).
+    void PoseCharacter(CBaseEntity* soldier, int frame)
     {
-        const float phase = static_cast<float>(character % 30);
-        const D3DXMATRIX world = IdentityMatrix();
-        crowd.upper->AnimateJoints(phase + 0.5f, 0, 1, 0.3f, 0.0f, 0.0f, 0.1f, 0.0f, -1, world);
-        crowd.lower->AnimateJoints(29.0f - phase, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1, world);
-        CD3DSkinnedMesh::BlendAnimations(crowd.upper, 0, crowd.body, crowd.lower, nullptr, 0.0f, nullptr, 0.0f, 2);
+        const float phase = static_cast<float>((soldier->m_ID + frame) % 30) / 30.0f;
+        soldier->m_AnimTimeA = phase + 0.02f;
+        soldier->m_AnimTimeB = 0.97f - phase;
+        soldier->m_LastSkinUpdate = -1.0e9;
+        SetGPUCharacterConstants(soldier, kHumanBodyModel, 0, kCharacterPassPoseRate);
     }
 
-    // What the vertex shader does: four weighted joint matrices per vertex.
-    void SkinCharacter(Crowd& crowd)
+    void SetCamera(Crowd& crowd)
     {
-        const std::vector<SkinnedJoint>& joints = crowd.body->m_Joints;
-        const int count = static_cast<int>(joints.size());
-        for (size_t v = 0; v < crowd.skinned.size(); ++v)
+        D3DXMATRIX view, projection;
+        const D3DXVECTOR3 eye(0, 20, -40), at(0, 5, 10), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, 1.0f, 1.0f, 1.0f, 200.0f);
+        const D3DXMATRIX viewProjection = view * projection;
+        const D3DXVECTOR4 light(0, 0.5f, -1, 0);
+        crowd.effect->SetMatrix("worldViewProjectionMatrix", &viewProjection);
+        crowd.effect->SetMatrix("viewMatrix", &view);
+        crowd.effect->SetVector("gLightDir", &light);
+    }
+
+    // One frame of the crowd: every soldier posed, given its constants and
+    // drawn by the layer's skinned draw, then the frame finished. False when
+    // a technique or a draw failed.
+    bool DrawCrowd(Crowd& crowd, int frame)
+    {
+        IDirect3DDevice9* device = crowd.screen.device;
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        device->SetVertexDeclaration(crowd.declaration);
+        SetCamera(crowd);
+        const int32_t joints = static_cast<int32_t>(crowd.body->m_Joints.size());
+        bool drawn = true;
+        for (const std::unique_ptr<CBaseEntity>& soldier : crowd.soldiers)
         {
-            const SkinnedVertex& source = crowd.body->m_SourceVertices[v];
-            const D3DXVECTOR3 p(source.position[0], source.position[1], source.position[2]);
-            D3DXVECTOR3 sum(0, 0, 0);
-            for (int i = 0; i < 4; ++i)
+            PoseCharacter(soldier.get(), frame);
+            SetCharacterDrawConstants(soldier.get(), crowd.effect, joints);
+            uint32_t passes = 0;
+            if (FAILED(crowd.effect->SetTechnique("RenderGPUCharacter")) || FAILED(crowd.effect->Begin(&passes, 0)))
             {
-                const int joint = static_cast<int>(source.boneIndices[i]);
-                if (source.weights[i] == 0.0f || joint < 0 || joint >= count)
-                    continue;
-                D3DXVECTOR3 moved;
-                D3DXVec3TransformCoord(&moved, &p, &joints[joint].m_Skinning);
-                sum += moved * source.weights[i];
+                drawn = false;
+                continue;
             }
-            crowd.skinned[v] = sum;
+            for (uint32_t pass = 0; pass < passes; ++pass)
+            {
+                crowd.effect->BeginPass(pass);
+                drawn = SUCCEEDED(crowd.body->DrawHuman(0, 0, -1)) && drawn;
+                crowd.effect->EndPass();
+            }
+            crowd.effect->End();
         }
+        device->EndScene();
+        glFinish();
+        return drawn;
+    }
+
+    void ReportPerCharacter(benchmark::State& state)
+    {
+        state.SetItemsProcessed(state.iterations() * kCharacters);
+        state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * kCharacters),
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 
-static void BM_PoseAndSkin200Characters(benchmark::State& state)
+static void BM_PoseAndDraw200Characters(benchmark::State& state)
 {
     Crowd& crowd = TheCrowd();
-    if (!crowd.upper || !crowd.lower || !crowd.body)
+    if (!crowd.error.empty())
     {
-        state.SkipWithError("the soldier meshes could not be built");
+        state.SkipWithError(crowd.error.c_str());
+        return;
+    }
+    int frame = 0;
+    // The first frame links the shaders (not timed) and shows every draw works.
+    if (!DrawCrowd(crowd, frame++))
+    {
+        state.SkipWithError("the entity effect's technique or the layer's skinned draw failed");
         return;
     }
     for (auto _ : state)
-    {
-        for (int character = 0; character < kCharacters; ++character)
-        {
-            PoseCharacter(crowd, character);
-            SkinCharacter(crowd);
-        }
-        benchmark::DoNotOptimize(crowd.skinned.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kCharacters);
-    state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * kCharacters),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["vertices"] = static_cast<double>(crowd.skinned.size());
+        benchmark::DoNotOptimize(DrawCrowd(crowd, frame++));
+    ReportPerCharacter(state);
+    state.counters["vertices"] = static_cast<double>(crowd.body->m_SourceVertices.size());
 }
-BENCHMARK(BM_PoseAndSkin200Characters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoseAndDraw200Characters)->Unit(benchmark::kMillisecond);
 
 static void BM_Pose200Characters(benchmark::State& state)
 {
     Crowd& crowd = TheCrowd();
-    if (!crowd.upper || !crowd.lower || !crowd.body)
+    if (!crowd.error.empty())
     {
-        state.SkipWithError("the soldier meshes could not be built");
+        state.SkipWithError(crowd.error.c_str());
         return;
     }
+    int frame = 0;
     for (auto _ : state)
-        for (int character = 0; character < kCharacters; ++character)
-            PoseCharacter(crowd, character);
-    state.SetItemsProcessed(state.iterations() * kCharacters);
-    state.counters["per_character"] = benchmark::Counter(static_cast<double>(state.iterations() * kCharacters),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    {
+        for (const std::unique_ptr<CBaseEntity>& soldier : crowd.soldiers)
+            PoseCharacter(soldier.get(), frame);
+        ++frame;
+    }
+    ReportPerCharacter(state);
 }
 BENCHMARK(BM_Pose200Characters)->Unit(benchmark::kMillisecond);
