@@ -97,12 +97,24 @@ namespace
         D3DDECL_END(),
     };
 
-    // The source tree's folder, from this file's own path.
-    std::string SourceRoot()
+    // The game's shader `name` in the source tree. This file's own path names
+    // the tree; a compiler that gives it relative to the build folder is
+    // answered by looking from the program's folder upwards.
+    std::string SourceShader(const char* name)
     {
-        std::string file = __FILE__;
-        size_t bench = file.rfind("bench/SkinningBench.cpp");
-        return bench == std::string::npos ? std::string() : file.substr(0, bench);
+        const std::string file = __FILE__;
+        const size_t bench = file.rfind("bench/SkinningBench.cpp");
+        const std::string root = bench == std::string::npos ? std::string() : file.substr(0, bench);
+        const std::string shader = "data/shaders/" + std::string(name);
+        if (!root.empty() && root[0] == '/')
+            return root + shader;
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+        for (; !error && !folder.empty() && folder != folder.root_path(); folder = folder.parent_path())
+            for (const std::filesystem::path& candidate : { folder / root / shader, folder / shader })
+                if (std::filesystem::exists(candidate))
+                    return candidate.string();
+        return root + shader;
     }
 
     bool CopyShader(const char* name)
@@ -110,7 +122,7 @@ namespace
         sys::CreateDirectories("data\\shaders");
         std::error_code error;
         const std::string target = std::string("data\\shaders\\") + name;
-        std::filesystem::copy_file(SourceRoot() + "data/shaders/" + name, sys::ResolvePath(target.c_str()),
+        std::filesystem::copy_file(SourceShader(name), sys::ResolvePath(target.c_str()),
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (error)
             fprintf(stderr, "the shader %s could not be copied: %s\n", name, error.message().c_str());
