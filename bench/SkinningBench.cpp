@@ -13,6 +13,7 @@
 #include "engine/VX_Timer.h"
 #include "entities/BaseEntity.h"
 #include "entities/CharacterPose.h"
+#include "entities/EntityModels.h"
 #include "models/CharacterAnimationSet.h"
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
@@ -85,17 +86,6 @@ namespace
     const int kSize = 128;                                  // back buffer edge
     const int32_t kUpperAnimation = ANIM_IDLE_WATCHING;      // channel A's slot
     const int32_t kLowerAnimation = ANIM_IDLE;               // channel B's slot
-
-    // The 80-byte entity vertex as the entity effect's shaders read it.
-    const D3DVERTEXELEMENT9 kEntityVertex[] = {
-        { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
-        { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
-        { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
-        { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
-        { 0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
-        { 0, 64, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2 },
-        D3DDECL_END(),
-    };
 
     // The game's shader `name` in the source tree. This file's own path names
     // the tree; a compiler that gives it relative to the build folder is
@@ -262,7 +252,7 @@ namespace
                 white->UnlockRect(0);
             }
             g_CharacterPassScene.m_pReferenceTexture = white;
-            screen.device->CreateVertexDeclaration(kEntityVertex, &declaration);
+            screen.device->CreateVertexDeclaration(kEntityVertexElements, &declaration);
             return true;
         }
 

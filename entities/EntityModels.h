@@ -29,6 +29,9 @@ struct SavedWorldState;
 
 // The entity vertex declaration: one stream of 80-byte vertices.
 extern IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
+// One stream of 80-byte vertices, the layout of SkinnedVertex, as the entity
+// effect's shaders read it.
+extern const D3DVERTEXELEMENT9 kEntityVertexElements[];
 
 void LoadAllGPUEntityModels();
 // The loading step of it: both levels of every type of the description list

@@ -234,7 +234,7 @@ vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int
     if (gDecimationCutoffValue > 0.0 && EntityDither(pixel) < gDecimationCutoffValue)
         return vec4(0.0, 0.0, 0.0, -1.0);
     vec4 albedo = texture(s_EntityColour, uv);
-    vec3 spec = texture(s_EntitySpecular, uv).rgb;
+    vec3 shine = texture(s_EntitySpecular, uv).rgb;
     vec3 n = EntityNormal(normal, tangent, uv);
     vec3 toEye = normalize(cameraPos - world);
     vec3 base = albedo.rgb;
@@ -258,12 +258,12 @@ vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int
         float diffuse = max(dot(n, l), 0.0);
         vec3 h = normalize(l + toEye);
         float highlight = pow(max(dot(n, h), 0.0), max(specularModifier, 1.0)) * (diffuse > 0.0 ? 1.0 : 0.0);
-        lit += (base * diffuse + light_specular.rgb * spec * highlight) * shadow;
+        lit += (base * diffuse + light_specular.rgb * shine * highlight) * shadow;
         if (lights == 2)
             lit += base * max(dot(n, normalize(-SecondLightDir.xyz)), 0.0) * 0.6;
     }
     vec3 r = reflect(-toEye, n);
-    lit += texture(s_EntityCube, r).rgb * reflectionScalar * spec;
+    lit += texture(s_EntityCube, r).rgb * reflectionScalar * shine;
     if (kind == 2)
         lit += base * (gVehicleHeadlightScaleFactor + gVehicleBrakelightScaleFactor) * 0.05;
     if (glow)
