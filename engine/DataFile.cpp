@@ -172,6 +172,11 @@ int MeasureXmlDepth(const char* text, size_t length)
     return deepest;
 }
 
+namespace
+{
+    const size_t kXmlTerminatorPadding = 4;
+}
+
 bool ParseXmlText(TiXmlDocument* document, const char* name, const char* text, size_t length)
 {
     int depth = MeasureXmlDepth(text, length);
@@ -181,7 +186,11 @@ bool ParseXmlText(TiXmlDocument* document, const char* name, const char* text, s
                          kMaxXmlDepth);
         return false;
     }
+    // The parser steps over a multi-byte character by its lead byte, so a
+    // text ending in a cut character would read past a single terminator:
+    // the padding holds as many terminators as the longest character.
     std::string terminated(text, length);
+    terminated.append(kXmlTerminatorPadding, '\0');
     document->Parse(terminated.c_str());
     return !document->Error();
 }

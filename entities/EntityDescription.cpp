@@ -4,6 +4,7 @@
 // types are read in document order and appended to the list, numbered on
 // from the types already there.
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "entities/EntityDescription.h"
 
@@ -89,11 +90,7 @@ namespace
 
     bool LoadDocument(const char* path, TiXmlDocument* document)
     {
-        FILE* file = sys::OpenFile(path, "rb");
-        const bool loaded = file != nullptr && document->LoadFile(file);
-        if (file != nullptr)
-            fclose(file);
-        return loaded;
+        return LoadXmlDataFile(path, document) == DATA_FILE_OK;
     }
 
     // The model directory of the file's Header; empty (logged) without one.
