@@ -51,13 +51,12 @@ TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
     ASSERT_FALSE(plan.empty());
     root.WriteFile("data/terrain/City_Vectors.svg", plan);
     const std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
         std::string(kTestRoundVariable) + "=0 3",
     };
-    const ProgramResult result = RunProgram({}, root.Path(), environment, 300);
-    if (result.output.find("Unable to create the game window") != std::string::npos)
+    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 300);
+    if (DisplayRefusedTheWindow(result))
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
 
     EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -227,7 +227,7 @@ TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
     kill(run.pid, SIGTERM);
     const ProgramResult result = FinishProgram(run, 60);
     const std::string logs = ReadLogs(root.Path());
-    if (result.output.find("Unable to create the game window") != std::string::npos)
+    if (DisplayRefusedTheWindow(result))
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     ASSERT_TRUE(framesRun) << result.output;
     EXPECT_EQ(logs.find("Invalid HDR texture render target"), std::string::npos);

@@ -55,13 +55,12 @@ TEST(MainMenuSmoke, TheHookOpensTheMainMenuAndTheCityIsDrawn)
     root.WriteFile("data/models/MainMenuCity_LOD0.ms3d", std::string(model.begin(), model.end()));
     root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
     const std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
         std::string(kTestMainMenuVariable) + "=20",
     };
-    const ProgramResult result = RunProgram({}, root.Path(), environment, 240);
-    if (result.output.find("Unable to create the game window") != std::string::npos)
+    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 240);
+    if (DisplayRefusedTheWindow(result))
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("Main-menu test: main menu open for 20"), std::string::npos) << result.output;

@@ -71,15 +71,14 @@ TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
         root.WriteFile(file.m_Path, file.m_Bytes);
     root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
     const std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
         std::string(kTestRoundVariable) + "=0 6",
     };
-    const ProgramResult result = RunProgram({}, root.Path(), environment, 240);
+    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 240);
     // The virtual display itself refusing a window (seen under load, with
     // other displays starting beside it) says nothing about the round.
-    if (result.output.find("Unable to create the game window") != std::string::npos)
+    if (DisplayRefusedTheWindow(result))
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("Test round: offline round of mode 0 started"), std::string::npos) << result.output;
