@@ -426,24 +426,37 @@ namespace
     }
 }
 
+namespace
+{
+    // The path whose load failed last time: the world start retries every
+    // frame, and a run of failures of one file is told once.
+    std::string s_FailingWorldStatePath;
+}
+
 bool LoadWorldState(CGameEngine* /*engine*/, SavedWorldState* state)
 {
     if (state == nullptr)
         return false;
     const std::string path = GetWorldStatePath();
-    g_Console.Printf("Loading World State from '%s' -> '%s'...", GetCurrentWorldName().c_str(), path.c_str());
+    const bool repeated = path == s_FailingWorldStatePath;
+    if (!repeated)
+        g_Console.Printf("Loading World State from '%s' -> '%s'...", GetCurrentWorldName().c_str(), path.c_str());
+    s_FailingWorldStatePath = path;
     TiXmlDocument document;
     if (LoadXmlDataFile(path.c_str(), &document) != DATA_FILE_OK)
     {
-        g_Console.Printf("ERROR! Unable to LOAD World State XML file '%s'!", GetCurrentWorldName().c_str());
+        if (!repeated)
+            g_Console.Printf("ERROR! Unable to LOAD World State XML file '%s'!", GetCurrentWorldName().c_str());
         return false;
     }
     const TiXmlElement* root = document.RootElement();
     if (root == nullptr)
     {
-        g_Console.Printf("ERROR! Unable to load XML World State '%s', no vaid root!", GetCurrentWorldName().c_str());
+        if (!repeated)
+            g_Console.Printf("ERROR! Unable to load XML World State '%s', no vaid root!", GetCurrentWorldName().c_str());
         return false;
     }
+    s_FailingWorldStatePath.clear();
     const TiXmlElement* header = root->FirstChildElement("Header");
     if (header == nullptr)
         g_Console.Printf("ERROR! Unable to find header node in World State .xml file!");

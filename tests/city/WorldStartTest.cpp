@@ -244,7 +244,8 @@ TEST_F(WorldStartTest, AFailedWorldLoadIsRetriedNextFrameAndLoggedOncePerRun)
     for (int frame = 0; frame < 3; ++frame)
         g_Engine.StartWorld(0);
     EXPECT_FALSE(IsWorldStarted());
-    EXPECT_EQ(CountConsoleLines("Loading World State from"), 3);   // tried every frame
+    EXPECT_EQ(CountConsoleLines("Loading World State from"), 1);   // tried every frame, told once
+    EXPECT_EQ(CountConsoleLines("ERROR! Unable to LOAD World State"), 1);
     EXPECT_EQ(CountConsoleLines(kLoadError), 1);
     EXPECT_EQ(CountConsoleLines("World start 1/22"), 1);
     EXPECT_TRUE(g_Calls.empty() || CallIndex("InitGPUTerrain") < 0);
@@ -263,6 +264,7 @@ TEST_F(WorldStartTest, AFailedWorldLoadIsRetriedNextFrameAndLoggedOncePerRun)
     g_Engine.StartWorld(0);
     EXPECT_FALSE(IsWorldStarted());
     EXPECT_EQ(CountConsoleLines(kLoadError), 2);
+    EXPECT_EQ(CountConsoleLines("Loading World State from"), 2);   // the new run of failures only
 }
 
 // The server's start announces itself, queues no help and leaves the view
