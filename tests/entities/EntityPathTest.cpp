@@ -10,6 +10,7 @@
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"
+#include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
@@ -368,67 +369,24 @@ TEST_F(SetPathTest, PathsBuiltByHand)
 
 namespace
 {
-    void AddQuad(std::vector<float>* tris, const float* a, const float* b, const float* c, const float* d)
-    {
-        const float* corners[6] = { a, b, c, a, c, d };
-        for (const float* p : corners)
-            tris->insert(tris->end(), p, p + 3);
-    }
-
-    void AddBox(std::vector<float>* tris, const float* lo, const float* hi)
-    {
-        float v[8][3];
-        for (int i = 0; i < 8; ++i)
-        {
-            v[i][0] = (i & 1) ? hi[0] : lo[0];
-            v[i][1] = (i & 2) ? hi[1] : lo[1];
-            v[i][2] = (i & 4) ? hi[2] : lo[2];
-        }
-        AddQuad(tris, v[2], v[6], v[7], v[3]);
-        AddQuad(tris, v[0], v[1], v[5], v[4]);
-        AddQuad(tris, v[0], v[2], v[3], v[1]);
-        AddQuad(tris, v[4], v[5], v[7], v[6]);
-        AddQuad(tris, v[0], v[4], v[6], v[2]);
-        AddQuad(tris, v[1], v[3], v[7], v[5]);
-    }
-
+    // The small navigation world's ground and fence, without its buildings.
     bool BuildWalledGround()
     {
         std::vector<float> tris;
         const float a[3] = { -60, 0, -60 }, b[3] = { -60, 0, 60 }, c[3] = { 60, 0, 60 }, d[3] = { 60, 0, -60 };
-        AddQuad(&tris, a, b, c, d);
+        navtest::AddQuad(&tris, a, b, c, d);
         const float southLo[3] = { 30, 0, -60 }, southHi[3] = { 30.5f, 3, -5 };
         const float northLo[3] = { 30, 0, 5 }, northHi[3] = { 30.5f, 3, 60 };
-        AddBox(&tris, southLo, southHi);
-        AddBox(&tris, northLo, northHi);
-
-        DeleteNavMesh();
-        CreateNavMesh();
-        g_pTileNavMesh->ResetCommonSettings();
-        NavInputBuffers& buffers = g_NavInputBuffers;
-        const int triCount = static_cast<int>(tris.size() / 9);
-        buffers.m_pVerts = static_cast<float*>(std::malloc(tris.size() * sizeof(float)));
-        buffers.m_pTris = static_cast<int*>(std::malloc(static_cast<size_t>(triCount) * 3 * sizeof(int)));
-        buffers.m_pNormals = static_cast<float*>(std::calloc(static_cast<size_t>(triCount) * 3, sizeof(float)));
-        std::memcpy(buffers.m_pVerts, tris.data(), tris.size() * sizeof(float));
-        for (int i = 0; i < triCount * 3; ++i)
-            buffers.m_pTris[i] = i;
-        buffers.m_VertCount = triCount * 3;
-        buffers.m_TriCount = triCount;
-        const float boundsMin[3] = { -60, -100, -60 };
-        const float boundsMax[3] = { 60, 100, 60 };
-        return g_pNavInputGeometry->LoadFromMemory(boundsMin, boundsMax) && BuildNavMeshFromInput();
+        navtest::AddBox(&tris, southLo, southHi);
+        navtest::AddBox(&tris, northLo, northHi);
+        return navtest::BuildWorld(tris);
     }
 
     class NavMeshPathTest : public SetPathTest
     {
     protected:
         static void SetUpTestSuite() { ASSERT_TRUE(BuildWalledGround()); }
-        static void TearDownTestSuite()
-        {
-            DeleteNavMesh();
-            g_NavBuildSettings = NavBuildSettings();
-        }
+        static void TearDownTestSuite() { navtest::DestroyWorld(); }
 
         void SetUp() override
         {

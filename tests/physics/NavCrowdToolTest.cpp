@@ -2,7 +2,7 @@
 //
 // The crowd on the fixture world: an agent walks to its target, the agent
 // parameters follow from the radius, and the crowd holds 1024 agents.
-#include "tests/physics/NavMeshTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
 #include "physics/NavCrowdTool.h"
 #include "physics/NavMesh.h"

@@ -2,7 +2,7 @@
 //
 // The navigation-mesh set file: layout, a round trip that keeps polygon
 // references, and a table of damaged files that must all be refused.
-#include "tests/physics/NavMeshTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"

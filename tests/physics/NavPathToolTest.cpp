@@ -3,7 +3,7 @@
 // Entity paths on the fixture world: a straight path plus the requested end,
 // nothing for points off the mesh, and a path that stops at the closest
 // reachable point when the target lies on an unreachable roof.
-#include "tests/physics/NavMeshTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
 #include "entities/EntityPath.h"
 #include "physics/NavMesh.h"

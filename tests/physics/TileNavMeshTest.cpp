@@ -3,7 +3,7 @@
 // The tiled build over a small generated world: every tile in the mesh, the
 // tile size that keeps every tile addressable by 32-bit references, the
 // obstacles of the tile cache and the per-frame status.
-#include "tests/physics/NavMeshTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
 #include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"

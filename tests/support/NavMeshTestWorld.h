@@ -1,4 +1,4 @@
-// tests/physics/NavMeshTestWorld.h
+// tests/support/NavMeshTestWorld.h
 //
 // A small generated world for the navigation tests: flat ground of 120 x 120
 // around the origin, three box buildings (their roofs are walkable islands
@@ -20,6 +20,8 @@ namespace navtest
 
     // 9 floats per triangle.
     std::vector<float> MakeWorldTriangles();
+    // Two triangles a-b-c and a-c-d; a box of six such faces, wound outwards.
+    void AddQuad(std::vector<float>* tris, const float* a, const float* b, const float* c, const float* d);
     void AddBox(std::vector<float>* tris, const float* boundsMin, const float* boundsMax);
 
     // Replaces the navigation globals by a builder over the triangles within

@@ -1,6 +1,6 @@
-// tests/physics/NavMeshTestWorld.cpp
+// tests/support/NavMeshTestWorld.cpp
 #include "engine/Console.h"
-#include "tests/physics/NavMeshTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
 #include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
@@ -12,14 +12,11 @@
 
 namespace navtest
 {
-    namespace
+    void AddQuad(std::vector<float>* tris, const float* a, const float* b, const float* c, const float* d)
     {
-        void AddQuad(std::vector<float>* tris, const float* a, const float* b, const float* c, const float* d)
-        {
-            const float* corners[6] = { a, b, c, a, c, d };
-            for (const float* p : corners)
-                tris->insert(tris->end(), p, p + 3);
-        }
+        const float* corners[6] = { a, b, c, a, c, d };
+        for (const float* p : corners)
+            tris->insert(tris->end(), p, p + 3);
     }
 
     // Faces wound so that their normals point out of the box.
