@@ -74,7 +74,9 @@ namespace
         int         m_SavedStderr = -1;
     };
 
-    void BM_LogLine(benchmark::State& state)
+    // Runs `step` once per iteration with the benchmark's own log open.
+    template <typename Step>
+    void RunWithLog(benchmark::State& state, Step step)
     {
         CBenchLog log;
         if (!log.Ready())
@@ -84,38 +86,27 @@ namespace
         }
         int i = 0;
         for (auto _ : state)
-            WriteLogLine("<b>CBench::[line %d of the log benchmark]</b>", ++i);
+            step(++i);
+    }
+
+    void BM_LogLine(benchmark::State& state)
+    {
+        RunWithLog(state, [](int i) { WriteLogLine("<b>CBench::[line %d of the log benchmark]</b>", i); });
     }
     BENCHMARK(BM_LogLine);
 
     void BM_ConsoleLine(benchmark::State& state)
     {
-        CBenchLog log;
-        if (!log.Ready())
-        {
-            state.SkipWithError("no log");
-            return;
-        }
-        int i = 0;
-        for (auto _ : state)
-            g_Console.Printf("CBench::[console line %d]", ++i);
+        RunWithLog(state, [](int i) { g_Console.Printf("CBench::[console line %d]", i); });
     }
     BENCHMARK(BM_ConsoleLine);
 
     void BM_PathLookupAfterLogLine(benchmark::State& state)
     {
-        CBenchLog log;
-        if (!log.Ready())
-        {
-            state.SkipWithError("no log");
-            return;
-        }
-        int i = 0;
-        for (auto _ : state)
-        {
-            WriteLogLine("<b>CBench::[loading texture %d]</b>", ++i);
+        RunWithLog(state, [](int i) {
+            WriteLogLine("<b>CBench::[loading texture %d]</b>", i);
             benchmark::DoNotOptimize(sys::ResolvePath("Data\\Textures\\LOD1\\brick.PNG"));
-        }
+        });
     }
     BENCHMARK(BM_PathLookupAfterLogLine);
 }
