@@ -145,9 +145,10 @@ const DisplayMode& GetCurrentDisplayMode()
     return g_DisplayModes[index];
 }
 
-float ComputeProjectionFov(float fovVariable, float vehicleCameraPitch, bool lookingDownApplies, bool zooming)
+float ComputeProjectionFov(float fovVariable, float firingZoom, float vehicleCameraPitch, bool lookingDownApplies,
+                           bool zooming)
 {
-    float fov = fovVariable;
+    float fov = fovVariable - firingZoom;
     if (lookingDownApplies && vehicleCameraPitch <= kLookDownStart)
         fov += static_cast<float>(std::fabs((vehicleCameraPitch - kLookDownStart) / kLookDownStart)) *
                kLookDownWidening;
@@ -451,7 +452,7 @@ void CDirect3D::SetupProjection()
     ProjectionView view = {};
     g_ViewServices.m_pfnGetProjectionView(&view);
     bool lookingDown = gv_freelook <= 0.0f && view.followsEntity && !view.firstPerson && !view.cinematic;
-    float fov = ComputeProjectionFov(gv_fov, view.vehiclePitch, lookingDown, view.zoomed);
+    float fov = ComputeProjectionFov(gv_fov, view.firingZoom, view.vehiclePitch, lookingDown, view.zoomed);
     float nearPlane = gv_projection_near_plane;
     float farPlane = gv_projection_far_plane;
     if (g_GUIServices.m_pfnIsMenuScreen())

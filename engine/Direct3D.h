@@ -131,9 +131,11 @@ bool IsUsableDisplayMode(const D3DDISPLAYMODE& mode, bool windowed);
 // The display-mode row in use, the index kept within the filled rows.
 const DisplayMode& GetCurrentDisplayMode();
 
-// The field of view of the projection in degrees, from gv_fov, the vehicle
-// camera's downward pitch (radians), the zoom flag and the 5..120 limits.
-float ComputeProjectionFov(float fovVariable, float vehicleCameraPitch, bool lookingDownApplies, bool zooming);
+// The field of view of the projection in degrees, from gv_fov less the
+// soldier's firing zoom (degrees), the vehicle camera's downward pitch
+// (radians), the zoom flag and the 5..120 limits.
+float ComputeProjectionFov(float fovVariable, float firingZoom, float vehicleCameraPitch, bool lookingDownApplies,
+                           bool zooming);
 
 // The display modes: six usual sizes at load, then 0 x 0; the enumeration
 // overwrites from row 0. The engine's display-mode index picks the row in use,

@@ -59,6 +59,7 @@ namespace
         view->cinematic = g_bCinematicCamera != 0;
         view->vehiclePitch = g_VehicleCameraPitch;
         view->zoomed = g_ZoomFlag != 0;
+        view->firingZoom = g_PlayerView.m_FiringZoom;
     }
 
     void  SetFirstPersonCamera()   { g_bFirstPersonCamera = 1; }

@@ -17,6 +17,7 @@ struct ProjectionView
     bool  cinematic;
     float vehiclePitch;    // radians
     bool  zoomed;
+    float firingZoom;      // degrees taken off the field of view while the soldier fires
 };
 
 struct ViewServices

@@ -86,19 +86,22 @@ TEST(DisplayModes, TakeThirtyTwoBitSizesFromEightHundredBySixHundredAtSixtyHertz
 
 TEST(Projection, FieldOfViewWidensLookingDownZoomsAndStaysWithinLimits)
 {
-    struct Case { float fov; float pitch; bool lookingDown; bool zoom; float expected; };
+    struct Case { float fov; float firingZoom; float pitch; bool lookingDown; bool zoom; float expected; };
     const Case kCases[] = {
-        { 60.0f, 0.0f, true, false, 60.0f },
-        { 60.0f, -0.6981317f, true, false, 82.5f },    // 40 degrees down adds 22.5
-        { 60.0f, -0.3f, true, false, 60.0f },          // above -20 degrees adds nothing
-        { 60.0f, -0.6981317f, false, false, 60.0f },   // free look, first person or no entity
-        { 60.0f, 0.0f, true, true, 20.0f },
-        { 110.0f, -1.4f, true, false, 120.0f },
-        { 1.0f, 0.0f, false, false, 5.0f },
+        { 60.0f, 0.0f, 0.0f, true, false, 60.0f },
+        { 60.0f, 0.0f, -0.6981317f, true, false, 82.5f },    // 40 degrees down adds 22.5
+        { 60.0f, 0.0f, -0.3f, true, false, 60.0f },          // above -20 degrees adds nothing
+        { 60.0f, 0.0f, -0.6981317f, false, false, 60.0f },   // free look, first person or no entity
+        { 60.0f, 0.0f, 0.0f, true, true, 20.0f },
+        { 110.0f, 0.0f, -1.4f, true, false, 120.0f },
+        { 1.0f, 0.0f, 0.0f, false, false, 5.0f },
+        { 60.0f, 15.0f, 0.0f, false, false, 45.0f },         // firing narrows the view
+        { 60.0f, 7.5f, -0.6981317f, true, false, 75.0f },
+        { 8.0f, 15.0f, 0.0f, false, false, 5.0f },
     };
     for (const Case& c : kCases)
-        EXPECT_NEAR(ComputeProjectionFov(c.fov, c.pitch, c.lookingDown, c.zoom), c.expected, 0.01f) << c.fov << " "
-                                                                                                      << c.pitch;
+        EXPECT_NEAR(ComputeProjectionFov(c.fov, c.firingZoom, c.pitch, c.lookingDown, c.zoom), c.expected, 0.01f)
+            << c.fov << " " << c.firingZoom << " " << c.pitch;
 }
 
 TEST(StartupRules, ResolutionAndWindowedVariablesOverTheSettings)
