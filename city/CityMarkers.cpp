@@ -30,6 +30,8 @@ namespace
     };
     const size_t kMaxCacheBytes = kCityMarkerCacheHeaderBytes + kCityMarkerRecordBytes * kMaxFoliageMarkers;
 
+    bool g_bReportedFull = false;   // the full array has been reported since the last clear
+
     // A draw in 0..1 (just below 1), as every placement below draws it.
     float DrawUnit()
     {
@@ -298,6 +300,7 @@ int PlaceCityMarkers()
 
 void ClearFoliageMarkers()
 {
+    g_bReportedFull = false;
     RemoveFoliagePhysicsBodies();
     g_FoliageMarkerCount = 0;
     memset(g_FoliageMarkers, 0, sizeof(g_FoliageMarkers));
@@ -312,7 +315,11 @@ bool AddCityMarker(int type, float x, float z, float angleDegrees)
     }
     if (g_FoliageMarkerCount < 0 || g_FoliageMarkerCount >= kMaxFoliageMarkers)
     {
-        g_Console.Printf("CityMarkers::[The foliage array is full (%d markers); marker not added]", kMaxFoliageMarkers);
+        // Said once until the markers are cleared, not once per marker refused.
+        if (!g_bReportedFull)
+            g_Console.Printf("CityMarkers::[The foliage array is full (%d markers); further markers are not added]",
+                             kMaxFoliageMarkers);
+        g_bReportedFull = true;
         return false;
     }
     FoliageMarker& marker = g_FoliageMarkers[g_FoliageMarkerCount++];

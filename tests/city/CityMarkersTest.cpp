@@ -331,3 +331,21 @@ TEST_F(CityMarkersTest, OutsideTheEditorTheCacheIsReadAndTheEditorPlacesAndSaysH
     EXPECT_EQ(g_ControllerBuilds, 2);
     EXPECT_EQ(g_MarkersAtControllerBuild, static_cast<int>(placed.size()));
 }
+
+TEST_F(CityMarkersTest, AMarkerIsAddedAtGroundHeightOnlyWithAFoliageTypeAndRoomForIt)
+{
+    ASSERT_TRUE(AddCityMarker(CITY_MARKER_TREE, 5.0f, 6.0f, 90.0f));
+    EXPECT_EQ(g_FoliageMarkers[0].y, 1523.5f);
+    EXPECT_NEAR(g_FoliageMarkers[0].angle, 3.14159265f / 2.0f, 1e-6f);
+    EXPECT_EQ(g_FoliageMarkers[0].typeValue, 9.0f);
+    EXPECT_FALSE(AddCityMarker(kFoliageTypes, 0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(AddCityMarker(-1, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(g_FoliageMarkerCount, 1);
+
+    g_FoliageMarkerCount = kMaxFoliageMarkers;
+    TakeLines();
+    EXPECT_FALSE(AddCityMarker(CITY_MARKER_TREE, 0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(AddCityMarker(CITY_MARKER_TREE, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(g_FoliageMarkerCount, kMaxFoliageMarkers);
+    EXPECT_EQ(CountLinesStartingWith(TakeLines(), "CityMarkers::[The foliage array is full"), 1);
+}
