@@ -10,8 +10,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ClearFoliageMarkers();
-    AddCityMarker(CITY_MARKER_STREET_LIGHT, 1.0f, 2.0f, 3.0f);
+    // One known marker before each read (set directly: clearing the whole
+    // array every run would cost more than the read).
+    g_FoliageMarkers[0] = FoliageMarker();
+    g_FoliageMarkers[0].x = 1.0f;
+    g_FoliageMarkerCount = 1;
     const bool read = ReadCityMarkerCache(data, size, "fuzz.dat");
     if (g_FoliageMarkerCount < 0 || g_FoliageMarkerCount > kMaxFoliageMarkers)
         __builtin_trap();
