@@ -8,6 +8,7 @@
 #include "world/PlayerAvatars.h"
 #include "world/WorldOverlay.h"
 
+#include "city/ProceduralCityDebugDraw.h"
 #include "city/RoadDebugDraw.h"
 #include "editor/WorldEditor.h"
 #include "engine/EngineTimer.h"
@@ -85,7 +86,7 @@ constexpr WorldOverlayServices kGameWorldOverlayServices = {
     &DrawRoadNetworkDebug,       // the road drawing
     &RenderVehicleLines,
     &RenderNavMeshLines,
-    &NoDrawing,                  // the procedural city's drawing: not built yet
+    &DrawProceduralCityDebug,    // the procedural city's drawing
     &NoDrawing,                  // the camera drawing: not built yet
     &NoLights,                   // the light query: not built yet
     &NoCursor,                   // the cursor pick: not built yet

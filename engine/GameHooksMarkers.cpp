@@ -1,0 +1,48 @@
+// The program's answers to what the city markers and the procedural city's
+// debug drawing ask of the engine, the editor and the traffic lights. Each
+// table is constant-initialised, so it holds before any code runs; tests
+// replace a table and put the game's back.
+//
+// Answers that stand in for an owner not built yet say so: the traffic-light
+// controllers are gathered by the traffic lights once they publish their
+// builder, and the editor's procedural-city window with its check boxes is
+// not built yet (never open, boxes clear).
+#include "city/CityMarkers.h"
+#include "city/ProceduralCityDebugDraw.h"
+
+#include "editor/WorldEditor.h"
+#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+
+namespace
+{
+    bool IsWorldEditor() { return g_WorldEditorActive != 0; }
+
+    // Stands in for the traffic lights' controller builder.
+    void GenerateTrafficLightControllersWaitingForTrafficLights()
+    {
+        RecordCall("GenerateTrafficLightControllers");
+    }
+
+    // The engine keeps the view position negated.
+    void ViewerPosition(D3DXVECTOR3* position) { *position = -g_Engine.m_vViewPosition; }
+
+    // Stand-ins for the editor's procedural-city window.
+    bool NoCursorGroundPoint(float*, float*) { return false; }
+    bool CityWindowNotBuilt() { return false; }
+}
+
+constexpr CityMarkerServices kGameCityMarkerServices = {
+    &IsWorldEditor,
+    &GenerateTrafficLightControllersWaitingForTrafficLights,
+};
+constinit CityMarkerServices g_CityMarkerServices = kGameCityMarkerServices;
+
+constexpr ProceduralCityDebugServices kGameProceduralCityDebugServices = {
+    &ViewerPosition,
+    &NoCursorGroundPoint,        // the editor's cursor pick: not built yet
+    &CityWindowNotBuilt,         // the editor's procedural-city window: not built yet
+    &CityWindowNotBuilt,         // "Visualize City Lots"
+    &CityWindowNotBuilt,         // "Visualize Building Footprints"
+};
+constinit ProceduralCityDebugServices g_ProceduralCityDebugServices = kGameProceduralCityDebugServices;

@@ -1,0 +1,169 @@
+// tools/MakeCityMarkers.cpp
+//
+// Makes the demo tree's city-marker cache ("data\cache\CachedCityMarkers.dat").
+// Outside the world editor the game never places the city's street lights,
+// traffic lights, street furniture, park props and trees itself: it reads
+// them from this cache at the world start. So the tool builds the city as the
+// game's world start does (the road plan "data\terrain\City_Vectors.svg",
+// the 3D roads' surface from the road and junction pieces the tree carries,
+// the lots, sub-lots and buildings from the seed) and runs the editor's own
+// placement for it.
+//
+// The seed is the game's default, gv_procedural_map_seed 1000; the road width
+// is the one the game builds its lots with once the 3D roads exist (110). The
+// pieces are read from the tree's model files (MakeBuildings writes them),
+// unrolled as the game's model loader unrolls them (group by group, three
+// vertices per triangle), so the tool cuts the same lots as the game.
+//
+// Usage: MakeCityMarkers <source root> <game root>. The exit code is 0 only
+// when the markers were placed, written, and read back whole.
+#include "city/CityLots.h"
+#include "city/CityMarkers.h"
+#include "city/RoadMeshes.h"
+#include "city/RoadSystem.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/GeometryHelpers.h"
+#include "models/D3DSkinnedMesh.h"
+#include "models/MS3DXModel.h"
+#include "platform/system/Paths.h"
+#include "terrain/GPUFoliage.h"
+#include "tools/fixtures/RoadPieceModels.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const char  kPlanPath[] = "data\\terrain\\City_Vectors.svg";
+    const float kDemoSeed = 1000.0f;
+    const int   kExitFailed = 2;
+
+    // The pieces whose triangles make the road surface the lots are cut from.
+    const int kSurfacePieces[] = { 233, 235 };
+
+    std::vector<std::unique_ptr<CD3DSkinnedMesh>> g_Pieces;
+
+    const char* StemOf(int type)
+    {
+        for (const roadpieces::Piece& piece : roadpieces::Pieces())
+            if (piece.type == type)
+                return piece.stem;
+        return nullptr;
+    }
+
+    // The model's vertices as the game's loader lays them out.
+    void Unroll(const CMS3DXModel& model, CD3DSkinnedMesh* mesh)
+    {
+        for (const MS3DXGroup& group : model.m_Groups)
+        {
+            const int32_t start = static_cast<int32_t>(mesh->m_SourceVertices.size());
+            for (uint16_t index : group.triangleIndices)
+            {
+                const MS3DXTriangle& triangle = model.m_Triangles[index];
+                for (int k = 0; k < 3; ++k)
+                {
+                    SkinnedVertex vertex{};
+                    const MS3DXVertex& source = model.m_Vertices[triangle.vertexIndices[k]];
+                    for (int c = 0; c < 3; ++c)
+                        vertex.position[c] = source.position[c];
+                    vertex.texCoord[0] = triangle.u[k];
+                    vertex.texCoord[1] = triangle.v[k];
+                    mesh->m_SourceVertices.push_back(vertex);
+                }
+            }
+            const int32_t count = static_cast<int32_t>(mesh->m_SourceVertices.size()) - start;
+            mesh->m_Subsets.push_back({ group.materialIndex + 1, start, count, 0 });
+        }
+    }
+
+    bool LoadSurfacePieces()
+    {
+        for (int type : kSurfacePieces)
+        {
+            const char* stem = StemOf(type);
+            if (stem == nullptr)
+            {
+                std::fprintf(stderr, "MakeCityMarkers: no road piece is model %d\n", type);
+                return false;
+            }
+            const std::string path = std::string("data\\models\\") + stem + "_LOD0.ms3d";
+            CMS3DXModel model;
+            if (!model.LoadFile(path.c_str()))
+            {
+                std::fprintf(stderr, "MakeCityMarkers: unable to read %s (MakeBuildings writes it)\n", path.c_str());
+                return false;
+            }
+            g_Pieces.push_back(std::make_unique<CD3DSkinnedMesh>());
+            Unroll(model, g_Pieces.back().get());
+            pEntityModels[type][0] = g_Pieces.back().get();
+        }
+        return true;
+    }
+
+    void ReleaseSurfacePieces()
+    {
+        for (int type : kSurfacePieces)
+            pEntityModels[type][0] = nullptr;
+        g_Pieces.clear();
+    }
+
+    bool BuildCity()
+    {
+        BuildFastSqrtTable();
+        gv_procedural_map_seed = kDemoSeed;
+        if (!LoadSvgRoadSystem(kPlanPath) || g_RoadPaths.empty())
+        {
+            std::fprintf(stderr, "MakeCityMarkers: no roads in %s\n", kPlanPath);
+            return false;
+        }
+        ResetRoadWidth();
+        Create3DRoadVertexBuffers();
+        GenerateProceduralCity(true);
+        if (g_CityLots.empty())
+        {
+            std::fprintf(stderr, "MakeCityMarkers: the plan gives no city lots\n");
+            return false;
+        }
+        return true;
+    }
+
+    bool ReadsBackWhole(int placed)
+    {
+        std::vector<FoliageMarker> written(g_FoliageMarkers, g_FoliageMarkers + g_FoliageMarkerCount);
+        ClearFoliageMarkers();
+        if (!LoadCityMarkerCache(kCityMarkerCachePath) || g_FoliageMarkerCount != placed)
+            return false;
+        for (int i = 0; i < placed; ++i)
+            if (g_FoliageMarkers[i].x != written[i].x || g_FoliageMarkers[i].z != written[i].z ||
+                g_FoliageMarkers[i].type != written[i].type || g_FoliageMarkers[i].angle != written[i].angle)
+                return false;
+        return true;
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: MakeCityMarkers <source root> <game root>\n");
+        return kExitFailed;
+    }
+    sys::SetDataRoot(argv[2]);
+    const bool built = LoadSurfacePieces() && BuildCity();
+    const int placed = built ? PlaceCityMarkers() : 0;
+    const bool saved = built && placed > 0 && SaveCityMarkerCache(kCityMarkerCachePath);
+    const bool whole = saved && ReadsBackWhole(placed);
+    ClearProceduralCity();
+    Release3DRoadVertexBuffers();
+    ReleaseSurfacePieces();
+    if (!whole)
+    {
+        std::fprintf(stderr, "MakeCityMarkers: the city-marker cache was not made\n");
+        return kExitFailed;
+    }
+    std::printf("MakeCityMarkers: %d city markers for the demo plan (seed %d) in %s\n", placed,
+                static_cast<int>(kDemoSeed), kCityMarkerCachePath);
+    return 0;
+}
