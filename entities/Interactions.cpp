@@ -42,6 +42,16 @@ namespace
         return false;
     }
 
+    // The props that the type table gives an action of their own: a kit, a
+    // box and a computer are used where they stand.
+    bool IsUsableProp(CBaseEntity* e)
+    {
+        const int32_t type = e->m_Type;
+        return e->GetPhysicsType() == kPhysicsProp &&
+               (type == INTERACTION_TYPE_MEDIC_KIT || type == INTERACTION_TYPE_AMMO_BOX ||
+                type == INTERACTION_TYPE_COMPUTER);
+    }
+
     bool IsVehicle(CBaseEntity* e)
     {
         const int32_t physics = e->GetPhysicsType();
@@ -170,7 +180,7 @@ bool IsEntityInteractive(CBaseEntity* soldier, CBaseEntity* e)
 {
     (void)soldier;
     const int32_t type = e->m_Type;
-    if (IsVehicle(e) || IsWeaponPickup(type))
+    if (IsVehicle(e) || IsWeaponPickup(type) || IsUsableProp(e))
         return true;
     if (IsCivilian(type) && e->GetPhysicsType() == kPhysicsHuman)
         return e->m_Cash > 0;

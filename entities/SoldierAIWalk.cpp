@@ -23,6 +23,7 @@ namespace
     const float kWaypointReach = 5.0f;       // times the world speed
     const float kLastWaypointReach = 0.5f;   // for the last two points
     const float kMinSpeed = 0.01f;
+    const float kDegreesPerRadian = 57.29578f;
 
     void FaceWaypoint(CSoldierEntity* s, const D3DXVECTOR3& waypoint, float dt)
     {
@@ -38,6 +39,10 @@ namespace
         D3DXMatrixRotationY(&turn, kQuarterTurn);
         D3DXMatrixMultiply(&turned, &s->m_matOrientation, &turn);
         s->m_matOrientation = turned;
+        // The heading says the same, so that the next turn starts from here.
+        const D3DXVECTOR3 along = waypoint - s->m_vPosition;
+        if (along.x != 0.0f || along.z != 0.0f)
+            s->m_Heading = std::atan2(-along.x, -along.z) * kDegreesPerRadian;
     }
 
     void ReachWaypoint(AIFrame& f, const D3DXVECTOR3& waypoint)
