@@ -536,3 +536,32 @@ TEST_F(SoldierAITest, FlagIsPickedUpAndCarriedToTheTeamsBase)
     EXPECT_NEAR(m_AI.paths.back().second.x, -500.0f, 10.0f);   // team 0's base
     EXPECT_NEAR(m_AI.paths.back().second.z, 0.0f, 10.0f);
 }
+
+TEST_F(SoldierAITest, VehicleFootprintCountsForDrivenCarsAndMakesWalkersHurryInEmptyTrucks)
+{
+    // A long truck whose radius reaches only 13.5 (20.25 driven), with a
+    // footprint 60 long along z around its centre 30 away.
+    const float corners[kGroundCorners][2] = { { 25.0f, -5.0f }, { 35.0f, -5.0f }, { 35.0f, 55.0f }, { 25.0f, 55.0f } };
+    struct Case { const char* name; bool driven; float throttle; bool flees; bool runs; };
+    const Case kCases[] = {
+        { "driven, speeding, civilian inside", true, 10.0f, true, true },
+        { "empty, standing, civilian inside", false, 0.0f, false, true },
+    };
+    for (const Case& k : kCases)
+    {
+        CSoldierEntity* c = MakeWalker();
+        ASSERT_NE(c, nullptr);
+        c->m_vPosition = D3DXVECTOR3(30.0f, kAt.y, 40.0f);
+        CBaseEntity* truck = MakeTruck(D3DXVECTOR3(30.0f, kAt.y, 0.0f), k.throttle, k.driven);
+        ASSERT_NE(truck, nullptr);
+        truck->SetGroundCorners(corners);
+        m_AI = AIRecord();
+        Step({ c });
+        EXPECT_EQ(c->m_pThreat == truck, k.flees) << k.name;
+        ASSERT_NE(c->m_pPath, nullptr) << k.name;
+        Step({ c });
+        EXPECT_NEAR(D3DXVec3Length(&c->m_vMoveVelocity), k.runs ? kAIRunSpeed : kAIWalkSpeed, 1e-3f) << k.name;
+        ResetVehicleSeats();
+        RemoveAllEntities();
+    }
+}
