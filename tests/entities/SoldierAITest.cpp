@@ -565,3 +565,70 @@ TEST_F(SoldierAITest, VehicleFootprintCountsForDrivenCarsAndMakesWalkersHurryInE
         RemoveAllEntities();
     }
 }
+
+TEST_F(SoldierAITest, RobbedCivilianStandsStillForEightSeconds)
+{
+    struct Case { const char* name; double robbedAgo; bool stands; };
+    const Case kCases[] = {
+        { "never robbed", -1.0, false },
+        { "robbed 5 s ago", 5000.0, true },
+        { "robbed 9 s ago", 9000.0, false },
+    };
+    for (const Case& k : kCases)
+    {
+        CSoldierEntity* c = MakeWalker();
+        ASSERT_NE(c, nullptr);
+        if (k.robbedAgo >= 0.0)
+            c->m_RobbedTime = Now() - k.robbedAgo;
+        Step({ c });
+        ASSERT_NE(c->m_pPath, nullptr) << k.name;   // he has somewhere to go
+        EXPECT_EQ(c->m_AnimIdA, k.stands ? AI_ANIM_ROBBED : AI_ANIM_WALK) << k.name;
+        EXPECT_EQ(c->m_AnimIdB, k.stands ? AI_ANIM_ROBBED : AI_ANIM_WALK) << k.name;
+        EXPECT_EQ(c->m_vPosition == kAt, k.stands) << k.name;
+        RemoveAllEntities();
+    }
+}
+
+TEST_F(SoldierAITest, PathWithoutAWaypointForSixSecondsIsDropped)
+{
+    CSoldierEntity* s = MakeOf(kTypeSoldier, kAt, 1, WEAPON_NONE);
+    ASSERT_NE(s, nullptr);
+    s->m_LastUseTime = Now() + 1.0e6;   // he stands, so no waypoint is reached
+    StraightPath(s, kAt + D3DXVECTOR3(0.0f, 0.0f, -300.0f));
+    const double start = Now();
+    while (Now() - start < 5900.0)
+    {
+        Step({ s });
+        ASSERT_NE(s->m_pPath, nullptr);
+    }
+    for (int i = 0; i < 5; ++i)
+        Step({ s });
+    EXPECT_EQ(s->m_pPath, nullptr);
+}
+
+TEST_F(SoldierAITest, HitSoldierTurnsOnAnAttackerOfAnotherTeamOnlyAtAggressionTwo)
+{
+    struct Case { const char* name; float aggression; uint8_t attackerTeam; int32_t weapon; bool retaliates; };
+    const Case kCases[] = {
+        { "aggression 2, other team", 2.0f, 0, WEAPON_M4_RIFLE, true },
+        { "aggression 1", 1.0f, 0, WEAPON_M4_RIFLE, false },
+        { "same team", 2.0f, 1, WEAPON_M4_RIFLE, false },
+        { "no team", 2.0f, 255, WEAPON_M4_RIFLE, false },
+        { "empty hands", 2.0f, 0, WEAPON_NONE, false },
+    };
+    for (const Case& k : kCases)
+    {
+        gv_ai_aggression = k.aggression;
+        CSoldierEntity* s = MakeOf(kTypeSoldier, kAt, 1, k.weapon);
+        CSoldierEntity* attacker = MakeOf(kTypeSoldier, kAt + D3DXVECTOR3(0.0f, 0.0f, 500.0f), k.attackerTeam,
+                                          WEAPON_M4_RIFLE);
+        ASSERT_TRUE(s && attacker) << k.name;
+        s->m_LastAttacker = attacker->m_ID;
+        s->m_LastHitTime = Now();
+        s->m_SoldierTimers[0] = Now() + 1.0e6;   // no scan
+        s->m_SoldierTimers[3] = Now() + 1.0e6;   // no sight test
+        Step({ s });
+        EXPECT_EQ(s->m_pLockedTarget == attacker, k.retaliates) << k.name;
+        RemoveAllEntities();
+    }
+}
