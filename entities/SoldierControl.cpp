@@ -25,6 +25,7 @@
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityInventory.h"
 #include "entities/EntityWorldServices.h"
+#include "entities/Interactions.h"
 #include "entities/PlayerView.h"
 #include "entities/SoldierServices.h"
 #include "physics/EntityGrid.h"
@@ -169,6 +170,8 @@ void CSoldierEntity::ProcessInput()
 {
     if (g_GUI.openCount > 0 || g_Engine.m_Paused)
         return;
+    // The use and number keys act on what the soldier touches first.
+    ProcessPlayerInteractions(this);
     ControlFrame f;
     f.now = GetTimerTime();
     m_LastUseTime = m_LastInputTime = f.now;

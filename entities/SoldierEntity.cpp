@@ -12,6 +12,8 @@
 #include "entities/SoldierHud.h"
 #include "entities/EntityTable.h"
 #include "entities/EntityWorldServices.h"
+#include "entities/Interactions.h"
+#include "entities/SoldierAI.h"
 #include "entities/SoldierServices.h"
 #include "physics/Havok.h"
 #include "platform/system/Random.h"
@@ -189,7 +191,7 @@ void CSoldierEntity::UpdateLiving(double now)
 {
     if (UpdateSeat())
         return;
-    g_SoldierServices.m_pfnUpdateEntityInteractions(this);
+    UpdateEntityInteractions(this);
     CurrentSlot();
     UpdateMagazineFlag();
     CompleteReload(now);
@@ -219,7 +221,7 @@ void CSoldierEntity::UpdateLiving(double now)
     }
     else
     {
-        g_SoldierServices.m_pfnRunSoldierAI(this);
+        RunSoldierAI(this);
         AnimateFireAndReload(now);
     }
     UpdateFootsteps(now);
@@ -241,7 +243,7 @@ bool CSoldierEntity::UpdateSeat()
     if (vehicle < 0 || vehicle >= kMaxEntities || g_pEntities[vehicle] == nullptr)
         return false;
     PlaceInVehicleSeat(this, vehicle);
-    g_SoldierServices.m_pfnUpdateEntityInteractions(this);
+    UpdateEntityInteractions(this);
     return true;
 }
 

@@ -75,6 +75,7 @@ namespace
         float   blending;
         double  gameStart;
         float   yaw, pitch, distance;
+        float   aggression;
     };
     SavedInput s_Saved;
 }
@@ -101,6 +102,7 @@ void SoldierTest::SetUp()
     s_Saved.yaw = std::exchange(g_OrbitCameraYaw, 0.0f);
     s_Saved.pitch = std::exchange(g_OrbitCameraPitch, 0.0f);
     s_Saved.distance = std::exchange(g_fOrbitCameraDistance, 7.0f);
+    s_Saved.aggression = std::exchange(gv_ai_aggression, -1.0f);
     InitWeaponTable();
     ResetControlsToDefaults();
     gv_anim_blending = 0.0f;
@@ -125,6 +127,7 @@ void SoldierTest::TearDown()
     g_OrbitCameraYaw = s_Saved.yaw;
     g_OrbitCameraPitch = s_Saved.pitch;
     g_fOrbitCameraDistance = s_Saved.distance;
+    gv_ai_aggression = s_Saved.aggression;
     g_SoldierServices = kGameSoldierServices;
     s_pRecord = nullptr;
     EntityRulesTest::TearDown();

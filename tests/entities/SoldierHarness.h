@@ -3,7 +3,8 @@
 // The soldier's tests over the world harness: the rules description list
 // (soldiers are type 2), the weapon table, no physics, the clock at 10 s,
 // the default key bindings, the camera level along +x at distance 7, no
-// animation blending, and a recording stand-in for the soldier's services
+// animation blending, the computer control of soldiers switched off
+// (gv_ai_aggression -1: the tests drive every soldier themselves), and a recording stand-in for the soldier's services
 // (entities/SoldierServices.h) that notes every cue, projectile, footstep
 // and network message, answers the headquarters test from a point the test
 // sets, and puts the game's table back when it goes.
