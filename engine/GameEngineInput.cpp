@@ -12,7 +12,6 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/PlayerView.h"
-#include "entities/SoldierServices.h"
 #include "models/TextureBank.h"
 #include "net/Client.h"
 #include "net/MasterClient.h"
@@ -147,7 +146,6 @@ namespace
                 return;
             }
         }
-        g_SoldierServices.m_pfnProcessPlayerInteractions(entity);
         entity->ProcessInput();
     }
 

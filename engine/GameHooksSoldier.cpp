@@ -73,22 +73,6 @@ namespace
         return true;
     }
 
-    // Wait for the interactions and the soldiers' computer control.
-    void UpdateEntityInteractions(CBaseEntity*)
-    {
-        RecordCall("UpdateEntityInteractions");
-    }
-
-    void ProcessPlayerInteractions(CBaseEntity*)
-    {
-        RecordCall("ProcessPlayerInteractions");
-    }
-
-    void RunSoldierAI(CBaseEntity*)
-    {
-        RecordCall("CSoldierEntity::UpdateAI");
-    }
-
     bool IsIndoorLevel()
     {
         return g_Sky.m_IsIndoorLevel;
@@ -123,7 +107,7 @@ namespace
 constexpr SoldierServices kGameSoldierServices = {
     &FireProjectile, &IsNearHeadquarters, &SendUseItem, &SendReloadItemRequest, &SendDropItemRequest,
     &BroadcastShot, &CountOfflineShotFired, &PlayCue, &Play3DCue, &PlayFootstep, &IsUnderWater, &SampleGround,
-    &UpdateEntityInteractions, &ProcessPlayerInteractions, &RunSoldierAI, &IsIndoorLevel, &SnowFactor,
+    &IsIndoorLevel, &SnowFactor,
     &RayCastCamera, &CycleCameraType, &AddBloodDecal, &StampScreenBlood,
 };
 constinit SoldierServices g_SoldierServices = kGameSoldierServices;

@@ -5,6 +5,7 @@
 // interface's messages and menus, the police) and the drawing of the
 // gameplay texts on the HUD. Each table is constant-initialised, so it
 // holds before any code runs; tests replace a table and put the game's back.
+#include "city/CityMarkers.h"
 #include "engine/CallJournal.h"
 #include "engine/D3DFont.h"
 #include "engine/GameEngine.h"
@@ -67,10 +68,9 @@ namespace
         (engine != nullptr ? *engine : g_Engine).SetWeatherCondition();
     }
 
-    // Stands in for the landscape's city markers until the terrain builds them.
-    void GenerateCityMarkersWaitingForTerrain()
+    void GenerateCityMarkersForWorld()
     {
-        RecordCall("GenerateCityMarkers");
+        GenerateCityMarkers(&g_Engine);
     }
 
     bool IsWorldEditor()
@@ -121,7 +121,7 @@ constexpr SavedWorldApplyServices kGameSavedWorldApplyServices = {
     &ResetPhysicsWorld,
     &RebuildWater,
     &ApplyWeather,
-    &GenerateCityMarkersWaitingForTerrain,
+    &GenerateCityMarkersForWorld,
     &IsWorldEditor,
     &CloseAllWindows,
     &CaptureWorldSettings,

@@ -44,9 +44,6 @@ struct SoldierServices
     // The ground below a point: its material and the distance down to it;
     // false when the ray meets nothing.
     bool    (*m_pfnSampleGround)(const D3DXVECTOR3& from, int32_t* material, float* distance);
-    void    (*m_pfnUpdateEntityInteractions)(CBaseEntity* soldier);
-    void    (*m_pfnProcessPlayerInteractions)(CBaseEntity* soldier);
-    void    (*m_pfnRunSoldierAI)(CBaseEntity* soldier);
     bool    (*m_pfnIsIndoorLevel)();
     float   (*m_pfnGetSnowFactor)();                         // 0 to 1
     // The first obstacle on the segment from the eye to the camera; false

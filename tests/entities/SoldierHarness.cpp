@@ -54,7 +54,6 @@ namespace
         return true;
     }
 
-    void Nothing(CBaseEntity*) {}
     bool Outdoors() { return false; }
     float NoSnow() { return 0.0f; }
     bool FreeRay(const D3DXVECTOR3&, const D3DXVECTOR3&, D3DXVECTOR3*) { return false; }
@@ -64,7 +63,7 @@ namespace
 
     const SoldierServices kRecordingServices = {
         &AddProjectile, &IsNearHeadquarters, &SendUseItem, &SendReload, &SendDrop, &BroadcastShot, &CountShot,
-        &PlayCue, &Play3DCue, &PlayFootstep, &UnderWater, &SampleGround, &Nothing, &Nothing, &Nothing, &Outdoors,
+        &PlayCue, &Play3DCue, &PlayFootstep, &UnderWater, &SampleGround, &Outdoors,
         &NoSnow, &FreeRay, &NoCycle, &NoDecal, &NoScreenBlood,
     };
 
