@@ -213,3 +213,22 @@ TEST_F(ServerModelCacheTest, ACacheThatCannotBeWrittenIsReported)
     EXPECT_FALSE(sys::FileExists((CachePath(kType) + ".tmp").c_str()));
     EXPECT_EQ(FileSize(CachePath(kType + 1)), 44);
 }
+
+// Entering the game writes every loaded type's cache and reads it straight
+// back: the table then holds each model's size and joint count.
+TEST_F(ServerModelCacheTest, LoadingTheEntityModelsFillsTheTable)
+{
+    ASSERT_TRUE(m_pHarness->LoadDescriptions());
+    int rows = 0;
+    for (int type = 0; type < kMaxEntityTypes; ++type)
+    {
+        const CD3DSkinnedMesh* mesh = pEntityModels[type][0];
+        if (mesh == nullptr)
+            continue;
+        ++rows;
+        EXPECT_EQ(g_ServerModelData[type].m_ModelSize, mesh->m_fRadius) << type;
+        EXPECT_EQ(g_ServerModelData[type].m_JointCount, static_cast<int32_t>(mesh->m_Joints.size())) << type;
+        EXPECT_EQ(FileSize(CachePath(type)), static_cast<long>(ServerModelFileSize(g_ServerModelData[type].m_JointCount)));
+    }
+    EXPECT_GT(rows, 0);
+}
