@@ -161,6 +161,10 @@ public:
     void SliceTerrainTexture(float normalStrength, bool showProgress);
     bool SaveWorldStateBinary(const char* path);
     bool LoadWorldStateBinary(const char* path);
+    // The entity list file chosen in the file browser (entities/EntityListFile.cpp);
+    // false, with the failure box shown, when it could not be written or was refused.
+    bool SaveEntityList(const char* path);
+    bool LoadEntityList(const char* path);
     void AddSkyDomeToRenderGroups(float x, float y, float z, float scale);
     void UpdateSkyLightingColors();
     void RenderWater(IDirect3DTexture9* dataMap);

@@ -1,6 +1,5 @@
 #include "entities/EntityModels.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineLog.h"
@@ -13,7 +12,6 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/system/Paths.h"
-#include "world/SavedWorldState.h"
 
 #include <algorithm>
 #include <cctype>
@@ -163,6 +161,7 @@ void LoadAllGPUEntityModels()
 
     LoadEntityTypeModels();
     SaveServerModelCache();
+    LoadServerModelCache();
     MarkInteriorMaterials();
 }
 
@@ -205,14 +204,4 @@ bool CreateEntityVertexDeclaration()
         return false;
     }
     return true;
-}
-
-void PlaceCityEntities(SavedWorldState /*state*/)
-{
-    RecordCall("PlaceCityEntities");
-}
-
-void PlaceEnvironmentEntities(SavedWorldState /*state*/)
-{
-    RecordCall("PlaceEnvironmentEntities");
 }

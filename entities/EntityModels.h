@@ -7,25 +7,24 @@
 // two levels of detail ("<model path>_LOD0.ms3d" and "_LOD1.ms3d") into the
 // entity model table (pEntityModels, with the entity effect pEntityEffect,
 // models/D3DSkinnedMesh.h), types 0 to 265; it then writes the server model
-// cache and marks the interior materials of the texture bank. Every model
-// loaded is logged with its counts, and a type whose first level is missing
-// is logged in red and stays without a model (its entities are not drawn).
+// cache, reads it back into the server model data table and marks the
+// interior materials of the texture bank. Every model loaded is logged with
+// its counts, and a type whose first level is missing is logged in red and
+// stays without a model (its entities are not drawn).
 // A type's textures load at a level chosen by its category and bias.
 //
 // Whenever a world starts, an offline round restarts or a menu action
-// reloads the world, PlaceCityEntities resets the world: it empties the
-// entity table, places the environment of the saved world state
-// (PlaceEnvironmentEntities, which also brings in the navigation mesh), and
-// populates the city for the current game mode.
+// reloads the world, PlaceCityEntities (entities/WorldPopulation.h, included
+// here for the callers of the world start and the rounds) resets the world
+// and populates the city for the current game mode.
 //
 // Threads: main thread only. Lifetime: the models live from the game's entry
 // to shutdown (ReleaseEntityModels, also at the next load); a device reset
 // re-creates the vertex declaration and the meshes' device resources.
 #pragma once
 
+#include "entities/WorldPopulation.h"
 #include "platform/d3d9/D3D9Types.h"
-
-struct SavedWorldState;
 
 // The entity vertex declaration: one stream of 80-byte vertices.
 extern IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
@@ -41,6 +40,3 @@ void ReleaseEntityModels();
 // False, with the error "Failed to create GPU entity vertex declaration."
 // reported, when the device cannot make it.
 bool CreateEntityVertexDeclaration();
-
-void PlaceCityEntities(SavedWorldState state);
-void PlaceEnvironmentEntities(SavedWorldState state);

@@ -1,0 +1,56 @@
+// The program's answers to what the world reset and the city's population
+// ask of the subsystems around the entity world. The table is constant-
+// initialised, so it holds before any code runs; tests replace it and put
+// the game's back.
+//
+// The decal pool, the visibility cells' entity links, the city markers and
+// the editor's cached environment have no owner yet: their entries record
+// their calls until their owners fill them in.
+#include "entities/WorldPopulation.h"
+
+#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "models/TextureBank.h"
+#include "physics/Havok.h"
+#include "physics/NavMesh.h"
+#include "physics/NavMeshSetFile.h"
+#include "render/Lights.h"
+#include "world/ControlModes.h"
+#include "world/GameplayEventTriggers.h"
+#include "world/LineLists.h"
+#include "world/SavedWorldState.h"
+
+namespace
+{
+    void ClearDecalPool() { RecordCall("ClearDecalPool"); }
+    void ApplySavedWorld(const SavedWorldState& state) { ApplyWorldState(&g_Engine, state); }
+    bool HasPhysicsWorld() { return CHavok::m_pWorld != nullptr; }
+    void AddStaticGeometry() { CHavok::AddStaticGeometry(); }
+    void ComputeWorldNavMesh() { ComputeNavMesh(&g_Engine, true); }
+    void RebuildEventTriggers() { AddGameplayEventTriggers(&g_Engine); }
+    void PlaceInteriorLights() { GenerateInteriorLights(false); }
+    void SetWeather() { g_Engine.SetWeatherCondition(); }
+    void SetTeamSkins() { g_Engine.m_TextureBank.SetTeamSkins(); }
+    void LinkEntitiesToCells() { RecordCall("LinkEntitiesToCells"); }
+    void GenerateCityMarkers() { RecordCall("GenerateCityMarkers"); }
+    void LoadCachedEnvironment(const char* /*path*/) { RecordCall("LoadCachedEnvironment"); }
+}
+
+constexpr PopulationServices kGamePopulationServices = {
+    &ResetSpawnZoneOutlines,
+    &ClearDecalPool,
+    &ApplySavedWorld,
+    &AddStaticGeometry,
+    &HasPhysicsWorld,
+    &ImportNavMesh,
+    &ComputeWorldNavMesh,
+    &RebuildEventTriggers,
+    &PlaceInteriorLights,
+    &SetWeather,
+    &SetTeamSkins,
+    &LinkEntitiesToCells,
+    &GenerateCityMarkers,
+    &LoadCachedEnvironment,
+    &EnterFPSMode,
+};
+constinit PopulationServices g_PopulationServices = kGamePopulationServices;
