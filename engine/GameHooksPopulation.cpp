@@ -3,11 +3,12 @@
 // initialised, so it holds before any code runs; tests replace it and put
 // the game's back.
 //
-// The decal pool, the visibility cells' entity links, the city markers and
-// the editor's cached environment have no owner yet: their entries record
+// The decal pool, the visibility cells' entity links and the editor's cached
+// environment have no owner yet: their entries record
 // their calls until their owners fill them in.
 #include "entities/WorldPopulation.h"
 
+#include "city/CityMarkers.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "models/TextureBank.h"
@@ -32,7 +33,8 @@ namespace
     void SetWeather() { g_Engine.SetWeatherCondition(); }
     void SetTeamSkins() { g_Engine.m_TextureBank.SetTeamSkins(); }
     void LinkEntitiesToCells() { RecordCall("LinkEntitiesToCells"); }
-    void GenerateCityMarkers() { RecordCall("GenerateCityMarkers"); }
+    // Outside the editor this reads the marker cache the data tree ships.
+    void GenerateWorldCityMarkers() { GenerateCityMarkers(&g_Engine); }
     void LoadCachedEnvironment(const char* /*path*/) { RecordCall("LoadCachedEnvironment"); }
 }
 
@@ -49,7 +51,7 @@ constexpr PopulationServices kGamePopulationServices = {
     &SetWeather,
     &SetTeamSkins,
     &LinkEntitiesToCells,
-    &GenerateCityMarkers,
+    &GenerateWorldCityMarkers,
     &LoadCachedEnvironment,
     &EnterFPSMode,
 };

@@ -8,7 +8,6 @@
 // yet: their entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
-#include "city/CityMarkers.h"
 #include "engine/CallJournal.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
@@ -18,14 +17,7 @@ namespace
     bool IsClientConnected() { return g_Client.IsConnected(); }
 
     void InitGPUBuildings() { RecordCall("InitGPUBuildings"); }
-    // The foliage's device side is not built yet; its markers are. Outside
-    // the editor the city's markers are never placed at run time, so the
-    // world start reads them from the city-marker cache the data tree ships.
-    void InitGPUFoliage()
-    {
-        RecordCall("InitGPUFoliage");
-        LoadCityMarkerCache(kCityMarkerCachePath);
-    }
+    void InitGPUFoliage() { RecordCall("InitGPUFoliage"); }
     void InitGPUTerrain(SavedWorldState) { RecordCall("InitGPUTerrain"); }
     void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }

@@ -3,6 +3,7 @@
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/PoliceDispatch.h"
 #include "physics/Havok.h"
 
 namespace
@@ -37,9 +38,9 @@ namespace
         RecordCall("QueueHelpPopup");
     }
 
-    void DispatchPolice(int32_t /*report*/, const D3DXVECTOR3& /*position*/, int32_t /*attacker*/)
+    void ReportToPolice(int32_t report, const D3DXVECTOR3& position, int32_t attacker)
     {
-        RecordCall("DispatchPolice");
+        DispatchPolice(report, position.x, position.y, position.z, attacker);
     }
 
     void CountOfflineKill(int32_t /*victimType*/)
@@ -99,7 +100,7 @@ namespace
 }
 
 const EntityCombatServices kGameEntityCombatServices = {
-    &PlayCue, &Play3DCue, &ShowHUDMessage, &ShowPopupMessage, &QueueHelp, &DispatchPolice, &PlayPoliceChatter,
+    &PlayCue, &Play3DCue, &ShowHUDMessage, &ShowPopupMessage, &QueueHelp, &ReportToPolice, &PlayPoliceChatter,
     &CountOfflineKill, &CountOfflineDeath, &AddOfflineXP, &SpawnRagdoll, &RemoveRagdoll, &FindSeatOccupant,
     &GetFrameRate, &ClearDeathView, &IsHUDHidden, &DrawDeathScreen,
 };

@@ -9,6 +9,7 @@
 
 #include "city/RoadSystem.h"
 #include "city/WorldStart.h"
+#include "entities/WorldPopulation.h"
 #include "engine/ConsoleVariables.h"
 #include "platform/system/Random.h"
 #include "terrain/GPUFoliage.h"
@@ -351,14 +352,14 @@ TEST_F(CityMarkersTest, AMarkerIsAddedAtGroundHeightOnlyWithAFoliageTypeAndRoomF
     EXPECT_EQ(CountLinesStartingWith(TakeLines(), "CityMarkers::[The foliage array is full"), 1);
 }
 
-TEST_F(CityMarkersTest, TheGamesWorldStartReadsTheShippedCacheWithTheFoliage)
+TEST_F(CityMarkersTest, TheGamesWorldResetReadsTheShippedCache)
 {
     AddCityMarker(CITY_MARKER_STREET_LIGHT, 1.0f, 2.0f, 0.0f);
     AddCityMarker(CITY_MARKER_TRAFFIC_LIGHT, 3.0f, 4.0f, 0.0f);
     ASSERT_TRUE(SaveCityMarkerCache(kCityMarkerCachePath));
     ClearFoliageMarkers();
     TakeLines();
-    kGameCityWorldServices.m_pfnInitGPUFoliage();
+    kGamePopulationServices.m_pfnGenerateCityMarkers();
     EXPECT_EQ(g_FoliageMarkerCount, 2);
     EXPECT_EQ(g_FoliageMarkers[1].type, CITY_MARKER_TRAFFIC_LIGHT);
     EXPECT_TRUE(HasLineStartingWith(TakeLines(), "CityMarkers::[Loaded 2 city markers from 'data\\cache\\CachedCityMarkers.dat']"));

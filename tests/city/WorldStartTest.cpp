@@ -17,6 +17,7 @@
 #include "tests/support/WorldHarness.h"
 #include "tools/fixtures/RoadPieceModels.h"
 #include "ui/GUI.h"
+#include "entities/WorldPopulation.h"
 #include "world/Campaign.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
@@ -109,6 +110,9 @@ protected:
         g_bArmyBuilderShown = 0;
         g_WorldEditorActive = 0;
         g_CityWorldServices = kRecordingServices;
+        // Building the navigation mesh of a whole city takes a minute; the
+        // world start only has to ask for it.
+        g_PopulationServices.m_pfnComputeNavMesh = [] { g_Calls.push_back("ComputeNavMesh"); };
         g_Calls.clear();
         g_Connected = false;
         ResetWorldStartState();
@@ -128,6 +132,7 @@ protected:
         g_SavedWorldState = SavedWorldState();
         SetCurrentWorldName("City");
         g_CityWorldServices = kGameCityWorldServices;
+        g_PopulationServices = kGamePopulationServices;
         g_Engine.m_LoggingOn = m_SavedLogging;
         g_Engine.m_GUI.menuScreen = m_SavedMenu;
         g_bArmyBuilderShown = 0;
@@ -428,6 +433,7 @@ TEST_F(WorldStartTest, TheDemoPlanStartsWithItsLotsAndBuildings)
     plan << in.rdbuf();
     m_pHarness->Root().WriteFile("data/terrain/City_Vectors.svg", plan.str());
     CFixtureRoadPieces pieces;
+    m_pHarness->MakeRulesDescriptionList();
     WriteWorld();
     g_Engine.StartWorld(0);
 
@@ -442,7 +448,11 @@ TEST_F(WorldStartTest, TheDemoPlanStartsWithItsLotsAndBuildings)
     EXPECT_GT(buildings, 0);
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
-    EXPECT_TRUE(ConsoleHas("CGameEngine::[Entities placed: "));
+    const std::vector<std::string> placed = LinesHolding("CGameEngine::[Entities placed: ");
+    ASSERT_EQ(placed.size(), 1u);
+    int entities = 0;
+    ASSERT_EQ(sscanf(placed[0].c_str(), "CGameEngine::[Entities placed: %d", &entities), 1);
+    EXPECT_GT(entities, 0);   // at least the vigilante of the default mode
 }
 
 // The shadow epsilon runs from 0.01 for a light along the ground to 0.004
