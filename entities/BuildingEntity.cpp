@@ -302,9 +302,15 @@ void CBuildingEntity::UpdateCapture()
     const double now = GetTimerTime();
     if (now - m_CaptureTime <= kCaptureStepMs)
         return;
+    const bool first = m_CaptureTime == 0.0;
     m_CaptureTime = now;
     const float radius = m_Type == ENTITY_TYPE_CAPTURE_POINT ? kCapturePointRadius : kTurretCaptureRadius;
     int steps = static_cast<int>(std::lround(m_BuildingValue * kCaptureSteps));
+    // A team the world gave the building holds it fully until the units
+    // around it take it away; left at 0, the first step would make it
+    // neutral before anyone came near.
+    if (first && steps == 0 && (m_Team == 0 || m_Team == 1))
+        steps = m_Team == 0 ? kCaptureSteps : -kCaptureSteps;
     for (int slot = 0; slot < kNetworkedEntities; ++slot)
     {
         CBaseEntity* e = g_pEntities[slot];

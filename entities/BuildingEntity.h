@@ -20,7 +20,9 @@
 //     step (0.05) towards +1, every one of team 1 towards -1; the building
 //     belongs to team 0 at +1, to team 1 at -1, and to nobody in between.
 //     The value is counted in whole steps, so that +1 and -1 are met
-//     exactly. Capture does not run on indoor and arena levels;
+//     exactly. A building that the world gave a team and no capture value
+//     starts the first step fully held by that team. Capture does not run
+//     on indoor and arena levels;
 //   - the field generators (types 65 and 66) turn a part continuously.
 //
 // Doors and hatches (the turret's, the bunkers') open through gameplay

@@ -240,3 +240,31 @@ TEST_F(CapturePointTest, HeldTurretReinforcesItsOwnSideInSlotOrder)
         g_pEntities[enemy->m_ID] = nullptr;
     }
 }
+
+// A point or turret the world gives a team (and no capture value) is held
+// by that team from the first step on, and a neutral one stays neutral;
+// a value already set is left as it is (and the point, of its team until
+// then, counts itself once before it turns neutral).
+TEST_F(CapturePointTest, TeamGivenByTheWorldHoldsThePoint)
+{
+    struct Case { const char* what; int type; uint8_t team; float value; float after; uint8_t teamAfter; };
+    const Case kCases[] = {
+        { "point of team 0", ENTITY_TYPE_CAPTURE_POINT, 0, 0.0f, 1.0f, 0 },
+        { "turret of team 1", ENTITY_TYPE_GUN_TURRET, 1, 0.0f, -1.0f, 1 },
+        { "neutral point", ENTITY_TYPE_CAPTURE_POINT, 255, 0.0f, 0.0f, 255 },
+        { "point half taken", ENTITY_TYPE_CAPTURE_POINT, 0, 0.5f, 0.55f, 255 },   // counts itself once
+    };
+    for (const Case& c : kCases)
+    {
+        CBaseEntity* e = m_pHarness->Spawn(c.type, D3DXVECTOR3(0.0f, kGround, 0.0f), c.team);
+        ASSERT_NE(e, nullptr) << c.what;
+        auto* point = static_cast<CBuildingEntity*>(e);
+        EXPECT_EQ(point->m_Team, c.team) << c.what;
+        point->m_BuildingValue = c.value;
+        for (int i = 0; i < 3; ++i)
+            Step();
+        EXPECT_FLOAT_EQ(point->m_BuildingValue, c.after) << c.what;
+        EXPECT_EQ(point->m_Team, c.teamAfter) << c.what;
+        RemoveEntity(g_pEntities[point->m_ID], false);
+    }
+}
