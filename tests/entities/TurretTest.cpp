@@ -219,6 +219,29 @@ TEST_F(TurretTest, WeaponRayFollowsTheHead)
     EXPECT_LT(direction.y, 0.0f);
 }
 
+// The head turns at 90 degrees a second but never past the target, so it
+// settles on it and fires at any frame rate, from any bearing.
+TEST_F(TurretTest, SettlesOnItsTargetAtAnyFrameRate)
+{
+    const double kFrames[] = { 10.0, 16.666666, 33.333332, 50.0 };
+    const float kBearings[] = { 0.3f, 1.1f, 2.0f, 2.9f, -0.7f, -1.9f };   // radians
+    for (double frameMs : kFrames)
+        for (float bearing : kBearings)
+        {
+            m_Shots.clear();
+            CBuildingEntity* turret = Turret(0);
+            ASSERT_NE(turret, nullptr);
+            CTestEntity* enemy = Unit(kPhysicsHuman, 1, 300.0f * sinf(bearing), 300.0f * cosf(bearing));
+            SettleUnits();
+            m_pHarness->StepFrames(static_cast<int>(2500.0 / frameMs), frameMs);   // a half turn takes 2 s
+            EXPECT_EQ(turret->m_pTarget, enemy) << frameMs << " ms, bearing " << bearing;
+            EXPECT_FALSE(m_Shots.empty()) << frameMs << " ms, bearing " << bearing;
+            EXPECT_LT(turret->m_AuxAngle, 0.0f) << frameMs << " ms, bearing " << bearing;   // the barrel spins
+            RemoveEntity(g_pEntities[turret->m_ID], false);
+            g_pEntities[enemy->m_ID] = nullptr;
+        }
+}
+
 // Reach: a new target within 95 % of 200 times the range factor (4 outdoors,
 // 1 indoors and in an arena), and a target is kept up to the whole reach.
 TEST_F(TurretTest, ReachDependsOnTheLevel)
