@@ -5,6 +5,7 @@
 // client or a full entity table.
 #include "city/Traffic.h"
 
+#include "city/ProceduralBuildings.h"
 #include "city/RoadSystem.h"
 #include "city/StreetNodes.h"
 #include "city/TrafficServices.h"
@@ -544,4 +545,54 @@ TEST_F(TrafficManagerTest, ZombieModeAndGangWarChooseThePedestrians)
         else
             EXPECT_GT(armed, 0);
     }
+}
+
+// With few spawn points a car spawns only where its lane leads back into
+// the populated area six nodes on.
+TEST_F(TrafficManagerTest, WithFewSpawnPointsTheLaneMustLeadBackIntoRange)
+{
+    g_VehicleNodes.push_back(LaneNode(100.0f, 0.0f, 0, 0.0f));   // its lane leaves the range
+    for (int i = 1; i <= 6; ++i)
+    {
+        g_VehicleNodes[i - 1].forwardNode = i;
+        g_VehicleNodes.push_back(LaneNode(3000.0f + 25.0f * i, 0.0f, i, 0.0f));
+    }
+    AddLoopNode(600.0f, 0.0f);                                   // node 7: its lane stays
+    gv_traffic_num_vehicles_requested = 3.0f;
+    Pass();
+    ASSERT_EQ(g_TrafficVehicleCandidates, (std::vector<int32_t>{ 0, 7 }));
+    const std::vector<CBaseEntity*> cars = Live(&IsTrafficVehicleType);
+    ASSERT_EQ(cars.size(), 1u);
+    EXPECT_EQ(cars[0]->m_StreetNode, 7);
+}
+
+// In Bank Heist no traffic spawns within 400 of the bank.
+TEST_F(TrafficManagerTest, BankHeistKeepsTrafficAwayFromTheBank)
+{
+    struct BankGuard
+    {
+        SpecialBuildings saved = g_SpecialBuildings;
+        ~BankGuard() { g_SpecialBuildings = saved; }
+    } guard;
+    g_SpecialBuildings.bankIndex = 0;
+    g_SpecialBuildings.bankPosition = D3DXVECTOR3(0.0f, kGround, 0.0f);
+    AddLoopNode(150.0f, 0.0f);
+    AddLoopNode(380.0f, 100.0f);   // 393 from the bank
+    AddLoopNode(-600.0f, 0.0f);
+    g_HumanNodes.push_back(PavementNode(50.0f, 0.0f, 0));
+    gv_traffic_num_vehicles_requested = 5.0f;
+    gv_traffic_num_civilians_requested = 5.0f;
+    g_CurrentGameplayMode = kGameModeBankHeist;
+    Pass();
+    EXPECT_EQ(Live(&IsTrafficPedestrianType).size() + Live(&IsTrafficCrewType).size(), 0u);
+    const std::vector<CBaseEntity*> cars = Live(&IsTrafficVehicleType);
+    ASSERT_EQ(cars.size(), 1u);
+    EXPECT_EQ(cars[0]->m_StreetNode, 2);
+
+    // Outside Bank Heist the bank is just a building (the nodes, already
+    // in range, count as new again once their marks are cleared).
+    g_CurrentGameplayMode = kGameModeOpenCity;
+    ClearCityNodeFlags();
+    Pass();
+    EXPECT_EQ(Live(&IsTrafficVehicleType).size(), 3u);
 }
