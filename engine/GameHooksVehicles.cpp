@@ -1,12 +1,13 @@
 // The program's answers to what the ground vehicles ask of the world around
 // them (entities/VehicleServices.h). The sound engine, the GUI's font, the
-// sprite primitive, the chat line and the road queries answer where they
-// exist; the projectile pool's spawn, the street nodes' fast flag, the
+// sprite primitive, the chat line, the road queries and the street nodes
+// answer where they exist; the projectile pool's spawn, the
 // objectives panel, the help pop-ups, the respawn screen, picking, the shop
 // and the fly-by camera wait for their owners and record their calls.
 #include "entities/VehicleServices.h"
 
 #include "city/RoadQueries.h"
+#include "city/StreetNodes.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "ui/ChatInput.h"
@@ -25,10 +26,9 @@ namespace
         g_Engine.m_XAudio.Play3DCue(name, &position);
     }
 
-    bool IsStreetNodeFast(int32_t)
+    bool IsStreetNodeFast(int32_t node)
     {
-        RecordCall("IsStreetNodeFast");
-        return false;
+        return IsVehicleNodeFast(node);
     }
 
     void FindNearestRoad(float x, float y, float z)

@@ -8,6 +8,9 @@
 // yet: their entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
+#include "city/ProceduralBuildings.h"
+#include "city/StreetNodes.h"
+
 #include "engine/CallJournal.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
@@ -49,3 +52,6 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &RenderTerrainFrame,
 };
 constinit CityWorldServices g_CityWorldServices = kGameCityWorldServices;
+
+// The city generation ends with the street nodes; installed before main runs.
+[[maybe_unused]] static const bool s_StreetNodesStepInstalled = (g_pGenerateStreetNodes = &GenerateStreetNodes, true);

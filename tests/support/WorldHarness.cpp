@@ -1,6 +1,7 @@
 #include "engine/Console.h"
 #include "tests/support/WorldHarness.h"
 
+#include "city/Traffic.h"
 #include "city/TrafficLights.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
@@ -497,8 +498,8 @@ void CWorldHarness::StepFrames(int count, double frameMs)
         RunFrame(frameMs);
 }
 
-// The unpaused frame's order: physics, world, traffic lights, the entity
-// pass, then the animation clocks.
+// The unpaused frame's order: physics, world, traffic, traffic lights, the
+// entity pass, then the animation clocks.
 void CWorldHarness::RunFrame(double frameMs)
 {
     Advance(frameMs);
@@ -508,6 +509,8 @@ void CWorldHarness::RunFrame(double frameMs)
         CHavok::StepWorld();
     if (steps & HARNESS_STEP_WORLD)
         g_GameWorld.Update();
+    if (steps & HARNESS_STEP_TRAFFIC)
+        UpdateCityTraffic();
     if (steps & HARNESS_STEP_TRAFFIC_LIGHTS)
         UpdateTrafficLights();
     if (steps & HARNESS_STEP_ENTITIES)

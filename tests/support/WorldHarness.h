@@ -33,7 +33,8 @@
 //     removals), optionally with the world update and the traffic lights in
 //     between, in the order the game's frame runs them, and then advances
 //     the engine's animation clocks. The traffic manager (which spawns and
-//     removes traffic of its own) and the objective-name refresh do not run.
+//     removes traffic of its own) runs only when a test asks for it
+//     (HARNESS_STEP_TRAFFIC); the objective-name refresh does not run.
 //
 // At the start the frame factor and the world speed are 1, the camera is at
 // the origin, the game is neither paused nor over, the mode is Vigilante on
@@ -192,6 +193,7 @@ enum HarnessFrameStep : uint32_t
     HARNESS_STEP_WORLD          = 1u << 1,   // CGameWorld::Update
     HARNESS_STEP_TRAFFIC_LIGHTS = 1u << 2,   // UpdateTrafficLights
     HARNESS_STEP_ENTITIES       = 1u << 3,   // UpdateAllEntities
+    HARNESS_STEP_TRAFFIC        = 1u << 4,   // UpdateCityTraffic, before the traffic lights; off unless asked
 };
 
 // The engine's frame unit: a frame of this length has a frame factor of 1
