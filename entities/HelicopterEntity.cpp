@@ -240,6 +240,7 @@ void CHelicopterEntity::FlyPath(float dt)
     const EntityPath& path = *m_pPath;
     if (path.count <= 0 || path.points == nullptr)
     {
+        g_Console.Printf("CHelicopterEntity::[Path of entity %d has no points; dropped]", m_ID);
         FreePath();
         return;
     }

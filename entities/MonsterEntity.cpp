@@ -136,12 +136,10 @@ void CMonsterEntity::Update(int32_t /*a*/, int32_t /*b*/)
     Animate(CurrentClip());
     TakeRevenge(now);
     Wander(now);
-    float speed = 0.0f;
-    FollowTarget(now, &speed);
+    FollowTarget(now);
     FleeVehicles(now);
     Steer(dt);
-    speed = CurrentClip().speed;
-    m_vPosition += ForwardAxis() * speed * dt * gv_worldspeed;
+    m_vPosition += ForwardAxis() * CurrentClip().speed * dt * gv_worldspeed;
 }
 
 // The dying clip, and blood under the body for a while.
@@ -188,9 +186,10 @@ void CMonsterEntity::Wander(double now)
                           m_vPosition.z + RandomSpan(-kMonsterWanderRange, kMonsterWanderRange));
 }
 
-// Attack within reach (the bite lands on every frame of its window), charge
-// from farther away, and let a dead target go.
-void CMonsterEntity::FollowTarget(double now, float* speed)
+// Attack within reach, charge from farther away, and let a dead target go.
+// The bite lands on every game frame whose clip frame lies in its window,
+// so its damage grows with the frame rate; the creature's rules are kept so.
+void CMonsterEntity::FollowTarget(double now)
 {
     CBaseEntity* target = m_pTarget;
     if (target == nullptr)
@@ -215,8 +214,7 @@ void CMonsterEntity::FollowTarget(double now, float* speed)
         m_MonsterState = MONSTER_STATE_CHARGE;
         return;
     }
-    m_MonsterState = MONSTER_STATE_ATTACK;
-    *speed = 0.0f;
+    m_MonsterState = MONSTER_STATE_ATTACK;   // a standing clip
     if (m_AnimTimeA >= kMonsterBiteFirstFrame && m_AnimTimeA <= kMonsterBiteLastFrame)
         target->ApplyDamage(kMonsterBiteDamage, m_ID, ForwardAxis() * kMonsterBitePush, 0, 0, 1.0f, 10.0f);
 }

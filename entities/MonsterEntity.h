@@ -104,7 +104,7 @@ private:
     void  Animate(const MonsterClip& clip);
     void  TakeRevenge(double now);
     void  Wander(double now);
-    void  FollowTarget(double now, float* speed);
+    void  FollowTarget(double now);
     void  FleeVehicles(double now);
     void  Steer(float dt);
     MonsterClip CurrentClip();

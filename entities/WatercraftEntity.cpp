@@ -1,5 +1,6 @@
 #include "entities/WatercraftEntity.h"
 
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
@@ -18,7 +19,6 @@
 #include "entities/WatercraftServices.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/Camera.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
 
@@ -171,6 +171,7 @@ void CWatercraftEntity::FollowPath(float dt)
     const EntityPath& path = *m_pPath;
     if (path.count <= 0 || path.points == nullptr)
     {
+        g_Console.Printf("CWatercraftEntity::[Path of entity %d has no points; dropped]", m_ID);
         FreePath();
         return;
     }
@@ -257,8 +258,6 @@ void CWatercraftEntity::ProcessInput()
     m_LastUseTime = now;
     const float dt = static_cast<float>(std::clamp(now - m_LastInputTime, 0.0, kMaxStepMs) / 1000.0);
     m_LastInputTime = now;
-    g_bFirstPersonCamera = 0;
-    g_bFollowCamera = 0;
     g_bAimingTurret = false;
     WatercraftKeys keys;
     if (!g_VehicleServices.m_pfnIsTextEntryActive())

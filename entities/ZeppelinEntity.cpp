@@ -1,5 +1,6 @@
 #include "entities/ZeppelinEntity.h"
 
+#include "engine/Console.h"
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
@@ -14,7 +15,6 @@
 #include "entities/WatercraftHud.h"
 #include "physics/EntityGrid.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "render/Camera.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
 
@@ -171,6 +171,7 @@ void CZeppelinEntity::FlyPath(float dt)
     const EntityPath& path = *m_pPath;
     if (path.count <= 0 || path.points == nullptr)
     {
+        g_Console.Printf("CZeppelinEntity::[Path of entity %d has no points; dropped]", m_ID);
         FreePath();
         return;
     }
@@ -289,8 +290,6 @@ void CZeppelinEntity::ProcessInput()
     m_LastUseTime = now;
     const float dt = static_cast<float>(std::clamp(now - m_LastInputTime, 0.0, kMaxStepMs) / 1000.0);
     m_LastInputTime = now;
-    g_bFirstPersonCamera = 0;
-    g_bFollowCamera = 0;
     g_bAimingTurret = false;
     const CDirectInput& devices = g_Engine.m_DirectInput;
     ZeppelinKeys keys;
