@@ -7,22 +7,28 @@
 // the flight keys.
 #include "entities/HelicopterEntity.h"
 
+#include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityTable.h"
+#include "entities/VehicleServices.h"
+#include "world/ControlModes.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
 {
     const float  kGround = 1523.5f;
     const double kFrameMs = 25.0;   // 20 frames to a drop interval
+    std::vector<std::string> s_Cues;
 
     class HelicopterEntityTest : public EntityHarnessTest
     {
@@ -44,6 +50,17 @@ namespace
             m_pHarness->SetPhysicsType(kDropshipTroopType, kPhysicsHuman);
             m_pHarness->SetPhysicsType(kDropshipTroopTypeTeam1, kPhysicsHuman);
             Services().waterHeight = 1000;
+            m_SavedServices = g_VehicleServices;
+            s_Cues.clear();
+            g_VehicleServices.m_pfnIsTextEntryActive = [] { return false; };
+            g_VehicleServices.m_pfnPlay3DCue = [](const char* name, const D3DXVECTOR3&) { s_Cues.push_back(name); };
+        }
+        void TearDown() override
+        {
+            memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
+            g_pControlledEntity = nullptr;
+            g_VehicleServices = m_SavedServices;
+            EntityHarnessTest::TearDown();
         }
 
         CHelicopterEntity* Helicopter(int32_t type, const D3DXVECTOR3& at, uint8_t team = 255)
@@ -86,6 +103,8 @@ namespace
             }
             return drops;
         }
+
+        VehicleServices m_SavedServices{};
     };
 }
 
@@ -280,4 +299,64 @@ TEST_F(HelicopterEntityTest, FlightKeys)
     EXPECT_FLOAT_EQ(helicopter->m_Heading, -3.0f);
     EXPECT_FLOAT_EQ(helicopter->m_vPosition.y, 1707.0f);
     EXPECT_NEAR(helicopter->m_vPosition.x, -1.19f * 2000.0f * 0.1f, 0.5f);
+}
+
+// Key E opens and shuts the dropship's doors, at most once per 3000 ms,
+// with the door cue; another helicopter has no doors to open.
+TEST_F(HelicopterEntityTest, DoorKeyOpensOnlyTheDropship)
+{
+    CHelicopterEntity* dropship = Helicopter(HELICOPTER_TYPE_DROPSHIP, D3DXVECTOR3(0.0f, 1700.0f, 0.0f));
+    CHelicopterEntity* gunship = Helicopter(HELICOPTER_TYPE_GUNSHIP, D3DXVECTOR3(300.0f, 1700.0f, 0.0f));
+    ASSERT_NE(dropship, nullptr);
+    ASSERT_NE(gunship, nullptr);
+    g_Engine.m_DirectInput.m_KeyState[DIK_E] = 0x80;
+    dropship->ProcessInput();
+    gunship->ProcessInput();
+    EXPECT_TRUE(dropship->m_bOpen);
+    EXPECT_FALSE(gunship->m_bOpen);
+    ASSERT_EQ(s_Cues.size(), 1u);
+    EXPECT_EQ(s_Cues[0], "Dropship_Door_Open");
+
+    m_pHarness->Advance(2000.0);
+    dropship->ProcessInput();
+    EXPECT_TRUE(dropship->m_bOpen);   // too soon to shut
+    m_pHarness->Advance(1001.0);
+    dropship->ProcessInput();
+    EXPECT_FALSE(dropship->m_bOpen);
+    EXPECT_EQ(s_Cues.size(), 2u);
+}
+
+// The helicopter the player flies keeps to the keys: its path, its rotor
+// and its troops wait, but its height rules still hold.
+TEST_F(HelicopterEntityTest, PlayersHelicopterLeavesItsPath)
+{
+    CHelicopterEntity* helicopter = Helicopter(HELICOPTER_TYPE_GUNSHIP, D3DXVECTOR3(0.0f, 1600.0f, 0.0f));
+    ASSERT_NE(helicopter, nullptr);
+    helicopter->AllocateEmptyPath(1, 2);
+    helicopter->SetPathPoint(0, 0.0f, kGround, 0.0f);
+    helicopter->SetPathPoint(1, 800.0f, kGround, 0.0f);
+    helicopter->FinishPath();
+    g_pControlledEntity = helicopter;
+    m_pHarness->StepFrames(40);
+    EXPECT_FLOAT_EQ(helicopter->m_vPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(helicopter->m_vPosition.y, 1600.0f);
+    EXPECT_FLOAT_EQ(helicopter->m_AuxAngle, 0.0f);
+    EXPECT_NE(helicopter->m_pPath, nullptr);
+    EXPECT_FLOAT_EQ(helicopter->m_AltitudeOverGround, 1600.0f - kGround);
+
+    helicopter->m_vPosition.y = 1525.0f;
+    m_pHarness->StepFrames(1);
+    EXPECT_FLOAT_EQ(helicopter->m_vPosition.y, kGround + kHelicopterLanding);
+}
+
+TEST_F(HelicopterEntityTest, HudText)
+{
+    CHelicopterEntity* helicopter = Helicopter(HELICOPTER_TYPE_GUNSHIP, D3DXVECTOR3(0.0f, 1823.5f, 0.0f));
+    ASSERT_NE(helicopter, nullptr);
+    helicopter->m_Health = 2500;
+    helicopter->m_Throttle = 1.25f;
+    helicopter->UpdateAltitude();
+    char text[256];
+    helicopter->MakeHudText(text, sizeof(text));
+    EXPECT_STREQ(text, "Health: 2500 [ 50% ]\nMovement Speed: 1.25\nHeight off Terrain: 300.00 (50.0 meters)");
 }

@@ -6,6 +6,7 @@
 // a monster of any other type loops its whole animation without walking.
 #include "entities/MonsterEntity.h"
 
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityDamage.h"
 #include "entities/EntityTable.h"
@@ -16,9 +17,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
+    struct Decal
+    {
+        double      time;
+        D3DXVECTOR3 position;
+        int32_t     kind;
+        float       size;
+    };
+    std::vector<Decal> s_Decals;
+
     const float kGround = 1523.5f;
     const int32_t kOtherMonsterType = 8;
     const int32_t kVehicleType = 3;
@@ -46,6 +58,17 @@ namespace
             m_pHarness->SetPhysicsType(kOtherMonsterType, kPhysicsMonster);
             m_pHarness->SetPhysicsType(kVehicleType, kPhysicsTreaded);
             Services().waterHeight = 1000;
+            m_SavedServices = g_WatercraftServices;
+            s_Decals.clear();
+            g_WatercraftServices.m_pfnAddGroundDecal = [](const D3DXVECTOR3& position, const D3DXVECTOR3&, int32_t kind,
+                                                          float size, float) {
+                s_Decals.push_back({ GetTimerTime(), position, kind, size });
+            };
+        }
+        void TearDown() override
+        {
+            g_WatercraftServices = m_SavedServices;
+            EntityHarnessTest::TearDown();
         }
 
         CMonsterEntity* Monster(int32_t type, const D3DXVECTOR3& at)
@@ -66,7 +89,8 @@ namespace
             m_pHarness->Place(&m_Soldier, 600, 100, at);
         }
 
-        CTestEntity m_Soldier{ kPhysicsHuman };
+        CTestEntity        m_Soldier{ kPhysicsHuman };
+        WatercraftServices m_SavedServices{};
     };
 }
 
@@ -222,5 +246,37 @@ TEST_F(MonsterEntityTest, ClipsOfTheMonsterWithClips)
         EXPECT_FLOAT_EQ(clip.lastFrame, c.last) << c.state;
         EXPECT_FLOAT_EQ(clip.rate, c.rate) << c.state;
         EXPECT_FLOAT_EQ(clip.speed, c.speed) << c.state;
+    }
+}
+
+// A dead monster plays its dying clip to frame 353 and leaves blood under
+// it for 6 s after the kill, at most one decal every 3 s; it walks no more.
+TEST_F(MonsterEntityTest, DeadMonsterBleedsAndLiesStill)
+{
+    CMonsterEntity* monster = Monster(kMonsterTypeWithClips, D3DXVECTOR3(40.0f, kGround, -20.0f));
+    ASSERT_NE(monster, nullptr);
+    monster->m_MonsterState = MONSTER_STATE_CHARGE;
+    monster->m_State = kStateDead;
+    monster->m_KillTime = Now();
+    m_pHarness->StepFrames(30);   // 1 s
+    EXPECT_NEAR(monster->m_AnimTimeA, kMonsterDyingFirstFrame + 24.0f * 0.7f, 0.1f);
+    m_pHarness->StepFrames(270);  // 10 s in all
+    EXPECT_FLOAT_EQ(monster->m_AnimTimeA, kMonsterDyingLastFrame);
+    EXPECT_FLOAT_EQ(monster->m_vPosition.x, 40.0f);
+    EXPECT_FLOAT_EQ(monster->m_vPosition.z, -20.0f);
+
+    ASSERT_GE(s_Decals.size(), 1u);
+    ASSERT_LE(s_Decals.size(), 2u);
+    for (size_t i = 0; i < s_Decals.size(); ++i)
+    {
+        const Decal& d = s_Decals[i];
+        EXPECT_LT(d.time - monster->m_KillTime, kMonsterBleedMs);
+        EXPECT_EQ(d.kind, kMonsterBloodDecal);
+        EXPECT_FLOAT_EQ(d.position.y, kGround + 0.3f);
+        EXPECT_FLOAT_EQ(d.position.x, 40.0f);
+        EXPECT_GE(d.size, 5.0f);
+        EXPECT_LE(d.size, 12.0f);
+        if (i > 0)
+            EXPECT_GT(d.time - s_Decals[i - 1].time, kMonsterBloodDecalMs);
     }
 }
