@@ -76,9 +76,9 @@ namespace
         return out;
     }
 
-    bool IsLiveSoldier(const CBaseEntity* e)
+    bool IsLiveSoldier(CBaseEntity* e)
     {
-        return e != nullptr && e->m_State != kStateDead && const_cast<CBaseEntity*>(e)->GetPhysicsType() == kPhysicsHuman;
+        return e != nullptr && e->m_State != kStateDead && e->GetPhysicsType() == kPhysicsHuman;
     }
 }
 

@@ -301,7 +301,9 @@ void CZeppelinEntity::ProcessInput()
         keys.accelerate = ActionDown(KEY_ACTION_BOAT_ACCELERATE);
         g_DrivingCamera.m_Distance += CraftZoomStep(now);
     }
-    if (now - g_VehicleServices.m_pfnLastShopPurchaseTime() > kUseDelayMs)
+    const bool settled = now - g_VehicleServices.m_pfnLastShopPurchaseTime() > kUseDelayMs &&
+                         now - g_LastControlSwitchTime > kUseDelayMs;
+    if (settled)
     {
         if ((devices.m_MouseState.buttons[0] & 0x80) != 0)
             UseItem(0, -1, nullptr, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);

@@ -12,6 +12,7 @@
 #include "entities/WatercraftCombat.h"
 #include "entities/WatercraftHud.h"
 #include "entities/WatercraftServices.h"
+#include "world/ControlModes.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/support/WorldHarness.h"
 
@@ -51,6 +52,7 @@ namespace
         }
         void TearDown() override
         {
+            g_pControlledEntity = nullptr;
             g_WatercraftServices = m_SavedServices;
             gv_ai_aggression = m_SavedAggression;
             EntityHarnessTest::TearDown();
@@ -226,4 +228,23 @@ TEST_F(WatercraftEntityTest, HitFlashFades)
     for (const auto& c : cases)
         EXPECT_NEAR(GetCraftHitFlashAlpha(c.since), c.alpha, 0.01f) << c.since;
     EXPECT_EQ(MakeCraftRespawnText(20000.0), "DEAD! Waiting for respawn...( 0.0 Seconds )");
+}
+
+// The boat the player drives is only kept on the water by its update: its
+// path waits and its speed is not run down.
+TEST_F(WatercraftEntityTest, PlayersBoatOnlyFloats)
+{
+    CWatercraftEntity* boat = Boat(D3DXVECTOR3(10.0f, 1700.0f, 10.0f));
+    ASSERT_NE(boat, nullptr);
+    boat->AllocateEmptyPath(2, 1);
+    for (int i = 0; i <= 2; ++i)
+        boat->SetPathPoint(i, 10.0f + 200.0f * static_cast<float>(i), kGround, 10.0f);
+    boat->FinishPath();
+    boat->m_Throttle = 0.8f;
+    g_pControlledEntity = boat;
+    m_pHarness->StepFrames(20);
+    EXPECT_FLOAT_EQ(boat->m_vPosition.y, 1600.0f);
+    EXPECT_FLOAT_EQ(boat->m_vPosition.x, 10.0f);
+    EXPECT_FLOAT_EQ(boat->m_Throttle, 0.8f);
+    EXPECT_NE(boat->m_pPath, nullptr);
 }
