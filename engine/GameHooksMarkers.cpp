@@ -9,20 +9,14 @@
 // not built yet (never open, boxes clear).
 #include "city/CityMarkers.h"
 #include "city/ProceduralCityDebugDraw.h"
+#include "city/TrafficLights.h"
 
 #include "editor/WorldEditor.h"
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 
 namespace
 {
     bool IsWorldEditor() { return g_WorldEditorActive != 0; }
-
-    // Stands in for the traffic lights' controller builder.
-    void GenerateTrafficLightControllersWaitingForTrafficLights()
-    {
-        RecordCall("GenerateTrafficLightControllers");
-    }
 
     // The engine keeps the view position negated.
     void ViewerPosition(D3DXVECTOR3* position) { *position = -g_Engine.m_vViewPosition; }
@@ -34,7 +28,7 @@ namespace
 
 constexpr CityMarkerServices kGameCityMarkerServices = {
     &IsWorldEditor,
-    &GenerateTrafficLightControllersWaitingForTrafficLights,
+    &GenerateTrafficLightControllers,
 };
 constinit CityMarkerServices g_CityMarkerServices = kGameCityMarkerServices;
 

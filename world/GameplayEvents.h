@@ -30,6 +30,7 @@
 // Threads: main thread only.
 #pragma once
 
+#include "entities/EntityCommonUpdate.h"   // kDoorCueDistance: one distance for every door
 #include "platform/d3d9/D3D9Types.h"
 #include "world/GameplayEventTriggers.h"
 
@@ -72,7 +73,6 @@ const double kEventMessageMs = 1300.0;
 const double kPickupPopupMs = 1500.0;
 const double kEnterHelpDelayMs = 1500.0;
 const double kBlockedDoorMessageMs = 1200.0;
-const float  kDoorCueDistance = 200.0f;
 const float  kDroppedCashHeight = 6.0f;
 const int32_t kEnterVehicleHelpPopup = 1;
 

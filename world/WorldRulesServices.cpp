@@ -1,5 +1,6 @@
 #include "world/WorldRulesServices.h"
 
+#include "city/StreetNodes.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
@@ -83,12 +84,10 @@ namespace
         return true;
     }
 
-    // The city's node flags wait for the traffic; the placement is the
-    // entity world's.
     void RepopulateWorld()
     {
         PlaceCityEntities(g_SavedWorldState);
-        RecordCall("ClearCityNodeFlags");
+        ClearCityNodeFlags();
     }
 
     // Stands in for the scene's marks until the decal pool keeps them.

@@ -1,5 +1,6 @@
 // The console's commands: what each one with an effect does, the ranges it
 // accepts, and the lists it prints.
+#include "city/Traffic.h"
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
@@ -107,13 +108,20 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         { "rcon status",            "CClient::SendRemoteConsoleCommand", false },   // developers only
         { "define_item 3",          "GenerateTraffic",        false },
     };
+    // The traffic is built: GenerateTraffic shows by stamping the traffic's
+    // pass time.
+    const double savedPass = g_TrafficLastPassTime;
+    const double kUnstamped = -12345.0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         ClearCallJournal();
+        g_TrafficLastPassTime = kUnstamped;
         Execute(c.line);
-        EXPECT_EQ(WasCalled(c.call), c.called);
+        const bool traffic = std::string(c.call) == "GenerateTraffic";
+        EXPECT_EQ(traffic ? g_TrafficLastPassTime != kUnstamped : WasCalled(c.call), c.called);
     }
+    g_TrafficLastPassTime = savedPass;
 }
 
 // "resetdevice" resets the engine's device even when it is healthy.

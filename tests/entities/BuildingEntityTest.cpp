@@ -5,6 +5,7 @@
 // opened by a gameplay interaction that swing open and shut themselves,
 // the weapon ray of a model with a barrel and a muzzle, and the state line.
 #include "entities/BuildingEntity.h"
+#include "entities/EntityCommonUpdate.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
@@ -28,12 +29,10 @@ namespace
     const int   kTypeCount = 267;
     const int   kHumanType = 100;
     const int   kPlainBuildingType = 200;
-    // The shared update's door types and door values (entities/EntityCommonUpdate.h,
-    // whose door cue distance clashes with the gameplay events' own).
+    // The shared update's door types (its door values come from
+    // entities/EntityCommonUpdate.h).
     const int    kBunkerType = 25;
     const int    kGunTurretType = 41;
-    const float  kDoorOpenAngle = 1.5707964f;
-    const double kDoorCloseDelayMs = 5000.0;
 
     std::vector<std::string>* s_EventCues = nullptr;
 
