@@ -12,10 +12,8 @@
 // before every run of it. Prints both times per workload and their ratio.
 //
 // Runs headless (SDL's offscreen video driver) unless SDL_VIDEODRIVER says otherwise.
-#include "platform/d3d9/D3D9Interfaces.h"
+#include "bench/BenchDevice.h"
 #include "platform/d3d9/D3DXEffect.h"
-#include "platform/d3d9/Direct3D9.h"
-#include "platform/system/Window.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -76,36 +74,16 @@ namespace
     // ---------------------------------------------------------------- the layer
     struct LayerScene
     {
-        HWND                   window = nullptr;
-        IDirect3D9*            d3d = nullptr;
+        BenchDevice            bench;
         IDirect3DDevice9*      device = nullptr;
         IDirect3DVertexBuffer9* quad = nullptr;
         IDirect3DTexture9*     textures[2] = {};
 
         bool Create()
         {
-            WNDCLASSEX windowClass = {};
-            windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                return DefWindowProc(w, m, wp, lp);
-            };
-            windowClass.lpszClassName = "GraphicsBench";
-            RegisterClassEx(&windowClass);
-            sys::SetWindowsUseOpenGL(true);
-            window = CreateWindowEx(0, "GraphicsBench", "bench", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                    nullptr, nullptr);
-            d3d = window ? Direct3DCreate9On(EGraphicsBackend::kGl) : nullptr;
-            if (!d3d)
+            if (!bench.Create("GraphicsBench", kSize, false))
                 return false;
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = params.BackBufferHeight = kSize;
-            params.BackBufferFormat = D3DFMT_X8R8G8B8;
-            params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-            params.hDeviceWindow = window;
-            params.Windowed = 1;
-            params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                         &device)))
-                return false;
+            device = bench.device;
             float cell = 2.0f / kQuadsPerRow;
             Vertex vertices[4] = { { 0, cell, 0.5f, 0xFFFFFFFF, 0, 0 }, { cell, cell, 0.5f, 0xFFFFFFFF, 1, 0 },
                                    { 0, 0, 0.5f, 0xFFFFFFFF, 0, 1 },    { cell, 0, 0.5f, 0xFFFFFFFF, 1, 1 } };
@@ -164,12 +142,8 @@ namespace
                     t->Release();
             if (quad)
                 quad->Release();
-            if (device)
-                device->Release();
-            if (d3d)
-                d3d->Release();
-            if (window)
-                DestroyWindow(window);
+            bench.Release();
+            device = nullptr;
         }
     };
 
@@ -787,7 +761,7 @@ int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    g_Ready = g_LayerScene.Create() && g_PlainScene.Create(g_LayerScene.window) &&
+    g_Ready = g_LayerScene.Create() && g_PlainScene.Create(g_LayerScene.bench.window) &&
               g_LayerFrame.Create(g_LayerScene) && g_PlainFrame.Create(g_PlainScene);
     if (!g_Ready)
         std::fprintf(stderr, "GraphicsBench: no gl device could be made\n");
