@@ -605,8 +605,20 @@ GLintptr CGlRenderer::StreamUpload(GLuint buffer, GLintptr* head, const void* da
         glBufferData(target, kStreamBytes, nullptr, GL_STREAM_DRAW);    // a fresh store; draws in flight keep theirs
         offset = 0;
     }
-    glBufferSubData(target, offset, static_cast<GLsizeiptr>(size), data);
     *head = offset + static_cast<GLintptr>(size);
+    if (size == 0)
+        return offset;
+    // Appending never writes what a draw in flight reads, so the driver need not wait (no-overwrite).
+    void* mapped = glMapBufferRange(target, offset, static_cast<GLsizeiptr>(size),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped)
+    {
+        std::memcpy(mapped, data, size);
+        if (glUnmapBuffer(target))
+            return offset;
+    }
+    sys::LogError("Direct3D9::[A draw from user memory could not be mapped; uploading it plainly]");
+    glBufferSubData(target, offset, static_cast<GLsizeiptr>(size), data);
     return offset;
 }
 
