@@ -6,16 +6,21 @@
 //   parameter changes and commits, over three vertex declarations and two
 //   techniques (300 effect draws).
 // Each is drawn through the device on the gl backend and with hand-written
-// GL calls in a context of their own. Each iteration ends with glFinish, so
+// GL calls in a context of their own. The hand-written side does the same
+// work per draw as the layer is asked for: the same vertices, texture,
+// blend switch, target and culling, the world matrix and the factor sent,
+// and a fragment stage of texel colour times factor with the texel's alpha;
+// so the ratio is the layer's own cost. Each iteration ends with glFinish, so
 // both pay for the pixels too. Shaders are compiled and first drawn before
 // timing starts, and each workload is drawn untimed until its time settles
-// before every run of it. Prints both times per workload and their ratio.
+// before every run of it. Each workload is timed twice: each side in a run
+// of its own, and the two sides in turn, stream by stream, so that both meet
+// the same load on a busy machine. Prints both times per workload and their
+// ratio, for either way of timing.
 //
 // Runs headless (SDL's offscreen video driver) unless SDL_VIDEODRIVER says otherwise.
-#include "platform/d3d9/D3D9Interfaces.h"
+#include "bench/BenchDevice.h"
 #include "platform/d3d9/D3DXEffect.h"
-#include "platform/d3d9/Direct3D9.h"
-#include "platform/system/Window.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -76,36 +81,16 @@ namespace
     // ---------------------------------------------------------------- the layer
     struct LayerScene
     {
-        HWND                   window = nullptr;
-        IDirect3D9*            d3d = nullptr;
+        BenchDevice            bench;
         IDirect3DDevice9*      device = nullptr;
         IDirect3DVertexBuffer9* quad = nullptr;
         IDirect3DTexture9*     textures[2] = {};
 
         bool Create()
         {
-            WNDCLASSEX windowClass = {};
-            windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                return DefWindowProc(w, m, wp, lp);
-            };
-            windowClass.lpszClassName = "GraphicsBench";
-            RegisterClassEx(&windowClass);
-            sys::SetWindowsUseOpenGL(true);
-            window = CreateWindowEx(0, "GraphicsBench", "bench", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                    nullptr, nullptr);
-            d3d = window ? Direct3DCreate9On(EGraphicsBackend::kGl) : nullptr;
-            if (!d3d)
+            if (!bench.Create("GraphicsBench", kSize, false))
                 return false;
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = params.BackBufferHeight = kSize;
-            params.BackBufferFormat = D3DFMT_X8R8G8B8;
-            params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-            params.hDeviceWindow = window;
-            params.Windowed = 1;
-            params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                         &device)))
-                return false;
+            device = bench.device;
             float cell = 2.0f / kQuadsPerRow;
             Vertex vertices[4] = { { 0, cell, 0.5f, 0xFFFFFFFF, 0, 0 }, { cell, cell, 0.5f, 0xFFFFFFFF, 1, 0 },
                                    { 0, 0, 0.5f, 0xFFFFFFFF, 0, 1 },    { cell, 0, 0.5f, 0xFFFFFFFF, 1, 1 } };
@@ -164,12 +149,8 @@ namespace
                     t->Release();
             if (quad)
                 quad->Release();
-            if (device)
-                device->Release();
-            if (d3d)
-                d3d->Release();
-            if (window)
-                DestroyWindow(window);
+            bench.Release();
+            device = nullptr;
         }
     };
 
@@ -765,12 +746,50 @@ void main()
         state.SetItemsProcessed(state.iterations() * itemsPerIteration);
     }
 
+    // Both sides of a workload in turn, each timed on its own: a busy machine's
+    // load then weighs on both alike, where runs one after the other may meet
+    // different loads.
+    template <class Layer, class Plain>
+    void RunInTurn(benchmark::State& state, Layer layer, Plain plain, Timing& layerTiming, Timing& plainTiming,
+                   int64_t itemsPerIteration)
+    {
+        if (!g_Ready)
+        {
+            state.SkipWithError("no gl device");
+            return;
+        }
+        WarmUp([&] {
+            layer();
+            plain();
+        });
+        for (auto _ : state)
+        {
+            layerTiming.seconds += TimeOnce(layer);
+            plainTiming.seconds += TimeOnce(plain);
+            ++layerTiming.streams;
+            ++plainTiming.streams;
+        }
+        state.SetItemsProcessed(state.iterations() * 2 * itemsPerIteration);
+    }
+
+    Timing g_LayerInTurn, g_PlainInTurn, g_LayerEffectsInTurn, g_PlainEffectsInTurn;
+
     const int64_t kEffectDraws = kTargetSwitches * kDrawsPerTarget;
     void BM_ThroughTheLayer(benchmark::State& state) { RunTimed(state, [] { g_LayerScene.Stream(); }, g_Layer, kDraws); }
     void BM_PlainGl(benchmark::State& state) { RunTimed(state, [] { g_PlainScene.Stream(); }, g_Plain, kDraws); }
     void BM_EffectFrameThroughTheLayer(benchmark::State& state)
     {
         RunTimed(state, [] { g_LayerFrame.Frame(); }, g_LayerEffects, kEffectDraws);
+    }
+    void BM_StreamsInTurn(benchmark::State& state)
+    {
+        RunInTurn(state, [] { g_LayerScene.Stream(); }, [] { g_PlainScene.Stream(); }, g_LayerInTurn, g_PlainInTurn,
+                  kDraws);
+    }
+    void BM_EffectFramesInTurn(benchmark::State& state)
+    {
+        RunInTurn(state, [] { g_LayerFrame.Frame(); }, [] { g_PlainFrame.Frame(); }, g_LayerEffectsInTurn,
+                  g_PlainEffectsInTurn, kEffectDraws);
     }
     void BM_EffectFramePlainGl(benchmark::State& state)
     {
@@ -782,12 +801,14 @@ BENCHMARK(BM_ThroughTheLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EffectFrameThroughTheLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EffectFramePlainGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamsInTurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectFramesInTurn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    g_Ready = g_LayerScene.Create() && g_PlainScene.Create(g_LayerScene.window) &&
+    g_Ready = g_LayerScene.Create() && g_PlainScene.Create(g_LayerScene.bench.window) &&
               g_LayerFrame.Create(g_LayerScene) && g_PlainFrame.Create(g_PlainScene);
     if (!g_Ready)
         std::fprintf(stderr, "GraphicsBench: no gl device could be made\n");
@@ -808,6 +829,14 @@ int main(int argc, char** argv)
         std::printf("effect frame (%d effect draws, %d target switches): layer %.3f ms, plain GL %.3f ms, ratio %.2f\n",
                     static_cast<int>(kEffectDraws), kTargetSwitches, g_LayerEffects.PerStream() * 1e3,
                     g_PlainEffects.PerStream() * 1e3, g_LayerEffects.PerStream() / g_PlainEffects.PerStream());
+    if (g_LayerInTurn.streams && g_PlainInTurn.streams)
+        std::printf("10,000 draws, the two in turn: layer %.3f ms, plain GL %.3f ms, ratio %.2f\n",
+                    g_LayerInTurn.PerStream() * 1e3, g_PlainInTurn.PerStream() * 1e3,
+                    g_LayerInTurn.PerStream() / g_PlainInTurn.PerStream());
+    if (g_LayerEffectsInTurn.streams && g_PlainEffectsInTurn.streams)
+        std::printf("effect frame, the two in turn: layer %.3f ms, plain GL %.3f ms, ratio %.2f\n",
+                    g_LayerEffectsInTurn.PerStream() * 1e3, g_PlainEffectsInTurn.PerStream() * 1e3,
+                    g_LayerEffectsInTurn.PerStream() / g_PlainEffectsInTurn.PerStream());
     g_PlainFrame.Release();
     g_LayerFrame.Release();
     g_PlainScene.Release();

@@ -8,6 +8,7 @@
 // glFinish, so the pixels are paid for too.
 //
 // Runs headless (SDL's offscreen video driver) unless SDL_VIDEODRIVER says otherwise.
+#include "bench/BenchDevice.h"
 #include "bench/BenchFolder.h"
 #include "engine/GameEngine.h"
 #include "engine/VX_Timer.h"
@@ -22,9 +23,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "platform/d3d9/Direct3D9.h"
 #include "platform/system/Paths.h"
-#include "platform/system/Window.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -135,48 +134,13 @@ namespace
         return mesh;
     }
 
-    // A gl device on a window of its own, as the program makes it.
-    struct Screen
-    {
-        HWND              window = nullptr;
-        IDirect3D9*       d3d = nullptr;
-        IDirect3DDevice9* device = nullptr;
-
-        bool Create()
-        {
-            WNDCLASSEX windowClass = {};
-            windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-                return DefWindowProc(w, m, wp, lp);
-            };
-            windowClass.lpszClassName = "SkinningBench";
-            RegisterClassEx(&windowClass);
-            sys::SetWindowsUseOpenGL(true);
-            window = CreateWindowEx(0, "SkinningBench", "bench", WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                    nullptr, nullptr);
-            d3d = window ? Direct3DCreate9On(EGraphicsBackend::kGl) : nullptr;
-            if (!d3d)
-                return false;
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = params.BackBufferHeight = kSize;
-            params.BackBufferFormat = D3DFMT_X8R8G8B8;
-            params.EnableAutoDepthStencil = 1;
-            params.AutoDepthStencilFormat = D3DFMT_D24S8;
-            params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-            params.hDeviceWindow = window;
-            params.Windowed = 1;
-            params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-            return SUCCEEDED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                               &params, &device));
-        }
-    };
-
     // The crowd, its meshes in the game's model and animation tables, the
     // entity effect loaded from the game's shader, and a real engine timer;
     // the game's tables are put back when it goes (before the folder).
     struct Crowd
     {
         BenchFolder folder{ "/tmp/skinning-bench-XXXXXX" };
-        Screen screen;
+        BenchDevice screen;        // a gl device on a window of its own, as the program makes it
         VX_Timer* timer = nullptr;
         ID3DXEffect* effect = nullptr;
         IDirect3DTexture9* white = nullptr;
@@ -197,7 +161,7 @@ namespace
             sys::SetDataRoot(folder.path);
             timer = CreateWin32Timer();
             g_Engine.m_pTimer = timer;
-            if (!screen.Create())
+            if (!screen.Create("SkinningBench", kSize, true))
             {
                 error = "no gl device";
                 return;
@@ -276,10 +240,7 @@ namespace
                     mesh->Release();
                 delete mesh;
             }
-            if (screen.device)
-                screen.device->Release();
-            if (screen.d3d)
-                screen.d3d->Release();
+            screen.Release();
             g_Engine.m_pTimer = nullptr;
             delete timer;
         }

@@ -1,5 +1,6 @@
+// The fixed-function programs: one per combination of shaping states, kept
+// in a small table, each with the uniform values it last received.
 #include "platform/d3d9/GlFixedFunction.h"
-#include "platform/d3d9/GlRenderer.h"
 #include "platform/system/Log.h"
 
 #include <algorithm>
@@ -8,195 +9,6 @@
 
 namespace
 {
-    // The settings block both stages of the program read; its layout matches
-    // the record that Build uploads.
-    const char* kSettingsBlock = R"(#version 330 core
-layout(std140) uniform FixedBlock
-{
-    mat4  u_WorldViewProj;
-    mat4  u_WorldView;
-    vec4  u_Viewport;
-    vec4  u_TextureFactor;
-    vec4  u_FogColor;
-    vec4  u_Fog;
-    vec4  u_Lit;
-    ivec4 u_Flags;
-    ivec4 u_Flags2;
-    ivec4 u_ColorStage[4];
-    ivec4 u_AlphaStage[4];
-    ivec4 u_Flags3;
-};
-)";
-
-    const char* kVertexBody = R"(layout(location = 0) in vec4 a_Position;
-layout(location = 1) in vec4 a_Color0;
-layout(location = 2) in vec4 a_Color1;
-layout(location = 4) in vec4 a_TexCoord0;
-layout(location = 5) in vec4 a_TexCoord1;
-layout(location = 6) in vec4 a_TexCoord2;
-layout(location = 7) in vec4 a_TexCoord3;
-out vec4 v_Color0;
-out vec4 v_Color1;
-out vec2 v_TexCoord[4];
-out float v_FogDistance;
-
-vec2 TexCoordSet(int index)
-{
-    if (index == 1) return a_TexCoord1.xy;
-    if (index == 2) return a_TexCoord2.xy;
-    if (index == 3) return a_TexCoord3.xy;
-    return a_TexCoord0.xy;
-}
-
-void main()
-{
-    vec4 position;
-    if (u_Flags.x != 0)
-    {
-        // Screen pixels, y down; pixel centres sit on whole numbers.
-        float w = a_Position.w != 0.0 ? 1.0 / a_Position.w : 1.0;
-        vec2 ndc = (a_Position.xy + 0.5 - u_Viewport.xy) / u_Viewport.zw * 2.0 - 1.0;
-        position = vec4(ndc * w, a_Position.z * w, w);
-        v_FogDistance = a_Position.z;
-    }
-    else
-    {
-        position = u_WorldViewProj * a_Position;
-        position.y = -position.y;
-        position.xy += position.w / u_Viewport.zw;
-        v_FogDistance = abs((u_WorldView * a_Position).z);
-    }
-    if (u_Flags.w != 0)
-        position.z = position.z * 2.0 - position.w;
-    gl_Position = position;
-    if (u_Flags2.x != 0 && u_Flags.x == 0)
-    {
-        v_Color0 = vec4(u_Lit.rgb, u_Flags2.w != 0 ? a_Color0.a : u_Lit.a);
-        v_Color1 = vec4(0.0);
-    }
-    else
-    {
-        v_Color0 = a_Color0;
-        v_Color1 = a_Color1;
-    }
-    for (int s = 0; s < 4; ++s)
-        v_TexCoord[s] = TexCoordSet(u_AlphaStage[s].w);
-}
-)";
-
-    const char* kFragmentHead = R"(uniform sampler2D u_Texture0;
-uniform sampler2D u_Texture1;
-uniform sampler2D u_Texture2;
-uniform sampler2D u_Texture3;
-in vec4 v_Color0;
-in vec4 v_Color1;
-in vec2 v_TexCoord[4];
-in float v_FogDistance;
-layout(location = 0) out vec4 o_Color0;
-layout(location = 1) out vec4 o_Color1;
-layout(location = 2) out vec4 o_Color2;
-layout(location = 3) out vec4 o_Color3;
-
-vec4 Argument(int argument, vec4 current, vec4 texel)
-{
-    int which = argument & 15;
-    vec4 value = current;
-    if (which == 0) value = v_Color0;
-    else if (which == 2) value = texel;
-    else if (which == 3) value = u_TextureFactor;
-    else if (which == 4) value = v_Color1;
-    if ((argument & 16) != 0) value = vec4(1.0) - value;
-    if ((argument & 32) != 0) value = value.aaaa;
-    return value;
-}
-
-vec4 Combine(int operation, vec4 a, vec4 b)
-{
-    if (operation == 2) return a;
-    if (operation == 3) return b;
-    if (operation == 4) return a * b;
-    if (operation == 5) return clamp(a * b * 2.0, 0.0, 1.0);
-    if (operation == 6) return clamp(a * b * 4.0, 0.0, 1.0);
-    if (operation == 7) return clamp(a + b, 0.0, 1.0);
-    if (operation == 8) return clamp(a + b - 0.5, 0.0, 1.0);
-    if (operation == 10) return clamp(a - b, 0.0, 1.0);
-    return a * b;
-}
-
-vec4 Stage(int s, vec4 current, vec4 texel)
-{
-    ivec4 c = u_ColorStage[s];
-    ivec4 a = u_AlphaStage[s];
-    vec4 colour = Combine(c.x, Argument(c.y, current, texel), Argument(c.z, current, texel));
-    float alpha = a.x == 1 ? current.a : Combine(a.x, Argument(a.y, current, texel), Argument(a.z, current, texel)).a;
-    return vec4(colour.rgb, alpha);
-}
-
-bool AlphaPasses(float alpha)
-{
-    int value = int(alpha * 255.0 + 0.5);
-    int reference = u_Flags.z;
-    int test = u_Flags.y;
-    if (test == 1) return false;
-    if (test == 2) return value < reference;
-    if (test == 3) return value == reference;
-    if (test == 4) return value <= reference;
-    if (test == 5) return value > reference;
-    if (test == 6) return value != reference;
-    if (test == 7) return value >= reference;
-    return true;
-}
-
-// D3DRS_SRGBWRITEENABLE: encode after the alpha test, as the pipeline writes.
-vec3 ToSrgb(vec3 c)
-{
-    c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
-}
-
-float FogFactor(float distance)
-{
-    int mode = int(u_Fog.w);
-    if (mode == 1) return exp(-u_Fog.z * distance);
-    if (mode == 2) return exp(-(u_Fog.z * distance) * (u_Fog.z * distance));
-    if (u_Fog.y == u_Fog.x) return 1.0;
-    return (u_Fog.y - distance) / (u_Fog.y - u_Fog.x);
-}
-
-void main()
-{
-    vec4 current = v_Color0;
-)";
-
-    const char* kFragmentTail = R"(
-    if (u_Flags2.y != 0)
-        current.rgb = clamp(current.rgb + v_Color1.rgb, 0.0, 1.0);
-    if (u_Flags2.z != 0)
-        current.rgb = mix(u_FogColor.rgb, current.rgb, clamp(FogFactor(v_FogDistance), 0.0, 1.0));
-    if (!AlphaPasses(current.a))
-        discard;
-    if (u_Flags3.x != 0)
-        current.rgb = ToSrgb(current.rgb);
-    o_Color0 = current;
-    o_Color1 = current;
-    o_Color2 = current;
-    o_Color3 = current;
-}
-)";
-
-    std::string FragmentSource()
-    {
-        std::string source = std::string(kSettingsBlock) + kFragmentHead;
-        for (int s = 0; s < kFixedStages; ++s)
-        {
-            std::string n = std::to_string(s);
-            source += "    if (u_ColorStage[" + n + "].x != 1)\n    {\n        vec4 texel = u_ColorStage[" + n +
-                      "].w != 0 ? texture(u_Texture" + n + ", v_TexCoord[" + n +
-                      "]) : vec4(1.0);\n        current = Stage(" + n + ", current, texel);\n    }\n";
-        }
-        return source + kFragmentTail;
-    }
-
     GLuint CompileShader(GLenum kind, const char* source, const char* name, std::string* errors)
     {
         GLuint shader = glCreateShader(kind);
@@ -240,6 +52,31 @@ void main()
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
+
+    // Sends a vec4 or a mat4 when it differs from what the program holds.
+    void SendFloats(GLint location, const float* value, float* sent, int count, bool force)
+    {
+        if (location < 0 || (!force && std::memcmp(value, sent, sizeof(float) * count) == 0))
+            return;
+        if (count == 16)
+            glUniformMatrix4fv(location, 1, GL_FALSE, value);
+        else
+            glUniform4fv(location, 1, value);
+        std::memcpy(sent, value, sizeof(float) * count);
+    }
+
+    // The key of the device's initial states: lit, one stage modulating the texture with the diffuse.
+    FixedProgramKey InitialKey()
+    {
+        FixedProgramKey key{};
+        key.lit = 1;
+        key.alphaFunc = static_cast<uint8_t>(D3DCMP_ALWAYS);
+        key.stages = 1;
+        key.stage[0] = FixedStageKey{ static_cast<uint8_t>(D3DTOP_MODULATE), static_cast<uint8_t>(D3DTA_TEXTURE),
+                                      static_cast<uint8_t>(D3DTA_CURRENT), static_cast<uint8_t>(D3DTOP_SELECTARG1),
+                                      static_cast<uint8_t>(D3DTA_TEXTURE), 0, 0, 1 };
+        return key;
+    }
 }
 
 GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string* errors)
@@ -276,120 +113,149 @@ GLuint CompileGlProgram(const char* vertexSource, const char* fragmentSource, co
 
 CGlFixedFunction::~CGlFixedFunction()
 {
-    if (m_Program)
-        glDeleteProgram(m_Program);
-    if (m_Buffer)
-        glDeleteBuffers(1, &m_Buffer);
+    for (int i = 0; i < m_Count; ++i)
+        if (m_Programs[i].name)
+            glDeleteProgram(m_Programs[i].name);
 }
 
-bool CGlFixedFunction::Build(bool clipControl)
+bool CGlFixedFunction::Build(bool clipControl, GLuint* boundProgram)
 {
     m_RemapDepth = !clipControl;
-    std::string vertex = std::string(kSettingsBlock) + kVertexBody;
-    std::string fragment = FragmentSource();
-    m_Program = CompileGlProgram(vertex.c_str(), fragment.c_str(), "fixed function");
-    if (!m_Program)
-        return false;
-    GLuint blockIndex = glGetUniformBlockIndex(m_Program, "FixedBlock");
-    if (blockIndex == GL_INVALID_INDEX)
+    Program* program = Make(InitialKey(), boundProgram);
+    return program && program->name != 0;
+}
+
+bool CGlFixedFunction::Prepare(const DeviceState& state, bool pretransformed, bool vertexColor,
+                               const bool texture2D[kFixedStages], GLuint* boundProgram)
+{
+    FixedProgramKey key = MakeFixedProgramKey(state, pretransformed, vertexColor, texture2D);
+    Program* program = m_pLast && std::memcmp(&m_pLast->key, &key, sizeof key) == 0 ? m_pLast : Find(key);
+    if (!program)
+        program = Make(key, boundProgram);
+    program->lastUse = ++m_Clock;
+    m_pLast = program;
+    if (!program->name)
+        return false;    // its sources did not build; said once, when it was made
+    if (*boundProgram != program->name)
     {
-        sys::LogError("Direct3D9::[Fixed-function program has no settings block]");
-        return false;
+        glUseProgram(program->name);
+        *boundProgram = program->name;
     }
-    glUniformBlockBinding(m_Program, blockIndex, 0);
-    glUseProgram(m_Program);
-    for (int s = 0; s < kFixedStages; ++s)
-    {
-        std::string name = "u_Texture" + std::to_string(s);
-        glUniform1i(glGetUniformLocation(m_Program, name.c_str()), s);
-    }
-    glGenBuffers(1, &m_Buffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
-    GLint align = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
-    m_Stride = (static_cast<GLintptr>(sizeof(Block)) + align - 1) / align * align;
-    m_Head = 0;
+    Send(*program, state);
     return true;
 }
 
-void CGlFixedFunction::Prepare(const DeviceState& state, bool pretransformed, bool vertexColor,
-                               bool texture2D[kFixedStages])
+CGlFixedFunction::Program* CGlFixedFunction::Find(const FixedProgramKey& key)
 {
-    glUseProgram(m_Program);
-    Fill(state, pretransformed, vertexColor, texture2D);
-    if (m_SentValid && std::memcmp(&m_Block, &m_Sent, sizeof m_Block) == 0)
-        return;
-    // Each new block goes to a fresh place in the ring, so no draw still in
-    // flight reads storage being written; a full ring is orphaned.
-    glBindBuffer(GL_UNIFORM_BUFFER, m_Buffer);
-    if (m_Head + m_Stride > kRingBytes)
-    {
-        glBufferData(GL_UNIFORM_BUFFER, kRingBytes, nullptr, GL_STREAM_DRAW);
-        m_Head = 0;
-    }
-    glBufferSubData(GL_UNIFORM_BUFFER, m_Head, sizeof m_Block, &m_Block);
-    glBindBufferRange(GL_UNIFORM_BUFFER, 0, m_Buffer, m_Head, sizeof m_Block);
-    m_Head += m_Stride;
-    m_Sent = m_Block;
-    m_SentValid = true;
+    for (int i = 0; i < m_Count; ++i)
+        if (std::memcmp(&m_Programs[i].key, &key, sizeof key) == 0)
+            return &m_Programs[i];
+    return nullptr;
 }
 
-void CGlFixedFunction::Fill(const DeviceState& state, bool pretransformed, bool vertexColor,
-                            bool texture2D[kFixedStages])
+// A combination whose sources do not build keeps its place with no program,
+// so it is reported once rather than at every draw.
+CGlFixedFunction::Program* CGlFixedFunction::Make(const FixedProgramKey& key, GLuint* boundProgram)
 {
-    const uint32_t* rs = state.renderStates;
-    Block& b = m_Block;
-    if (!pretransformed)
-    {
-        float worldView[16];
-        Multiply(state.transforms[kWorldSlot], state.transforms[kViewSlot], worldView);
-        D3DMATRIX wv;
-        std::memcpy(wv.m, worldView, sizeof worldView);
-        Multiply(wv, state.transforms[kProjectionSlot], b.worldViewProj);
-        std::memcpy(b.worldView, worldView, sizeof worldView);
-    }
-    const D3DVIEWPORT9& vp = state.viewport;
-    b.viewport[0] = static_cast<float>(vp.X);
-    b.viewport[1] = static_cast<float>(vp.Y);
-    b.viewport[2] = static_cast<float>(vp.Width ? vp.Width : 1);
-    b.viewport[3] = static_cast<float>(vp.Height ? vp.Height : 1);
-    ColorToFloats(rs[D3DRS_TEXTUREFACTOR], b.textureFactor);
-    ColorToFloats(rs[D3DRS_FOGCOLOR], b.fogColor);
-    uint32_t fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    b.fog[0] = BitsToFloat(rs[D3DRS_FOGSTART]);
-    b.fog[1] = BitsToFloat(rs[D3DRS_FOGEND]);
-    b.fog[2] = BitsToFloat(rs[D3DRS_FOGDENSITY]);
-    b.fog[3] = static_cast<float>(fogMode);
-    // Lighting with no lights: emissive plus the ambient light on the material's ambient colour.
-    const D3DMATERIAL9& m = state.material;
-    float ambient[4];
-    ColorToFloats(rs[D3DRS_AMBIENT], ambient);
-    b.lit[0] = std::min(1.0f, m.Emissive.r + ambient[0] * m.Ambient.r);
-    b.lit[1] = std::min(1.0f, m.Emissive.g + ambient[1] * m.Ambient.g);
-    b.lit[2] = std::min(1.0f, m.Emissive.b + ambient[2] * m.Ambient.b);
-    b.lit[3] = m.Diffuse.a;
-    b.flags[0] = pretransformed ? 1 : 0;
-    b.flags[1] = rs[D3DRS_ALPHATESTENABLE] ? static_cast<int32_t>(rs[D3DRS_ALPHAFUNC]) : static_cast<int32_t>(D3DCMP_ALWAYS);
-    b.flags[2] = static_cast<int32_t>(rs[D3DRS_ALPHAREF] & 0xFF);
-    b.flags[3] = m_RemapDepth ? 1 : 0;
-    b.flags2[0] = rs[D3DRS_LIGHTING] ? 1 : 0;
-    b.flags2[1] = rs[D3DRS_SPECULARENABLE] ? 1 : 0;
-    b.flags2[2] = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE ? 1 : 0;
-    b.flags2[3] = rs[D3DRS_COLORVERTEX] && vertexColor ? 1 : 0;
-    b.flags3[0] = rs[D3DRS_SRGBWRITEENABLE] ? 1 : 0;
-    bool live = true;
+    std::string vertex, fragment;
+    MakeFixedProgramSource(key, m_RemapDepth, &vertex, &fragment);
+    GLuint name = CompileGlProgram(vertex.c_str(), fragment.c_str(), "fixed function");
+    Program& program = m_Programs[FreeSlot(boundProgram)];
+    program = Program{};
+    program.key = key;
+    program.name = name;
+    if (!name)
+        return &program;
+    for (int u = 0; u < kFixedUniformCount; ++u)
+        program.locations[u] = glGetUniformLocation(name, kFixedUniformNames[u]);
+    glUseProgram(name);
+    *boundProgram = name;
     for (int s = 0; s < kFixedStages; ++s)
     {
-        const uint32_t* ts = state.stageStates[s];
-        live = live && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE;
-        b.colorStage[s][0] = live ? static_cast<int32_t>(ts[D3DTSS_COLOROP]) : static_cast<int32_t>(D3DTOP_DISABLE);
-        b.colorStage[s][1] = static_cast<int32_t>(ts[D3DTSS_COLORARG1]);
-        b.colorStage[s][2] = static_cast<int32_t>(ts[D3DTSS_COLORARG2]);
-        b.colorStage[s][3] = live && texture2D[s] ? 1 : 0;
-        b.alphaStage[s][0] = static_cast<int32_t>(ts[D3DTSS_ALPHAOP]);
-        b.alphaStage[s][1] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG1]);
-        b.alphaStage[s][2] = static_cast<int32_t>(ts[D3DTSS_ALPHAARG2]);
-        b.alphaStage[s][3] = static_cast<int32_t>(ts[D3DTSS_TEXCOORDINDEX] & 3);
+        std::string sampler = "u_Texture" + std::to_string(s);
+        GLint location = glGetUniformLocation(name, sampler.c_str());
+        if (location >= 0)
+            glUniform1i(location, s);
     }
+    return &program;
+}
+
+int CGlFixedFunction::FreeSlot(GLuint* boundProgram)
+{
+    if (m_Count < kMaxFixedPrograms)
+        return m_Count++;
+    int oldest = 0;
+    for (int i = 1; i < m_Count; ++i)
+        if (m_Programs[i].lastUse < m_Programs[oldest].lastUse)
+            oldest = i;
+    Program& gone = m_Programs[oldest];
+    if (gone.name && gone.name == *boundProgram)
+    {
+        glUseProgram(0);
+        *boundProgram = 0;
+    }
+    if (gone.name)
+        glDeleteProgram(gone.name);
+    if (m_pLast == &gone)
+        m_pLast = nullptr;
+    return oldest;
+}
+
+void CGlFixedFunction::Send(Program& program, const DeviceState& state)
+{
+    const uint32_t* rs = state.renderStates;
+    const GLint* at = program.locations;
+    Values& sent = program.sent;
+    bool force = !program.sentValid;
+    if (at[kFixedWorldViewProj] >= 0 || at[kFixedWorldView] >= 0)
+    {
+        D3DMATRIX worldView;
+        float worldViewProj[16];
+        Multiply(state.transforms[kWorldSlot], state.transforms[kViewSlot], &worldView.m[0][0]);
+        Multiply(worldView, state.transforms[kProjectionSlot], worldViewProj);
+        SendFloats(at[kFixedWorldViewProj], worldViewProj, sent.worldViewProj, 16, force);
+        SendFloats(at[kFixedWorldView], &worldView.m[0][0], sent.worldView, 16, force);
+    }
+    const D3DVIEWPORT9& vp = state.viewport;
+    float viewport[4] = { static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width ? vp.Width : 1),
+                          static_cast<float>(vp.Height ? vp.Height : 1) };
+    SendFloats(at[kFixedViewport], viewport, sent.viewport, 4, force);
+    float value[4];
+    if (at[kFixedTextureFactor] >= 0)
+    {
+        ColorToFloats(rs[D3DRS_TEXTUREFACTOR], value);
+        SendFloats(at[kFixedTextureFactor], value, sent.textureFactor, 4, force);
+    }
+    if (at[kFixedFog] >= 0 || at[kFixedFogColor] >= 0)
+        SendFog(program, rs, force);
+    if (at[kFixedLit] >= 0)
+        SendLit(program, state, force);
+    int32_t alphaRef = static_cast<int32_t>(rs[D3DRS_ALPHAREF] & 0xFF);
+    if (at[kFixedAlphaRef] >= 0 && (force || alphaRef != sent.alphaRef))
+    {
+        glUniform1i(at[kFixedAlphaRef], alphaRef);
+        sent.alphaRef = alphaRef;
+    }
+    program.sentValid = true;
+}
+
+void CGlFixedFunction::SendFog(Program& program, const uint32_t* rs, bool force)
+{
+    float color[4], fog[4] = { BitsToFloat(rs[D3DRS_FOGSTART]), BitsToFloat(rs[D3DRS_FOGEND]),
+                               BitsToFloat(rs[D3DRS_FOGDENSITY]), 0.0f };
+    ColorToFloats(rs[D3DRS_FOGCOLOR], color);
+    SendFloats(program.locations[kFixedFogColor], color, program.sent.fogColor, 4, force);
+    SendFloats(program.locations[kFixedFog], fog, program.sent.fog, 4, force);
+}
+
+// Lighting with no lights: emissive plus the ambient light on the material's ambient colour.
+void CGlFixedFunction::SendLit(Program& program, const DeviceState& state, bool force)
+{
+    const D3DMATERIAL9& m = state.material;
+    float ambient[4];
+    ColorToFloats(state.renderStates[D3DRS_AMBIENT], ambient);
+    float lit[4] = { std::min(1.0f, m.Emissive.r + ambient[0] * m.Ambient.r),
+                     std::min(1.0f, m.Emissive.g + ambient[1] * m.Ambient.g),
+                     std::min(1.0f, m.Emissive.b + ambient[2] * m.Ambient.b), m.Diffuse.a };
+    SendFloats(program.locations[kFixedLit], lit, program.sent.lit, 4, force);
 }

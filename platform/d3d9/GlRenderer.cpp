@@ -88,7 +88,7 @@ bool CGlRenderer::Initialise()
     if (!m_SrgbDecode)
         sys::LogInfo("Direct3D9::[No sRGB decode switch in this driver: sRGB texture reads return texels as stored]");
     m_pFixed = new CGlFixedFunction();
-    if (!m_pFixed->Build(m_ClipControl))
+    if (!m_pFixed->Build(m_ClipControl, &m_BoundProgram))
         return false;
     glGenVertexArrays(1, &m_Vao);
     glBindVertexArray(m_Vao);
@@ -218,6 +218,12 @@ void CGlRenderer::DeleteNow(EGlObjectKind kind, GLuint name)
         glDeleteQueries(1, &name);
         break;
     case kGlProgram:
+        // A new program may be given this name; the mirror must not take it for bound.
+        if (m_BoundProgram == name)
+        {
+            glUseProgram(0);
+            m_BoundProgram = 0;
+        }
         glDeleteProgram(name);
         break;
     default:

@@ -196,7 +196,8 @@ private:
     bool BindTargets(const DeviceState& state);
     void ApplyViewport(const DeviceState& state);
     void ApplyRenderStates(const DeviceState& state);
-    void ApplyBlend(const uint32_t* rs);
+    void ApplyBlendFunction(const uint32_t* rs);
+    void ApplyColorWrite(const uint32_t* rs);
     void ApplyDepthStencil(const uint32_t* rs, bool hasDepth);
     void ApplyRasterState(const uint32_t* rs);
     void ApplySamplers(const DeviceState& state);
@@ -212,6 +213,7 @@ private:
     SDL_GLContext     m_Context;
     std::thread::id   m_Thread;
     CGlFixedFunction* m_pFixed = nullptr;
+    GLuint            m_BoundProgram = 0;     // the context's current program
     bool              m_ClipControl = false;
     float             m_MaxAnisotropy = 1.0f;  // 1 without the anisotropic-filter extension
     bool              m_SrgbDecode = false;    // sRGB storage with a per-sampler decode switch

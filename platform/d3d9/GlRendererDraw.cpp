@@ -192,7 +192,8 @@ void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
         bool vertexColor = false;
         for (const D3DVERTEXELEMENT9& e : state.declaration->m_Elements)
             vertexColor = vertexColor || (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0);
-        m_pFixed->Prepare(state, state.declaration->m_Pretransformed, vertexColor, texture2D);
+        if (!m_pFixed->Prepare(state, state.declaration->m_Pretransformed, vertexColor, texture2D, &m_BoundProgram))
+            return;
     }
 
     GLenum mode = PrimitiveMode(call.type);
@@ -233,7 +234,11 @@ void CGlRenderer::Draw(const DeviceState& state, const DrawCall& call)
 void CGlRenderer::PrepareEffect(const DeviceState& state)
 {
     CEffectProgram9* program = state.program;
-    glUseProgram(program->glProgram);
+    if (m_BoundProgram != program->glProgram)
+    {
+        glUseProgram(program->glProgram);
+        m_BoundProgram = program->glProgram;
+    }
     const D3DVIEWPORT9& vp = state.viewport;
     float viewport[4] = { static_cast<float>(vp.X), static_cast<float>(vp.Y), static_cast<float>(vp.Width ? vp.Width : 1),
                           static_cast<float>(vp.Height ? vp.Height : 1) };
@@ -367,11 +372,17 @@ void CGlRenderer::ApplyRenderStates(const DeviceState& state)
                 return true;
         return false;
     };
-    if (changed({ D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP,
-                  D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA,
-                  D3DRS_BLENDFACTOR, D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
+    // Blending is switched on and off far more often than its factors change; each part goes alone.
+    if (changed({ D3DRS_ALPHABLENDENABLE }) && rs[D3DRS_ALPHABLENDENABLE])
+        glEnable(GL_BLEND);
+    else if (changed({ D3DRS_ALPHABLENDENABLE }))
+        glDisable(GL_BLEND);
+    if (changed({ D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_SEPARATEALPHABLENDENABLE,
+                  D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA, D3DRS_BLENDFACTOR }))
+        ApplyBlendFunction(rs);
+    if (changed({ D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
                   D3DRS_COLORWRITEENABLE3 }))
-        ApplyBlend(rs);
+        ApplyColorWrite(rs);
     if (changed({ D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ZFUNC, D3DRS_STENCILENABLE, D3DRS_STENCILFAIL,
                   D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK,
                   D3DRS_STENCILWRITEMASK, D3DRS_TWOSIDEDSTENCILMODE, D3DRS_CCW_STENCILFAIL, D3DRS_CCW_STENCILZFAIL,
@@ -393,22 +404,21 @@ void CGlRenderer::ApplyRenderStates(const DeviceState& state)
     m_AppliedValid = true;
 }
 
-void CGlRenderer::ApplyBlend(const uint32_t* rs)
+// The factors and operations are kept in GL whether blending is on or not.
+void CGlRenderer::ApplyBlendFunction(const uint32_t* rs)
 {
-    if (rs[D3DRS_ALPHABLENDENABLE])
-    {
-        glEnable(GL_BLEND);
-        bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
-        glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
-                            BlendFactor(separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND]),
-                            BlendFactor(separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND]));
-        glBlendEquationSeparate(BlendOp(rs[D3DRS_BLENDOP]), BlendOp(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]));
-        D3DCOLOR f = rs[D3DRS_BLENDFACTOR];
-        glBlendColor(static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
-                     static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
-    }
-    else
-        glDisable(GL_BLEND);
+    bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+    glBlendFuncSeparate(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]),
+                        BlendFactor(separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND]),
+                        BlendFactor(separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND]));
+    glBlendEquationSeparate(BlendOp(rs[D3DRS_BLENDOP]), BlendOp(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]));
+    D3DCOLOR f = rs[D3DRS_BLENDFACTOR];
+    glBlendColor(static_cast<float>((f >> 16) & 0xFF) / 255.0f, static_cast<float>((f >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(f & 0xFF) / 255.0f, static_cast<float>(f >> 24) / 255.0f);
+}
+
+void CGlRenderer::ApplyColorWrite(const uint32_t* rs)
+{
     const uint32_t masks[kMaxRenderTargets] = { rs[D3DRS_COLORWRITEENABLE], rs[D3DRS_COLORWRITEENABLE1],
                                                 rs[D3DRS_COLORWRITEENABLE2], rs[D3DRS_COLORWRITEENABLE3] };
     for (GLuint i = 0; i < kMaxRenderTargets; ++i)
@@ -595,8 +605,20 @@ GLintptr CGlRenderer::StreamUpload(GLuint buffer, GLintptr* head, const void* da
         glBufferData(target, kStreamBytes, nullptr, GL_STREAM_DRAW);    // a fresh store; draws in flight keep theirs
         offset = 0;
     }
-    glBufferSubData(target, offset, static_cast<GLsizeiptr>(size), data);
     *head = offset + static_cast<GLintptr>(size);
+    if (size == 0)
+        return offset;
+    // Appending never writes what a draw in flight reads, so the driver need not wait (no-overwrite).
+    void* mapped = glMapBufferRange(target, offset, static_cast<GLsizeiptr>(size),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped)
+    {
+        std::memcpy(mapped, data, size);
+        if (glUnmapBuffer(target))
+            return offset;
+    }
+    sys::LogError("Direct3D9::[A draw from user memory could not be mapped; uploading it plainly]");
+    glBufferSubData(target, offset, static_cast<GLsizeiptr>(size), data);
     return offset;
 }
 

@@ -431,6 +431,7 @@ bool CGlRenderer::BuildProgram(CEffectProgram9* program, std::string* errors)
     program->sentPretransformed = -1;
     std::fill(std::begin(program->sentViewport), std::end(program->sentViewport), 0.0f);
     glUseProgram(name);
+    m_BoundProgram = name;
     for (const auto& sampler : program->samplers)
     {
         GLint location = glGetUniformLocation(name, sampler.first.c_str());

@@ -3,7 +3,8 @@
 // a float texture read in the vertex stage, automatic mip levels of a render
 // target, occlusion queries in a multisampled target and overlapping, depth
 // bias, two-sided stencil, dynamic buffers locked with discard and
-// no-overwrite, a default-pool texture read back after its upload, values
+// no-overwrite, draws from user memory past the end of the stream they are
+// copied through, a default-pool texture read back after its upload, values
 // reaching every pass of an effect, and many render-target sets in turn.
 #include "tests/platform/d3d9/EffectTestFixtures.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -604,6 +608,42 @@ technique StageRead { pass P0 { PixelShader = PS_StageRead; ZEnable = false; Cul
         EXPECT_EQ(m_Test.ReadPixel(54, 32), 0xFFFFFFFFu);
         m_Device->SetStreamSource(0, nullptr, 0, 0);
         buffer->Release();
+    }
+
+    // ---------------------------------------------------------------- draws from user memory
+    TEST_F(GlRendererTest, DrawsFromUserMemoryKeepTheirOwnVerticesPastTheEndOfTheStream)
+    {
+        // 64 draws of 4,800 vertices (75 KB each, near 5 MB in all: more than
+        // the stream the backend copies them through), each a cell of its own
+        // colour followed by degenerate triangles.
+        const int kCells = 8, kVertices = 4800;
+        m_Device->SetRenderState(D3DRS_ZENABLE, 0);
+        m_Device->SetRenderState(D3DRS_LIGHTING, 0);
+        m_Device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        m_Device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        auto colorOf = [](int cell) {
+            uint32_t c = static_cast<uint32_t>(cell);
+            return 0xFF000000u | (c * 4) << 16 | (255 - c * 4) << 8 | ((c * 37) & 0xFF);
+        };
+        std::vector<ClipVertex> v(kVertices);
+        for (int cell = 0; cell < kCells * kCells; ++cell)
+        {
+            float left = -1.0f + 0.25f * static_cast<float>(cell % kCells), top = 1.0f - 0.25f * static_cast<float>(cell / kCells);
+            float right = left + 0.25f, bottom = top - 0.25f;
+            D3DCOLOR c = colorOf(cell);
+            const ClipVertex corners[6] = { { left, top, 0.5f, c },  { right, top, 0.5f, c }, { left, bottom, 0.5f, c },
+                                            { left, bottom, 0.5f, c }, { right, top, 0.5f, c }, { right, bottom, 0.5f, c } };
+            std::fill(v.begin(), v.end(), ClipVertex{ left, top, 0.5f, c });
+            std::copy(std::begin(corners), std::end(corners), v.begin());
+            ASSERT_EQ(m_Device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kVertices / 3, v.data(), sizeof(ClipVertex)), S_OK);
+        }
+        std::vector<D3DCOLOR> pixels = m_Test.ReadPixels();
+        ASSERT_EQ(pixels.size(), 64u * 64u);
+        for (int cell = 0; cell < kCells * kCells; ++cell)
+        {
+            int x = (cell % kCells) * 8 + 4, y = (cell / kCells) * 8 + 4;
+            EXPECT_EQ(pixels[static_cast<size_t>(y * 64 + x)], colorOf(cell)) << "cell " << cell;
+        }
     }
 
     // ---------------------------------------------------------------- texture copies
