@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,10 +131,14 @@ protected:
         sys::CreateDirectories("data\\models");
         ASSERT_TRUE(CMS3DWriter::WriteFile(kModelPath, WalkingBox()));
         ASSERT_TRUE(LoadAnimatedHuman(0, kModelPath, kCrowdType)) << Log();
+        m_Device.Device()->BeginScene();   // the draws run inside a frame's scene
+        m_InScene = true;
     }
 
     void TearDown() override
     {
+        if (m_InScene)
+            m_Device.Device()->EndScene();
         for (int slot = 0; slot < kMaxAnimatedHumans; ++slot)
             ReleaseAnimatedHumanResources(slot);
         for (int i = 0; i < kMaxEntityRenderRecords; ++i)
@@ -176,6 +181,7 @@ protected:
     CGraphicsTestDevice                        m_Device;
     ID3DXEffect*                               m_pEffect = nullptr;
     std::vector<std::unique_ptr<CCrowdEntity>> m_Entities;
+    bool                                       m_InScene = false;
 
 private:
     IDirect3DDevice9*     m_SavedDevice = nullptr;
