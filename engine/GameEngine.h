@@ -296,6 +296,33 @@ extern uint8_t  g_bArmyBuilderShown;    // set while the army builder is open (m
 // The frame's character render pass with its scene filled (engine/GameHooksDrawing.cpp).
 void RenderCharacterPassForFrame();
 
+// The frame's passes that draw the entities into a target of their own, in
+// the HDR frame's order (engine/GameEngineFrame.cpp). The frame calls
+// RenderEntitiesForFramePass for each where its order puts it, and the pass
+// draws into the target the frame has for it; a pass that owns its target
+// (the near shadow map, the terrain's self-shadow map, the particles' height
+// texture, the interior shadow atlas, each environment-map face) hands it to
+// RenderEntitiesIntoTarget, which binds it, draws the entities with the
+// pass's flags and puts the previous target back. Without a target nothing
+// is drawn and the log says so once for that pass.
+enum EntityFramePass : int32_t
+{
+    ENTITY_PASS_NEAR_SHADOW         = 0,
+    ENTITY_PASS_EARLY_DEPTH         = 1,
+    ENTITY_PASS_WATER_REFLECTION    = 2,
+    ENTITY_PASS_ENVIRONMENT_MAP     = 3,
+    ENTITY_PASS_INTERIOR_SHADOWS    = 4,
+    ENTITY_PASS_INTERIOR_LIGHTS     = 5,
+    ENTITY_PASS_PARTICLE_HEIGHT     = 6,
+    ENTITY_PASS_TERRAIN_SELF_SHADOW = 7,
+    ENTITY_PASS_COUNT               = 8,
+};
+void RenderEntitiesForFramePass(int32_t pass);
+void RenderEntitiesIntoTarget(int32_t pass, IDirect3DSurface9* target);
+// True while the terrain's self-shadow map draws its entities (the entity
+// passes then draw only the types that shade the terrain).
+bool EntityPassDrawsTerrainSelfShadow();
+
 // The share of a time in a reference time, in percent; 0 when the reference is 0.
 double TimingShare(double value, double reference);
 extern IDirect3DTexture9* g_pReferenceTexture;   // "data\textures\Reference.bmp", one white texel

@@ -3,6 +3,7 @@
 // statistics, the timing diagnostics and the view matrices.
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
+#include "models/MS3DAnimatedModel.h"
 #include "models/TextureBank.h"
 #include "render/ImposterSystem.h"
 #include "ui/GUI.h"
@@ -86,10 +87,49 @@ namespace
     }
 
     // The passes of the HDR frame that other folders draw, each through its
-    // owner's published function.
-    void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
+    // owner's published function. The passes that draw entities into a
+    // target of their own stand where the frame's order puts them: the early
+    // depth pass before SSAO, the water reflection with the projective
+    // textures, the terrain's self-shadow map and the near shadow map inside
+    // the terrain frame, the interior-light shadow maps and the interior pass
+    // after the humans, the particles' height texture before the GPU
+    // particles; the environment map follows the present.
+    void RenderGPUParticlesPass()
+    {
+        RenderEntitiesForFramePass(ENTITY_PASS_PARTICLE_HEIGHT);
+        RenderGPUParticles(&g_Engine, 0, 0);
+    }
+    void RenderEarlyDepthPass() { RenderEntitiesForFramePass(ENTITY_PASS_EARLY_DEPTH); }
+    void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
+    void RenderTerrainFrameShadowsPass()
+    {
+        RenderEntitiesForFramePass(ENTITY_PASS_TERRAIN_SELF_SHADOW);
+        RenderEntitiesForFramePass(ENTITY_PASS_NEAR_SHADOW);
+    }
+    void RenderInteriorLightingPass()
+    {
+        if (gv_render_interior_shadows >= 1.0f)
+            RenderEntitiesForFramePass(ENTITY_PASS_INTERIOR_SHADOWS);
+        RenderEntitiesForFramePass(ENTITY_PASS_INTERIOR_LIGHTS);
+    }
     void RenderNonHumanEntitiesPass() { RenderAllGPUEntities(false, false, false, -1, false, false, false); }
-    void RenderHumanEntitiesPass() { RenderAllGPUHumans(false, false, false, -1, false, false); }
+    // The humans, then the crowds of the instanced human slots that hold a
+    // model. Every update advances the slot's clock, so only the first set's
+    // update hands it the frame's time.
+    void RenderHumanEntitiesPass()
+    {
+        RenderAllGPUHumans(false, false, false, -1, false, false);
+        for (int32_t slot = 0; slot < kMaxAnimatedHumans; ++slot)
+        {
+            if (!g_AnimatedHumans[slot].m_pAnimationBuffer)
+                continue;
+            for (int32_t set = 0; set < AnimatedHumanSlot::kInstanceSets; ++set)
+            {
+                UpdateInstancedAnimationBuffer(slot, set, set == 0 ? static_cast<float>(g_FrameStep) : 0.0f);
+                RenderInstancedAnimatedHumans(slot, set, false);
+            }
+        }
+    }
     void RenderRobotsPass() { RenderRobots(&g_Engine); }
 
     void InstallHDRFramePasses()
@@ -103,6 +143,10 @@ namespace
         g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderRobotsPass;
         g_HDRFramePasses[HDR_PASS_ROBOTS] = RenderRobotsPass;
         g_HDRFramePasses[HDR_PASS_CHARACTERS] = RenderCharacterPassForFrame;
+        g_HDRFramePasses[HDR_PASS_EARLY_Z] = RenderEarlyDepthPass;
+        g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
+        g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainFrameShadowsPass;
+        g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
@@ -159,6 +203,142 @@ namespace
                       static_cast<int32_t>(y) };
         font->DrawText(nullptr, text, -1, &area, DT_NOCLIP, 0xFFFFFFFF);
     }
+}
+
+namespace
+{
+    // One frame pass that draws entities into its own target: its name for
+    // the log, the flags it hands both routines, and whether it draws the
+    // humans too (the terrain's self-shadow map and the particles' height
+    // texture draw only the other entities).
+    struct EntityFramePassRow
+    {
+        const char*     name;
+        EntityPassFlags flags;
+        bool            humans;
+    };
+
+    EntityPassFlags Flags(bool shadow, bool earlyDepth, bool reflection, bool interiorPass, bool cubeMap,
+                          bool heightTexture)
+    {
+        EntityPassFlags flags;
+        flags.shadow = shadow;
+        flags.earlyDepth = earlyDepth;
+        flags.reflection = reflection;
+        flags.interiorPass = interiorPass;
+        flags.cubeMap = cubeMap;
+        flags.heightTexture = heightTexture;
+        return flags;
+    }
+
+    const EntityFramePassRow kEntityFramePasses[ENTITY_PASS_COUNT] = {
+        { "near shadow map", Flags(true, false, false, false, false, false), true },
+        { "early depth", Flags(false, true, false, false, false, false), true },
+        { "water reflection", Flags(false, false, true, false, false, false), true },
+        { "environment map", Flags(false, false, false, false, true, false), true },
+        { "interior-light shadow maps", Flags(true, false, false, true, false, false), true },
+        { "interior lights", Flags(false, false, false, true, false, false), true },
+        { "particle height", Flags(false, false, false, false, false, true), false },
+        { "terrain self-shadow", Flags(true, false, false, false, false, false), false },
+    };
+
+    // The interior-light shadow maps hand the light's index; only the first
+    // ten lights of the table can have one.
+    const int kMaxShadowedInteriorLights = 10;
+
+    bool s_EntityPassTargetReported[ENTITY_PASS_COUNT] = {};
+    bool s_DrawingTerrainSelfShadow = false;
+
+    void DrawEntityFramePass(const EntityFramePassRow& row, int32_t light)
+    {
+        const EntityPassFlags& f = row.flags;
+        RenderAllGPUEntities(f.shadow, f.earlyDepth, f.reflection, light, f.interiorPass, f.cubeMap,
+                             f.heightTexture);
+        if (row.humans)
+            RenderAllGPUHumans(f.shadow, f.earlyDepth, f.reflection, light, f.interiorPass, f.cubeMap);
+    }
+
+    void DrawEntityFramePassRow(int32_t pass)
+    {
+        const EntityFramePassRow& row = kEntityFramePasses[pass];
+        if (pass != ENTITY_PASS_INTERIOR_SHADOWS)
+        {
+            DrawEntityFramePass(row, -1);
+            return;
+        }
+        for (int32_t light = 0; light < g_LightCount && light < kMaxShadowedInteriorLights; ++light)
+            if (g_LightRecords[light].active && g_LightRecords[light].castsShadow)
+                DrawEntityFramePass(row, light);
+    }
+
+    // The target a frame pass draws into, with a reference the caller
+    // releases; null while the frame has none. Only the water's reflection
+    // target is made so far; the near shadow map, the early depth target, the
+    // interior shadow atlas, the particles' height texture and the terrain's
+    // self-shadow map come with their passes, which then call
+    // RenderEntitiesIntoTarget themselves, and the environment map's faces are
+    // bound one by one by RenderToEnvMap.
+    IDirect3DSurface9* EntityFramePassTarget(int32_t pass)
+    {
+        IDirect3DSurface9* surface = nullptr;
+        IDirect3DTexture9* texture = pass == ENTITY_PASS_WATER_REFLECTION ? g_WaterTextures[kWaterReflectionTarget]
+                                                                          : nullptr;
+        if (texture && FAILED(texture->GetSurfaceLevel(0, &surface)))
+        {
+            g_Console.Printf("CGameEngine::[Unable to take the %s target's surface]", kEntityFramePasses[pass].name);
+            surface = nullptr;
+        }
+        return surface;
+    }
+}
+
+void RenderEntitiesForFramePass(int32_t pass)
+{
+    if (pass < 0 || pass >= ENTITY_PASS_COUNT)
+    {
+        g_Console.Printf("CGameEngine::[No entity frame pass %d]", pass);
+        return;
+    }
+    IDirect3DSurface9* target = EntityFramePassTarget(pass);
+    RenderEntitiesIntoTarget(pass, target);
+    if (target)
+        target->Release();
+}
+
+void RenderEntitiesIntoTarget(int32_t pass, IDirect3DSurface9* target)
+{
+    if (pass < 0 || pass >= ENTITY_PASS_COUNT)
+    {
+        g_Console.Printf("CGameEngine::[No entity frame pass %d]", pass);
+        return;
+    }
+    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    if (!target || !device)
+    {
+        if (!s_EntityPassTargetReported[pass])
+            WriteLogLine("CGameEngine::[No %s target yet: its entities are not drawn]", kEntityFramePasses[pass].name);
+        s_EntityPassTargetReported[pass] = true;
+        return;
+    }
+    IDirect3DSurface9* saved = nullptr;
+    if (FAILED(device->GetRenderTarget(0, &saved)) || FAILED(device->SetRenderTarget(0, target)))
+    {
+        g_Console.Printf("CGameEngine::[Unable to bind the %s target; its entities are not drawn]",
+                         kEntityFramePasses[pass].name);
+        if (saved)
+            saved->Release();
+        return;
+    }
+    s_DrawingTerrainSelfShadow = pass == ENTITY_PASS_TERRAIN_SELF_SHADOW;
+    DrawEntityFramePassRow(pass);
+    s_DrawingTerrainSelfShadow = false;
+    device->SetRenderTarget(0, saved);
+    saved->Release();
+}
+
+bool EntityPassDrawsTerrainSelfShadow()
+{
+    return s_DrawingTerrainSelfShadow;
 }
 
 double TimingShare(double value, double reference)
@@ -269,6 +449,7 @@ void CGameEngine::Render()
         return;
     ++m_RenderedFrames;
     RenderToEnvMap(gv_sphere_reflection_test >= 4.0f);
+    RenderEntitiesForFramePass(ENTITY_PASS_ENVIRONMENT_MAP);
     g_TimingValues[kTimeRender] = GetTimerTime() - t0;
     SampleTimingDiagnostics();
     if (gv_simulated_render_lag_ms > 0.0f)

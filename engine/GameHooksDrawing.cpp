@@ -4,8 +4,10 @@
 #include "entities/EntityDrawing.h"
 #include "entities/EntityHud.h"
 #include "models/CharacterRenderPass.h"
+#include "models/MS3DAnimatedModel.h"
 
 #include "engine/D3DFont.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineTimer.h"
 #include "engine/Oculus.h"
@@ -17,6 +19,7 @@
 #include "render/HDRFrame.h"
 #include "render/HDRFrameHooks.h"
 #include "render/Lights.h"
+#include "render/ParticleRing.h"
 #include "render/VisibilityCells.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
@@ -71,6 +74,7 @@ namespace
         s->caustics = CurrentCaustics(now);
         s->microDetail = g_Engine.m_pEngineTextures[kTexMicroDetail];
         s->cubeMap = g_Engine.m_pEnvironmentCubeMap;
+        s->terrainSelfShadow = EntityPassDrawsTerrainSelfShadow();
     }
 }
 
@@ -185,3 +189,38 @@ void RenderCharacterPassForFrame()
     }
     RenderGPUCharacters();
 }
+
+// The instanced crowd humans read the same camera as the entity passes; a
+// shot sounds through the sound engine and leaves a spark in the particle
+// ring. The scene has no transient lights yet, so a shot lights nothing.
+namespace
+{
+    const D3DXVECTOR3 kShotSparkColour(1.0f, 0.25f, 0.2f);
+    const float       kShotSparkDecay = 0.9f;
+
+    void ReadAnimatedHumanScene(AnimatedHumanScene* s)
+    {
+        EntityPassScene entity;
+        ReadEntityScene(&entity);
+        s->view = entity.view;
+        s->projection = entity.projection;
+        s->shadowViewProjection = entity.sunShadowViewProjection;
+        s->cameraPosition = entity.cameraPosition;
+        s->colourMap = entity.defaultTexture;
+        s->lowShaderQuality = gv_o_shader_quality == 0.0f;
+        s->humansEnabled = gv_o_humans != 0.0f;
+    }
+
+    void PlayShotCue(const char* cue, const D3DXVECTOR3& position) { g_Engine.m_XAudio.Play3DCue(cue, &position); }
+
+    void AddShotSpark(const D3DXVECTOR3& p)
+    {
+        AddParticleRingEntry(g_ParticleRing, p.x, p.y, p.z, kShotSparkColour.x, kShotSparkColour.y,
+                             kShotSparkColour.z, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, kShotSparkDecay, 0, 0.0f,
+                             nullptr);
+    }
+}
+
+constexpr AnimatedHumanServices kGameAnimatedHumanServices = { &ReadAnimatedHumanScene, &PlayShotCue, &AddShotSpark,
+                                                               nullptr };
+constinit AnimatedHumanServices g_AnimatedHumanServices = kGameAnimatedHumanServices;

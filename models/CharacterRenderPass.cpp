@@ -8,6 +8,7 @@
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
+#include "models/MS3DAnimatedModel.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -354,7 +355,8 @@ void RenderGPUCharacters()
 
     if (!scene.m_bWarRoom)
         for (int index = 0; index < kMaxEntityRenderRecords; ++index)
-            if (g_EntityRenderRecords[index].m_nKind != kKindFree)
+            if (g_EntityRenderRecords[index].m_nKind != kKindFree &&
+                g_EntityRenderRecords[index].m_nKind != kCrowdHumanRecordKind)   // drawn by the crowds, not a volume
                 DrawRenderRecord(effect, scene, index);
 
     device->SetFVF(savedFvf);

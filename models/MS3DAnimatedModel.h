@@ -8,11 +8,20 @@
 // buffers carry the position and heading of each human, and one draw shows a
 // chosen frame for every instance. Key times are in frames.
 //
-// The game keeps one model on its own and a table of 16 human slots; nothing
-// in the game loads a model into them, so they stay empty until the game
-// exits, and the instanced update and draws have nothing to do. The slot's
-// Direct3D resources are released (ReleaseAnimatedHumanResources) when the
-// device goes.
+// The game keeps one model on its own and a table of 16 human slots. A slot
+// is filled by LoadAnimatedHuman: the model is read, bound to the entity type
+// whose humans it draws, and every frame of its animation is baked into the
+// slot's animation buffer (48-byte vertices, one run of triangle corners a
+// frame; the index buffer counts them through, so a frame is drawn from its
+// start index). Each frame UpdateInstancedAnimationBuffer advances the
+// slot's clock and writes one 32-byte instance for every crowd-human entity
+// render record (kind kCrowdHumanRecordKind) whose owner is a live entity of
+// the slot's type (instance set 1: records with a team; set 0: the rest); RenderInstancedAnimatedHumans draws
+// them all in one instanced draw with the entity effect, and
+// RenderAnimatedHumans draws each human on its own. The slot's Direct3D
+// resources are released (ReleaseAnimatedHumanResources) when the device
+// goes. A buffer that cannot be created or locked leaves the slot empty and
+// says so in the log; the game goes on.
 //
 // Lifetime: constructed before the game starts, destroyed at exit in reverse
 // order. Threads: main thread only.
@@ -117,6 +126,7 @@ static_assert(sizeof(HumanAnimationVertex) == 48, "animation vertex stride");
 struct AnimatedHumanSlot
 {
     static const int kInstanceSets = 2;
+    static const int kMaxInstances = 255;          // one per entity render record
 
     CMS3DAnimatedModel      m_Model;
     int32_t                 m_InstanceCount[kInstanceSets] = {};
@@ -125,12 +135,60 @@ struct AnimatedHumanSlot
     IDirect3DVertexBuffer9* m_pInstanceBuffer[kInstanceSets] = {};
     IDirect3DVertexBuffer9* m_pAnimationBuffer = nullptr;
     IDirect3DIndexBuffer9*  m_pIndexBuffer = nullptr;
+    int32_t                 m_EntityType = -1;       // the humans this slot draws, -1 none
+    int32_t                 m_VerticesPerFrame = 0;  // triangle corners of one baked frame
+    D3DXVECTOR3             m_vBakeOffset = D3DXVECTOR3(0.0f, 0.0f, 0.0f);   // added before the bake's scale
+    HumanInstance           m_Instances[kInstanceSets][kMaxInstances] = {};  // last written, per set
 };
 
-const int kMaxAnimatedHumans = 16;
+const int   kMaxAnimatedHumans = 16;
+const int32_t kCrowdHumanRecordKind = 6;        // an entity render record that places a crowd human
+const int   kMaxAnimatedHumanFrames = 512;      // frames a slot bakes at most
+const float kAnimatedHumanBakeScale = 0.1475f;  // model units to world units
+const float kAnimatedHumanClockRate = 1.175f;   // frames advanced per unit of frame time
+const int   kAnimatedHumanHeldSlot = 3;         // a slot whose clock stands at one frame
+const float kAnimatedHumanHeldFrame = 40.0f;
+const float kHumanShotAudibleDistance = 150.0f;
 
 extern CMS3DAnimatedModel g_AnimatedHumanModel;
 extern AnimatedHumanSlot  g_AnimatedHumans[kMaxAnimatedHumans];
+
+// What the instanced humans read of the frame, and the effects a shot asks
+// of the layers above (sound, particles, lights). The program fills the
+// table (kGameAnimatedHumanServices, engine/GameHooksDrawing.cpp); a test
+// assigns its own and puts the game's back when it ends. A null shot-light
+// entry means the scene has no transient lights.
+struct AnimatedHumanScene
+{
+    D3DXMATRIX         view;
+    D3DXMATRIX         projection;
+    D3DXMATRIX         shadowViewProjection;   // the shadow pass's light matrix
+    D3DXVECTOR3        cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    IDirect3DTexture9* colourMap = nullptr;      // the humans' skin
+    bool               lowShaderQuality = false; // gv_o_shader_quality 0
+    bool               humansEnabled = true;     // gv_o_humans not 0
+
+    AnimatedHumanScene();
+};
+
+struct AnimatedHumanServices
+{
+    void (*m_pfnReadScene)(AnimatedHumanScene* scene);
+    void (*m_pfnPlay3DCue)(const char* cue, const D3DXVECTOR3& position);
+    void (*m_pfnAddShotParticle)(const D3DXVECTOR3& position);
+    void (*m_pfnAddShotLight)(const D3DXVECTOR3& position);
+};
+
+extern AnimatedHumanServices       g_AnimatedHumanServices;
+extern const AnimatedHumanServices kGameAnimatedHumanServices;
+
+// Reads the model into the slot, binds it to the entity type and bakes its
+// frames; false (logged) when the file or a buffer fails, the slot then
+// empty.
+bool LoadAnimatedHuman(int32_t slot, const char* path, int32_t entityType);
+// Bakes every frame of the slot's model into its animation and index
+// buffers; false (logged) on a buffer failure.
+bool BakeAnimatedHumanFrames(int32_t slot);
 
 // Empties the slot's model and releases its four Direct3D resources.
 void ReleaseAnimatedHumanResources(int32_t slot);

@@ -10,6 +10,9 @@
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
 #include "world/WeaponDefinition.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "platform/system/Paths.h"
 
 #include <SDL2/SDL.h>
 
@@ -181,6 +184,7 @@ namespace
 
 void RunTestRoundHook()
 {
+    RunTestEntitySceneHook();
     if (s_Round.state == kHookUnread)
         ReadVariable();
     if (s_Round.state == kHookStarting)
@@ -197,5 +201,157 @@ void RunTestRoundHook()
     {
         LogPlayer(PhaseName(s_Phase));
         EnterPhase(static_cast<PlayPhase>(s_Phase + 1));
+    }
+}
+
+namespace
+{
+    enum SceneState { kSceneUnread, kSceneOff, kSceneWaiting, kSceneEmpty, kScenePlaced, kSceneShown, kSceneDone };
+
+    const int32_t kSceneSoldierType = kVigilanteType;
+    const int32_t kSceneVehicleType = 10;            // the tank
+    const double  kSceneSettleMs = 1500.0;           // frames for the picture to settle before it is announced
+    const D3DXVECTOR3 kSceneEye(0.0f, kGround + 2.0f, -560.0f);
+    const D3DXVECTOR3 kSceneSoldier(-3.0f, kGround, -546.0f);
+    const D3DXVECTOR3 kSceneVehicle(4.0f, kGround, -544.0f);
+    const float   kSceneMarkHeight = 1.0f;           // the logged point stands this far above the feet
+    const char    kFirstShot[] = "data\\screenshots\\Skarnhold_Screenshot0.bmp";
+    const char    kSecondShot[] = "data\\screenshots\\Skarnhold_Screenshot1.bmp";
+
+    struct EntityScene
+    {
+        SceneState state = kSceneUnread;
+        double     seconds = 0.0;
+        double     firstTime = 0.0;
+        double     stateTime = 0.0;
+        int32_t    soldier = -1;
+        int32_t    vehicle = -1;
+    };
+
+    EntityScene s_Scene;
+
+    void EnterScene(SceneState state)
+    {
+        s_Scene.state = state;
+        s_Scene.stateTime = GetTimerTime();
+    }
+
+    void ReadSceneVariable()
+    {
+        const char* text = getenv(kTestEntitySceneVariable);
+        s_Scene.state = kSceneOff;
+        if (!text)
+            return;
+        double seconds = 0.0;
+        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 600.0)
+        {
+            g_Console.Printf("CGameWorld::[Entity scene: '%s' is not a number of seconds; no scene]", text);
+            return;
+        }
+        s_Scene.seconds = seconds;
+        s_Scene.firstTime = GetTimerTime();
+        EnterScene(kSceneWaiting);
+    }
+
+    // Looking straight along +z, level, from the scene's eye.
+    void HoldSceneView()
+    {
+        g_Engine.m_vViewPosition = -kSceneEye;
+        g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+
+    void FinishScene(const char* line)
+    {
+        g_Console.Printf("CGameWorld::[Entity scene: %s]", line);
+        EnterScene(kSceneDone);
+        g_Engine.SetEngineState(ENGINE_STATE_EXITING);
+    }
+
+    void PlaceSceneEntities()
+    {
+        CBaseEntity* soldier = SpawnTeamEntity(-1, kSceneSoldierType, kSceneSoldier.x, kSceneSoldier.y,
+                                               kSceneSoldier.z, 0, false);
+        CBaseEntity* vehicle = SpawnTeamEntity(-1, kSceneVehicleType, kSceneVehicle.x, kSceneVehicle.y,
+                                               kSceneVehicle.z, 0, false);
+        if (!soldier || !vehicle)
+        {
+            FinishScene("the soldier and the vehicle could not be spawned; exiting");
+            return;
+        }
+        s_Scene.soldier = soldier->m_ID;
+        s_Scene.vehicle = vehicle->m_ID;
+        EnterScene(kScenePlaced);
+    }
+
+    // Where a point a little above the entity's feet falls on the screen, in
+    // the frame's view and projection.
+    bool ScreenPoint(int32_t slot, int* x, int* y)
+    {
+        const CBaseEntity* entity = slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        if (!entity || !device)
+            return false;
+        D3DVIEWPORT9 viewport = {};
+        device->GetViewport(&viewport);
+        const D3DXMATRIX identity = IdentityMatrix();
+        const D3DXVECTOR3 mark = entity->m_vPosition + D3DXVECTOR3(0.0f, kSceneMarkHeight, 0.0f);
+        D3DXVECTOR3 screen;
+        D3DXVec3Project(&screen, &mark, &viewport, &g_matProjection, &g_matView, &identity);
+        *x = static_cast<int>(screen.x);
+        *y = static_cast<int>(screen.y);
+        return true;
+    }
+
+    void AnnounceSceneEntities()
+    {
+        int sx = 0, sy = 0, vx = 0, vy = 0;
+        if (!ScreenPoint(s_Scene.soldier, &sx, &sy) || !ScreenPoint(s_Scene.vehicle, &vx, &vy))
+        {
+            FinishScene("the soldier or the vehicle is gone; exiting");
+            return;
+        }
+        g_Console.Printf("CGameWorld::[Entity scene: soldier at pixel (%d, %d), vehicle at pixel (%d, %d)]", sx, sy,
+                         vx, vy);
+        EnterScene(kSceneShown);
+    }
+}
+
+void RunTestEntitySceneHook()
+{
+    if (s_Scene.state == kSceneUnread)
+        ReadSceneVariable();
+    if (s_Scene.state == kSceneOff || s_Scene.state == kSceneDone)
+        return;
+    HoldSceneView();
+    const double now = GetTimerTime();
+    if (now - s_Scene.firstTime > s_Scene.seconds * 1000.0)
+    {
+        FinishScene("out of time; exiting");
+        return;
+    }
+    const bool settled = now - s_Scene.stateTime >= kSceneSettleMs;
+    switch (s_Scene.state)
+    {
+    case kSceneWaiting:
+        if (g_FadeAlpha <= 0.0f && settled)
+        {
+            g_Console.Printf("CGameWorld::[Entity scene: empty view]");
+            EnterScene(kSceneEmpty);
+        }
+        break;
+    case kSceneEmpty:
+        if (sys::FileExists(kFirstShot))
+            PlaceSceneEntities();
+        break;
+    case kScenePlaced:
+        if (settled)
+            AnnounceSceneEntities();
+        break;
+    case kSceneShown:
+        if (sys::FileExists(kSecondShot))
+            FinishScene("done; exiting");
+        break;
+    default:
+        break;
     }
 }

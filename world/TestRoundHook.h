@@ -15,10 +15,25 @@
 // The round's units stand in for the city's population, which the world
 // start places once it is built.
 //
+// A second hook, for the entity screenshot: when SKARNHOLD_TEST_ENTITY_SCENE
+// holds a number of seconds (1 to 600), the world updates hold the view still
+// over the ground once the picture has faded in and log "Entity scene: empty
+// view"; once the game's first screenshot
+// ("data\screenshots\Skarnhold_Screenshot0.bmp") exists they place one
+// soldier and one tank in front of the view, and a moment later log where
+// each stands on the screen ("Entity scene: soldier at pixel (x, y), vehicle
+// at pixel (x, y)"); once the second screenshot exists they log "Entity
+// scene: done; exiting" and exit the program. The two pictures differ where
+// the entities stand. When the seconds run out first, the hook logs so and
+// exits. The entities stand in for the city's population until the world
+// start places it.
+//
 // Threads: main thread only, from the world update.
 #pragma once
 
 const char kTestRoundVariable[] = "SKARNHOLD_TEST_ROUND";
+const char kTestEntitySceneVariable[] = "SKARNHOLD_TEST_ENTITY_SCENE";
 
-// From the start of every world update.
+// From the start of every world update; runs the entity-scene hook too.
 void RunTestRoundHook();
+void RunTestEntitySceneHook();

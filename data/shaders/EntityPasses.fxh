@@ -1,6 +1,10 @@
 // EntityPasses.fxh: the techniques of the entity pass (every non-human
 // entity model), the entity render-to-texture and their parameters. The
-// robot effect includes it after Common.fxh.
+// robot effect includes it after Common.fxh, and the parameters both share
+// (the four matrices and the joints, the light and material blocks, the
+// camera, the ambient colour, the model maps) are declared here once. Their
+// defaults are the robot scene's, which sets them the same way; the entity
+// passes set every one of them before they draw.
 //
 // A vertex is skinned by up to four of the 36 joint matrices (weights in
 // TEXCOORD1, joint numbers as floats in TEXCOORD2; a vertex without weights
@@ -26,12 +30,12 @@ float3   gGPUCharacterTranslation = { 0, 0, 0 };
 float    fGPUCharacterScale = 0.225;
 float    fCharacterPreTransformMultScale = 1.0;
 float    gGlobalShadowBias = 0.000025;
-float3   light.dir = { 0, 1, 0 };
-float4   light.ambient = { 0.3, 0.3, 0.3, 1 };
+float3   light.dir = { 1, 1, 1 };
+float4   light.ambient = { 1, 1, 1, 1 };
 float4   light.specular = { 1, 1, 1, 1 };
 float3   gGPUCharacterLightVector = { 0, 1, 0 };
 float4   gGPUCharacterLightColor = { 0.3, 0.3, 0.3, 1 };
-float4   globalAmbient = { 0.3, 0.3, 0.3, 1 };
+float4   globalAmbient = { 0.2, 0.2, 0.2, 1 };
 float    gVehicleHeadlightScaleFactor = 0.0;
 float    gVehicleBrakelightScaleFactor = 0.0;
 float3   gLuminosityColor = { 0, 0, 0 };
@@ -44,7 +48,7 @@ float    specularModifier = 31.0;
 float4   SecondLightDir = { 0, -1, 0, 0 };
 float    gFogCutoffInMeters = 30000.0;
 float    gSnowBlendValue = 0.0;
-float3   cameraPos = { 0, 0, 0 };
+float3   cameraPos;
 float    gWaterHeight = 1523.5;
 float    texCoordTranslate = 0.0;
 bool     doCivilianShirtColoring = false;   // never for these models
@@ -54,11 +58,11 @@ float4   interiorLightShadowMapExtents[10];
 float4x4 interiorShadowMapMatrices[10];
 int      interiorLightTextureProjectionMasks[10];
 int      interiorLightCount = 0;
-float4   material.ambient = { 1, 1, 1, 1 };
-float4   material.diffuse = { 1, 1, 1, 1 };
-float4   material.emissive = { 0, 0, 0, 1 };
-float4   material.specular = { 1, 1, 1, 1 };
-float    material.shininess = 32.0;
+float4   material.ambient = { 0.275, 0.275, 0.275, 0.275 };
+float4   material.diffuse = { 0.8, 0.8, 0.8, 0.8 };
+float4   material.emissive = { 0, 0, 0, 0 };
+float4   material.specular = { 0.4, 0.4, 0.4, 0.4 };
+float    material.shininess = 40.0;
 
 texture  colorMapTexture;
 texture  normalMapTexture;

@@ -466,3 +466,85 @@ technique RenderHuman_SkinShader { pass P0 { VertexShader = VS_Human; PixelShade
 technique RenderHuman_SkinShader_SelfShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkinSelfShadow; } }
 technique RenderHuman_SkinShader2Lights { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin2Lights; } }
 technique RenderHuman_SkinShader2Lights_SelfShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanSkin2LightsSelfShadow; } }
+
+// The instanced crowd humans: frames baked on the CPU into plain vertices
+// (position, texture coordinate, normal, tangent), placed per instance by
+// TEXCOORD1 (position) and TEXCOORD2 (the heading's rotation: cos, sin,
+// -sin, cos), or, one at a time, by humanTransformMatrix. Lit by gLightDir
+// over the colour map; the shadow technique writes the light depth through
+// worldViewProjectionMatrix (the game puts the light's matrix there).
+float4x4 humanTransformMatrix;
+float4x4 shadowMatrix;
+float4   gWorldPos = { 0, 0, 0, 1 };
+float    gTexCoordAnimation = 0.0;
+
+glsl
+{
+vec3 InstanceTurn(vec3 v, vec4 turn)
+{
+    return vec3(v.x * turn.x + v.z * turn.z, v.y, v.x * turn.y + v.z * turn.w);
+}
+
+vec4 ShadeCrowdHuman(vec2 uv, vec3 normal, bool low)
+{
+    vec4 albedo = texture(s_ColorMap, uv);
+    float diffuse = max(dot(normalize(normal), normalize(gLightDir)), 0.0);
+    if (low)
+        return vec4(albedo.rgb * (globalAmbient.rgb + 0.6), 1.0);
+    return vec4(albedo.rgb * (globalAmbient.rgb + diffuse), 1.0);
+}
+}
+
+vertex VS_InstancedHuman
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out float v_Depth;
+    void main()
+    {
+        vec3 world = InstanceTurn(a_Position.xyz, a_TexCoord2) + a_TexCoord1.xyz;
+        gl_Position = RowTransform(world, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy + vec2(gTexCoordAnimation, 0.0);
+        v_Normal = InstanceTurn(a_Normal.xyz, a_TexCoord2);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+vertex VS_SingleHuman
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out float v_Depth;
+    void main()
+    {
+        vec3 world = RowTransform(a_Position.xyz, humanTransformMatrix).xyz;
+        gl_Position = RowTransform(world, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy + vec2(gTexCoordAnimation, 0.0);
+        v_Normal = RowTransformNormal(a_Normal.xyz, humanTransformMatrix);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+fragment PS_CrowdHuman
+{
+    in vec2 v_Uv; in vec3 v_Normal;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeCrowdHuman(v_Uv, v_Normal, false); }
+}
+fragment PS_CrowdHumanLow
+{
+    in vec2 v_Uv; in vec3 v_Normal;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = ShadeCrowdHuman(v_Uv, v_Normal, true); }
+}
+fragment PS_CrowdHumanDepth
+{
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(v_Depth, 0.0, 0.0, 1.0); }
+}
+
+technique InstancedAnimatedHumans { pass P0 { VertexShader = VS_InstancedHuman; PixelShader = PS_CrowdHuman; CullMode = None; } }
+technique InstancedAnimatedHumansShadow { pass P0 { VertexShader = VS_InstancedHuman; PixelShader = PS_CrowdHumanDepth; CullMode = None; } }
+technique AnimatedHuman { pass P0 { VertexShader = VS_SingleHuman; PixelShader = PS_CrowdHuman; CullMode = None; } }
+technique AnimatedHumanLow { pass P0 { VertexShader = VS_SingleHuman; PixelShader = PS_CrowdHumanLow; CullMode = None; } }

@@ -15,38 +15,30 @@
 //                                    the light's view and projection into
 //                                    worldViewProjectionMatrix for it
 //
+// The entity pass's techniques (every non-human entity model and the entity
+// render-to-texture) live in EntityPasses.fxh and are part of this effect.
+//
 // The light block (light.*) and the material block (material.*) are set by
 // the game once per device and once per frame. light.dir points towards the
 // light.
 #include "Common.fxh"
+#include "EntityPasses.fxh"
 
-float4x4 worldMatrix;
-float4x4 worldInverseTransposeMatrix;
-float4x4 worldViewProjectionMatrix;
-float4x4 viewMatrix;
+// The matrices, the light and material blocks, the camera, the ambient colour
+// and the model maps are declared once in EntityPasses.fxh, which this
+// effect shares with the entity pass; what follows is the robots' own.
+
 float4x4 rotationWorldMatrix;
 float4x4 shadowMatrix;
 float4x4 g_mWorldView;
 float4x4 g_mViewToLightProj;
-float4x4 worldAnimationMatrices[36];
 
-float3   light.dir = { 1, 1, 1 };
 float3   light.pos = { 0, 0, 0 };
-float4   light.ambient = { 1, 1, 1, 1 };
 float4   light.diffuse = { 1, 1, 1, 1 };
-float4   light.specular = { 1, 1, 1, 1 };
 float    light.spotInnerCone = 1.5707964;
 float    light.spotOuterCone = 2.268928;
 float    light.radius = 150.0;
 
-float4   material.ambient = { 0.275, 0.275, 0.275, 0.275 };
-float4   material.diffuse = { 0.8, 0.8, 0.8, 0.8 };
-float4   material.emissive = { 0, 0, 0, 0 };
-float4   material.specular = { 0.4, 0.4, 0.4, 0.4 };
-float    material.shininess = 40.0;
-
-float3   cameraPos;
-float4   globalAmbient = { 0.2, 0.2, 0.2, 1 };
 float3   gWorldPos;
 float4   gShadowHeightOffsets;
 float4   gFogOfWarConstants;
@@ -60,17 +52,6 @@ float    gFPSMuzzleFlashAlpha = 0.0;
 float    gScanlineIntensity = 0.0;
 float    gTexCoordAnimation = 0.0;
 float    gIsRenderingMainMenuPlanet = 0.0;
-float    texCoordTranslate = 0.0;
-
-texture  colorMapTexture;
-texture  normalMapTexture;
-texture  specularMapTexture;
-texture  detailMapTexture;
-texture  cubeMapTexture;
-texture  selfShadowMapTexture;
-texture  DynamicLightingTexture;
-texture  dataMapTexture;
-texture  ambientApetureLightingTexture;
 
 sampler2D s_ColorMap = sampler_state
 {

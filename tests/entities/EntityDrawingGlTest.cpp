@@ -12,10 +12,14 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/system/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,22 @@ namespace
         "RenderHuman_SkinShader_SelfShadow", "RenderHuman_SkinShader2Lights",
         "RenderHuman_SkinShader2Lights_SelfShadow",
     };
+
+    const char* const kRobotSceneTechniques[] = { "MainMenuVisualization", "MainMenuVisualizationReflection",
+                                                   "SelfShadowMap" };
+
+    // The shipped robot effect in place of the fixture's entity-only one.
+    void CopyShippedRobotEffect()
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/robots.shader", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        FILE* out = sys::OpenFile("data\\shaders\\robots.shader", "wb");
+        ASSERT_NE(out, nullptr);
+        fwrite(text.str().data(), 1, text.str().size(), out);
+        fclose(out);
+    }
 
     int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
     int Brightness(D3DCOLOR c) { return Red(c) + static_cast<int>((c >> 8) & 0xFF) + static_cast<int>(c & 0xFF); }
@@ -261,4 +281,31 @@ TEST_F(EntityDrawingGl, AVehicleAndASoldierShowWhereTheyStand)
     EXPECT_NE(frame[32 * 64 + 49], kBackground) << "soldier";
     EXPECT_EQ(frame[32 * 64 + 32], kBackground) << "between them";
     EXPECT_EQ(frame[4 * 64 + 32], kBackground) << "above them";
+}
+
+// The game's robot effect is the one the entity passes draw with: it holds
+// every entity technique beside the robot scene's own, each shared
+// parameter once, with the robot scene's defaults.
+TEST_F(EntityDrawingGl, TheShippedRobotEffectHoldsTheEntityPassesBesideTheRobotScene)
+{
+    CopyShippedRobotEffect();
+    ID3DXEffect* shipped = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCreateEffectFromFileA(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0,
+                                                 nullptr, &shipped, &errors);
+    ASSERT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    for (const char* technique : kRobotSceneTechniques)
+        EXPECT_NE(shipped->GetTechniqueByName(technique), nullptr) << technique;
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    for (const char* technique : kEntityTechniques)
+    {
+        SetPlainValues(shipped);
+        EXPECT_GT(Drawn(Draw(shipped, technique, box)), 200) << technique;
+    }
+    D3DXVECTOR4 value;
+    ASSERT_EQ(shipped->GetVector("material.diffuse", &value), S_OK);
+    EXPECT_FLOAT_EQ(value.x, 0.8f);
+    ASSERT_EQ(shipped->GetVector("light.ambient", &value), S_OK);
+    EXPECT_FLOAT_EQ(value.x, 1.0f);
+    shipped->Release();
 }

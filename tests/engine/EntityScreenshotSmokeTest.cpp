@@ -1,0 +1,299 @@
+// The whole program under a virtual X server of the test's own, on the demo
+// data tree that the tools in tools/ make, with the entity-scene hook: the
+// game's own screenshot key (F5) pictures the view without entities, the hook
+// then places a soldier and a tank in front of it and says where they stand
+// on the screen, and a second picture shows drawn pixels there - the two
+// pictures differ where the entities stand.
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
+#include "world/TestRoundHook.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    const char* const kEmptyView = "Entity scene: empty view";
+    const char* const kPlacedAt = "Entity scene: soldier at pixel (";
+    const int kMark = 3;          // the compared square reaches this many pixels around each mark
+    const int kChanged = 30;      // a pixel changed when its channels moved by this much together
+
+    // Presses one key on the display through the X test extension, loaded
+    // at run time so that the tests need no X development files.
+    bool PressKey(const std::string& display, unsigned long keysym)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        bool pressed = false;
+        if (x11 && xtst)
+        {
+            auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+            auto keycode = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
+            auto flush = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFlush"));
+            auto closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+            auto motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+                dlsym(xtst, "XTestFakeMotionEvent"));
+            auto key = reinterpret_cast<int (*)(void*, unsigned int, int, unsigned long)>(
+                dlsym(xtst, "XTestFakeKeyEvent"));
+            void* connection = open && keycode && flush && closeDisplay && motion && key ? open(display.c_str())
+                                                                                        : nullptr;
+            if (connection)
+            {
+                // The pointer over the window gives it the keyboard.
+                motion(connection, -1, 512, 384, 0);
+                unsigned int code = keycode(connection, keysym);
+                key(connection, code, 1, 0);
+                flush(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                key(connection, code, 0, 0);
+                flush(connection);
+                closeDisplay(connection);
+                pressed = code != 0;
+            }
+        }
+        if (xtst)
+            dlclose(xtst);
+        if (x11)
+            dlclose(x11);
+        return pressed;
+    }
+
+    int RunTool(const std::string& tool, const std::string& source, const std::string& game)
+    {
+        pid_t pid = fork();
+        if (pid == 0)
+        {
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            execl(tool.c_str(), tool.c_str(), source.c_str(), game.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The demo data tree as scripts/play lays it out: the text sources of
+    // data/, the scripts beside the game, then what the generators make, the
+    // archive last.
+    bool LayOutGameTree(const std::string& game, std::string* error)
+    {
+        const fs::path source = SKARNHOLD_SOURCE_ROOT;
+        const fs::path tools = fs::path(SKARNHOLD_EXE).parent_path();
+        std::error_code failed;
+        fs::copy(source / "data", fs::path(game) / "data", fs::copy_options::recursive, failed);
+        for (const char* name : { "Credits.dat", "Config.cfg", "Settings.xml" })
+            fs::rename(fs::path(game) / "data" / name, fs::path(game) / name, failed);
+        if (failed)
+        {
+            *error = "copying the data tree: " + failed.message();
+            return false;
+        }
+        std::set<std::string> makers;
+        for (const fs::directory_entry& entry : fs::directory_iterator(source / "tools"))
+        {
+            const std::string name = entry.path().stem().string();
+            if (name.rfind("Make", 0) == 0 && entry.path().extension() == ".cpp" && name != "MakePackage")
+                makers.insert(name);
+        }
+        makers.insert("~MakePackage");   // sorts last
+        for (std::string name : makers)
+        {
+            if (name[0] == '~')
+                name.erase(0, 1);
+            if (RunTool((tools / name).string(), source.string(), game) != 0)
+            {
+                *error = name + " failed";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string ReadWhole(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string ReadLogs(const std::string& game)
+    {
+        std::string logs;
+        std::error_code failed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(game) / "data" / "LogFiles", failed))
+            logs += ReadWhole(entry.path());
+        return logs;
+    }
+
+
+    // A whole 24-bit BMP, its pixels top row first; empty when it is not one.
+    struct Picture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;   // 0x00RRGGBB
+    };
+
+    Picture ReadPicture(const std::string& bmp)
+    {
+        Picture picture;
+        if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
+            return picture;
+        uint32_t size = 0, offset = 0;
+        int32_t width = 0, height = 0;
+        uint16_t bits = 0;
+        memcpy(&size, bmp.data() + 2, 4);
+        memcpy(&offset, bmp.data() + 10, 4);
+        memcpy(&width, bmp.data() + 18, 4);
+        memcpy(&height, bmp.data() + 22, 4);
+        memcpy(&bits, bmp.data() + 28, 2);
+        if (size != bmp.size() || bits != 24 || width <= 0 || height == 0)
+            return picture;
+        const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+        const int rows = height < 0 ? -height : height;
+        if (offset + row * static_cast<size_t>(rows) > bmp.size())
+            return picture;
+        picture.width = width;
+        picture.height = rows;
+        picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
+        for (int y = 0; y < rows; ++y)
+        {
+            const int stored = height < 0 ? y : rows - 1 - y;   // bottom-up unless the height is negative
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + static_cast<size_t>(stored) * row;
+            for (int x = 0; x < width; ++x)
+                picture.pixels[static_cast<size_t>(y) * width + x] = p[x * 3] | (p[x * 3 + 1] << 8) | (p[x * 3 + 2] << 16);
+        }
+        return picture;
+    }
+
+    int Difference(uint32_t a, uint32_t b)
+    {
+        int sum = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        return sum;
+    }
+
+    // Pixels of the square around (x, y) that changed from one picture to
+    // the other; -1 when the square does not lie in both pictures.
+    int ChangedAround(const Picture& before, const Picture& after, int x, int y)
+    {
+        if (before.width != after.width || before.height != after.height || x - kMark < 0 || y - kMark < 0 ||
+            x + kMark >= before.width || y + kMark >= before.height)
+            return -1;
+        int changed = 0;
+        for (int dy = -kMark; dy <= kMark; ++dy)
+            for (int dx = -kMark; dx <= kMark; ++dx)
+            {
+                const size_t at = static_cast<size_t>(y + dy) * before.width + (x + dx);
+                changed += Difference(before.pixels[at], after.pixels[at]) >= kChanged ? 1 : 0;
+            }
+        return changed;
+    }
+
+    // Waits (polling, up to `seconds`) until `ready` holds.
+    template <class Ready> bool WaitFor(int seconds, Ready ready)
+    {
+        for (int tenth = 0; tenth < seconds * 10; ++tenth)
+        {
+            if (ready())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ready();
+    }
+
+    fs::path Shot(const std::string& game, int number)
+    {
+        return fs::path(game) / "data" / "screenshots" / ("Skarnhold_Screenshot" + std::to_string(number) + ".bmp");
+    }
+
+    // Presses the screenshot key until the numbered picture is written.
+    bool TakePicture(const std::string& display, const std::string& game, int number)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (!PressKey(display, 0xFFC2 /* F5 */))
+                return false;
+            if (WaitFor(30, [&] { return ReadPicture(ReadWhole(Shot(game, number))).width > 0; }))
+                return true;
+        }
+        return false;
+    }
+}
+
+TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
+{
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempRoot root;
+    std::string error;
+    ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
+    const std::vector<std::string> environment = {
+        "DISPLAY=" + display.Name(),
+        "SDL_VIDEODRIVER=x11",
+        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+        std::string(kTestEntitySceneVariable) + "=400",
+    };
+    ProgramRun run = StartProgram({}, root.Path(), environment);
+    const bool empty = WaitFor(300, [&] { return ReadLogs(root.Path()).find(kEmptyView) != std::string::npos; });
+    const bool first = empty && TakePicture(display.Name(), root.Path(), 0);
+    std::string logs;
+    const bool placed = first && WaitFor(120, [&] {
+        logs = ReadLogs(root.Path());
+        return logs.find(kPlacedAt) != std::string::npos;
+    });
+    const bool second = placed && TakePicture(display.Name(), root.Path(), 1);
+    if (!second)
+        kill(run.pid, SIGTERM);
+    const ProgramResult result = FinishProgram(run, 120);
+    if (result.output.find("Unable to create the game window") != std::string::npos)
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
+    if (result.output.find("XIO:  fatal IO error") != std::string::npos)
+        GTEST_SKIP() << "the virtual display went away under the game:\n" << result.output;
+    logs = ReadLogs(root.Path());
+    ASSERT_TRUE(empty) << "the view never settled\n" << result.output;
+    ASSERT_TRUE(first) << "no first screenshot was written\n" << result.output;
+    ASSERT_TRUE(placed) << "the entities were not placed\n" << result.output;
+    ASSERT_TRUE(second) << "no second screenshot was written\n" << result.output;
+    EXPECT_NE(logs.find("Entity scene: done; exiting"), std::string::npos) << result.output;
+    EXPECT_EQ(logs.find("Invalid HDR texture render target"), std::string::npos);
+
+    int soldierX = 0, soldierY = 0, vehicleX = 0, vehicleY = 0;
+    const size_t at = logs.find(kPlacedAt);
+    ASSERT_EQ(sscanf(logs.c_str() + at, "Entity scene: soldier at pixel (%d, %d), vehicle at pixel (%d, %d)",
+                     &soldierX, &soldierY, &vehicleX, &vehicleY),
+              4);
+    const Picture before = ReadPicture(ReadWhole(Shot(root.Path(), 0)));
+    const Picture after = ReadPicture(ReadWhole(Shot(root.Path(), 1)));
+    const int square = (2 * kMark + 1) * (2 * kMark + 1);
+    const int soldier = ChangedAround(before, after, soldierX, soldierY);
+    const int vehicle = ChangedAround(before, after, vehicleX, vehicleY);
+    std::printf("soldier at (%d, %d): %d of %d pixels changed; vehicle at (%d, %d): %d\n", soldierX, soldierY, soldier,
+                square, vehicleX, vehicleY, vehicle);
+    EXPECT_GT(soldier, square / 2) << "soldier at (" << soldierX << ", " << soldierY << ")";
+    EXPECT_GT(vehicle, square / 2) << "vehicle at (" << vehicleX << ", " << vehicleY << ")";
+}
