@@ -204,7 +204,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.Frame();
     EXPECT_EQ(timeline.Find("CClient::Update"), -1);
     EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
-    EXPECT_GE(timeline.Find("log:Loading World State from"), 0);   // the world start tries its saved world
+    // (the world start tries its saved world again, silently: a run of failed
+    // loads of one file is told once, in the first frame above)
     EXPECT_EQ(g_Engine.m_Clock2, clock);
     g_Engine.m_Paused = false;
     // Before the game (-99) only the input step runs.

@@ -207,7 +207,12 @@ TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
     };
     ProgramRun run = StartProgram({}, root.Path(), environment);
-    bool framesRun = WaitFor(240, [&] { return ReadLogs(root.Path()).find("Status...") != std::string::npos; });
+    // The first start of the demo world builds its navigation mesh (a
+    // minute or more under the sanitizers) before the frames run on.
+    bool framesRun = WaitFor(480, [&] {
+        const std::string logs = ReadLogs(root.Path());
+        return logs.find("Status...") != std::string::npos && logs.find("World start 22/22") != std::string::npos;
+    });
     // The picture fades in from black after loading, at the speed the frames
     // allow: one picture every few seconds until one shows more than black.
     int colours = -1;
