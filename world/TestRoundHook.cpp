@@ -254,8 +254,11 @@ namespace
     }
 
     // Looking straight along +z, level, from the scene's eye.
+    // The world reset hands the player a unit whose camera would move the
+    // view: the scene keeps the free view instead.
     void HoldSceneView()
     {
+        g_pControlledEntity = nullptr;
         g_Engine.m_vViewPosition = -kSceneEye;
         g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     }

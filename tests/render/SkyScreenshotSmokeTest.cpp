@@ -68,7 +68,9 @@ namespace
                 unsigned int code = keycode(connection, keysym);
                 key(connection, code, 1, 0);
                 flush(connection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                // Held for seconds: a populated world under the sanitizers
+                // draws a frame every half second or slower.
+                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
                 key(connection, code, 0, 0);
                 flush(connection);
                 closeDisplay(connection);
