@@ -5,6 +5,11 @@
 // moved by gGPUCharacterTranslation into the world; the world matrix of the
 // passes is the identity. The self-shadow pass takes the joint matrices as
 // they are (they already place the character) and writes the light depth.
+//
+// The opaque colour techniques draw into the HDR scene target and write
+// their colour as RGBE8 (Common.fxh). The blended ones (glass, shields,
+// light shafts, outline, field) cannot be blended in RGBE8 and write plain
+// colour; the depth techniques write into their own float targets.
 #include "Common.fxh"
 
 float4x4 worldAnimationMatrices[36];
