@@ -231,7 +231,9 @@ glsl
 // light (a torch); interior: the interior lights instead of the sun;
 // water: under-water tint; glow: the luminosity colour added.
 // A negative alpha asks the caller to discard the pixel (the distance
-// fade's dither).
+// fade's dither). The colour techniques draw into the HDR scene target, so
+// they write the colour as RGBE8 after the discard test; the glass is
+// blended and cannot be, so it writes plain colour.
 vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int kind, int lights, int interior,
                  int maxLights, bool water, bool glow)
 {
@@ -283,73 +285,73 @@ fragment PS_EntityPlain
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityProp
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityVehicle
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityPlain2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityProp2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 2, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityVehicle2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 2, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityNight
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 2, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 2, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityNight2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 1, 2, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 1, 2, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityInterior4
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 4, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 4, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityInterior10
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 10, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 10, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityUnderwater
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, true, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, true, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityGlow
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, true); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 
 // The render-to-texture look: the material colours under light.dir, no fog.
@@ -363,7 +365,7 @@ fragment PS_EntityToTexture
         float diffuse = max(dot(normalize(v_Normal), normalize(light_dir)), 0.0);
         vec3 lit = albedo.rgb * (globalAmbient.rgb * material_ambient.rgb + material_diffuse.rgb * diffuse) +
                    material_emissive.rgb + gLuminosityColor;
-        o_Color = vec4(lit * gUnitMarkerColor, 1.0);
+        o_Color = EncodeRGBE8(lit * gUnitMarkerColor);
     }
 }
 
@@ -371,7 +373,7 @@ fragment PS_EntityToTextureDetailed
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (o_Color.a < 0.0) discard; }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 
 fragment PS_EntityGlass

@@ -5,6 +5,11 @@
 // moved by gGPUCharacterTranslation into the world; the world matrix of the
 // passes is the identity. The self-shadow pass takes the joint matrices as
 // they are (they already place the character) and writes the light depth.
+//
+// The opaque colour techniques draw into the HDR scene target and write
+// their colour as RGBE8 (Common.fxh). The blended ones (glass, shields,
+// light shafts, outline, field) cannot be blended in RGBE8 and write plain
+// colour; the depth techniques write into their own float targets.
 #include "Common.fxh"
 
 float4x4 worldAnimationMatrices[36];
@@ -159,7 +164,7 @@ fragment PS_Character
         vec4 albedo = texture(s_ColorMap, v_Uv);
         float light = 0.35 + 0.65 * max(dot(normalize(v_Normal), normalize(gLightDir)), 0.0);
         vec3 shine = texture(s_SpecularMap, v_Uv).rgb * 0.15 * fReflectionScaleBrightness;
-        o_Color = vec4(albedo.rgb * light + shine, 1.0);
+        o_Color = EncodeRGBE8(albedo.rgb * light + shine);
     }
 }
 
@@ -422,31 +427,31 @@ fragment PS_HumanSkin
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, false, false); }
+    void main() { o_Color = EncodeRGBE8(ShadeHuman(v_Uv, v_Normal, v_World, false, false, false).rgb); }
 }
 fragment PS_HumanSkinSelfShadow
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, true, false, false); }
+    void main() { o_Color = EncodeRGBE8(ShadeHuman(v_Uv, v_Normal, v_World, true, false, false).rgb); }
 }
 fragment PS_HumanSkin2Lights
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, true, false); }
+    void main() { o_Color = EncodeRGBE8(ShadeHuman(v_Uv, v_Normal, v_World, false, true, false).rgb); }
 }
 fragment PS_HumanSkin2LightsSelfShadow
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, true, true, false); }
+    void main() { o_Color = EncodeRGBE8(ShadeHuman(v_Uv, v_Normal, v_World, true, true, false).rgb); }
 }
 fragment PS_HumanUnderwater
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeHuman(v_Uv, v_Normal, v_World, false, false, true); }
+    void main() { o_Color = EncodeRGBE8(ShadeHuman(v_Uv, v_Normal, v_World, false, false, true).rgb); }
 }
 
 technique RenderHumanShadow { pass P0 { VertexShader = VS_Human; PixelShader = PS_HumanDepth; } }
@@ -529,13 +534,13 @@ fragment PS_CrowdHuman
 {
     in vec2 v_Uv; in vec3 v_Normal;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeCrowdHuman(v_Uv, v_Normal, false); }
+    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, false).rgb); }
 }
 fragment PS_CrowdHumanLow
 {
     in vec2 v_Uv; in vec3 v_Normal;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = ShadeCrowdHuman(v_Uv, v_Normal, true); }
+    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, true).rgb); }
 }
 fragment PS_CrowdHumanDepth
 {

@@ -4,6 +4,7 @@
 // changes the shading; and a vehicle and a soldier drawn by the passes show
 // where they stand.
 #include "tests/entities/EntityDrawingFixture.h"
+#include "tests/support/RgbeColour.h"
 
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
@@ -64,8 +65,8 @@ namespace
         fclose(out);
     }
 
-    int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
-    int Brightness(D3DCOLOR c) { return Red(c) + static_cast<int>((c >> 8) & 0xFF) + static_cast<int>(c & 0xFF); }
+    // The entity techniques draw into the HDR scene target, in RGBE8.
+    float Brightness(D3DCOLOR c) { return rgbe::DecodedBrightness(c); }
 }
 
 class EntityDrawingGl : public EntityDrawingTest
@@ -87,10 +88,34 @@ protected:
         D3DXMatrixLookAtLH(&m_View, &eye, &at, &up);
         D3DXMatrixOrthoLH(&m_Projection, 30.0f, 30.0f, 1.0f, 100.0f);
         m_Eye = eye;
+        BindSceneTarget();
+    }
+
+    // The entity passes draw into the frame's HDR scene target, whose alpha
+    // holds the RGBE8 exponent; the test device's back buffer has no alpha,
+    // so every draw here goes into a target of the scene's own format.
+    void BindSceneTarget()
+    {
+        IDirect3DDevice9* device = m_Device.Device();
+        ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                        &m_pSceneTarget, nullptr),
+                  S_OK);
+        ASSERT_EQ(m_pSceneTarget->GetSurfaceLevel(0, &m_pSceneSurface), S_OK);
+        ASSERT_EQ(device->GetRenderTarget(0, &m_pBackBuffer), S_OK);
+        ASSERT_EQ(device->SetRenderTarget(0, m_pSceneSurface), S_OK);
     }
 
     void TearDown() override
     {
+        if (m_pBackBuffer)
+        {
+            m_Device.Device()->SetRenderTarget(0, m_pBackBuffer);
+            m_pBackBuffer->Release();
+        }
+        if (m_pSceneSurface)
+            m_pSceneSurface->Release();
+        if (m_pSceneTarget)
+            m_pSceneTarget->Release();
         g_Engine.m_TextureBank.m_pDefaultTexture = m_SavedDefault;
         for (IDirect3DTexture9* t : m_Textures)
             t->Release();
@@ -175,6 +200,9 @@ protected:
     }
 
     IDirect3DTexture9*              m_pWhite = nullptr;
+    IDirect3DTexture9*              m_pSceneTarget = nullptr;
+    IDirect3DSurface9*              m_pSceneSurface = nullptr;
+    IDirect3DSurface9*              m_pBackBuffer = nullptr;
     IDirect3DTexture9*              m_SavedDefault = nullptr;
     std::vector<IDirect3DTexture9*> m_Textures;
     D3DXMATRIX                      m_View, m_Projection;
@@ -247,6 +275,28 @@ TEST_F(EntityDrawingGl, ANormalMapChangesTheShadingOfALitFace)
     m_pRobotsEffect->SetTexture("normalMapTexture", tipped);
     const D3DCOLOR bent = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadow", box)[32 * 64 + 32];
     EXPECT_GT(Brightness(straight), Brightness(bent) + 60);
+}
+
+// A vehicle's front face lit straight on, with no ambient, no highlight and
+// no lamps, shows its marker colour times the white colour map. The pixel
+// holds that colour in RGBE8, red above 1 included, and not a near-white
+// plain colour with an alpha the HDR frame would read as a huge exponent.
+TEST_F(EntityDrawingGl, ALitEntityWritesItsLinearColourAsRgbe8)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    IDirect3DTexture9* flat = Texture(1, 1, { 0xFF8080FF });
+    SetPlainValues(m_pRobotsEffect);
+    const D3DXVECTOR4 none(0, 0, 0, 1), marker(2.0f, 0.5f, 0.25f, 1.0f);
+    m_pRobotsEffect->SetTexture("normalMapTexture", flat);
+    m_pRobotsEffect->SetVector("globalAmbient", &none);
+    m_pRobotsEffect->SetVector("gUnitMarkerColor", &marker);
+    m_pRobotsEffect->SetFloat("gVehicleHeadlightScaleFactor", 0.0f);
+    m_pRobotsEffect->SetFloat("gVehicleBrakelightScaleFactor", 0.0f);
+    const D3DCOLOR pixel = Draw(m_pRobotsEffect, "GPUDropshipNoSelfShadowVehicle", box)[32 * 64 + 32];
+    const rgbe::LinearColour colour = rgbe::DecodeRgbe8(pixel);
+    EXPECT_NEAR(colour.r, 2.0f, 0.03f) << std::hex << pixel;
+    EXPECT_NEAR(colour.g, 0.5f, 0.03f) << std::hex << pixel;
+    EXPECT_NEAR(colour.b, 0.25f, 0.03f) << std::hex << pixel;
 }
 
 // The passes themselves: a vehicle and a soldier, lit, show where they
