@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -44,7 +45,10 @@ namespace
 
     // Presses one key on the display through the X test extension, loaded
     // at run time so that the tests need no X development files.
-    bool PressKey(const std::string& display, unsigned long keysym)
+    // Holds the key down until `done` answers true or a minute passes: a
+    // populated world under the sanitizers may draw a frame only every
+    // second or two, and the game reads the key's state once a frame.
+    bool PressKey(const std::string& display, unsigned long keysym, const std::function<bool()>& done)
     {
         void* x11 = dlopen("libX11.so.6", RTLD_NOW);
         void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
@@ -68,9 +72,8 @@ namespace
                 unsigned int code = keycode(connection, keysym);
                 key(connection, code, 1, 0);
                 flush(connection);
-                // Held for seconds: a populated world under the sanitizers
-                // draws a frame every half second or slower.
-                std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+                for (int waited = 0; waited < 600 && !done(); ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 key(connection, code, 0, 0);
                 flush(connection);
                 closeDisplay(connection);
@@ -223,7 +226,7 @@ TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
         const fs::path file = fs::path(root.Path()) / "data" / "screenshots" /
                               ("Skarnhold_Screenshot" + std::to_string(picture) + ".bmp");
         colours = -1;
-        if (!PressKey(display.Name(), 0xFFC2 /* F5 */))
+        if (!PressKey(display.Name(), 0xFFC2 /* F5 */, [&] { return fs::exists(file); }))
             break;
         WaitFor(60, [&] { return (colours = DistinctColours(ReadWhole(file))) >= 0; });
         // Without the dome in the render groups the sky will not come.
