@@ -9,10 +9,13 @@
 #include "models/MS3DXModel.h"
 #include "platform/system/Paths.h"
 #include "tests/support/TempRoot.h"
+#include "tools/fixtures/EntitySet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -280,4 +283,29 @@ TEST_F(VehicleDefinitionTest, UnparsableValuesKeepTheFieldAndDumpAppends)
     ClearConsole();
     DumpVehicleDefinition("missing/folder/dump.txt", &g_VehicleDefinitions[0]);
     EXPECT_EQ(CountConsoleLines("Unable to open debug output definition file missing/folder/dump.txt"), 1);
+}
+
+// The shipped description file gives every vehicle of the demo entity set a
+// row: a vehicle without one reads row 0 and logs an error every frame.
+TEST_F(VehicleDefinitionTest, TheShippedFileHasARowForEveryVehicleOfTheDemoSet)
+{
+    g_EntityDescriptions.clear();
+    for (int type = 0; type < kEntitySetTypes; ++type)
+    {
+        EntityDescription description;
+        description.Identifier = GetEntitySetRow(type).identifier;
+        description.Index = type;
+        g_EntityDescriptions.push_back(description);
+    }
+    std::ifstream shipped(std::string(SKARNHOLD_SOURCE_ROOT) + "data/VehicleDescriptions.xml", std::ios::binary);
+    std::stringstream text;
+    text << shipped.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    Load(text.str());
+    for (int type = 0; type < kEntitySetTypes; ++type)
+    {
+        const EntitySetRow& row = GetEntitySetRow(type);
+        if (strcmp(row.physics, "vehicle") == 0)
+            EXPECT_GE(FindVehicleDefinition(row.identifier), 0) << row.identifier;
+    }
 }
