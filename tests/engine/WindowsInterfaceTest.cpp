@@ -1,6 +1,7 @@
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
 #include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -261,7 +262,12 @@ namespace
             m_SavedWindowed = g_bWindowed;
             m_SavedHost = g_HostWindow;
             g_bWindowed = 1;
-            g_Engine.m_DisplayModeIndex = 1;   // 800 x 600
+            // Earlier tests in the program may have enumerated other modes
+            // into the table: the window's mode is set here, not assumed.
+            m_SavedModeIndex = g_Engine.m_DisplayModeIndex;
+            m_SavedMode = g_DisplayModes[1];
+            g_DisplayModes[1] = DisplayMode{ 800, 600 };
+            g_Engine.m_DisplayModeIndex = 1;
             ASSERT_TRUE(g_Engine.CreateGameWindow(800, 600));
         }
         void TearDown() override
@@ -270,7 +276,11 @@ namespace
             g_Engine.m_hWnd = nullptr;
             g_bWindowed = m_SavedWindowed;
             g_HostWindow = m_SavedHost;
+            g_DisplayModes[1] = m_SavedMode;
+            g_Engine.m_DisplayModeIndex = m_SavedModeIndex;
         }
+        DisplayMode m_SavedMode = {};
+        int32_t  m_SavedModeIndex = 0;
         uint8_t  m_SavedWindowed = 0;
         uint32_t m_SavedHost = 0;
     };
