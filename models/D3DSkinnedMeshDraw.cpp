@@ -393,6 +393,9 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
     if (joints > 0)
         pEffect->SetMatrixArray("worldAnimationMatrices", bones, static_cast<uint32_t>(joints));
 
+    // The stream still holds whatever the previous draw bound.
+    if (FAILED(BindStream("RenderSelfShadow")))
+        return E_FAIL;
     uint32_t passes = 0;
     if (FAILED(pEffect->SetTechnique("SelfShadowMapGPUCharacter")) || FAILED(pEffect->Begin(&passes, 0)))
         return E_FAIL;

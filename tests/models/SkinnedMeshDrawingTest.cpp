@@ -226,6 +226,9 @@ TEST_F(SelfShadowMap, FirstCallCreatesSecondRendersAndStateComesBack)
     int into = Journal()->Find("SetRenderTarget", { 0, JournalObject(FirstPersonGunRobot.m_pShadowMapSurf) });
     int back = Journal()->FindLast("SetRenderTarget", { 0, JournalObject(targetBefore) });
     EXPECT_TRUE(CGraphicsTestDevice::InOrder({ into, Journal()->Find("DrawPrimitive"), back }));
+    // The mesh's own vertices are bound for the draw, not the previous draw's.
+    int bound = Journal()->Find("SetStreamSource", { 0, JournalObject(mesh->m_pVertexBuffer) });
+    EXPECT_TRUE(CGraphicsTestDevice::InOrder({ into, bound, Journal()->Find("DrawPrimitive") }));
 
     D3DVIEWPORT9 after = {};
     device->GetViewport(&after);
