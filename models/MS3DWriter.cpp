@@ -237,6 +237,18 @@ namespace
         AddTriangle(file, group, first, normal, u1, v1);
         AddTriangle(file, group, second, normal, u2, v2);
     }
+
+    // A quad whose corners carry texture coordinates of their own.
+    void AddMappedFace(MS3DFileData* file, int group, const int corners[4], const float normal[3], const float u[4],
+                       const float v[4])
+    {
+        const int first[3] = { corners[0], corners[1], corners[2] };
+        const int second[3] = { corners[0], corners[2], corners[3] };
+        const float u1[3] = { u[0], u[1], u[2] }, v1[3] = { v[0], v[1], v[2] };
+        const float u2[3] = { u[0], u[2], u[3] }, v2[3] = { v[0], v[2], v[3] };
+        AddTriangle(file, group, first, normal, u1, v1);
+        AddTriangle(file, group, second, normal, u2, v2);
+    }
 }
 
 void CMS3DWriter::WriteMemory(const MS3DFileData& file, std::vector<uint8_t>* out)
@@ -328,12 +340,19 @@ int CMS3DWriter::AddBox(MS3DFileData* file, const char* group, const float minim
 int CMS3DWriter::AddSphere(MS3DFileData* file, const char* group, const float centre[3], float radius, int rings,
                            int segments, bool inward, int material, int joint)
 {
+    return AddSphereBand(file, group, centre, radius, 0.0f, 3.14159265f, rings, segments, inward, material, joint);
+}
+
+int CMS3DWriter::AddSphereBand(MS3DFileData* file, const char* group, const float centre[3], float radius,
+                               float fromPolar, float toPolar, int rings, int segments, bool inward, int material,
+                               int joint)
+{
     int g = AddGroup(file, group, material);
     const float pi = 3.14159265f;
     int first = static_cast<int>(file->vertices.size());
     for (int r = 0; r <= rings; ++r)
     {
-        float polar = pi * r / rings;
+        float polar = fromPolar + (toPolar - fromPolar) * r / rings;
         for (int s = 0; s <= segments; ++s)
         {
             float azimuth = 2.0f * pi * s / segments;
@@ -351,9 +370,19 @@ int CMS3DWriter::AddSphere(MS3DFileData* file, const char* group, const float ce
             float normal[3];
             for (int i = 0; i < 3; ++i)
                 normal[i] = (p.position[i] - centre[i]) / radius * (inward ? -1.0f : 1.0f);
+            // Mapped once around (u) and from the top to the bottom (v),
+            // so that a picture wraps the sphere without seams per face.
+            const float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
+            const float v0 = (fromPolar + (toPolar - fromPolar) * r / rings) / pi;
+            const float v1 = (fromPolar + (toPolar - fromPolar) * (r + 1) / rings) / pi;
             int outward[4] = { a, a + 1, b + 1, b };
+            const float outwardU[4] = { u0, u1, u1, u0 }, outwardV[4] = { v0, v0, v1, v1 };
             int reversed[4] = { a, b, b + 1, a + 1 };
-            AddFace(file, g, inward ? reversed : outward, normal);
+            const float reversedU[4] = { u0, u0, u1, u1 }, reversedV[4] = { v0, v1, v1, v0 };
+            if (inward)
+                AddMappedFace(file, g, reversed, normal, reversedU, reversedV);
+            else
+                AddMappedFace(file, g, outward, normal, outwardU, outwardV);
         }
     }
     return g;

@@ -35,6 +35,11 @@ public:
                       int material, int joint);
     static int AddSphere(MS3DFileData* file, const char* group, const float centre[3], float radius, int rings,
                          int segments, bool inward, int material, int joint);
+    // The part of that sphere between two angles from its top (radians, 0 at
+    // the top, pi at the bottom): a band, a cap or a bowl.
+    static int AddSphereBand(MS3DFileData* file, const char* group, const float centre[3], float radius,
+                             float fromPolar, float toPolar, int rings, int segments, bool inward, int material,
+                             int joint);
     // A quad in the x/y plane facing -z, from (x0, y0) to (x1, y1) at depth z.
     static int AddQuad(MS3DFileData* file, const char* group, float x0, float y0, float x1, float y1, float z,
                        int material, int joint);

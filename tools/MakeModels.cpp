@@ -51,6 +51,29 @@ namespace
         return file;
     }
 
+    // The sky dome's groups are shells, but the world border (group 7),
+    // drawn opaque over the sky while the player plays, is the land below
+    // the horizon only: as a whole shell it would hide the sky and its sun.
+    MS3DFileData SkyDome()
+    {
+        const int kGroups = 11, kWorldBorder = 7;
+        const float kRadius = 1000.0f, kHalf = 3.14159265f * 0.5f;
+        MS3DFileData file;
+        int material = CMS3DWriter::AddMaterial(&file, "sky", "sky.tga", kGrey);
+        for (int g = 0; g < kGroups; ++g)
+        {
+            char name[16];
+            snprintf(name, sizeof(name), "layer%d", g);
+            const float radius = kRadius * (1.0f - 0.01f * g);
+            if (g == kWorldBorder)
+                CMS3DWriter::AddSphereBand(&file, name, kOrigin, radius, kHalf, 2.0f * kHalf, 4, 24, true, material,
+                                           -1);
+            else
+                CMS3DWriter::AddSphere(&file, name, kOrigin, radius, 8, 12, true, material, -1);
+        }
+        return file;
+    }
+
     MS3DFileData Quad(const char* group, float size)
     {
         MS3DFileData file;
@@ -85,7 +108,7 @@ int main(int argc, char** argv)
     bool ok = true;
     ok &= Write("referencebox.ms3d", ReferenceBox());
     ok &= Write("referencesphere.ms3d", Sphere("reference_texture.tga", 1.0f, false, 1));
-    ok &= Write("skydome.ms3d", Sphere("sky.tga", 1000.0f, true, 11));
+    ok &= Write("skydome.ms3d", SkyDome());
     ok &= Write("backgroundmesh.ms3d", Sphere("background.tga", 900.0f, true, 1));
     ok &= Write("sprite.ms3d", Quad("sprite", 0.5f));
     ok &= human::WriteSoldierModels();

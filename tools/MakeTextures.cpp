@@ -21,7 +21,7 @@
 
 namespace
 {
-    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic };
+    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic, Land };
 
     using Picture = fixtures::RgbaPicture;
 
@@ -40,7 +40,7 @@ namespace
         { "data\\textures\\environment\\sky_Arena.tga", Pattern::Sky, 128 },
         { "data\\textures\\environment\\clouds_scrolling_sky.tga", Pattern::Caustic, 128 },
         { "data\\textures\\environment\\dustclouds.tga", Pattern::Radial, 64 },
-        { "data\\textures\\environment\\WorldBorderTexture.tga", Pattern::Checker, 64 },
+        { "data\\textures\\environment\\WorldBorderTexture.tga", Pattern::Land, 128 },
         { "data\\textures\\environment\\lightning.tga", Pattern::Radial, 64 },
         { "data\\textures\\environment\\rainsheet.tga", Pattern::Caustic, 64 },
         { "data\\textures\\environment\\LensFlares.tga", Pattern::Radial, 128 },
@@ -115,6 +115,16 @@ namespace
         case Pattern::Ramp: r = 0.2f + 0.8f * std::sin(u * 3.14159f); g = r * 0.9f; b = 0.3f + 0.6f * u; break;
         case Pattern::Normal: r = 0.5f; g = 0.5f; b = 1.0f; break;
         case Pattern::Caustic: r = g = b = wave; a = wave; break;
+        case Pattern::Land:
+        {
+            // Distant fields and woods: greens and browns in soft patches.
+            const float patch = 0.5f + 0.25f * (std::sin(u * 23.0f + std::sin(v * 7.0f) * 2.0f) +
+                                                std::sin(v * 17.0f + std::sin(u * 5.0f) * 3.0f));
+            r = 0.22f + 0.16f * patch;
+            g = 0.30f + 0.10f * (1.0f - patch) + 0.04f * wave;
+            b = 0.16f + 0.05f * patch;
+            break;
+        }
         }
         out[0] = r; out[1] = g; out[2] = b; out[3] = a;
     }
