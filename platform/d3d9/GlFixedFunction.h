@@ -40,6 +40,9 @@ class CGlFixedFunction
 {
 public:
     ~CGlFixedFunction();
+    // The programs went with a context that can no longer be reached: forget
+    // them without deleting.
+    void Abandon() { m_Count = 0; }
     // Makes the program of the device's initial states, so a driver that
     // cannot take the generated GLSL is found at start.
     bool Build(bool clipControl, GLuint* boundProgram);

@@ -112,7 +112,22 @@ bool CGlRenderer::Initialise()
 
 CGlRenderer::~CGlRenderer()
 {
-    MakeCurrent();
+    if (MakeCurrent())
+        DeleteObjects();
+    else if (m_pFixed)
+    {
+        // The window went first and another context is current: ours cannot
+        // be reached, and its objects go with it when it is deleted.
+        sys::LogError("Direct3D9::[The device's window is gone: its OpenGL objects go with its context]");
+        m_pFixed->Abandon();
+    }
+    delete m_pFixed;
+    SDL_GL_MakeCurrent(m_pWindow, nullptr);
+    SDL_GL_DeleteContext(m_Context);
+}
+
+void CGlRenderer::DeleteObjects()
+{
     FlushDeletes();
     for (const Framebuffer& fb : m_Framebuffers)
         glDeleteFramebuffers(1, &fb.name);
@@ -125,9 +140,6 @@ CGlRenderer::~CGlRenderer()
     glDeleteRenderbuffers(1, &m_ResolveBuffer);
     glDeleteSamplers(kMaxSamplers, m_Samplers);
     glDeleteVertexArrays(1, &m_Vao);
-    delete m_pFixed;
-    SDL_GL_MakeCurrent(m_pWindow, nullptr);
-    SDL_GL_DeleteContext(m_Context);
 }
 
 bool CGlRenderer::MakeCurrent()

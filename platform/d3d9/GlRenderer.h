@@ -168,6 +168,7 @@ private:
     bool MakeCurrent();
     void DeleteNow(EGlObjectKind kind, GLuint name);
     void FlushDeletes();
+    void DeleteObjects();   // every object the renderer made; the context is current
     void ForgetFramebuffersWith(GLuint name);
     bool ResolveSource(CSurface9* source);
 

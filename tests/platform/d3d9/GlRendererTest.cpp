@@ -737,3 +737,39 @@ technique StageRead { pass P0 { PixelShader = PS_StageRead; ZEnable = false; Cul
         backBuffer->Release();
     }
 }
+
+// A device released after its window is gone, while another device's context
+// is current, cannot reach its own context: it leaves its objects (a render
+// target and its framebuffer among them) to go with that context instead of
+// calling into a context that is not current.
+TEST(GlRendererLifetime, ADeviceThatOutlivesItsWindowIsReleasedCleanly)
+{
+    IDirect3DDevice9* kept = nullptr;
+    {
+        CGraphicsTestDevice first;
+        ASSERT_TRUE(first.Create(EGraphicsBackend::kGl, 16, 16)) << first.Error();
+        kept = first.Device();
+        kept->AddRef();
+        IDirect3DTexture9* target = nullptr;
+        ASSERT_EQ(kept->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                      nullptr),
+                  S_OK);
+        IDirect3DSurface9* surface = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+        kept->BeginScene();
+        kept->SetRenderTarget(0, surface);
+        kept->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        kept->EndScene();
+        surface->Release();
+        target->Release();
+    }
+    CGraphicsTestDevice second;
+    ASSERT_TRUE(second.Create(EGraphicsBackend::kGl, 16, 16)) << second.Error();
+    EXPECT_EQ(kept->Release(), 0u);
+    // The device made current afterwards still draws.
+    IDirect3DDevice9* device = second.Device();
+    device->BeginScene();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF405060, 1.0f, 0);
+    device->EndScene();
+    EXPECT_EQ(second.ReadPixel(4, 4) & 0x00FFFFFF, 0x405060u);
+}
