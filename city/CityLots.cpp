@@ -219,6 +219,20 @@ void ComputeOutlineBounds(const std::vector<CityPoint>& outline, float margin, f
     *maxZ += margin;
 }
 
+bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z)
+{
+    bool inside = false;
+    const size_t n = outline.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        const CityPoint& a = outline[i];
+        const CityPoint& b = outline[j];
+        if ((a.z > z) != (b.z > z) && x < (b.x - a.x) * (z - a.z) / (b.z - a.z) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
 float ComputeOutlineArea(const std::vector<CityPoint>& outline)
 {
     const size_t n = outline.size();

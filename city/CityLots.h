@@ -111,6 +111,8 @@ bool TriangulateLot(const std::vector<CityPoint>& outline, std::vector<LotTriang
 void  ComputeOutlineBounds(const std::vector<CityPoint>& outline, float margin, float* minX, float* minZ,
                            float* maxX, float* maxZ);
 float ComputeOutlineArea(const std::vector<CityPoint>& outline);
+// Even-odd test of a ground point (x, z) against an outline.
+bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z);
 
 // The step that turns the lots into buildings and markers. It runs
 // GenerateBuildingMarkersAndNodes (city/ProceduralBuildings.h) unless the GPU

@@ -54,21 +54,6 @@ namespace
         return std::atan2(dz, dx) * kRadiansToDegrees;
     }
 
-    // Even-odd test on x and z.
-    bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z)
-    {
-        bool inside = false;
-        const size_t n = outline.size();
-        for (size_t i = 0, j = n - 1; i < n; j = i++)
-        {
-            const CityPoint& a = outline[i];
-            const CityPoint& b = outline[j];
-            if ((a.z > z) != (b.z > z) && x < (b.x - a.x) * (z - a.z) / (b.z - a.z) + a.x)
-                inside = !inside;
-        }
-        return inside;
-    }
-
     // A random point of the lot's box shrunk by the margin on every side.
     void DrawPointInBox(const CityLot& lot, float margin, float* x, float* z)
     {

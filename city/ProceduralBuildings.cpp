@@ -36,7 +36,7 @@ namespace
         return std::sqrt(x * x + z * z);
     }
 
-    bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z)
+    bool IsInsidePolygonOutline(const std::vector<CityPoint>& outline, float x, float z)
     {
         static std::vector<D3DXVECTOR2> scratch;
         scratch.resize(outline.size());
@@ -56,7 +56,7 @@ namespace
         {
             D3DXVECTOR3 turned;
             D3DXVec3TransformCoord(&turned, &corner, &turn);
-            inside = IsInsideOutline(subLot.points, x + turned.x, z + turned.z) && inside;
+            inside = IsInsidePolygonOutline(subLot.points, x + turned.x, z + turned.z) && inside;
         }
         return inside;
     }
@@ -280,7 +280,7 @@ bool FindSubLotAtPoint(float x, float z)
         if (static_cast<int>(i) == LargestLotIndex)
             continue;
         for (const CitySubLot& sub : g_CityLots[i].subLots)
-            if (IsInsideOutline(sub.points, x, z))
+            if (IsInsidePolygonOutline(sub.points, x, z))
                 return true;
     }
     return false;

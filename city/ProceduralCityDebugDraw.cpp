@@ -198,20 +198,6 @@ namespace
         AddLine(Ground(points.back()), Ground(points.front()), colour);
     }
 
-    bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z)
-    {
-        bool inside = false;
-        const size_t n = outline.size();
-        for (size_t i = 0, j = n - 1; i < n; j = i++)
-        {
-            const CityPoint& a = outline[i];
-            const CityPoint& b = outline[j];
-            if ((a.z > z) != (b.z > z) && x < (b.x - a.x) * (z - a.z) / (b.z - a.z) + a.x)
-                inside = !inside;
-        }
-        return inside;
-    }
-
     void DrawCursorLot(const CityLot& lot)
     {
         const float y = kCityDebugCursorHeight;

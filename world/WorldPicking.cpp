@@ -160,19 +160,6 @@ namespace
         }
     }
 
-    bool IsInsideOutline(const std::vector<CityPoint>& outline, float x, float z)
-    {
-        bool inside = false;
-        for (size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
-        {
-            const CityPoint& a = outline[i];
-            const CityPoint& b = outline[j];
-            if ((a.z > z) != (b.z > z) && x < (b.x - a.x) * (z - a.z) / (b.z - a.z) + a.x)
-                inside = !inside;
-        }
-        return inside;
-    }
-
     bool IsInPark(float x, float z)
     {
         for (const CityLot& lot : g_CityLots)
