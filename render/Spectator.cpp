@@ -114,7 +114,7 @@ void DrawSpectatorHud(const CGUI& gui, int pass)
 {
     if (pass != 0 && pass != 1)
     {
-        g_Console.Printf("DrawSpectatorHud: no HUD pass %d", pass);
+        g_Console.Printf("DrawSpectatorHud::[No HUD pass %d]", pass);
         return;
     }
     const DisplayMode& mode = GetCurrentDisplayMode();

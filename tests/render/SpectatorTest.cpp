@@ -3,6 +3,7 @@
 // the mouse, and the spectator's HUD (border, banner, scoreboard passes).
 #include "tests/render/CameraTestWorld.h"
 
+#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
@@ -215,4 +216,16 @@ TEST_F(SpectatorHud, WithoutFontOrBorderOnlyTheScoreboardRuns)
     EXPECT_TRUE(m_Texts.m_Texts.empty());
     const std::vector<std::pair<int, int>> expected = { { 0, 0 }, { 1, 0 } };
     EXPECT_EQ(m_World.m_Record.scoreboardCalls, expected);
+}
+
+// A pass the HUD does not have draws nothing, runs no scoreboard and says so.
+TEST_F(SpectatorHud, AnUnknownPassIsRefused)
+{
+    Screen(1920, 1080);
+    g_Console.Clear();
+    DrawSpectatorHud(g_Engine.m_GUI, 2);
+    EXPECT_TRUE(m_pSprite->Sprites().empty());
+    EXPECT_TRUE(m_Texts.m_Texts.empty());
+    EXPECT_TRUE(m_World.m_Record.scoreboardCalls.empty());
+    EXPECT_STREQ(g_Console.m_Lines[0], "DrawSpectatorHud::[No HUD pass 2]");
 }
