@@ -47,6 +47,10 @@
 #include "world/Campaign.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/Robot.h"
+#include "world/WorldPicking.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -162,41 +166,66 @@ namespace
         return group;
     }
 
-    // What the HDR frame and the sky dome read of the game this frame.
-    void FillHDRFrameInputs(CGameEngine& engine)
+    // The GUI's picture of the crosshair the settings choose; null until the
+    // GUI has loaded its pictures.
+    IDirect3DBaseTexture9* ChosenCrosshairTexture(CGameEngine& engine)
     {
-        HDRFrameInputs& in = g_HDRFrameInputs;
-        in.mainMenu = engine.m_GUI.menuScreen != 0;
-        in.roundOver = g_GameOverFlag != 0;
-        in.paused = engine.m_Paused;
-        in.guiOpenWindows = engine.m_GUI.openCount;
-        in.indoorLevel = g_Sky.m_IsIndoorLevel;
-        in.headset = HeadsetOn();
-        in.headsetDK2 = gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen();
-        in.controlledEntity = g_pControlledEntity != nullptr;
-        in.zoomed = g_ZoomFlag != 0;
-        in.armyBuilder = g_bArmyBuilderShown != 0;
-        in.sunPosition = g_Sky.m_SunPosition;
-        SkyDomeInputs& sky = g_SkyDomeInputs;
-        const SkyLighting& light = g_Sky.m_Lighting;
-        sky.skyColor = D3DXVECTOR4(light.sky.r, light.sky.g, light.sky.b, light.sky.a);
-        sky.dynamicSkyColor = sky.skyColor;
-        sky.fogColor = D3DXVECTOR4(light.fog.r, light.fog.g, light.fog.b, light.fog.a);
-        sky.cloudColor = D3DXVECTOR4(light.cloud.r, light.cloud.g, light.cloud.b, light.cloud.a);
-        sky.sunPosition = g_Sky.m_SunPosition;
-        sky.daySkyFade = g_Sky.m_World.daySkyFade;
-        sky.rain = g_Sky.m_World.rainAmount;
-        sky.snow = g_Sky.m_World.snowAmount;
-        sky.puddles = g_Sky.m_World.weatherType5Amount;
-        sky.environment = g_Sky.m_EnvironmentSetting;
-        sky.dynamicSky = g_Sky.m_DynamicTimeOfDay;
-        sky.controlledEntity = in.controlledEntity;
-        sky.dome = SkyGroup(engine, kGroupSky);
-        sky.cloudScrolling = SkyGroup(engine, kGroupScrollingClouds);
-        sky.rainScrolling = SkyGroup(engine, kGroupRainSheet);
-        sky.background = SkyGroup(engine, kGroupWorldBorder);
+        const int type = std::clamp(engine.m_GameSettings.m_CursorType, 0, kGUICrosshairTextures - 1);
+        return engine.m_GUI.textures[kGUITextureCrosshair1 + type];
     }
 
+    // The crosshair's inputs: the soldier's aim, the world point that the
+    // GUI's mouse pass picked, the chosen picture, and the robots' sprite
+    // effect, taken afresh every frame because a device reset or the console's
+    // shader reload makes the effect anew.
+    void FillCrosshairInputs(CGameEngine& engine, HDRFrameInputs& in)
+    {
+        in.aiming = g_PlayerView.m_bAiming;
+        in.pickedPoint = g_CursorPick.m_vPoint;
+        in.crosshairTexture = ChosenCrosshairTexture(engine);
+        g_HDRSpriteEffect.effect = pRobotsEffect;
+        g_HDRSpriteEffect.declaration = g_pRobotVertexDeclaration;
+    }
+}
+
+// What the HDR frame and the sky dome read of the game this frame.
+void FillHDRFrameInputs(CGameEngine& engine)
+{
+    HDRFrameInputs& in = g_HDRFrameInputs;
+    in.mainMenu = engine.m_GUI.menuScreen != 0;
+    in.roundOver = g_GameOverFlag != 0;
+    in.paused = engine.m_Paused;
+    in.guiOpenWindows = engine.m_GUI.openCount;
+    in.indoorLevel = g_Sky.m_IsIndoorLevel;
+    in.headset = HeadsetOn();
+    in.headsetDK2 = gv_use_oculus_vr_dk2 >= 1.0f && IsOculusHmdOpen();
+    in.controlledEntity = g_pControlledEntity != nullptr;
+    in.zoomed = g_ZoomFlag != 0;
+    FillCrosshairInputs(engine, in);
+    in.armyBuilder = g_bArmyBuilderShown != 0;
+    in.sunPosition = g_Sky.m_SunPosition;
+    SkyDomeInputs& sky = g_SkyDomeInputs;
+    const SkyLighting& light = g_Sky.m_Lighting;
+    sky.skyColor = D3DXVECTOR4(light.sky.r, light.sky.g, light.sky.b, light.sky.a);
+    sky.dynamicSkyColor = sky.skyColor;
+    sky.fogColor = D3DXVECTOR4(light.fog.r, light.fog.g, light.fog.b, light.fog.a);
+    sky.cloudColor = D3DXVECTOR4(light.cloud.r, light.cloud.g, light.cloud.b, light.cloud.a);
+    sky.sunPosition = g_Sky.m_SunPosition;
+    sky.daySkyFade = g_Sky.m_World.daySkyFade;
+    sky.rain = g_Sky.m_World.rainAmount;
+    sky.snow = g_Sky.m_World.snowAmount;
+    sky.puddles = g_Sky.m_World.weatherType5Amount;
+    sky.environment = g_Sky.m_EnvironmentSetting;
+    sky.dynamicSky = g_Sky.m_DynamicTimeOfDay;
+    sky.controlledEntity = in.controlledEntity;
+    sky.dome = SkyGroup(engine, kGroupSky);
+    sky.cloudScrolling = SkyGroup(engine, kGroupScrollingClouds);
+    sky.rainScrolling = SkyGroup(engine, kGroupRainSheet);
+    sky.background = SkyGroup(engine, kGroupWorldBorder);
+}
+
+namespace
+{
     void DrawTimingBlock(ID3DXFont* font, float x, float y, const char* text)
     {
         RECT area = { static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x),

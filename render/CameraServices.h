@@ -3,7 +3,8 @@
 // What the free camera, the view state and spectator mode ask of the game
 // above them: the entity under direct control, the territory the world
 // tracks, the water level, the war-room view, the aiming flag, the screen
-// messages and the GUI. The render folder may not include those folders, so
+// messages and the GUI (its windows, and for the spectator's HUD its HUD
+// font, its border picture and the scoreboard). The render folder may not include those folders, so
 // the program fills g_CameraServices with functions that ask the real owners
 // (kGameCameraServices, engine/GameHooksView.cpp); a test that wants other
 // answers assigns a table of its own and puts kGameCameraServices back when
@@ -15,6 +16,10 @@
 #include "platform/d3d9/D3DXMath.h"
 
 #include <cstdint>
+
+class CD3DFont;
+class CGUI;
+struct IDirect3DTexture9;
 
 // The controlled entity as the cameras see it.
 struct CameraSubject
@@ -40,6 +45,12 @@ struct CameraServices
     bool  (*m_pfnIsGUIBusy)();           // a GUI window is open or the next-game screen is up
     void  (*m_pfnCloseAllWindows)();
     void  (*m_pfnResetGUI)();
+    // The spectator's HUD: the GUI's HUD font and "Spectator_Border.tga"
+    // (each null until the GUI's resources are loaded), and the scoreboard's
+    // pass (0 pictures, 1 texts).
+    CD3DFont*          (*m_pfnGetHUDFont)(const CGUI& gui);
+    IDirect3DTexture9* (*m_pfnGetSpectatorBorder)(const CGUI& gui);
+    void               (*m_pfnRenderScoreboard)(uint8_t pass, uint8_t scoreboardOnly);
 };
 
 extern CameraServices       g_CameraServices;

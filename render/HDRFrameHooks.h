@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+class CGameEngine;
+
 struct HDRFrameInputs
 {
     bool   mainMenu = false;              // the main menu shows (the GUI's menu-screen flag)
@@ -29,7 +31,7 @@ struct HDRFrameInputs
     bool   warRoom = false;
     bool   armyBuilder = false;
     bool   paused = false;
-    bool   aiming = false;
+    bool   aiming = false;                // the controlled soldier aims this frame
     bool   controlledEntity = false;      // an entity is controlled
     bool   controlledIsOccupant = false;  // ... and sits in a vehicle seat
     bool   controlledDead = false;
@@ -95,6 +97,11 @@ typedef void (*HDRFramePassFunction)();
 
 extern HDRFrameInputs       g_HDRFrameInputs;
 extern HDRFramePassFunction g_HDRFramePasses[HDR_PASS_COUNT];
+
+// The program's fill of g_HDRFrameInputs, the sky dome's inputs and
+// g_HDRSpriteEffect from the game's state (engine/GameEngineFrame.cpp); the
+// render step runs it before every frame.
+void FillHDRFrameInputs(CGameEngine& engine);
 
 // Whether a point lies under water (the water of the landscape); null: never.
 extern bool (*g_pIsPointUnderWater)(const D3DXVECTOR3& point);

@@ -80,7 +80,7 @@ void RenderWorldCrosshair()
     if (!device || !ShouldDrawCrosshair(in.aiming, g_bFirstPersonCamera != 0, in.zoomed, in.roundOver, gv_no_gui))
         return;
     ID3DXEffect* effect = g_HDRSpriteEffect.effect;
-    if (!SpriteEffectReady(effect))
+    if (!SpriteEffectReady(effect) || !in.crosshairTexture)
         return;
     const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
     D3DXVECTOR3 toPoint = in.pickedPoint - eye;

@@ -10,6 +10,9 @@
 // and the sprite vertex declaration), which the program hands over in
 // g_HDRSpriteEffect; while that effect or its technique is missing the
 // crosshair draws nothing and says so in the log, once until it appears.
+// The picture is the GUI's crosshair of the player's choice; while the GUI
+// has none loaded the crosshair draws nothing, silently, as a sprite without
+// a texture does.
 //
 // Threads: main thread only, inside the HDR frame.
 #pragma once

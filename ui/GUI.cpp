@@ -1,6 +1,10 @@
 #include "ui/GUI.h"
 
 #include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "render/Spectator.h"
+#include "ui/MenuActions.h"
+#include "world/WorldPicking.h"
 
 CGUIControl* activeControl = nullptr;
 
@@ -45,9 +49,15 @@ void CGUI::UpdateFrame()
     RecordCall("CGUI::UpdateFrame");
 }
 
+// Of the mouse pass only the world picking runs yet: the world point under
+// the cursor, which the crosshair, the strategy view and the editor read.
 void CGUI::ProcessMouseInput()
 {
     RecordCall("CGUI::ProcessMouseInput");
+    POINT cursor = { 0, 0 };
+    g_Engine.GetCursorClientPos(&cursor);
+    PickWorldUnderCursor(cursor.x, cursor.y);
+    pickPoint = g_CursorPick.m_vPoint;
 }
 
 void CGUI::UpdateWindowControls(int /*window*/)
@@ -77,7 +87,20 @@ void CGUI::OpenMenuWindow(int /*windowId*/, float /*x*/, float /*y*/)
     RecordCall("CGUI::OpenMenuWindow");
 }
 
-void CGUI::PerformMenuAction(int /*action*/, int /*value*/, int /*extra*/)
+// Of the menu actions only spectator mode's two run yet; the others are
+// recorded.
+void CGUI::PerformMenuAction(int action, int /*value*/, int /*extra*/)
 {
-    RecordCall("CGUI::PerformMenuAction");
+    switch (action)
+    {
+    case MENU_ACTION_ENTER_SPECTATOR_MODE:
+        EnterSpectatorMode(g_Engine);
+        return;
+    case MENU_ACTION_EXIT_SPECTATOR_MODE:
+        ExitSpectatorMode(g_Engine);
+        return;
+    default:
+        RecordCall("CGUI::PerformMenuAction");
+        return;
+    }
 }

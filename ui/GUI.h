@@ -47,6 +47,14 @@ const int kGUIFloatingTexts = 100;
 const int kGUINoticeLength = 128;
 const int kFloatingTextLength = 128;
 
+// Texture slots that other subsystems read, numbered by the load order of
+// LoadResources: the two environment pictures, the window frame, the three
+// gang pictures and the three overlays come first, then the five crosshairs,
+// and so on up to the HUD group.
+const int kGUITextureCrosshair1 = 9;           // "Crosshair1.tga"; "Crosshair2.tga".."Crosshair5.tga" follow
+const int kGUICrosshairTextures = 5;
+const int kGUITextureSpectatorBorder = 69;     // "Spectator_Border.tga"
+
 struct CGUIControl
 {
     float   x, y;                                         // relative to the window

@@ -1,3 +1,10 @@
 #include "ui/Scoreboard.h"
 
+#include "engine/CallJournal.h"
+
 uint8_t g_bShowScoreboard = 0;
+
+void RenderScoreboard(uint8_t /*pass*/, uint8_t /*scoreboardOnly*/)
+{
+    RecordCall("RenderScoreboard");
+}

@@ -39,10 +39,14 @@ namespace
     bool  GUIBusy()                      { return Record().guiBusy; }
     void  CloseWindows()                 { ++Record().windowsClosed; }
     void  ResetGUI()                     { ++Record().guiResets; }
+    CD3DFont*          HUDFont(const CGUI&)         { return Record().hudFont; }
+    IDirect3DTexture9* SpectatorBorder(const CGUI&) { return Record().spectatorBorder; }
+    void  Scoreboard(uint8_t pass, uint8_t only) { Record().scoreboardCalls.emplace_back(pass, only); }
 
-    const CameraServices kTestServices = { &GetControlled, &GetTerritory, &Water,    &WarRoom,
-                                           &Aiming,        &ClearAim,     &Message,  &MenuScene,
-                                           &GUIBusy,       &CloseWindows, &ResetGUI };
+    const CameraServices kTestServices = { &GetControlled, &GetTerritory,    &Water,      &WarRoom,
+                                           &Aiming,        &ClearAim,        &Message,    &MenuScene,
+                                           &GUIBusy,       &CloseWindows,    &ResetGUI,   &HUDFont,
+                                           &SpectatorBorder, &Scoreboard };
 }
 
 struct CCameraTestWorld::Saved

@@ -2,7 +2,8 @@
 //
 // The world of a camera, view or spectator test: a clock the test drives,
 // camera services that answer from a record the test sets (and count what
-// the cameras asked of the GUI and the screen messages), and the engine's
+// the cameras asked of the GUI and the screen messages, and keep the
+// scoreboard passes the spectator's HUD ran), and the engine's
 // view, input and camera state saved on entry and put back when the object
 // goes. Keys are pressed by action, through the action's bound key.
 #pragma once
@@ -11,6 +12,7 @@
 #include "tests/support/WorldHarness.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CameraWorldRecord
@@ -27,6 +29,9 @@ struct CameraWorldRecord
     int                      windowsClosed = 0;
     int                      guiResets = 0;
     std::vector<std::string> messages;
+    CD3DFont*                hudFont = nullptr;           // the GUI's HUD font as the spectator's HUD gets it
+    IDirect3DTexture9*       spectatorBorder = nullptr;
+    std::vector<std::pair<int, int>> scoreboardCalls;     // (pass, scoreboardOnly)
 };
 
 class CCameraTestWorld

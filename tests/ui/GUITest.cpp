@@ -1,0 +1,137 @@
+// What the GUI runs before its windows are built: the spectator actions of
+// PerformMenuAction (the others are recorded), the world picking of the
+// mouse pass, and the HUD font, border picture and scoreboard that the
+// program hands the spectator's HUD from the GUI.
+#include "ui/GUI.h"
+
+#include "engine/CallJournal.h"
+#include "engine/Console.h"
+#include "engine/D3DFont.h"
+#include "engine/GameEngine.h"
+#include "render/Camera.h"
+#include "render/CameraServices.h"
+#include "render/Spectator.h"
+#include "tests/support/EngineDevice.h"
+#include "ui/MenuActions.h"
+#include "ui/Scoreboard.h"
+#include "world/WorldPicking.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+    int Recorded(const char* name)
+    {
+        const auto& calls = GetCallJournal();
+        return static_cast<int>(std::count(calls.begin(), calls.end(), std::string(name)));
+    }
+
+    bool Logged(const char* text)
+    {
+        for (const auto& line : g_Console.m_Lines)
+            if (strcmp(line, text) == 0)
+                return true;
+        return false;
+    }
+
+    // Spectator mode's state, put back after the test.
+    class SpectatorActions : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            g_CameraServices = kGameCameraServices;
+            g_Console.Clear();
+            ClearCallJournal();
+        }
+        void TearDown() override
+        {
+            g_GlobalCamera = m_SavedCamera;
+            g_Engine.m_bSpectating = m_SavedSpectating;
+            g_bForceViewRefresh = m_SavedRefresh;
+        }
+
+        CCamera m_SavedCamera = g_GlobalCamera;
+        bool    m_SavedSpectating = g_Engine.m_bSpectating;
+        uint8_t m_SavedRefresh = g_bForceViewRefresh;
+    };
+}
+
+// "Spectate" enters spectator mode, again from the start point when entered
+// again; "Join Game" leaves it. The windows close both ways and the GUI is
+// reset on leaving.
+TEST_F(SpectatorActions, SpectateAndJoinGameSwitchSpectatorMode)
+{
+    for (int entry = 0; entry < 2; ++entry)
+    {
+        g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_ENTER_SPECTATOR_MODE, 0, 0);
+        EXPECT_TRUE(g_Engine.m_bSpectating);
+        EXPECT_EQ(g_GlobalCamera.m_vPosition, D3DXVECTOR3(0.0f, 1548.5f, 0.0f)) << entry;
+        g_GlobalCamera.m_vPosition = D3DXVECTOR3(250.0f, 1900.0f, 12.0f);   // flown away
+    }
+    EXPECT_TRUE(Logged("Entering Spectator Mode..."));
+    EXPECT_EQ(Recorded("CGUI::CloseAllWindows"), 2);
+
+    g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_EXIT_SPECTATOR_MODE, 0, 0);
+    EXPECT_FALSE(g_Engine.m_bSpectating);
+    EXPECT_EQ(g_GlobalCamera.m_vPosition, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(Logged("Exiting Spectator Mode..."));
+    EXPECT_EQ(Recorded("CGUI::CloseAllWindows"), 3);
+    EXPECT_EQ(Recorded("CGUI::Reset"), 1);
+    EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 0);
+}
+
+// Every other action, and a number outside the table, is recorded and
+// leaves spectator mode alone.
+TEST_F(SpectatorActions, OtherActionsAreRecordedOnly)
+{
+    g_Engine.m_bSpectating = false;
+    for (int action : { 1, 50, 53, 163, 0, 200 })
+        g_Engine.m_GUI.PerformMenuAction(action, 0, 0);
+    EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 6);
+    EXPECT_FALSE(g_Engine.m_bSpectating);
+    EXPECT_FALSE(Logged("Entering Spectator Mode..."));
+}
+
+// The mouse pass picks the world under the cursor every frame and keeps the
+// point: over the menu screen that is "no point".
+TEST(GUIMousePass, PicksTheWorldUnderTheCursor)
+{
+    CEngineDevice device;
+    ASSERT_NE(device.Device(), nullptr);
+    const CursorPick saved = g_CursorPick;
+    const uint8_t savedMenu = g_Engine.m_GUI.menuScreen;
+    g_Engine.m_GUI.menuScreen = 1;
+    g_CursorPick.m_vPoint = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    g_Engine.m_GUI.pickPoint = D3DXVECTOR3(4.0f, 5.0f, 6.0f);
+    g_Engine.m_GUI.ProcessMouseInput();
+    const D3DXVECTOR3 none(kPickNoPoint, kPickNoPoint, kPickNoPoint);
+    EXPECT_EQ(g_CursorPick.m_vPoint, none);
+    EXPECT_EQ(g_Engine.m_GUI.pickPoint, none);
+    g_Engine.m_GUI.menuScreen = savedMenu;
+    g_CursorPick = saved;
+}
+
+// The program's camera services give the spectator's HUD the GUI's HUD font,
+// its "Spectator_Border.tga" slot and the GUI's scoreboard.
+TEST(GUISpectatorHud, TheGameServicesReadTheGUI)
+{
+    CGUI& gui = g_Engine.m_GUI;
+    CD3DFont* const savedFont = gui.hudFont;
+    IDirect3DTexture9* const savedBorder = gui.textures[kGUITextureSpectatorBorder];
+    CD3DFont font("Arial", 23, kFontBold);
+    IDirect3DTexture9* border = reinterpret_cast<IDirect3DTexture9*>(&font);   // only compared, never used
+    gui.hudFont = &font;
+    gui.textures[kGUITextureSpectatorBorder] = border;
+    EXPECT_EQ(kGameCameraServices.m_pfnGetHUDFont(gui), &font);
+    EXPECT_EQ(kGameCameraServices.m_pfnGetSpectatorBorder(gui), border);
+    gui.hudFont = savedFont;
+    gui.textures[kGUITextureSpectatorBorder] = savedBorder;
+    ClearCallJournal();
+    kGameCameraServices.m_pfnRenderScoreboard(0, 0);
+    EXPECT_EQ(Recorded("RenderScoreboard"), 1);
+}
