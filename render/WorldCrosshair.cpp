@@ -88,6 +88,10 @@ void RenderWorldCrosshair()
     SpriteVertex vertices[6];
     BuildCrosshairSquare(in.pickedPoint, eye, size, vertices);
 
+    // The square's corners are already in the world: only the view and
+    // projection place it (the entity passes leave their last entity's here).
+    const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+    effect->SetMatrix("worldViewProjectionMatrix", &viewProjection);
     device->SetVertexDeclaration(g_HDRSpriteEffect.declaration);
     effect->SetTexture("colorMapTexture", in.crosshairTexture);
     effect->SetTechnique("WorldCrosshair");

@@ -14,6 +14,11 @@
 //                                    robot's R32F shadow map; the game puts
 //                                    the light's view and projection into
 //                                    worldViewProjectionMatrix for it
+//   WorldCrosshair                   the world crosshair: a square of sprite
+//                                    vertices already in the world, under
+//                                    worldViewProjectionMatrix (the view and
+//                                    projection); its picture's clear texels
+//                                    are cut away, the rest drawn bright
 //
 // The entity pass's techniques (every non-human entity model and the entity
 // render-to-texture) live in EntityPasses.fxh and are part of this effect.
@@ -271,6 +276,45 @@ technique SelfShadowMap
         CullMode = None;
         ZEnable = true;
         ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+vertex VS_Crosshair
+{
+    out vec2 v_Uv;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy;
+    }
+}
+
+// The scene target holds RGBE8, which cannot be blended: the picture's
+// clear texels are cut away instead, and the rest written as a bright
+// colour that stays white through the tone mapping.
+fragment PS_Crosshair
+{
+    in vec2 v_Uv;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.5)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * 4.0);
+    }
+}
+
+technique WorldCrosshair
+{
+    pass P0
+    {
+        VertexShader = VS_Crosshair;
+        PixelShader  = PS_Crosshair;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
         AlphaBlendEnable = false;
     }
 }

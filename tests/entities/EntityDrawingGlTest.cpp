@@ -14,6 +14,8 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Paths.h"
+#include "render/HDRFrameHooks.h"
+#include "render/WorldCrosshair.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ namespace
     };
 
     const char* const kRobotSceneTechniques[] = { "MainMenuVisualization", "MainMenuVisualizationReflection",
-                                                   "SelfShadowMap" };
+                                                   "SelfShadowMap", "WorldCrosshair" };
 
     // The shipped robot effect in place of the fixture's entity-only one.
     void CopyShippedRobotEffect()
@@ -358,4 +360,58 @@ TEST_F(EntityDrawingGl, TheShippedRobotEffectHoldsTheEntityPassesBesideTheRobotS
     ASSERT_EQ(shipped->GetVector("light.ambient", &value), S_OK);
     EXPECT_FLOAT_EQ(value.x, 1.0f);
     shipped->Release();
+}
+
+// The shipped crosshair technique lays its picture on the picked point in
+// front of the eye, and nowhere else.
+TEST_F(EntityDrawingGl, TheShippedCrosshairShowsOnThePickedPoint)
+{
+    CopyShippedRobotEffect();
+    ID3DXEffect* shipped = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFileA(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
+                                        &shipped, nullptr),
+              S_OK);
+    static const D3DVERTEXELEMENT9 kSpriteElements[] = {
+        { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+        { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+        { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+        { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
+        { 0, 48, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+        D3DDECL_END(),
+    };
+    IDirect3DDevice9* device = m_Device.Device();
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(kSpriteElements, &declaration), S_OK);
+    const HDRSpriteEffect savedEffect = g_HDRSpriteEffect;
+    const HDRFrameInputs savedInputs = g_HDRFrameInputs;
+    const D3DXMATRIX savedView = g_matView, savedProjection = g_matProjection;
+    const D3DXVECTOR3 savedEye = g_Engine.m_vViewPosition;
+    // The eye 20 units before the point: the square is 5 units, a quarter of
+    // the 20-unit-wide view.
+    const D3DXVECTOR3 eye(0, 0, -20), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
+    D3DXMatrixOrthoLH(&g_matProjection, 20.0f, 20.0f, 1.0f, 100.0f);
+    g_Engine.m_vViewPosition = -eye;
+    g_HDRSpriteEffect = HDRSpriteEffect{ shipped, declaration };
+    g_HDRFrameInputs.aiming = true;
+    g_HDRFrameInputs.zoomed = false;
+    g_HDRFrameInputs.roundOver = false;
+    g_HDRFrameInputs.pickedPoint = at;
+    g_HDRFrameInputs.crosshairTexture = m_pWhite;
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    RenderWorldCrosshair();
+    const std::vector<D3DCOLOR> frame = m_Device.ReadPixels();
+
+    g_HDRSpriteEffect = savedEffect;
+    g_HDRFrameInputs = savedInputs;
+    g_matView = savedView;
+    g_matProjection = savedProjection;
+    g_Engine.m_vViewPosition = savedEye;
+    declaration->Release();
+    shipped->Release();
+    EXPECT_NE(frame[32 * 64 + 32], kBackground) << "on the point";
+    EXPECT_EQ(frame[32 * 64 + 4], kBackground) << "beside it";
+    EXPECT_EQ(frame[4 * 64 + 32], kBackground) << "above it";
+    EXPECT_NEAR(Drawn(frame), 16 * 16, 40);
 }
