@@ -98,8 +98,5 @@ private:
     void MakeRotorWash(double now);
     void WashAround(const D3DXVECTOR3& centre, bool water);
     void DropTroops(double now);
-    void FlyPath(float dt);
-    void TurnRotor(float dt);
     void PlaceCamera();
-    D3DXVECTOR3 FlatForward() const;
 };

@@ -44,6 +44,23 @@ CBaseEntity* UpdateCraftTarget(CBaseEntity& craft);
 // True when the target is alive and within the craft's engage range.
 bool IsCraftTargetInRange(CBaseEntity& craft, CBaseEntity* target);
 
+// How a craft aims at its target: from its position raised by aimRaise,
+// the aim pitch (m_AnimSpeed) is pitchScale x the vertical part of the unit
+// vector to the target plus (distance from the position / 600) x
+// pitchPerRange.
+struct CraftAim
+{
+    float aimRaise;
+    float pitchScale;
+    float pitchPerRange;
+};
+
+// One frame of combat: the search when due, and with a live target in
+// range the broadside turn, the engaging state, the aim pitch, and the
+// craft's own UseItem once its side faces the target. The engaged target,
+// or null (the caller then leaves its speed alone).
+CBaseEntity* EngageCraftTarget(CBaseEntity& craft, const CraftAim& aim, float dt);
+
 // Turns the hull over dt seconds so that its side faces the target; the
 // side value of the quarter-turned orientation.
 float TurnCraftBroadside(CBaseEntity& craft, CBaseEntity* target, float dt);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "entities/BaseEntity.h"
+#include "entities/CraftControls.h"
 
 #include <cstdint>
 
@@ -31,15 +32,6 @@ const float  kWatercraftTipRate       = 1.0f;        // degrees a second
 const double kWatercraftUseMs         = 1400.0;
 const float  kWatercraftMaxAimPitch   = 0.9599311f;
 const float  kWatercraftRudder        = 0.6981317f;
-
-// The boat keys of one frame.
-struct WatercraftKeys
-{
-    bool accelerate = false;   // action 36
-    bool slowDown = false;     // action 37
-    bool turnLeft = false;     // action 38
-    bool turnRight = false;    // action 39
-};
 
 class CWatercraftEntity : public CBaseEntity
 {
@@ -57,15 +49,11 @@ public:
 
     // One frame of the boat keys over dt seconds: rudder, heading, speed and
     // (without a rigid body) the move, or the bounce off shallow water.
-    void    ApplyBoatKeys(const WatercraftKeys& keys, float dt);
+    void    ApplyBoatKeys(const BoatKeys& keys, float dt);
     // Changes the aim pitch by the mouse's vertical movement, within 0..0.96.
     void    AimBy(float mouseY);
 
 private:
-    void  Sink();
     void  Fight(float dt);
-    void  FollowPath(float dt);
-    void  PlaceCamera();
     float AimHeight();
-    D3DXVECTOR3 FlatForward() const;
 };

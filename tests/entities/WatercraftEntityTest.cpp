@@ -179,7 +179,7 @@ TEST_F(WatercraftEntityTest, BoatKeysAndShallowWater)
     CWatercraftEntity* boat = Boat(D3DXVECTOR3(0.0f, 1600.0f, 0.0f));
     ASSERT_NE(boat, nullptr);
     boat->SetHeading(0.0f);
-    WatercraftKeys keys;
+    BoatKeys keys;
     keys.accelerate = keys.slowDown = keys.turnLeft = keys.turnRight = true;
     boat->ApplyBoatKeys(keys, 0.1f);
     EXPECT_FLOAT_EQ(boat->m_Throttle, 0.035f);
@@ -195,7 +195,7 @@ TEST_F(WatercraftEntityTest, BoatKeysAndShallowWater)
     // 1530 less 1.1 x 14 lies below the ground level: no move, speed thrown back.
     Services().waterHeight = 1530;
     const D3DXVECTOR3 stuck = boat->m_vPosition;
-    boat->ApplyBoatKeys(WatercraftKeys(), 0.1f);
+    boat->ApplyBoatKeys(BoatKeys(), 0.1f);
     EXPECT_FLOAT_EQ(boat->m_Throttle, -0.14f);
     EXPECT_EQ(boat->m_vPosition, stuck);
 }

@@ -230,13 +230,13 @@ TEST_F(ZeppelinEntityTest, FlightKeys)
     CZeppelinEntity* zeppelin = Zeppelin(D3DXVECTOR3(0.0f, 1600.0f, 0.0f));
     ASSERT_NE(zeppelin, nullptr);
     zeppelin->SetHeading(0.0f);
-    ZeppelinKeys keys;
+    BoatKeys keys;
     keys.accelerate = keys.slowDown = keys.turnLeft = keys.turnRight = true;
     zeppelin->ApplyFlightKeys(keys, 0.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Heading, -1.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Speed, kZeppelinRudder);
     EXPECT_FLOAT_EQ(zeppelin->m_Throttle, 0.065f);
     zeppelin->m_Throttle = 5.0f;
-    zeppelin->ApplyFlightKeys(ZeppelinKeys(), 0.1f);
+    zeppelin->ApplyFlightKeys(BoatKeys(), 0.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Throttle, 2.1f);
 }
