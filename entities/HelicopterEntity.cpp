@@ -1,7 +1,6 @@
 #include "entities/HelicopterEntity.h"
 
 #include "engine/Console.h"
-#include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
@@ -16,7 +15,6 @@
 #include "entities/VehicleHud.h"
 #include "entities/VehicleServices.h"
 #include "entities/WatercraftCamera.h"
-#include "entities/WatercraftCombat.h"
 #include "entities/WatercraftHud.h"
 #include "entities/WatercraftServices.h"
 #include "platform/system/Random.h"

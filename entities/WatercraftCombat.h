@@ -10,8 +10,9 @@
 // units becomes the locked target. Within 600 + 100 x m_RandomFactor units
 // the craft turns a quarter of its orientation about the up axis and steers
 // by that side axis, at 30 degrees a second, so that it comes to lie with
-// its side to the target; the returned side value (under 0.05 in size when
-// it lies so) tells the caller when to use its weapon.
+// its side to the target; meanwhile it aims (the aim pitch by the class's
+// own numbers), and once it lies so (the side value under 0.05 in size) it
+// uses its weapon. What the speed does while engaging is the class's.
 //
 // Threads: main thread only.
 #pragma once

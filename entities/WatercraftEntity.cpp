@@ -1,6 +1,5 @@
 #include "entities/WatercraftEntity.h"
 
-#include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
@@ -10,7 +9,6 @@
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityModels.h"
 #include "entities/EntityWorldServices.h"
-#include "entities/VehicleHud.h"
 #include "entities/WatercraftCamera.h"
 #include "entities/WatercraftCombat.h"
 #include "entities/WatercraftHud.h"

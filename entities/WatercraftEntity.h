@@ -11,8 +11,9 @@
 // Each update: a dead boat sinks 2.5 units a second and tips a degree a
 // second about its x axis, and does nothing else; a boat the player drives
 // is only put on the water; any other fights (entities/WatercraftCombat.h)
-// and follows its path, speeding up by 0.12 a second to at most 1.25 and
-// turning at 64 degrees a second. m_Throttle is its speed, m_Speed the
+// and follows its path (entities/CraftMotion.h), aiming at the second point
+// at the earliest, speeding up by 0.12 a second to at most 1.25 and turning
+// at 64 degrees a second. m_Throttle is its speed, m_Speed the
 // rudder angle, m_AuxAngle the propeller and m_AnimSpeed the aim pitch,
 // which starts 10 degrees down. Its use action only runs a 1400 ms timer:
 // the boat fires nothing.

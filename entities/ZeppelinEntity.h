@@ -11,7 +11,7 @@
 // degrees a second, and does nothing else; one the player flies is only
 // held; any other fights (entities/WatercraftCombat.h: it stops when the
 // target is another airship and creeps at 0.01 otherwise) and flies its
-// path, speeding up by 0.115 a second to at most 1.8 and turning at 24
+// path (entities/CraftMotion.h), speeding up by 0.115 a second to at most 1.8 and turning at 24
 // degrees a second. UpdateOrientation ends every living update: unless a
 // rigid body carries it, the airship is held at 1523.5 + m_CruiseHeight,
 // and it is rebuilt upright from m_Heading whatever its speed.
