@@ -12,6 +12,28 @@
 #include "entities/WatercraftCamera.h"
 #include "ui/GUI.h"
 
+#include <algorithm>
+
+BoatHelm TakeBoatHelm(const BoatKeys& keys, float turnRate, float leftRudder, float forward, float backward)
+{
+    BoatHelm helm;
+    if (keys.turnLeft)
+    {
+        helm.turnRate = turnRate;
+        helm.rudder = leftRudder;
+    }
+    if (keys.turnRight)
+    {
+        helm.turnRate = -turnRate;
+        helm.rudder = -leftRudder;
+    }
+    if (keys.slowDown)
+        helm.acceleration = backward;
+    if (keys.accelerate)
+        helm.acceleration = forward;
+    return helm;
+}
+
 bool BeginCraftInput(CBaseEntity& craft, double maxStepMs, double* now, float* dt)
 {
     if (g_GUI.openCount > 0 || g_Engine.m_Paused)
@@ -42,4 +64,10 @@ bool BeginCraftAim(const CBaseEntity& craft)
         return false;
     g_bAimingTurret = true;
     return true;
+}
+
+void TurnCraftAimPitch(CBaseEntity& craft, float mouseY, float minPitch, float maxPitch)
+{
+    craft.m_AnimSpeed = std::clamp(craft.m_AnimSpeed - mouseY * static_cast<float>(g_MouseSensitivity) * g_MouseYFactor,
+                                   minPitch, maxPitch);
 }

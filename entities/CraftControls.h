@@ -25,6 +25,20 @@ struct BoatKeys
     bool turnRight = false;    // action 39
 };
 
+// What the boat keys ask of the helm: the later key of each pair wins
+// (right over left, accelerate over slow down).
+struct BoatHelm
+{
+    float turnRate = 0.0f;       // degrees a second
+    float rudder = 0.0f;         // radians
+    float acceleration = 0.0f;   // speed a second
+};
+
+// The helm for the keys: turning left at +turnRate with leftRudder, right
+// at -turnRate with -leftRudder; slowing down at backward, accelerating at
+// forward.
+BoatHelm TakeBoatHelm(const BoatKeys& keys, float turnRate, float leftRudder, float forward, float backward);
+
 // False while a GUI window is open or the game is paused (nothing is read
 // then); else stamps the use time, writes the step in seconds (at most
 // maxStepMs) and the time, and clears the turret-aim flag.
@@ -36,3 +50,7 @@ BoatKeys ReadBoatKeys(double now);
 // The right mouse button is held by a living craft's player: the aim
 // camera flag is set and true returned.
 bool BeginCraftAim(const CBaseEntity& craft);
+
+// The aim pitch (m_AnimSpeed) less the mouse's vertical movement at the
+// sensitivity setting, within minPitch..maxPitch radians.
+void TurnCraftAimPitch(CBaseEntity& craft, float mouseY, float minPitch, float maxPitch);

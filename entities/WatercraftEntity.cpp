@@ -3,7 +3,6 @@
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
-#include "engine/KeyBindings.h"
 #include "entities/CraftControls.h"
 #include "entities/CraftMotion.h"
 #include "entities/EntityCommonUpdate.h"
@@ -130,25 +129,10 @@ void CWatercraftEntity::UseItem(int32_t, int32_t, CServer*, int32_t, float, floa
 
 void CWatercraftEntity::ApplyBoatKeys(const BoatKeys& keys, float dt)
 {
-    float turn = 0.0f;
-    float acceleration = 0.0f;
-    m_Speed = 0.0f;
-    if (keys.turnLeft)
-    {
-        turn = kInputTurnRate;
-        m_Speed = kWatercraftRudder;
-    }
-    if (keys.turnRight)
-    {
-        turn = -kInputTurnRate;
-        m_Speed = -kWatercraftRudder;
-    }
-    if (keys.slowDown)
-        acceleration = kInputBackward;
-    if (keys.accelerate)
-        acceleration = kInputForward;
-    m_Heading += dt * turn;
-    m_Throttle = std::clamp(m_Throttle + acceleration * dt, kInputMinThrottle, kInputMaxThrottle);
+    const BoatHelm helm = TakeBoatHelm(keys, kInputTurnRate, kWatercraftRudder, kInputForward, kInputBackward);
+    m_Speed = helm.rudder;
+    m_Heading += dt * helm.turnRate;
+    m_Throttle = std::clamp(m_Throttle + helm.acceleration * dt, kInputMinThrottle, kInputMaxThrottle);
     m_vMoveVelocity = CraftFlatForward(*this) * m_Throttle;
     if (m_pRigidBody != nullptr)
         return;
@@ -163,8 +147,7 @@ void CWatercraftEntity::ApplyBoatKeys(const BoatKeys& keys, float dt)
 
 void CWatercraftEntity::AimBy(float mouseY)
 {
-    m_AnimSpeed = std::clamp(m_AnimSpeed - mouseY * static_cast<float>(g_MouseSensitivity) * g_MouseYFactor, 0.0f,
-                             kWatercraftMaxAimPitch);
+    TurnCraftAimPitch(*this, mouseY, 0.0f, kWatercraftMaxAimPitch);
 }
 
 void CWatercraftEntity::ProcessInput()

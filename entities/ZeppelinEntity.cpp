@@ -117,26 +117,13 @@ void CZeppelinEntity::UpdateOrientation()
 
 void CZeppelinEntity::ApplyFlightKeys(const BoatKeys& keys, float dt)
 {
-    float turn = 0.0f;
-    float acceleration = 0.0f;
-    m_Speed = 0.0f;
-    if (keys.turnLeft)
-    {
-        turn = g_ZeppelinTurnRate;
-        m_Speed = -kZeppelinRudder;
-    }
-    if (keys.turnRight)
-    {
-        turn = -g_ZeppelinTurnRate;
-        m_Speed = kZeppelinRudder;
-    }
-    if (keys.slowDown)
-        acceleration = -g_ZeppelinAcceleration;
-    if (keys.accelerate)
-        acceleration = g_ZeppelinAcceleration;
-    m_Heading += dt * turn;
+    // The rudder swings the other way round from the boat's.
+    const BoatHelm helm =
+        TakeBoatHelm(keys, g_ZeppelinTurnRate, -kZeppelinRudder, g_ZeppelinAcceleration, -g_ZeppelinAcceleration);
+    m_Speed = helm.rudder;
+    m_Heading += dt * helm.turnRate;
     m_CruiseHeight = std::clamp(m_CruiseHeight, 0.0f, kZeppelinMaxCruiseHeight);
-    m_Throttle = std::clamp(m_Throttle + acceleration * dt, kInputMinThrottle, kInputMaxThrottle);
+    m_Throttle = std::clamp(m_Throttle + helm.acceleration * dt, kInputMinThrottle, kInputMaxThrottle);
     TurnCraftPropeller(*this, kPropellerPerSpeed, kInputPropellerIdle, dt);
     m_vMoveVelocity = CraftFlatForward(*this) * m_Throttle;
 }
@@ -196,9 +183,8 @@ void CZeppelinEntity::ProcessInput()
             UseItem(0, 1, nullptr, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     if (BeginCraftAim(*this))
-        m_AnimSpeed = std::clamp(m_AnimSpeed - static_cast<float>(devices.m_MouseState.lY) *
-                                                   static_cast<float>(g_MouseSensitivity) * g_MouseYFactor,
-                                 -kZeppelinMaxAimPitch, kZeppelinMaxAimPitch);
+        TurnCraftAimPitch(*this, static_cast<float>(devices.m_MouseState.lY), -kZeppelinMaxAimPitch,
+                          kZeppelinMaxAimPitch);
     ApplyFlightKeys(keys, dt);
     MoveAvoidingEntities(dt);
     PlaceBoatOrbitCamera(*this, 1.0f, true);
