@@ -165,7 +165,7 @@ void CHelicopterEntity::MakeRotorWash(double now)
 void CHelicopterEntity::WashAround(const D3DXVECTOR3& centre, bool water)
 {
     const D3DXVECTOR3 direction = CraftUnit(D3DXVECTOR3((RandomWhole(0, 99) - 50.0f) * 0.0005f, 0.0f,
-                                                   (RandomWhole(0, 99) - 50.0f) * 0.0005f));
+                                                        (RandomWhole(0, 99) - 50.0f) * 0.0005f));
     const D3DXVECTOR3 wide = centre + direction * RandomWhole(10, 44);
     g_EntityWorldServices.m_pfnSpawnParticle(water ? PARTICLE_WASH_SPRAY : PARTICLE_WASH_DUST, wide,
                                              water ? 25.0f : 5.0f, 500.0f, direction * 4.0f, 0.0f, 0.0f);
