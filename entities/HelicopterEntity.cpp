@@ -1,25 +1,24 @@
 #include "entities/HelicopterEntity.h"
 
 #include "engine/Console.h"
-#include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
+#include "entities/CraftControls.h"
+#include "entities/CraftMotion.h"
 #include "entities/EntityCommonUpdate.h"
-#include "entities/EntityPath.h"
 #include "entities/EntityTable.h"
 #include "entities/EntityWorldServices.h"
 #include "entities/VehicleCamera.h"
 #include "entities/VehicleHud.h"
 #include "entities/VehicleServices.h"
 #include "entities/WatercraftCamera.h"
-#include "entities/WatercraftCombat.h"
+#include "entities/WatercraftHud.h"
 #include "entities/WatercraftServices.h"
 #include "platform/system/Random.h"
 #include "render/Camera.h"
-#include "ui/GUI.h"
 #include "world/ControlModes.h"
 
 #include <algorithm>
@@ -28,21 +27,9 @@
 
 namespace
 {
-    const float  kModelScale       = 0.225f;
-    const float  kRadians          = 3.1415927f / 180.0f;
-    const double kMaxStepMs        = 40.0;
     const double kMaxInputStepMs   = 100.0;
-    const float  kThrottleDecay    = 0.98f;
     const float  kRotorIdle        = 2.6179938f;   // radians a second at rest
     const float  kRotorPerSpeed    = 6.2831855f;
-    const float  kPathTurnRate     = 45.0f;        // degrees a second
-    const float  kPathSteerBand    = 0.02f;
-    const float  kPathDistanceBias = 0.00039960007f;
-    const float  kPathThrottleRate = 0.115f;
-    const float  kPathMinThrottle  = -0.6f;
-    const float  kPathMaxThrottle  = 1.8f;
-    const float  kPathMoveScale    = 100.0f;
-    const float  kPathReach        = 2.5f;         // model radii
     const float  kTiltPerSpeed     = 0.33f;
     const float  kInputTurnRate    = 30.0f;
     const float  kInputAcceleration = 11.9f;
@@ -54,9 +41,21 @@ namespace
     const double kHudBeepMs        = 1500.0;
     const float  kSpriteTexture    = 110.0f;
     const D3DCOLOR kBlack          = 0xFF000000;
-    const D3DCOLOR kRed            = 0xFFFF0000;
     const D3DCOLOR kPanel          = 0xB9191919;
     const int32_t kTroopWeapons[]  = { 1, 2, 3, 5, 6, 7 };
+
+    // The rotor turns with the path speed as at rest.
+    const CraftPathFlight kHelicopterPathFlight = {
+        .turnRate = 45.0f,
+        .throttleRate = 0.115f,
+        .minThrottle = -0.6f,
+        .maxThrottle = 1.8f,
+        .propellerPerSpeed = kRotorPerSpeed,
+        .propellerIdle = kRotorIdle,
+        .reach = 2.5f,
+        .firstAimIndex = 0,
+        .unitRightAxis = true,
+    };
 
     enum RotorWashParticle : int32_t
     {
@@ -74,21 +73,6 @@ namespace
     bool KeyDown(uint8_t code)
     {
         return code != 0 && (g_Engine.m_DirectInput.m_KeyState[code] & 0x80) != 0;
-    }
-
-    D3DXVECTOR3 Unit(const D3DXVECTOR3& v)
-    {
-        D3DXVECTOR3 out(0.0f, 0.0f, 0.0f);
-        if (D3DXVec3Length(&v) > 0.0f)
-            D3DXVec3Normalize(&out, &v);
-        return out;
-    }
-
-    D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
-    {
-        D3DXVECTOR3 out;
-        D3DXVec3Cross(&out, &a, &b);
-        return out;
     }
 
     uint8_t Channel(float value)
@@ -132,11 +116,6 @@ int32_t CHelicopterEntity::GetPhysicsType()
     return kPhysicsHelicopter;
 }
 
-D3DXVECTOR3 CHelicopterEntity::FlatForward() const
-{
-    return Unit(D3DXVECTOR3(m_matOrientation(2, 0), 0.0f, m_matOrientation(2, 2)));
-}
-
 // ---------------------------------------------------------------------------
 // The frame.
 
@@ -151,24 +130,13 @@ void CHelicopterEntity::Update(int32_t /*a*/, int32_t /*b*/)
     MakeRotorWash(now);
     if (this != g_pControlledEntity)
     {
-        const float dt = static_cast<float>(std::clamp(now - m_LastInputTime, 0.0, kMaxStepMs) / 1000.0);
-        m_LastInputTime = now;
-        m_State = CRAFT_STATE_IDLE;
-        if (m_pPath == nullptr)
-            m_Throttle *= kThrottleDecay;
-        else
-            m_State = CRAFT_STATE_PATH;
-        TurnRotor(dt);
+        const float dt = BeginCraftFrame(*this, now, kCraftMaxStepMs);
+        TurnCraftPropeller(*this, kRotorPerSpeed, kRotorIdle, dt);
         DropTroops(now);
-        if (m_pPath != nullptr && (m_State == CRAFT_STATE_PATH || m_State == CRAFT_STATE_ORDERED))
-            FlyPath(dt);
+        if (FlyCraftPath(*this, kHelicopterPathFlight, dt, "CHelicopterEntity"))
+            m_vPosition.y = kHelicopterCruiseHeight;
     }
     UpdateAltitude();
-}
-
-void CHelicopterEntity::TurnRotor(float dt)
-{
-    m_AuxAngle += (m_Throttle * kRotorPerSpeed + kRotorIdle) * dt;
 }
 
 void CHelicopterEntity::MakeRotorWash(double now)
@@ -196,8 +164,8 @@ void CHelicopterEntity::MakeRotorWash(double now)
 
 void CHelicopterEntity::WashAround(const D3DXVECTOR3& centre, bool water)
 {
-    const D3DXVECTOR3 direction = Unit(D3DXVECTOR3((RandomWhole(0, 99) - 50.0f) * 0.0005f, 0.0f,
-                                                   (RandomWhole(0, 99) - 50.0f) * 0.0005f));
+    const D3DXVECTOR3 direction = CraftUnit(D3DXVECTOR3((RandomWhole(0, 99) - 50.0f) * 0.0005f, 0.0f,
+                                                        (RandomWhole(0, 99) - 50.0f) * 0.0005f));
     const D3DXVECTOR3 wide = centre + direction * RandomWhole(10, 44);
     g_EntityWorldServices.m_pfnSpawnParticle(water ? PARTICLE_WASH_SPRAY : PARTICLE_WASH_DUST, wide,
                                              water ? 25.0f : 5.0f, 500.0f, direction * 4.0f, 0.0f, 0.0f);
@@ -218,7 +186,7 @@ void CHelicopterEntity::DropTroops(double now)
     if (g_EntityWorldServices.m_pfnIsConnected())
         return;
     m_TroopDropTime = now;
-    const D3DXVECTOR3 at = m_vPosition - FlatForward() * kTroopDropDistance;
+    const D3DXVECTOR3 at = m_vPosition - CraftFlatForward(*this) * kTroopDropDistance;
     const int16_t type = m_Team == 1 ? kDropshipTroopTypeTeam1 : kDropshipTroopType;
     CBaseEntity* soldier = SpawnEntity(-1, type, at.x, kHelicopterGroundLevel, at.z, true);
     if (soldier == nullptr)
@@ -233,40 +201,6 @@ void CHelicopterEntity::DropTroops(double now)
     soldier->m_AnimSpeed = 0.0f;
     if (--m_TroopsLeft <= 0)
         m_bOpen = false;
-}
-
-void CHelicopterEntity::FlyPath(float dt)
-{
-    const EntityPath& path = *m_pPath;
-    if (path.count <= 0 || path.points == nullptr)
-    {
-        g_Console.Printf("CHelicopterEntity::[Path of entity %d has no points; dropped]", m_ID);
-        FreePath();
-        return;
-    }
-    const int32_t index = std::min(m_PathIndex + static_cast<int32_t>(m_PathStep), path.count);
-    const D3DXVECTOR3 point = path.points[index];
-    const float dx = point.x - m_vPosition.x;
-    const float dz = point.z - m_vPosition.z;
-    const float length = sqrtf(dx * dx + dz * dz + kPathDistanceBias);
-    const D3DXVECTOR3 toPoint(dx / length, 0.0f, dz / length);
-    const D3DXVECTOR3 right = Unit(D3DXVECTOR3(m_matOrientation(0, 0), m_matOrientation(0, 1), m_matOrientation(0, 2)));
-    const float side = D3DXVec3Dot(&toPoint, &right);
-    if (side > kPathSteerBand)
-        m_Heading -= kPathTurnRate * dt;
-    else if (side < -kPathSteerBand)
-        m_Heading += kPathTurnRate * dt;
-    m_Throttle = std::clamp(m_Throttle + dt * kPathThrottleRate, kPathMinThrottle, kPathMaxThrottle);
-    m_vMoveVelocity = FlatForward() * m_Throttle;
-    m_vPosition += m_vMoveVelocity * kPathMoveScale * dt;
-    m_vPosition.y = kHelicopterCruiseHeight;
-    TurnRotor(dt);
-    const D3DXVECTOR3 offset(point.x - m_vPosition.x, 0.0f, point.z - m_vPosition.z);
-    if (D3DXVec3Length(&offset) > m_Size * kModelScale * kPathReach)
-        return;
-    m_PathIndex += m_PathStep;
-    if (m_PathIndex > path.count)
-        FreePath();
 }
 
 void CHelicopterEntity::UpdateAltitude()
@@ -284,18 +218,7 @@ void CHelicopterEntity::UpdateAltitude()
     }
     else
         m_vPosition.y = landing;
-    const float h = m_Heading * kRadians;
-    up = Unit(up);
-    const D3DXVECTOR3 right = Unit(Cross(up, D3DXVECTOR3(cosf(h), 0.0f, sinf(h))));
-    const D3DXVECTOR3 forward = Unit(Cross(right, up));
-    D3DXMatrixIdentity(&m_matOrientation);
-    const D3DXVECTOR3 rows[3] = { right, up, forward };
-    for (int r = 0; r < 3; ++r)
-    {
-        m_matOrientation(r, 0) = rows[r].x;
-        m_matOrientation(r, 1) = rows[r].y;
-        m_matOrientation(r, 2) = rows[r].z;
-    }
+    SetCraftOrientation(*this, up);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,19 +244,16 @@ void CHelicopterEntity::ApplyFlightKeys(const HelicopterKeys& keys, float dt)
     m_Heading += dt * m_YawRate;
     m_vPosition.y += m_ClimbRate * dt;
     m_Throttle = std::clamp(acceleration * dt, kInputMinThrottle, kInputMaxThrottle);
-    m_vMoveVelocity = FlatForward() * m_Throttle;
+    m_vMoveVelocity = CraftFlatForward(*this) * m_Throttle;
     m_vPosition += m_vMoveVelocity * kInputMoveScale * dt;
 }
 
 void CHelicopterEntity::ProcessInput()
 {
-    if (g_GUI.openCount > 0 || g_Engine.m_Paused)
+    double now = 0.0;
+    float dt = 0.0f;
+    if (!BeginCraftInput(*this, kMaxInputStepMs, &now, &dt))
         return;
-    const double now = GetTimerTime();
-    m_LastUseTime = now;
-    const float dt = static_cast<float>(std::clamp(now - m_LastInputTime, 0.0, kMaxInputStepMs) / 1000.0);
-    m_LastInputTime = now;
-    g_bAimingTurret = false;
     m_YawRate = 0.0f;
     m_ClimbRate = 0.0f;
     m_Throttle = 0.0f;
@@ -373,23 +293,9 @@ void CHelicopterEntity::PlaceCamera()
     const JoystickState& stick = g_Engine.m_DirectInput.m_JoystickState;
     if (g_Engine.m_DirectInput.m_JoystickReady && stick.povs[0] != 0xFFFFFFFFu)
         camera.m_Yaw += static_cast<float>(stick.povs[0]) / 36000.0f * 6.2831855f;
-    if (g_bCinematicCamera)
-    {
-        g_VehicleServices.m_pfnUpdateFlyByCamera(m_vPosition);
+    const D3DXVECTOR3 eyeModel(-15.0f, 49.0f, 172.0f);
+    if (PlaceDrivingCameraVariant(*this, eyeModel, static_cast<float>(g_Engine.m_DirectInput.m_MouseState.lX)))
         return;
-    }
-    if (g_bFirstPersonCamera)
-    {
-        const D3DXVECTOR3 model(-15.0f, 49.0f, 172.0f);
-        D3DXVECTOR3 eye;
-        D3DXVec3TransformCoord(&eye, &model, &m_matOrientation);
-        eye = eye * kModelScale + m_vPosition;
-        const float mouseX = static_cast<float>(g_Engine.m_DirectInput.m_MouseState.lX);
-        camera.m_LookOffset = std::clamp(camera.m_LookOffset - mouseX * static_cast<float>(g_MouseSensitivity) * 30.0f,
-                                         -kFirstPersonLookLimit, kFirstPersonLookLimit);
-        SetDrivingView(eye, g_Engine.m_vViewAngles.x, m_Heading + camera.m_LookOffset);
-        return;
-    }
     CraftOrbit orbit;
     orbit.yaw = &camera.m_Yaw;
     orbit.pitch = &camera.m_Pitch;
@@ -398,8 +304,8 @@ void CHelicopterEntity::PlaceCamera()
     orbit.wheelFactor = kCameraFactor;
     orbit.turnPitch = true;
     orbit.maxDistance = kOrbitMaxDistance;
-    orbit.lookAtRaise = m_Size * 0.33f * kModelScale;
-    orbit.reach = m_Size * 2.0f * kModelScale / 9.0f;
+    orbit.lookAtRaise = m_Size * 0.33f * kCraftModelScale;
+    orbit.reach = m_Size * 2.0f * kCraftModelScale / 9.0f;
     orbit.waterLimit = false;
     PlaceCraftOrbitCamera(m_vPosition, orbit);
 }
@@ -457,9 +363,5 @@ void CHelicopterEntity::RenderHUD(uint8_t show)
         g_VehicleServices.m_pfnRenderObjectivesHUD(show);
     }
     g_VehicleServices.m_pfnRenderRespawnScreen(show);
-    const float alpha = std::min(static_cast<float>(1.0 - (now - m_LastHitTime) / kHitFlashMs) * 128.0f, 128.0f);
-    if (alpha > 0.0f)
-        g_VehicleServices.m_pfnDrawSprite(static_cast<float>(width) / kSpriteTexture,
-                                          static_cast<float>(height) / kSpriteTexture, 0.0f, 0.0f,
-                                          (kRed & 0x00FFFFFF) | (static_cast<uint32_t>(alpha) << 24));
+    DrawCraftHitFlash(*this, now, width, height);
 }

@@ -10,7 +10,8 @@
 //
 // Each update of a living helicopter measures its height over the ground
 // (or the water where that is higher), makes the rotor wash, and, unless
-// the player flies it, turns the rotor, drops troops and flies its path;
+// the player flies it, turns the rotor, drops troops and flies its path
+// (entities/CraftMotion.h, turning at 45 degrees a second);
 // UpdateAltitude then ends every update: below the landing height (8.3
 // above ground level, 16 for type 15) the helicopter sits level on it,
 // above it the up axis leans with the velocity and the engine's sway clock,
@@ -98,8 +99,5 @@ private:
     void MakeRotorWash(double now);
     void WashAround(const D3DXVECTOR3& centre, bool water);
     void DropTroops(double now);
-    void FlyPath(float dt);
-    void TurnRotor(float dt);
     void PlaceCamera();
-    D3DXVECTOR3 FlatForward() const;
 };

@@ -79,25 +79,31 @@ void TurnDrivingCamera(const VehicleControlInput& input, bool aimingTurret, floa
     camera.m_Distance = std::clamp(camera.m_Distance, kDrivingCameraMinDistance, kDrivingCameraMaxDistance);
 }
 
-void PlaceDrivingCamera(CBaseEntity& vehicle, bool aimingTurret, const D3DXVECTOR3& eyeModel, float mouseX,
-                        double now)
+bool PlaceDrivingCameraVariant(CBaseEntity& vehicle, const D3DXVECTOR3& eyeModel, float mouseX)
 {
-    DrivingCameraState& camera = g_DrivingCamera;
     if (g_bCinematicCamera)
     {
         g_VehicleServices.m_pfnUpdateFlyByCamera(vehicle.m_vPosition);
-        return;
+        return true;
     }
-    if (g_bFirstPersonCamera)
-    {
-        D3DXVECTOR3 eye;
-        D3DXVec3TransformCoord(&eye, &eyeModel, &vehicle.m_matOrientation);
-        eye = eye * kModelScale + vehicle.m_vPosition;
-        camera.m_LookOffset = std::clamp(camera.m_LookOffset - mouseX * Sensitivity() * 30.0f,
-                                         -kFirstPersonLookLimit, kFirstPersonLookLimit);
-        SetDrivingView(eye, g_Engine.m_vViewAngles.x, vehicle.m_Heading + camera.m_LookOffset);
+    if (!g_bFirstPersonCamera)
+        return false;
+    DrivingCameraState& camera = g_DrivingCamera;
+    D3DXVECTOR3 eye;
+    D3DXVec3TransformCoord(&eye, &eyeModel, &vehicle.m_matOrientation);
+    eye = eye * kModelScale + vehicle.m_vPosition;
+    camera.m_LookOffset = std::clamp(camera.m_LookOffset - mouseX * Sensitivity() * 30.0f, -kFirstPersonLookLimit,
+                                     kFirstPersonLookLimit);
+    SetDrivingView(eye, g_Engine.m_vViewAngles.x, vehicle.m_Heading + camera.m_LookOffset);
+    return true;
+}
+
+void PlaceDrivingCamera(CBaseEntity& vehicle, bool aimingTurret, const D3DXVECTOR3& eyeModel, float mouseX,
+                        double now)
+{
+    if (PlaceDrivingCameraVariant(vehicle, eyeModel, mouseX))
         return;
-    }
+    DrivingCameraState& camera = g_DrivingCamera;
     D3DXVECTOR3 target;
     vehicle.GetBoneWorldPosition(&target, 0);
     target.y += vehicle.m_Size * 0.65f * kModelScale;

@@ -56,6 +56,11 @@ void TurnDrivingCamera(const VehicleControlInput& input, bool aimingTurret, floa
 void PlaceDrivingCamera(CBaseEntity& vehicle, bool aimingTurret, const D3DXVECTOR3& eyeModel, float mouseX,
                         double now);
 
+// The cinematic or first-person variant of the driving camera, when its
+// flag is on (the vehicle classes and the helicopter share them); false
+// when neither is, and the caller places its orbit.
+bool PlaceDrivingCameraVariant(CBaseEntity& vehicle, const D3DXVECTOR3& eyeModel, float mouseX);
+
 // Writes the engine's view from an eye and angles in degrees, and refreshes
 // the frustum and the view matrices.
 void SetDrivingView(const D3DXVECTOR3& eye, float pitchDegrees, float yawDegrees);

@@ -3,10 +3,12 @@
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
+#include "entities/BaseEntity.h"
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityWorldServices.h"
 #include "entities/VehicleCamera.h"
 #include "entities/VehicleControls.h"
+#include "entities/VehicleHud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,8 @@
 namespace
 {
     const float kDegrees = 57.29577951309679f;
+    const float kModelScale = 0.225f;
+    const float kBoatOrbitMaxDistance = 30.0f;
 }
 
 float CraftZoomStep(double now)
@@ -47,4 +51,21 @@ void PlaceCraftOrbitCamera(const D3DXVECTOR3& position, const CraftOrbit& orbit)
     const float across = sqrtf((eye.x - focus.x) * (eye.x - focus.x) + (eye.z - focus.z) * (eye.z - focus.z));
     SetDrivingView(eye, atan2f(across, eye.y - focus.y) * kDegrees - 90.0f,
                    atan2f(focus.z - eye.z, focus.x - eye.x) * kDegrees - 90.0f);
+}
+
+void PlaceBoatOrbitCamera(const CBaseEntity& craft, float raiseFactor, bool waterLimit)
+{
+    const float sensitivity = static_cast<float>(g_MouseSensitivity);
+    CraftOrbit orbit;
+    orbit.yaw = &g_DrivingCamera.m_Yaw;
+    orbit.pitch = &g_DrivingCamera.m_Pitch;
+    orbit.distance = &g_DrivingCamera.m_Distance;
+    orbit.turnFactor = sensitivity;
+    orbit.wheelFactor = sensitivity;
+    orbit.turnPitch = !g_bAimingTurret;
+    orbit.maxDistance = kBoatOrbitMaxDistance;
+    orbit.lookAtRaise = craft.m_Size * raiseFactor * kModelScale;
+    orbit.reach = craft.m_Size * 2.0f * kModelScale / 5.0f;
+    orbit.waterLimit = waterLimit;
+    PlaceCraftOrbitCamera(craft.m_vPosition, orbit);
 }

@@ -3,9 +3,12 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
 #include "entities/BaseEntity.h"
+#include "entities/CraftMotion.h"
 #include "entities/EntityTable.h"
 #include "entities/WatercraftServices.h"
 #include "platform/d3d9/D3DXMath.h"
+
+#include <cmath>
 
 namespace
 {
@@ -77,4 +80,21 @@ float TurnCraftBroadside(CBaseEntity& craft, CBaseEntity* target, float dt)
     else if (side < -kCraftBroadsideBand)
         craft.m_Heading += kCraftHullTurnRate * dt;
     return side;
+}
+
+CBaseEntity* EngageCraftTarget(CBaseEntity& craft, const CraftAim& aim, float dt)
+{
+    CBaseEntity* target = UpdateCraftTarget(craft);
+    if (!IsCraftTargetInRange(craft, target))
+        return nullptr;
+    const float side = TurnCraftBroadside(craft, target, dt);
+    craft.m_State = CRAFT_STATE_ENGAGING;
+    const D3DXVECTOR3 from = craft.m_vPosition + D3DXVECTOR3(0.0f, aim.aimRaise, 0.0f);
+    const D3DXVECTOR3 direction = CraftUnit(target->m_vPosition - from);
+    const D3DXVECTOR3 toTarget = target->m_vPosition - craft.m_vPosition;
+    craft.m_AnimSpeed =
+        aim.pitchScale * direction.y + D3DXVec3Length(&toTarget) / kCraftEngageRange * aim.pitchPerRange;
+    if (std::fabs(side) < kCraftBroadsideBand)
+        craft.UseItem(0, 0, nullptr, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    return target;
 }

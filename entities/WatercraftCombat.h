@@ -10,8 +10,9 @@
 // units becomes the locked target. Within 600 + 100 x m_RandomFactor units
 // the craft turns a quarter of its orientation about the up axis and steers
 // by that side axis, at 30 degrees a second, so that it comes to lie with
-// its side to the target; the returned side value (under 0.05 in size when
-// it lies so) tells the caller when to use its weapon.
+// its side to the target; meanwhile it aims (the aim pitch by the class's
+// own numbers), and once it lies so (the side value under 0.05 in size) it
+// uses its weapon. What the speed does while engaging is the class's.
 //
 // Threads: main thread only.
 #pragma once
@@ -43,6 +44,23 @@ CBaseEntity* UpdateCraftTarget(CBaseEntity& craft);
 
 // True when the target is alive and within the craft's engage range.
 bool IsCraftTargetInRange(CBaseEntity& craft, CBaseEntity* target);
+
+// How a craft aims at its target: from its position raised by aimRaise,
+// the aim pitch (m_AnimSpeed) is pitchScale x the vertical part of the unit
+// vector to the target plus (distance from the position / 600) x
+// pitchPerRange.
+struct CraftAim
+{
+    float aimRaise;
+    float pitchScale;
+    float pitchPerRange;
+};
+
+// One frame of combat: the search when due, and with a live target in
+// range the broadside turn, the engaging state, the aim pitch, and the
+// craft's own UseItem once its side faces the target. The engaged target,
+// or null (the caller then leaves its speed alone).
+CBaseEntity* EngageCraftTarget(CBaseEntity& craft, const CraftAim& aim, float dt);
 
 // Turns the hull over dt seconds so that its side faces the target; the
 // side value of the quarter-turned orientation.

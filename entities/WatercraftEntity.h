@@ -11,8 +11,9 @@
 // Each update: a dead boat sinks 2.5 units a second and tips a degree a
 // second about its x axis, and does nothing else; a boat the player drives
 // is only put on the water; any other fights (entities/WatercraftCombat.h)
-// and follows its path, speeding up by 0.12 a second to at most 1.25 and
-// turning at 64 degrees a second. m_Throttle is its speed, m_Speed the
+// and follows its path (entities/CraftMotion.h), aiming at the second point
+// at the earliest, speeding up by 0.12 a second to at most 1.25 and turning
+// at 64 degrees a second. m_Throttle is its speed, m_Speed the
 // rudder angle, m_AuxAngle the propeller and m_AnimSpeed the aim pitch,
 // which starts 10 degrees down. Its use action only runs a 1400 ms timer:
 // the boat fires nothing.
@@ -22,6 +23,7 @@
 #pragma once
 
 #include "entities/BaseEntity.h"
+#include "entities/CraftControls.h"
 
 #include <cstdint>
 
@@ -31,15 +33,6 @@ const float  kWatercraftTipRate       = 1.0f;        // degrees a second
 const double kWatercraftUseMs         = 1400.0;
 const float  kWatercraftMaxAimPitch   = 0.9599311f;
 const float  kWatercraftRudder        = 0.6981317f;
-
-// The boat keys of one frame.
-struct WatercraftKeys
-{
-    bool accelerate = false;   // action 36
-    bool slowDown = false;     // action 37
-    bool turnLeft = false;     // action 38
-    bool turnRight = false;    // action 39
-};
 
 class CWatercraftEntity : public CBaseEntity
 {
@@ -57,15 +50,11 @@ public:
 
     // One frame of the boat keys over dt seconds: rudder, heading, speed and
     // (without a rigid body) the move, or the bounce off shallow water.
-    void    ApplyBoatKeys(const WatercraftKeys& keys, float dt);
+    void    ApplyBoatKeys(const BoatKeys& keys, float dt);
     // Changes the aim pitch by the mouse's vertical movement, within 0..0.96.
     void    AimBy(float mouseY);
 
 private:
-    void  Sink();
     void  Fight(float dt);
-    void  FollowPath(float dt);
-    void  PlaceCamera();
     float AimHeight();
-    D3DXVECTOR3 FlatForward() const;
 };

@@ -32,6 +32,15 @@ float GetCraftHitFlashAlpha(double sinceHitMs)
     return std::clamp(alpha, 0.0f, 128.0f);
 }
 
+void DrawCraftHitFlash(const CBaseEntity& craft, double now, int32_t width, int32_t height)
+{
+    const float alpha = GetCraftHitFlashAlpha(now - craft.m_LastHitTime);
+    if (alpha > 0.0f)
+        g_VehicleServices.m_pfnDrawSprite(static_cast<float>(width) / kSpriteTexture,
+                                          static_cast<float>(height) / kSpriteTexture, 0.0f, 0.0f,
+                                          kRed | (static_cast<uint32_t>(alpha) << 24));
+}
+
 void RenderCraftHUD(CBaseEntity& craft, uint8_t show)
 {
     const double now = GetTimerTime();
@@ -40,11 +49,7 @@ void RenderCraftHUD(CBaseEntity& craft, uint8_t show)
     g_VehicleServices.m_pfnScreenSize(&width, &height);
     if (show == 0)
     {
-        const float alpha = GetCraftHitFlashAlpha(now - craft.m_LastHitTime);
-        if (alpha > 0.0f)
-            g_VehicleServices.m_pfnDrawSprite(static_cast<float>(width) / kSpriteTexture,
-                                              static_cast<float>(height) / kSpriteTexture, 0.0f, 0.0f,
-                                              kRed | (static_cast<uint32_t>(alpha) << 24));
+        DrawCraftHitFlash(craft, now, width, height);
         return;
     }
     if (craft.m_State != kStateDead || IsActionKeyDown(KEY_ACTION_VIEW_SCOREBOARD))

@@ -23,4 +23,7 @@ std::string MakeCraftRespawnText(double sinceDeathMs);
 // The hit flash's alpha, 0..128, for the time since the last hit.
 float GetCraftHitFlashAlpha(double sinceHitMs);
 
+// The red flash of a fresh hit over the whole screen (the helicopter's too).
+void DrawCraftHitFlash(const CBaseEntity& craft, double now, int32_t width, int32_t height);
+
 void RenderCraftHUD(CBaseEntity& craft, uint8_t show);

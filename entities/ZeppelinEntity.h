@@ -11,7 +11,7 @@
 // degrees a second, and does nothing else; one the player flies is only
 // held; any other fights (entities/WatercraftCombat.h: it stops when the
 // target is another airship and creeps at 0.01 otherwise) and flies its
-// path, speeding up by 0.115 a second to at most 1.8 and turning at 24
+// path (entities/CraftMotion.h), speeding up by 0.115 a second to at most 1.8 and turning at 24
 // degrees a second. UpdateOrientation ends every living update: unless a
 // rigid body carries it, the airship is held at 1523.5 + m_CruiseHeight,
 // and it is rebuilt upright from m_Heading whatever its speed.
@@ -26,6 +26,7 @@
 #pragma once
 
 #include "entities/BaseEntity.h"
+#include "entities/CraftControls.h"
 
 #include <cstdint>
 
@@ -41,15 +42,6 @@ const float kZeppelinPushRate        = 25.0f;
 // second and 0.65 a second by default).
 extern float g_ZeppelinTurnRate;
 extern float g_ZeppelinAcceleration;
-
-// The boat keys of one frame, as the airship reads them.
-struct ZeppelinKeys
-{
-    bool accelerate = false;   // action 36
-    bool slowDown = false;     // action 37
-    bool turnLeft = false;     // action 38
-    bool turnRight = false;    // action 39
-};
 
 class CZeppelinEntity : public CBaseEntity
 {
@@ -70,7 +62,7 @@ public:
     void    UpdateOrientation();
     // One frame of the keys over dt seconds: rudder, heading, speed and
     // velocity (the move itself is MoveAvoidingEntities).
-    void    ApplyFlightKeys(const ZeppelinKeys& keys, float dt);
+    void    ApplyFlightKeys(const BoatKeys& keys, float dt);
     // The player's move by velocity x 100 x dt, sliding along x or z when
     // the full move would overlap a soldier or treaded vehicle.
     void    MoveAvoidingEntities(float dt);
@@ -78,11 +70,6 @@ public:
     float m_CruiseHeight;                     // above ground level, 0..500
 
 private:
-    void  Fall();
     void  Fight(float dt);
-    void  FlyPath(float dt);
-    void  TurnPropellers(float dt, float idle);
     bool  Overlaps(const D3DXVECTOR3& move, D3DXVECTOR3* pushDirection);
-    void  PlaceCamera();
-    D3DXVECTOR3 FlatForward() const;
 };

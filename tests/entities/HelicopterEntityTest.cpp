@@ -9,14 +9,9 @@
 
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
-#include "entities/EntityCommonUpdate.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleServices.h"
-#include "world/ControlModes.h"
-#include "platform/d3d9/D3DXMath.h"
-#include "tests/support/WorldHarness.h"
-
-#include <gtest/gtest.h>
+#include "tests/entities/CraftEntityTest.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,31 +21,21 @@
 
 namespace
 {
-    const float  kGround = 1523.5f;
-    const double kFrameMs = 25.0;   // 20 frames to a drop interval
     std::vector<std::string> s_Cues;
 
-    class HelicopterEntityTest : public EntityHarnessTest
+    class HelicopterEntityTest : public CraftEntityTest
     {
     protected:
-        HelicopterEntityTest()
-        {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
-            m_Settings.m_FrameMs = kFrameMs;
-        }
+        HelicopterEntityTest() : CraftEntityTest(kPhysicsHelicopter, { 9, 15, 184 }) {}
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(267);
-            for (int32_t type : { 9, 15, 184 })
-                m_pHarness->SetPhysicsType(type, kPhysicsHelicopter);
+            CraftEntityTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetPhysicsType(kDropshipTroopType, kPhysicsHuman);
             m_pHarness->SetPhysicsType(kDropshipTroopTypeTeam1, kPhysicsHuman);
             Services().waterHeight = 1000;
-            m_SavedServices = g_VehicleServices;
+            m_SavedVehicleServices = g_VehicleServices;
             s_Cues.clear();
             g_VehicleServices.m_pfnIsTextEntryActive = [] { return false; };
             g_VehicleServices.m_pfnPlay3DCue = [](const char* name, const D3DXVECTOR3&) { s_Cues.push_back(name); };
@@ -58,19 +43,13 @@ namespace
         void TearDown() override
         {
             memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
-            g_pControlledEntity = nullptr;
-            g_VehicleServices = m_SavedServices;
-            EntityHarnessTest::TearDown();
+            g_VehicleServices = m_SavedVehicleServices;
+            CraftEntityTest::TearDown();
         }
 
         CHelicopterEntity* Helicopter(int32_t type, const D3DXVECTOR3& at, uint8_t team = 255)
         {
-            CBaseEntity* e = m_pHarness->Spawn(type, at, team);
-            EXPECT_NE(e, nullptr);
-            EXPECT_EQ(e != nullptr ? e->GetPhysicsType() : -1, kPhysicsHelicopter);
-            if (e != nullptr)
-                e->m_LastInputTime = Now();
-            return static_cast<CHelicopterEntity*>(e);
+            return SpawnCraft<CHelicopterEntity>(type, at, team);
         }
 
         // The soldiers in the table, by slot.
@@ -104,7 +83,7 @@ namespace
             return drops;
         }
 
-        VehicleServices m_SavedServices{};
+        VehicleServices m_SavedVehicleServices{};
     };
 }
 

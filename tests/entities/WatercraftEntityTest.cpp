@@ -6,70 +6,36 @@
 // shallow water, aim pitch and use timer keep to their rules.
 #include "entities/WatercraftEntity.h"
 
-#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
 #include "entities/WatercraftCombat.h"
 #include "entities/WatercraftHud.h"
-#include "entities/WatercraftServices.h"
-#include "world/ControlModes.h"
-#include "platform/d3d9/D3DXMath.h"
-#include "tests/support/WorldHarness.h"
-
-#include <gtest/gtest.h>
+#include "tests/entities/CraftEntityTest.h"
 
 #include <cmath>
 
 namespace
 {
-    const float  kGround = 1523.5f;
     const int32_t kBoatType = 7;
     const int32_t kWater = 1600;
-    int32_t s_GameplayType = 0;
 
-    class WatercraftEntityTest : public EntityHarnessTest
+    class WatercraftEntityTest : public CraftEntityTest
     {
     protected:
-        WatercraftEntityTest()
-        {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
-            m_Settings.m_FrameMs = 25.0;
-        }
+        WatercraftEntityTest() : CraftEntityTest(kPhysicsWatercraft, { kBoatType }) {}
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(267);
-            m_pHarness->SetPhysicsType(kBoatType, kPhysicsWatercraft);
+            CraftEntityTest::SetUp();
+            if (HasFatalFailure())
+                return;
             Services().waterHeight = kWater;
-            m_SavedServices = g_WatercraftServices;
-            m_SavedAggression = gv_ai_aggression;
-            s_GameplayType = 0;
-            g_WatercraftServices.m_pfnGetGameplayType = [] { return s_GameplayType; };
             g_WatercraftServices.m_pfnGetWaterOffset = [] { return 14.0f; };
-        }
-        void TearDown() override
-        {
-            g_pControlledEntity = nullptr;
-            g_WatercraftServices = m_SavedServices;
-            gv_ai_aggression = m_SavedAggression;
-            EntityHarnessTest::TearDown();
         }
 
         CWatercraftEntity* Boat(const D3DXVECTOR3& at, uint8_t team = 255)
         {
-            CBaseEntity* e = m_pHarness->Spawn(kBoatType, at, team);
-            EXPECT_NE(e, nullptr);
-            EXPECT_EQ(e != nullptr ? e->GetPhysicsType() : -1, kPhysicsWatercraft);
-            if (e != nullptr)
-                e->m_LastInputTime = Now();
-            return static_cast<CWatercraftEntity*>(e);
+            return SpawnCraft<CWatercraftEntity>(kBoatType, at, team);
         }
-
-        WatercraftServices m_SavedServices{};
-        float              m_SavedAggression = 0.0f;
     };
 
     float Degrees(float radians)
@@ -179,7 +145,7 @@ TEST_F(WatercraftEntityTest, BoatKeysAndShallowWater)
     CWatercraftEntity* boat = Boat(D3DXVECTOR3(0.0f, 1600.0f, 0.0f));
     ASSERT_NE(boat, nullptr);
     boat->SetHeading(0.0f);
-    WatercraftKeys keys;
+    BoatKeys keys;
     keys.accelerate = keys.slowDown = keys.turnLeft = keys.turnRight = true;
     boat->ApplyBoatKeys(keys, 0.1f);
     EXPECT_FLOAT_EQ(boat->m_Throttle, 0.035f);
@@ -195,7 +161,7 @@ TEST_F(WatercraftEntityTest, BoatKeysAndShallowWater)
     // 1530 less 1.1 x 14 lies below the ground level: no move, speed thrown back.
     Services().waterHeight = 1530;
     const D3DXVECTOR3 stuck = boat->m_vPosition;
-    boat->ApplyBoatKeys(WatercraftKeys(), 0.1f);
+    boat->ApplyBoatKeys(BoatKeys(), 0.1f);
     EXPECT_FLOAT_EQ(boat->m_Throttle, -0.14f);
     EXPECT_EQ(boat->m_vPosition, stuck);
 }

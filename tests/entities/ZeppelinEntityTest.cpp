@@ -6,24 +6,17 @@
 // player's move slides along an axis past soldiers in the way.
 #include "entities/ZeppelinEntity.h"
 
-#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
 #include "entities/WatercraftCombat.h"
-#include "entities/WatercraftServices.h"
-#include "platform/d3d9/D3DXMath.h"
-#include "tests/support/WorldHarness.h"
-
-#include <gtest/gtest.h>
+#include "tests/entities/CraftEntityTest.h"
 
 #include <cmath>
 
 namespace
 {
-    const float  kGround = 1523.5f;
     const float  kCruise = 2023.5f;
     const int32_t kZeppelinType = 9;
-    int32_t s_GameplayType = 0;
 
     OrientedBox BoxAt(const D3DXVECTOR3& centre, float half)
     {
@@ -32,46 +25,15 @@ namespace
         return OrientedBox(transform, D3DXVECTOR3(half, half, half));
     }
 
-    class ZeppelinEntityTest : public EntityHarnessTest
+    class ZeppelinEntityTest : public CraftEntityTest
     {
     protected:
-        ZeppelinEntityTest()
-        {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
-            m_Settings.m_FrameMs = 25.0;
-        }
-        void SetUp() override
-        {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(267);
-            m_pHarness->SetPhysicsType(kZeppelinType, kPhysicsZeppelin);
-            m_SavedServices = g_WatercraftServices;
-            m_SavedAggression = gv_ai_aggression;
-            s_GameplayType = 0;
-            g_WatercraftServices.m_pfnGetGameplayType = [] { return s_GameplayType; };
-        }
-        void TearDown() override
-        {
-            g_WatercraftServices = m_SavedServices;
-            gv_ai_aggression = m_SavedAggression;
-            EntityHarnessTest::TearDown();
-        }
+        ZeppelinEntityTest() : CraftEntityTest(kPhysicsZeppelin, { kZeppelinType }) {}
 
         CZeppelinEntity* Zeppelin(const D3DXVECTOR3& at, uint8_t team = 255)
         {
-            CBaseEntity* e = m_pHarness->Spawn(kZeppelinType, at, team);
-            EXPECT_NE(e, nullptr);
-            EXPECT_EQ(e != nullptr ? e->GetPhysicsType() : -1, kPhysicsZeppelin);
-            if (e != nullptr)
-                e->m_LastInputTime = Now();
-            return static_cast<CZeppelinEntity*>(e);
+            return SpawnCraft<CZeppelinEntity>(kZeppelinType, at, team);
         }
-
-        WatercraftServices m_SavedServices{};
-        float              m_SavedAggression = 0.0f;
     };
 
     bool Upright(const CBaseEntity& e)
@@ -230,13 +192,13 @@ TEST_F(ZeppelinEntityTest, FlightKeys)
     CZeppelinEntity* zeppelin = Zeppelin(D3DXVECTOR3(0.0f, 1600.0f, 0.0f));
     ASSERT_NE(zeppelin, nullptr);
     zeppelin->SetHeading(0.0f);
-    ZeppelinKeys keys;
+    BoatKeys keys;
     keys.accelerate = keys.slowDown = keys.turnLeft = keys.turnRight = true;
     zeppelin->ApplyFlightKeys(keys, 0.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Heading, -1.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Speed, kZeppelinRudder);
     EXPECT_FLOAT_EQ(zeppelin->m_Throttle, 0.065f);
     zeppelin->m_Throttle = 5.0f;
-    zeppelin->ApplyFlightKeys(ZeppelinKeys(), 0.1f);
+    zeppelin->ApplyFlightKeys(BoatKeys(), 0.1f);
     EXPECT_FLOAT_EQ(zeppelin->m_Throttle, 2.1f);
 }
