@@ -11,6 +11,7 @@
 #include "entities/VehicleCamera.h"
 #include "entities/VehicleServices.h"
 #include "entities/WatercraftCamera.h"
+#include "entities/WatercraftHud.h"
 #include "entities/WatercraftServices.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -37,9 +38,6 @@ namespace
     const float  kCameraFactor = 0.0035f;
     const D3DCOLOR kBlack = 0xFF000000;
     const D3DCOLOR kWhite = 0xFFFFFFFF;
-    const D3DCOLOR kRed   = 0xFFFF0000;
-    const float  kSpriteTexture = 110.0f;
-    const double kHitFlashMs = 300.0;
 
     // Type 7's clips by state; the last row plays for any other state.
     const MonsterClip kClips[] = {
@@ -312,11 +310,7 @@ void CMonsterEntity::RenderHUD(uint8_t show)
     g_VehicleServices.m_pfnScreenSize(&width, &height);
     if (show == 0)
     {
-        const float alpha = std::min(static_cast<float>(1.0 - (now - m_LastHitTime) / kHitFlashMs) * 128.0f, 128.0f);
-        if (alpha > 0.0f)
-            g_VehicleServices.m_pfnDrawSprite(static_cast<float>(width) / kSpriteTexture,
-                                              static_cast<float>(height) / kSpriteTexture, 0.0f, 0.0f,
-                                              (kRed & 0x00FFFFFF) | (static_cast<uint32_t>(alpha) << 24));
+        DrawCraftHitFlash(*this, now, width, height);
         return;
     }
     CD3DFont* font = g_VehicleServices.m_pfnHUDFont();
