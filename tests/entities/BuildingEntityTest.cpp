@@ -26,7 +26,6 @@
 namespace
 {
     const float kGround = 1523.5f;
-    const int   kTypeCount = 267;
     const int   kHumanType = 100;
     const int   kPlainBuildingType = 200;
     // The shared update's door types (its door values come from
@@ -51,20 +50,18 @@ namespace
         return false;
     }
 
-    class BuildingEntityTest : public EntityHarnessTest
+    class BuildingEntityTest : public EntityTypesTest
     {
     protected:
         BuildingEntityTest()
         {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
+
         }
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(kTypeCount);
+            EntityTypesTest::SetUp();
+            if (HasFatalFailure())
+                return;
             for (int type : { kBunkerType, kGunTurretType,
                               static_cast<int>(ENTITY_TYPE_FIELD_GENERATOR_SMALL),
                               static_cast<int>(ENTITY_TYPE_FIELD_GENERATOR_LARGE), kPlainBuildingType })
@@ -80,7 +77,7 @@ namespace
         {
             g_GameplayEventServices = m_SavedEventServices;
             s_EventCues = nullptr;
-            EntityHarnessTest::TearDown();
+            EntityTypesTest::TearDown();
         }
 
         CBuildingEntity* Building(int type, float x = 0.0f)

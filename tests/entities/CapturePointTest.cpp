@@ -25,23 +25,20 @@
 namespace
 {
     const float kGround = 1523.5f;
-    const int   kTypeCount = 267;
     const int   kHumanType = 100;
 
-    class CapturePointTest : public EntityHarnessTest
+    class CapturePointTest : public EntityTypesTest
     {
     protected:
         CapturePointTest()
         {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
+
         }
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(kTypeCount);
+            EntityTypesTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetPhysicsType(ENTITY_TYPE_CAPTURE_POINT, kPhysicsBuilding, "CapturePoint");
             m_pHarness->SetPhysicsType(ENTITY_TYPE_GUN_TURRET, kPhysicsBuilding, "GunTurret");
             m_pHarness->SetPhysicsType(kHumanType, kPhysicsHuman, "Soldier");
@@ -52,7 +49,7 @@ namespace
         {
             g_SavedWorldState.IsArenaLevel = m_SavedArena;
             gv_ai_aggression = m_SavedAggression;
-            EntityHarnessTest::TearDown();
+            EntityTypesTest::TearDown();
         }
 
         CBuildingEntity* Point(int type, float value, int slot = -1)

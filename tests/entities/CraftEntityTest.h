@@ -24,21 +24,18 @@
 
 const float kGround = 1523.5f;   // ground level
 
-class CraftEntityTest : public EntityHarnessTest
+class CraftEntityTest : public EntityTypesTest
 {
 protected:
     CraftEntityTest(int32_t physics, std::vector<int32_t> types) : m_Physics(physics), m_Types(std::move(types))
     {
-        m_Settings.m_bPhysics = false;
-        m_Settings.m_bCity = false;
-        m_Settings.m_StartMs = 10000.0;
         m_Settings.m_FrameMs = 25.0;
     }
     void SetUp() override
     {
-        EntityHarnessTest::SetUp();
-        ASSERT_TRUE(m_pHarness->Ready());
-        m_pHarness->MakeDescriptionList(267);
+        EntityTypesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (int32_t type : m_Types)
             m_pHarness->SetPhysicsType(type, m_Physics);
         m_SavedServices = g_WatercraftServices;
@@ -51,7 +48,7 @@ protected:
         g_pControlledEntity = nullptr;
         g_WatercraftServices = m_SavedServices;
         gv_ai_aggression = m_SavedAggression;
-        EntityHarnessTest::TearDown();
+        EntityTypesTest::TearDown();
     }
 
     // A craft of the type, its input clock stamped now.

@@ -40,20 +40,18 @@ namespace
         return std::hypot(a.x - b.x, a.z - b.z);
     }
 
-    class MonsterEntityTest : public EntityHarnessTest
+    class MonsterEntityTest : public EntityTypesTest
     {
     protected:
         MonsterEntityTest()
         {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
             m_Settings.m_StartMs = 20000.0;
         }
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(267);
+            EntityTypesTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetPhysicsType(kMonsterTypeWithClips, kPhysicsMonster);
             m_pHarness->SetPhysicsType(kOtherMonsterType, kPhysicsMonster);
             m_pHarness->SetPhysicsType(kVehicleType, kPhysicsTreaded);
@@ -68,7 +66,7 @@ namespace
         void TearDown() override
         {
             g_WatercraftServices = m_SavedServices;
-            EntityHarnessTest::TearDown();
+            EntityTypesTest::TearDown();
         }
 
         CMonsterEntity* Monster(int32_t type, const D3DXVECTOR3& at)

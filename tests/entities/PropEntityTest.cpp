@@ -21,20 +21,18 @@ namespace
 {
     std::vector<std::string> s_Cues;
 
-    class PropEntityTest : public EntityHarnessTest
+    class PropEntityTest : public EntityTypesTest
     {
     protected:
         PropEntityTest()
         {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
-            m_Settings.m_StartMs = 10000.0;
+
         }
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(267);
+            EntityTypesTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_SavedServices = g_VehicleServices;
             s_Cues.clear();
             g_VehicleServices.m_pfnPlay3DCue = [](const char* name, const D3DXVECTOR3&) { s_Cues.push_back(name); };
@@ -42,7 +40,7 @@ namespace
         void TearDown() override
         {
             g_VehicleServices = m_SavedServices;
-            EntityHarnessTest::TearDown();
+            EntityTypesTest::TearDown();
         }
 
         CPropEntity* Prop(int32_t type, const D3DXVECTOR3& at)

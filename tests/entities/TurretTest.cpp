@@ -31,7 +31,6 @@
 namespace
 {
     const float kGround = 1523.5f;
-    const int   kTypeCount = 267;
     const int   kHumanType = 100;
     const int   kPropType = 120;
     const float kBarrelHeight = 40.0f;   // model units; the muzzle sits on the barrel's pivot
@@ -75,21 +74,18 @@ namespace
         return D3DXVec3Dot(&x, &y);
     }
 
-    class TurretTest : public EntityHarnessTest
+    class TurretTest : public EntityTypesTest
     {
     protected:
         TurretTest()
         {
-            m_Settings.m_bPhysics = false;
-            m_Settings.m_bCity = false;
             m_Settings.m_FrameMs = 10.0;
-            m_Settings.m_StartMs = 10000.0;
         }
         void SetUp() override
         {
-            EntityHarnessTest::SetUp();
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeDescriptionList(kTypeCount);
+            EntityTypesTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetPhysicsType(ENTITY_TYPE_GUN_TURRET, kPhysicsBuilding, "GunTurret");
             m_pHarness->SetPhysicsType(kHumanType, kPhysicsHuman, "Soldier");
             m_pModel = std::make_unique<CTestModel>(ENTITY_TYPE_GUN_TURRET, 4);
@@ -114,7 +110,7 @@ namespace
             gv_ai_aggression = m_SavedAggression;
             g_SavedWorldState.IsArenaLevel = m_SavedArena;
             m_pModel.reset();   // before the harness releases the models
-            EntityHarnessTest::TearDown();
+            EntityTypesTest::TearDown();
             s_Shots = nullptr;
             s_Cues = nullptr;
         }

@@ -603,6 +603,20 @@ CBaseEntity* EntityRulesTest::Spawn(int32_t type, int32_t slot, bool keepPlaceme
     return m_pHarness->SpawnPlain(type, slot, keepPlacement);
 }
 
+EntityTypesTest::EntityTypesTest()
+{
+    m_Settings.m_bPhysics = false;
+    m_Settings.m_bCity = false;
+    m_Settings.m_StartMs = 10000.0;
+}
+
+void EntityTypesTest::SetUp()
+{
+    EntityHarnessTest::SetUp();
+    ASSERT_TRUE(m_pHarness->Ready());
+    m_pHarness->MakeDescriptionList(kTypeCount);
+}
+
 EntityUpdateTest::EntityUpdateTest()
 {
     m_Settings.m_bPhysics = true;

@@ -311,6 +311,18 @@ protected:
     std::unique_ptr<CWorldHarness> m_pHarness;
 };
 
+// EntityTypesTest: no city and no physics, the clock at 10 s (a fixture may
+// change the settings in its constructor) and 267 description types, to
+// which a derived fixture gives its own physics types after SetUp.
+class EntityTypesTest : public EntityHarnessTest
+{
+protected:
+    static const int kTypeCount = 267;
+
+    EntityTypesTest();
+    void SetUp() override;
+};
+
 // EntityRulesTest: the rules description list; Spawn through SpawnPlain.
 class EntityRulesTest : public EntityHarnessTest
 {
