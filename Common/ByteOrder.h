@@ -11,6 +11,7 @@
 // NaN or an infinity read back is what was written (readers check values).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -66,13 +67,19 @@ inline float GetFloat(const uint8_t* at)
 
 // Buffer is std::vector<uint8_t> or std::string: anything with a push_back
 // of one byte-sized value_type.
+template <typename Buffer, size_t Count>
+inline void AppendBytes(Buffer* out, const uint8_t (&bytes)[Count])
+{
+    for (uint8_t byte : bytes)
+        out->push_back(static_cast<typename Buffer::value_type>(byte));
+}
+
 template <typename Buffer>
 inline void AppendU16(Buffer* out, uint16_t value)
 {
     uint8_t bytes[2];
     PutU16(bytes, value);
-    for (uint8_t byte : bytes)
-        out->push_back(static_cast<typename Buffer::value_type>(byte));
+    AppendBytes(out, bytes);
 }
 
 template <typename Buffer>
@@ -80,8 +87,7 @@ inline void AppendU32(Buffer* out, uint32_t value)
 {
     uint8_t bytes[4];
     PutU32(bytes, value);
-    for (uint8_t byte : bytes)
-        out->push_back(static_cast<typename Buffer::value_type>(byte));
+    AppendBytes(out, bytes);
 }
 
 template <typename Buffer>
@@ -89,6 +95,5 @@ inline void AppendFloat(Buffer* out, float value)
 {
     uint8_t bytes[4];
     PutFloat(bytes, value);
-    for (uint8_t byte : bytes)
-        out->push_back(static_cast<typename Buffer::value_type>(byte));
+    AppendBytes(out, bytes);
 }
