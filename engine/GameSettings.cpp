@@ -2,7 +2,6 @@
 #include "engine/GameSettings.h"
 
 #include "engine/GameEngine.h"
-#include "platform/system/Paths.h"
 
 #include <tinyxml.h>
 

@@ -21,7 +21,7 @@
 #include <strings.h>
 
 const char kPackageFileName[] = "Pack001.pkg";
-const char kPackageTempFileName[] = "Pack001.pkg.tmp";   // the archive's name and the data files' ".tmp"
+const char kPackageTempFileName[] = "Pack001.pkg.tmp";   // the name WriteDataFileThrough writes it under
 
 namespace
 {
