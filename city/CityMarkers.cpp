@@ -5,6 +5,7 @@
 #include "city/CityLots.h"
 #include "city/CityMath.h"
 #include "city/RoadSystem.h"
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DataFile.h"
@@ -327,63 +328,25 @@ namespace
 
     static_assert(sizeof(FoliageMarker) == kCityMarkerRecordBytes, "the foliage marker's fixed layout");
 
-    void PutU32(std::vector<uint8_t>* out, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            out->push_back(static_cast<uint8_t>(value >> (8 * i)));
-    }
-
-    void PutU16(std::vector<uint8_t>* out, uint16_t value)
-    {
-        out->push_back(static_cast<uint8_t>(value));
-        out->push_back(static_cast<uint8_t>(value >> 8));
-    }
-
-    void PutFloat(std::vector<uint8_t>* out, float value)
-    {
-        uint32_t bits = 0;
-        memcpy(&bits, &value, sizeof(bits));
-        PutU32(out, bits);
-    }
-
-    uint32_t GetU32(const uint8_t* in)
-    {
-        return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
-               static_cast<uint32_t>(in[3]) << 24;
-    }
-
-    uint16_t GetU16(const uint8_t* in)
-    {
-        return static_cast<uint16_t>(in[0] | in[1] << 8);
-    }
-
-    float GetFloat(const uint8_t* in)
-    {
-        const uint32_t bits = GetU32(in);
-        float value = 0.0f;
-        memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-
     // The foliage's 40-byte record; the body handle is never stored, since a
     // body belongs to one run's physics world.
     void WriteMarkerRecord(const FoliageMarker& m, std::vector<uint8_t>* out)
     {
-        PutFloat(out, m.x);
-        PutFloat(out, m.y);
-        PutFloat(out, m.z);
-        PutFloat(out, m.typeValue);
-        PutU16(out, m.type);
-        PutU16(out, 0);
-        PutFloat(out, m.distance);
+        AppendFloat(out, m.x);
+        AppendFloat(out, m.y);
+        AppendFloat(out, m.z);
+        AppendFloat(out, m.typeValue);
+        AppendU16(out, m.type);
+        AppendU16(out, 0);
+        AppendFloat(out, m.distance);
         out->push_back(m.in3DPage);
         out->push_back(m.nearCamera);
         out->push_back(m.removed);
         out->push_back(0);
-        PutU16(out, 0);    // reserved
-        PutU16(out, 0);    // the two bytes before the body handle
-        PutU32(out, 0);    // the body handle
-        PutFloat(out, m.angle);
+        AppendU16(out, 0);    // reserved
+        AppendU16(out, 0);    // the two bytes before the body handle
+        AppendU32(out, 0);    // the body handle
+        AppendFloat(out, m.angle);
     }
 
     FoliageMarker ReadMarkerRecord(const uint8_t* in)
@@ -442,8 +405,8 @@ void WriteCityMarkerCache(std::vector<uint8_t>* out)
                           : g_FoliageMarkerCount > kMaxFoliageMarkers ? kMaxFoliageMarkers
                                                                       : g_FoliageMarkerCount;
     out->insert(out->end(), kCityMarkerCacheMagic, kCityMarkerCacheMagic + sizeof(kCityMarkerCacheMagic));
-    PutU32(out, kCityMarkerCacheVersion);
-    PutU32(out, static_cast<uint32_t>(count));
+    AppendU32(out, kCityMarkerCacheVersion);
+    AppendU32(out, static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count; ++i)
         WriteMarkerRecord(g_FoliageMarkers[i], out);
 }
@@ -473,25 +436,22 @@ bool SaveCityMarkerCache(const char* path)
 {
     std::vector<uint8_t> bytes;
     WriteCityMarkerCache(&bytes);
-    const std::string temporary = std::string(path) + ".tmp";
+    const std::string temporary = std::string(path) + kDataFileTemporarySuffix;
     const std::string folder = std::string(path).substr(0, std::string(path).find_last_of('\\'));
     if (folder != path && !sys::CreateDirectories(folder.c_str()))
     {
         g_Console.Printf("CityMarkers::[Unable to make the folder of '%s']", path);
         return false;
     }
-    FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-    if (file == nullptr)
+    const DataFileWriteStatus status = WriteWholeDataFile(path, bytes.data(), bytes.size());
+    if (status == DATA_FILE_NOT_CREATED)
     {
         g_Console.Printf("CityMarkers::[Unable to write '%s']", temporary.c_str());
         return false;
     }
-    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = fclose(file) == 0;
-    if (!written || !closed || !sys::RenameFile(temporary.c_str(), path))
+    if (status != DATA_FILE_WRITTEN)
     {
         g_Console.Printf("CityMarkers::[Unable to write '%s'; the cache is unchanged]", path);
-        sys::RemoveFile(temporary.c_str());
         return false;
     }
     g_Console.Printf("CityMarkers::[Saved %d city markers to '%s']", g_FoliageMarkerCount, path);

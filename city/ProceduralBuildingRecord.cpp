@@ -4,6 +4,7 @@
 // none; nothing read from a file is ever followed as a reference.
 #include "city/CityFloatRules.h"
 #include "city/ProceduralBuildings.h"
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
 
 #include <cstring>
@@ -31,45 +32,16 @@ namespace
     static_assert(kOffsetReservedD + 3 * sizeof(float) == kOffsetSubLot, "no gap before the sub-lot field");
     static_assert(sizeof(float) == sizeof(uint32_t), "floats are written as their 32-bit patterns");
 
-    void PutU32(uint8_t* out, size_t offset, uint32_t value)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-
-    uint32_t GetU32(const uint8_t* in, size_t offset)
-    {
-        uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(in[offset + i]) << (8 * i);
-        return value;
-    }
-
-    void PutFloat(uint8_t* out, size_t offset, float value)
-    {
-        uint32_t bits;
-        memcpy(&bits, &value, sizeof(bits));
-        PutU32(out, offset, bits);
-    }
-
-    float GetFloat(const uint8_t* in, size_t offset)
-    {
-        const uint32_t bits = GetU32(in, offset);
-        float value;
-        memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-
     void PutVector(uint8_t* out, size_t offset, const D3DXVECTOR3& v)
     {
-        PutFloat(out, offset, v.x);
-        PutFloat(out, offset + 4, v.y);
-        PutFloat(out, offset + 8, v.z);
+        PutFloat(out + offset, v.x);
+        PutFloat(out + offset + 4, v.y);
+        PutFloat(out + offset + 8, v.z);
     }
 
     D3DXVECTOR3 GetVector(const uint8_t* in, size_t offset)
     {
-        return D3DXVECTOR3(GetFloat(in, offset), GetFloat(in, offset + 4), GetFloat(in, offset + 8));
+        return D3DXVECTOR3(GetFloat(in + offset), GetFloat(in + offset + 4), GetFloat(in + offset + 8));
     }
 }
 
@@ -79,19 +51,19 @@ void WriteProceduralBuildingRecord(const ProceduralBuilding& b, uint8_t* out)
     PutVector(out, kOffsetPosition, D3DXVECTOR3(b.x, b.y, b.z));
     PutVector(out, kOffsetDirection, b.direction);
     PutVector(out, kOffsetScale, b.scale);
-    PutFloat(out, kOffsetAngle, b.angle);
-    PutU32(out, kOffsetReservedA, static_cast<uint32_t>(b.reservedA));
-    PutU32(out, kOffsetReservedB, static_cast<uint32_t>(b.reservedB));
-    PutFloat(out, kOffsetReservedC, b.reservedC);
-    PutU32(out, kOffsetTypeIndex, static_cast<uint32_t>(b.typeIndex));
+    PutFloat(out + kOffsetAngle, b.angle);
+    PutU32(out + kOffsetReservedA, static_cast<uint32_t>(b.reservedA));
+    PutU32(out + kOffsetReservedB, static_cast<uint32_t>(b.reservedB));
+    PutFloat(out + kOffsetReservedC, b.reservedC);
+    PutU32(out + kOffsetTypeIndex, static_cast<uint32_t>(b.typeIndex));
     out[kOffsetFlag] = b.reservedFlag;
     PutVector(out, kOffsetReservedD, b.reservedD);
-    PutU32(out, kOffsetSubLot, 0);
+    PutU32(out + kOffsetSubLot, 0);
 }
 
 bool ReadProceduralBuildingRecord(const uint8_t* in, ProceduralBuilding* b)
 {
-    const int32_t typeIndex = static_cast<int32_t>(GetU32(in, kOffsetTypeIndex));
+    const int32_t typeIndex = static_cast<int32_t>(GetU32(in + kOffsetTypeIndex));
     if (typeIndex < 0 || typeIndex >= kBuildingTypeCount)
     {
         g_Console.Printf("ERROR! Procedural building record has building type %d (0 to %d)", typeIndex,
@@ -104,10 +76,10 @@ bool ReadProceduralBuildingRecord(const uint8_t* in, ProceduralBuilding* b)
     b->z = position.z;
     b->direction = GetVector(in, kOffsetDirection);
     b->scale = GetVector(in, kOffsetScale);
-    b->angle = GetFloat(in, kOffsetAngle);
-    b->reservedA = static_cast<int32_t>(GetU32(in, kOffsetReservedA));
-    b->reservedB = static_cast<int32_t>(GetU32(in, kOffsetReservedB));
-    b->reservedC = GetFloat(in, kOffsetReservedC);
+    b->angle = GetFloat(in + kOffsetAngle);
+    b->reservedA = static_cast<int32_t>(GetU32(in + kOffsetReservedA));
+    b->reservedB = static_cast<int32_t>(GetU32(in + kOffsetReservedB));
+    b->reservedC = GetFloat(in + kOffsetReservedC);
     b->typeIndex = typeIndex;
     b->reservedFlag = in[kOffsetFlag];
     b->reservedD = GetVector(in, kOffsetReservedD);

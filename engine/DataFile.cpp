@@ -205,3 +205,49 @@ DataFileStatus LoadXmlDataFile(const char* path, TiXmlDocument* document)
         return DATA_FILE_UNREADABLE;
     return DATA_FILE_OK;
 }
+
+DataFileWriteStatus WriteDataFileThrough(const char* path, DataFileWriter write, void* context,
+                                         const char* temporarySuffix)
+{
+    const std::string temporary = std::string(path) + temporarySuffix;
+    FILE* file = sys::OpenFile(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return DATA_FILE_NOT_CREATED;
+    bool written = write(file, context);
+    written = fflush(file) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (!written)
+    {
+        sys::RemoveFile(temporary.c_str());
+        return DATA_FILE_NOT_WRITTEN;
+    }
+    if (!sys::RenameFile(temporary.c_str(), path))
+    {
+        sys::RemoveFile(temporary.c_str());
+        return DATA_FILE_NOT_RENAMED;
+    }
+    return DATA_FILE_WRITTEN;
+}
+
+namespace
+{
+    struct BytesToWrite
+    {
+        const void* data;
+        size_t      size;
+    };
+
+    bool WriteBytes(FILE* file, void* context)
+    {
+        const BytesToWrite* bytes = static_cast<const BytesToWrite*>(context);
+        if (bytes->size == 0)
+            return true;
+        return fwrite(bytes->data, 1, bytes->size, file) == bytes->size;
+    }
+}
+
+DataFileWriteStatus WriteWholeDataFile(const char* path, const void* data, size_t size, const char* temporarySuffix)
+{
+    BytesToWrite bytes = { data, size };
+    return WriteDataFileThrough(path, WriteBytes, &bytes, temporarySuffix);
+}

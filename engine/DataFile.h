@@ -16,6 +16,14 @@
 // "Controls.dat") that is normal, and the caller says what follows. Every
 // other refusal is logged once, here.
 //
+// Writing keeps the same care for what is already there: a data file the
+// game writes (a cache, a saved map, the settings, the archive) goes whole to
+// a temporary file beside it, every write and the close are checked, and only
+// then is the temporary renamed over the old file. On any failure the
+// temporary is removed and the old file stays as it was. The writer does not
+// log: each caller says in its own words what failed and what follows, from
+// the status it gets back.
+//
 // Threads: any thread may open or read a file; the refusals are logged
 // through the console, so only the main thread may meet one.
 #pragma once
@@ -39,6 +47,28 @@ enum DataFileStatus
     DATA_FILE_TOO_LARGE   = 3,   // more bytes than the caller allows
     DATA_FILE_UNREADABLE  = 4,   // a read failed, or XML that cannot be parsed
 };
+
+enum DataFileWriteStatus
+{
+    DATA_FILE_WRITTEN      = 0,
+    DATA_FILE_NOT_CREATED  = 1,   // the temporary beside the file cannot be opened
+    DATA_FILE_NOT_WRITTEN  = 2,   // a write, the flush or the close failed
+    DATA_FILE_NOT_RENAMED  = 3,   // the whole temporary could not replace the file
+};
+
+const char kDataFileTemporarySuffix[] = ".tmp";
+
+// Writes the file's contents to an open stream; false when any write failed.
+typedef bool (*DataFileWriter)(FILE* file, void* context);
+
+// Writes path + temporarySuffix through `write`, then renames it over path;
+// on any failure the temporary is removed and the old file is kept.
+DataFileWriteStatus WriteDataFileThrough(const char* path, DataFileWriter write, void* context,
+                                         const char* temporarySuffix = kDataFileTemporarySuffix);
+
+// WriteDataFileThrough for bytes already built in memory.
+DataFileWriteStatus WriteWholeDataFile(const char* path, const void* data, size_t size,
+                                       const char* temporarySuffix = kDataFileTemporarySuffix);
 
 // Opens a data file for binary reading; null with the reason in *status.
 // *size (when given) receives the file's size whenever it could be measured.

@@ -2,7 +2,6 @@
 #include "engine/GameSettings.h"
 
 #include "engine/GameEngine.h"
-#include "platform/system/Paths.h"
 
 #include <tinyxml.h>
 
@@ -198,21 +197,16 @@ namespace
         values->SetAttribute(field.name, text);
     }
 
+    bool PrintDocument(FILE* file, void* document)
+    {
+        return static_cast<TiXmlDocument*>(document)->SaveFile(file);
+    }
+
     // The document goes to a file beside the old one, which is replaced only
     // once the new one is complete: a failed write never truncates the settings.
     bool WriteDocumentSafely(TiXmlDocument& document, const char* fileName)
     {
-        std::string temporary = std::string(fileName) + kTemporarySuffix;
-        FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-        if (!file)
-            return false;
-        bool written = document.SaveFile(file);
-        written = fflush(file) == 0 && written;
-        written = fclose(file) == 0 && written;
-        if (written && sys::RenameFile(temporary.c_str(), fileName))
-            return true;
-        std::remove(sys::ResolvePath(temporary.c_str()).c_str());
-        return false;
+        return WriteDataFileThrough(fileName, PrintDocument, &document, kTemporarySuffix) == DATA_FILE_WRITTEN;
     }
 }
 

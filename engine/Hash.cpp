@@ -1,5 +1,7 @@
 #include "engine/Hash.h"
 
+#include "Common/ByteOrder.h"
+
 #include <bit>
 #include <cstring>
 
@@ -54,9 +56,7 @@ namespace
             return;
         }
         for (int i = 0; i < 16; ++i)
-            words[i] = static_cast<uint32_t>(bytes[4 * i]) | (static_cast<uint32_t>(bytes[4 * i + 1]) << 8) |
-                       (static_cast<uint32_t>(bytes[4 * i + 2]) << 16) |
-                       (static_cast<uint32_t>(bytes[4 * i + 3]) << 24);
+            words[i] = GetU32(bytes + 4 * i);
     }
 
     void TransformBytes(uint32_t state[4], const uint8_t bytes[64])

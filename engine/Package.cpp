@@ -1,3 +1,4 @@
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
 #include "engine/EngineLog.h"
 #include "engine/DataFile.h"
@@ -20,7 +21,7 @@
 #include <strings.h>
 
 const char kPackageFileName[] = "Pack001.pkg";
-const char kPackageTempFileName[] = "Pack001.pkg.tmp";
+const char kPackageTempFileName[] = "Pack001.pkg.tmp";   // the name WriteDataFileThrough writes it under
 
 namespace
 {
@@ -39,21 +40,6 @@ namespace
         "data\\textures\\LOD4\\*.*",     "data\\textures\\LOD5\\*.*", "data\\models\\*.*",
         "data\\shaders\\*.*",            "data\\scripts\\*.*",
     };
-
-    int32_t ReadInt32(const uint8_t* p)
-    {
-        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-    }
-
-    void WriteInt32(uint8_t* p, int32_t value)
-    {
-        uint32_t v = static_cast<uint32_t>(value);
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-        p[2] = static_cast<uint8_t>(v >> 16);
-        p[3] = static_cast<uint8_t>(v >> 24);
-    }
 
     // A cursor over the header text: white space is skipped before every
     // word, as the C library's scanf does, and no word runs past the buffer.
@@ -268,8 +254,8 @@ bool CPackage::ParseRecord(const uint8_t* record, int64_t fileSize, int index)
         WriteLogLine("CPackage::[ERROR - the name of entry %d has no end]", index);
         return false;
     }
-    int32_t size = ReadInt32(record + PackageEntry::kNameLength);
-    int32_t offset = ReadInt32(record + PackageEntry::kNameLength + 4);
+    int32_t size = GetI32(record + PackageEntry::kNameLength);
+    int32_t offset = GetI32(record + PackageEntry::kNameLength + 4);
     if (size < 0 || offset < 0 || static_cast<int64_t>(offset) + size > fileSize)
     {
         WriteLogLine("CPackage::[ERROR - entry %d (%d bytes at %d) lies outside the archive]", index,
@@ -516,24 +502,20 @@ bool CPackage::Save()
 {
     g_Console.Printf("Saving package [%s] [%d files] [%0.2f MBytes]...", kPackageFileName, m_FileCount,
                               m_TotalBytes / kBytesPerMegabyte);
-    FILE* file = sys::OpenFile(kPackageTempFileName, "wb");
-    if (!file)
+    DataFileWriter writeArchive = [](FILE* file, void* package) {
+        return static_cast<CPackage*>(package)->WriteArchive(file);
+    };
+    const DataFileWriteStatus status = WriteDataFileThrough(kPackageFileName, writeArchive, this);
+    if (status == DATA_FILE_NOT_CREATED)
     {
         WriteLogLine("CPackage::[ERROR - unable to create '%s']", kPackageTempFileName);
         return false;
     }
-    bool written = WriteArchive(file);
-    if (fclose(file) != 0)
-        written = false;
-    if (written && !sys::RenameFile(kPackageTempFileName, kPackageFileName))
-    {
+    if (status == DATA_FILE_NOT_RENAMED)
         WriteLogLine("CPackage::[ERROR - unable to rename '%s' to '%s']", kPackageTempFileName,
                               kPackageFileName);
-        written = false;
-    }
-    if (!written)
+    if (status != DATA_FILE_WRITTEN)
     {
-        sys::RemoveFile(kPackageTempFileName);
         WriteLogLine("CPackage::[ERROR - '%s' was not written]", kPackageFileName);
         return false;
     }
@@ -558,8 +540,8 @@ bool CPackage::WriteArchive(FILE* file)
         m_Entries[i]->offset = static_cast<int32_t>(offset);
         uint8_t record[kRecordSize] = {};
         memcpy(record, m_Entries[i]->name, PackageEntry::kNameLength);
-        WriteInt32(record + PackageEntry::kNameLength, m_Entries[i]->size);
-        WriteInt32(record + PackageEntry::kNameLength + 4, m_Entries[i]->offset);
+        PutI32(record + PackageEntry::kNameLength, m_Entries[i]->size);
+        PutI32(record + PackageEntry::kNameLength + 4, m_Entries[i]->offset);
         if (fwrite(record, 1, sizeof(record), file) != sizeof(record))
             return false;
         offset += m_Entries[i]->size;

@@ -1,6 +1,8 @@
 #include "entities/EntityListFile.h"
 
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
@@ -21,33 +23,6 @@ namespace
     // byte more, so that a longer file shows.
     const size_t kMaxEntityListBytes =
         kMaxEntityListCountDigits + 2 + kEntityListRecordBytes * static_cast<size_t>(kMaxEntityListRecords) + 1;
-
-    void PutU32(std::string* out, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            out->push_back(static_cast<char>(static_cast<uint8_t>(v >> (8 * i))));
-    }
-
-    void PutFloat(std::string* out, float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, sizeof v);
-        PutU32(out, v);
-    }
-
-    uint32_t GetU32(const uint8_t* at)
-    {
-        return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-               static_cast<uint32_t>(at[3]) << 24;
-    }
-
-    float GetFloat(const uint8_t* at)
-    {
-        const uint32_t v = GetU32(at);
-        float f;
-        std::memcpy(&f, &v, sizeof f);
-        return f;
-    }
 
     void ShowFailure(const char* text)
     {
@@ -137,19 +112,16 @@ namespace
     // old file.
     bool WriteWholeFile(const char* path, const std::string& bytes)
     {
-        const std::string temporary = std::string(path) + ".tmp";
-        FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-        if (file == nullptr)
+        const DataFileWriteStatus status = WriteWholeDataFile(path, bytes.data(), bytes.size());
+        if (status == DATA_FILE_NOT_CREATED)
         {
+            const std::string temporary = std::string(path) + kDataFileTemporarySuffix;
             g_Console.Printf("CGameEngine::[Unable to write entity list '%s']", temporary.c_str());
             return false;
         }
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed || !sys::RenameFile(temporary.c_str(), path))
+        if (status != DATA_FILE_WRITTEN)
         {
             g_Console.Printf("CGameEngine::[Unable to write entity list '%s'; the previous file is kept]", path);
-            sys::RemoveFile(temporary.c_str());
             return false;
         }
         return true;
@@ -163,10 +135,10 @@ std::string EncodeEntityList(const std::vector<EntityListRecord>& records)
     std::string out = header;
     for (const EntityListRecord& r : records)
     {
-        PutU32(&out, static_cast<uint32_t>(r.m_Type));
-        PutFloat(&out, r.m_vPosition.x);
-        PutFloat(&out, r.m_vPosition.y);
-        PutFloat(&out, r.m_vPosition.z);
+        AppendU32(&out, static_cast<uint32_t>(r.m_Type));
+        AppendFloat(&out, r.m_vPosition.x);
+        AppendFloat(&out, r.m_vPosition.y);
+        AppendFloat(&out, r.m_vPosition.z);
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #include "entities/ServerModelCache.h"
 
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/system/Paths.h"
@@ -18,56 +20,13 @@ namespace
     const char kServerModelCacheFormat[] = "data\\cache\\entity_%d.server_model";
     const char kCacheFolder[] = "data\\cache";
 
-    void PutU32(uint8_t* at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            at[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-
-    void PutFloat(uint8_t* at, float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, sizeof v);
-        PutU32(at, v);
-    }
-
-    uint32_t GetU32(const uint8_t* at)
-    {
-        return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-               static_cast<uint32_t>(at[3]) << 24;
-    }
-
-    float GetFloat(const uint8_t* at)
-    {
-        const uint32_t v = GetU32(at);
-        float f;
-        std::memcpy(&f, &v, sizeof f);
-        return f;
-    }
-
-    // Writes the bytes beside the path and renames them over it; false,
-    // with the old file kept, when any write, the close or the rename fails.
-    bool WriteWholeFile(const char* path, const uint8_t* data, size_t size)
-    {
-        const std::string temporary = std::string(path) + ".tmp";
-        FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        const bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
-        const bool closed = std::fclose(file) == 0;
-        if (written && closed && sys::RenameFile(temporary.c_str(), path))
-            return true;
-        sys::RemoveFile(temporary.c_str());
-        return false;
-    }
-
     void SaveType(int32_t type, CD3DSkinnedMesh& mesh)
     {
         char path[64];
         ServerModelCachePath(type, path, sizeof path);
         uint8_t bytes[kMaxServerModelBytes];
         const size_t size = EncodeServerModel(mesh, bytes, sizeof bytes);
-        if (size > 0 && WriteWholeFile(path, bytes, size))
+        if (size > 0 && WriteWholeDataFile(path, bytes, size) == DATA_FILE_WRITTEN)
             return;
         g_Console.Printf("*ERROR FAILED TO OPEN SERVER MODEL CACHE '%s' FOR WRITING...", path);
         std::printf("*ERROR FAILED TO OPEN SERVER MODEL CACHE '%s' FOR WRITING...\n", path);

@@ -1,3 +1,4 @@
+#include "Common/ByteOrder.h"
 #include "engine/EngineLog.h"
 #include "models/MS3DReader.h"
 
@@ -35,22 +36,10 @@ namespace
 
         uint8_t  U8()  { uint8_t b[1] = {};  Bytes(b, 1); return b[0]; }
         int8_t   S8()  { return static_cast<int8_t>(U8()); }
-        uint16_t U16() { uint8_t b[2] = {};  Bytes(b, 2); return static_cast<uint16_t>(b[0] | b[1] << 8); }
-        uint32_t U32()
-        {
-            uint8_t b[4] = {};
-            Bytes(b, 4);
-            return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                   static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
-        }
+        uint16_t U16() { uint8_t b[2] = {};  Bytes(b, 2); return GetU16(b); }
+        uint32_t U32() { uint8_t b[4] = {};  Bytes(b, 4); return GetU32(b); }
         int32_t  S32() { return static_cast<int32_t>(U32()); }
-        float    F32()
-        {
-            uint32_t bits = U32();
-            float value;
-            memcpy(&value, &bits, sizeof(value));
-            return value;
-        }
+        float    F32() { uint8_t b[4] = {};  Bytes(b, 4); return GetFloat(b); }
         void Floats(float* out, int count)
         {
             for (int i = 0; i < count; ++i)

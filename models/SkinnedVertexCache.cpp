@@ -1,4 +1,6 @@
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "models/SkinnedVertexCache.h"
 
 #include "platform/system/Paths.h"
@@ -41,39 +43,18 @@ namespace
         return ModifiedTime(cachePath, &cacheTime) && modelTime > cacheTime;
     }
 
-    uint32_t LoadWord(const uint8_t* bytes)
-    {
-        return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-               static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    }
-
-    void StoreWord(uint32_t word, uint8_t* bytes)
-    {
-        bytes[0] = static_cast<uint8_t>(word);
-        bytes[1] = static_cast<uint8_t>(word >> 8);
-        bytes[2] = static_cast<uint8_t>(word >> 16);
-        bytes[3] = static_cast<uint8_t>(word >> 24);
-    }
-
     void DecodeVertex(const uint8_t* bytes, SkinnedVertex* vertex)
     {
         float* fields = vertex->position;   // the record is twenty floats in a row
         for (int i = 0; i < CSkinnedVertexCache::kVertexFloats; ++i)
-        {
-            uint32_t word = LoadWord(bytes + i * 4);
-            memcpy(&fields[i], &word, 4);
-        }
+            fields[i] = GetFloat(bytes + i * 4);
     }
 
     void EncodeVertex(const SkinnedVertex& vertex, uint8_t* bytes)
     {
         const float* fields = vertex.position;
         for (int i = 0; i < CSkinnedVertexCache::kVertexFloats; ++i)
-        {
-            uint32_t word = 0;
-            memcpy(&word, &fields[i], 4);
-            StoreWord(word, bytes + i * 4);
-        }
+            PutFloat(bytes + i * 4, fields[i]);
     }
 
     // Joint indices come from signed bytes and weights from bytes in
@@ -140,7 +121,7 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
         g_Console.Printf("*ERROR FAILED TO READ VERTEX CACHE '%s'...", cachePath);
         return VertexCacheRead::Failed;
     }
-    int32_t count = static_cast<int32_t>(LoadWord(countBytes));
+    int32_t count = static_cast<int32_t>(GetU32(countBytes));
     if (count != expectedCount || count < 0 || count > kMaxCachedVertices ||
         length != 4 + static_cast<long>(count) * kVertexBytes)
     {
@@ -170,22 +151,13 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
 bool CSkinnedVertexCache::Write(const char* cachePath, const std::vector<SkinnedVertex>& vertices)
 {
     std::vector<uint8_t> bytes(4 + vertices.size() * kVertexBytes);
-    StoreWord(static_cast<uint32_t>(vertices.size()), bytes.data());
+    PutU32(bytes.data(), static_cast<uint32_t>(vertices.size()));
     for (size_t i = 0; i < vertices.size(); ++i)
         EncodeVertex(vertices[i], &bytes[4 + i * kVertexBytes]);
 
-    std::string temporary = std::string(cachePath) + ".tmp";
     sys::CreateDirectories(kCacheFolder);
-    bool written = false;
-    {
-        FileHandle file(sys::OpenFile(temporary.c_str(), "wb"));
-        written = file && fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        if (file && fclose(file.release()) != 0)
-            written = false;
-    }
-    if (written && sys::RenameFile(temporary.c_str(), cachePath))
+    if (WriteWholeDataFile(cachePath, bytes.data(), bytes.size()) == DATA_FILE_WRITTEN)
         return true;
-    sys::RemoveFile(temporary.c_str());
     g_Console.Printf("*ERROR FAILED TO WRITE VERTEX CACHE '%s'...", cachePath);
     return false;
 }

@@ -5,7 +5,9 @@
 // and the mesh parameters, and every count and index inside a tile's Detour
 // data against the tile's own header, before Detour sees any of it. A file
 // that fails a check is refused as a whole.
+#include "Common/ByteOrder.h"
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "physics/NavMeshSetFile.h"
 
 #include "physics/NavMesh.h"
@@ -25,38 +27,6 @@ namespace
 {
     const long  kMaxSetFileBytes = 1L << 30;   // far beyond any mesh of the world
     const float kMaxCoordinate   = 1e7f;       // far beyond the world; squared distances stay finite
-
-    void PutInt32(std::vector<unsigned char>* out, uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            out->push_back(static_cast<unsigned char>(value >> (8 * i)));
-    }
-
-    void PutFloat(std::vector<unsigned char>* out, float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        PutInt32(out, bits);
-    }
-
-    uint32_t GetUint32(const unsigned char* p)
-    {
-        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-    }
-
-    int32_t GetInt32(const unsigned char* p)
-    {
-        return static_cast<int32_t>(GetUint32(p));
-    }
-
-    float GetFloat(const unsigned char* p)
-    {
-        const uint32_t bits = GetUint32(p);
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
 
     void Refuse(const char* reason)
     {
@@ -273,15 +243,15 @@ namespace
             Refuse("the header is cut short");
             return false;
         }
-        header->m_Magic = GetInt32(bytes);
-        header->m_Version = GetInt32(bytes + 4);
-        header->m_NumTiles = GetInt32(bytes + 8);
+        header->m_Magic = GetI32(bytes);
+        header->m_Version = GetI32(bytes + 4);
+        header->m_NumTiles = GetI32(bytes + 8);
         for (int i = 0; i < 3; ++i)
             header->m_Params.orig[i] = GetFloat(bytes + 12 + 4 * i);
         header->m_Params.tileWidth = GetFloat(bytes + 24);
         header->m_Params.tileHeight = GetFloat(bytes + 28);
-        header->m_Params.maxTiles = GetInt32(bytes + 32);
-        header->m_Params.maxPolys = GetInt32(bytes + 36);
+        header->m_Params.maxTiles = GetI32(bytes + 32);
+        header->m_Params.maxPolys = GetI32(bytes + 36);
         if (header->m_Magic != kNavMeshSetMagic || header->m_Version != kNavMeshSetVersion)
         {
             Refuse("wrong magic or version");
@@ -306,8 +276,8 @@ namespace
                 Refuse("a tile record is cut short");
                 return false;
             }
-            const uint32_t tileRef = GetUint32(bytes + offset);
-            const int32_t dataSize = GetInt32(bytes + offset + 4);
+            const uint32_t tileRef = GetU32(bytes + offset);
+            const int32_t dataSize = GetI32(bytes + offset + 4);
             offset += kNavMeshTileHeaderSize;
             if (tileRef == 0 || dataSize == 0)
                 break;   // the list ends early; the tiles read so far stay
@@ -367,22 +337,22 @@ namespace
                 ++count;
         }
         const dtNavMeshParams* params = mesh->getParams();
-        PutInt32(out, static_cast<uint32_t>(kNavMeshSetMagic));
-        PutInt32(out, static_cast<uint32_t>(kNavMeshSetVersion));
-        PutInt32(out, static_cast<uint32_t>(count));
+        AppendU32(out, static_cast<uint32_t>(kNavMeshSetMagic));
+        AppendU32(out, static_cast<uint32_t>(kNavMeshSetVersion));
+        AppendU32(out, static_cast<uint32_t>(count));
         for (int i = 0; i < 3; ++i)
-            PutFloat(out, params->orig[i]);
-        PutFloat(out, params->tileWidth);
-        PutFloat(out, params->tileHeight);
-        PutInt32(out, static_cast<uint32_t>(params->maxTiles));
-        PutInt32(out, static_cast<uint32_t>(params->maxPolys));
+            AppendFloat(out, params->orig[i]);
+        AppendFloat(out, params->tileWidth);
+        AppendFloat(out, params->tileHeight);
+        AppendU32(out, static_cast<uint32_t>(params->maxTiles));
+        AppendU32(out, static_cast<uint32_t>(params->maxPolys));
         for (int i = 0; i < mesh->getMaxTiles(); ++i)
         {
             const dtMeshTile* tile = mesh->getTile(i);
             if (tile == nullptr || tile->header == nullptr || tile->dataSize == 0)
                 continue;
-            PutInt32(out, static_cast<uint32_t>(mesh->getTileRef(tile)));
-            PutInt32(out, static_cast<uint32_t>(tile->dataSize));
+            AppendU32(out, static_cast<uint32_t>(mesh->getTileRef(tile)));
+            AppendU32(out, static_cast<uint32_t>(tile->dataSize));
             out->insert(out->end(), tile->data, tile->data + tile->dataSize);
         }
     }
@@ -415,20 +385,11 @@ void SaveNavMeshSetFile(const char* path, const dtNavMesh* mesh, FILE* stream)
         return;
     }
     CreateFolderOf(path);
-    const std::string temporary = std::string(path) + ".tmp";
-    FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-    if (file == nullptr)
-    {
+    const DataFileWriteStatus status = WriteWholeDataFile(path, bytes.data(), bytes.size());
+    if (status == DATA_FILE_NOT_CREATED)
         g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to create '%s']", path);
-        return;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || !sys::RenameFile(temporary.c_str(), path))
-    {
+    else if (status != DATA_FILE_WRITTEN)
         g_Console.Printf("SaveNavMeshSetFile::[ERROR! Unable to write '%s']", path);
-        sys::RemoveFile(temporary.c_str());
-    }
 }
 
 dtNavMesh* LoadNavMeshSetFromMemory(const unsigned char* bytes, size_t size)

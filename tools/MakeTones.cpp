@@ -10,6 +10,8 @@
 // The banks are read from <source root>/data/audio; each wave is written to
 // its file name (Windows-style, from the root) below <output root>, which
 // defaults to the source root. Exit code 0 on success, 2 on any failure.
+#include "Common/ByteOrder.h"
+
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -27,18 +29,6 @@ namespace
     const double kPi = 3.14159265358979;
     const double kMaxSeconds = 30.0;
     const char*  kBanks[] = { "GameAudio.xwb", "GameAudio_Music.xwb", "GameAudio_Voiceovers.xwb" };
-
-    void PutU32(std::vector<uint8_t>* out, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            out->push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-
-    void PutU16(std::vector<uint8_t>* out, uint16_t v)
-    {
-        out->push_back(static_cast<uint8_t>(v));
-        out->push_back(static_cast<uint8_t>(v >> 8));
-    }
 
     double Sample(const std::string& shape, double frequency, double t, double length, uint32_t* noise)
     {
@@ -66,22 +56,22 @@ namespace
         frequency = std::max(1.0, std::round(frequency * length)) / length;   // whole cycles
         std::vector<uint8_t> bytes;
         bytes.insert(bytes.end(), { 'R', 'I', 'F', 'F' });
-        PutU32(&bytes, 36 + frames * 2);
+        AppendU32(&bytes, 36 + frames * 2);
         bytes.insert(bytes.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
-        PutU32(&bytes, 16);
-        PutU16(&bytes, 1);
-        PutU16(&bytes, 1);
-        PutU32(&bytes, kRate);
-        PutU32(&bytes, kRate * 2);
-        PutU16(&bytes, 2);
-        PutU16(&bytes, 16);
+        AppendU32(&bytes, 16);
+        AppendU16(&bytes, 1);
+        AppendU16(&bytes, 1);
+        AppendU32(&bytes, kRate);
+        AppendU32(&bytes, kRate * 2);
+        AppendU16(&bytes, 2);
+        AppendU16(&bytes, 16);
         bytes.insert(bytes.end(), { 'd', 'a', 't', 'a' });
-        PutU32(&bytes, frames * 2);
+        AppendU32(&bytes, frames * 2);
         uint32_t noise = static_cast<uint32_t>(frequency * 7919.0);
         for (int i = 0; i < frames; ++i)
         {
             double value = Sample(shape, frequency, static_cast<double>(i) / kRate, length, &noise);
-            PutU16(&bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32000.0))));
+            AppendU16(&bytes, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32000.0))));
         }
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);

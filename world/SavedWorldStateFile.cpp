@@ -140,23 +140,19 @@ namespace
     // Writes beside the map and renames over it: a failed write keeps the old map.
     bool WriteDocument(const TiXmlDocument& document, const std::string& path)
     {
-        const std::string temporary = path + ".tmp";
         sys::CreateDirectories("data\\maps");
-        FILE* file = sys::OpenFile(temporary.c_str(), "wb");
-        if (file == nullptr)
+        TiXmlPrinter printer;
+        document.Accept(&printer);
+        const DataFileWriteStatus status = WriteWholeDataFile(path.c_str(), printer.CStr(), printer.Size());
+        if (status == DATA_FILE_NOT_CREATED)
         {
+            const std::string temporary = path + kDataFileTemporarySuffix;
             g_Console.Printf("CSavedWorldState::[Unable to write '%s']", temporary.c_str());
             return false;
         }
-        TiXmlPrinter printer;
-        document.Accept(&printer);
-        const size_t size = printer.Size();
-        const bool written = std::fwrite(printer.CStr(), 1, size, file) == size && std::fflush(file) == 0;
-        const bool closed = std::fclose(file) == 0;
-        if (!written || !closed || !sys::RenameFile(temporary.c_str(), path.c_str()))
+        if (status != DATA_FILE_WRITTEN)
         {
             g_Console.Printf("CSavedWorldState::[Unable to write '%s'; the previous map is kept]", path.c_str());
-            sys::RemoveFile(temporary.c_str());
             return false;
         }
         return true;

@@ -9,6 +9,7 @@
 #include "city/TrafficLights.h"
 #include "engine/ConsoleVariables.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/city/DebugLineCapture.h"
 #include "world/LineLists.h"
 
 #include <gtest/gtest.h>
@@ -28,21 +29,13 @@ namespace
     const D3DCOLOR kYellow        = 0xFFFFFF00u;
     const D3DCOLOR kGreen         = 0xFF00FF00u;
 
-    struct Line
-    {
-        D3DXVECTOR3 from;
-        D3DXVECTOR3 to;
-        D3DCOLOR    colour;
-    };
-
-    std::vector<Line>    g_Lines;
+    std::vector<DebugLine>    g_Lines;
     std::vector<int32_t> g_DrawSizes;   // lines per draw
 
     void Capture(const LineVertex* vertices, int32_t lines)
     {
         g_DrawSizes.push_back(lines);
-        for (int32_t i = 0; i < lines; ++i)
-            g_Lines.push_back({ vertices[2 * i].m_vPosition, vertices[2 * i + 1].m_vPosition, vertices[2 * i].m_Colour });
+        AppendDebugLines(vertices, lines, &g_Lines);
     }
 
     struct Editor
@@ -66,14 +59,6 @@ namespace
     bool CityWindow() { return g_Editor.cityWindow; }
     bool LotsBox() { return g_Editor.lots; }
     bool FootprintsBox() { return g_Editor.footprints; }
-
-    std::map<D3DCOLOR, int> CountByColour()
-    {
-        std::map<D3DCOLOR, int> counts;
-        for (const Line& line : g_Lines)
-            ++counts[line.colour];
-        return counts;
-    }
 
     bool Near(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     {
@@ -225,14 +210,14 @@ TEST_F(ProceduralCityDebugDrawTest, PopulationRingsCircleTheViewerAtBothDistance
     gv_debug_dynamic_traffic = 1.0f;
     DrawProceduralCityDebug();
     ASSERT_EQ(g_Lines.size(), 4u * kCityDebugCircleChords);
-    const std::map<D3DCOLOR, int> counts = CountByColour();
+    const std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
     EXPECT_EQ(counts.at(kVehicle), 2 * kCityDebugCircleChords);
     EXPECT_EQ(counts.at(kCivilian), 2 * kCityDebugCircleChords);
     const float radii[4] = { 2000.0f, 1850.0f, 200.0f, 180.0f };
     for (int circle = 0; circle < 4; ++circle)
         for (int i = 0; i < kCityDebugCircleChords; ++i)
         {
-            const Line& line = g_Lines[circle * kCityDebugCircleChords + i];
+            const DebugLine& line = g_Lines[circle * kCityDebugCircleChords + i];
             EXPECT_FLOAT_EQ(line.from.y, 1523.5f);
             const float r = std::hypot(line.to.x - 100.0f, line.to.z + 200.0f);
             EXPECT_NEAR(r, radii[circle], 0.05f) << circle << " " << i;
@@ -272,7 +257,7 @@ TEST_F(ProceduralCityDebugDrawTest, TrafficLightsShowTheirStateFromStopZoneToThe
 
     gv_debug_traffic_light_controllers = 1.0f;
     DrawProceduralCityDebug();
-    const std::map<D3DCOLOR, int> counts = CountByColour();
+    const std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
     EXPECT_EQ(counts.at(kRed), 2 + 12);
     EXPECT_EQ(counts.at(kYellow), 2 + 12);
     EXPECT_EQ(counts.at(kGreen), 2 + 12);
@@ -284,13 +269,13 @@ TEST_F(ProceduralCityDebugDrawTest, TrafficLightsShowTheirStateFromStopZoneToThe
     for (int i = 0; i < 3; ++i)
     {
         bool found = false;
-        for (const Line& line : g_Lines)
+        for (const DebugLine& line : g_Lines)
             found = found || (line.colour == colours[i] && Near(line.from, D3DXVECTOR3(10.0f * i, 1523.5f, 0.0f)) &&
                               Near(line.to, D3DXVECTOR3(10.0f * i, 1540.0f - drops[i], 0.0f)));
         EXPECT_TRUE(found) << i;
     }
     // The zone's edges join its corners, its half extents about the centre.
-    for (const Line& line : g_Lines)
+    for (const DebugLine& line : g_Lines)
         if (line.colour == kRed && !Near(line.from, D3DXVECTOR3(0.0f, 1523.5f, 0.0f)))
         {
             EXPECT_FLOAT_EQ(std::fabs(line.from.x), 4.0f);
@@ -323,7 +308,7 @@ TEST_F(ProceduralCityDebugDrawTest, NodeLevelsChooseCrossesLinksOrBoth)
         g_Lines.clear();
         gv_debug_human_and_vehicle_nodes = c.level;
         DrawProceduralCityDebug();
-        std::map<D3DCOLOR, int> counts = CountByColour();
+        std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
         EXPECT_EQ(counts[kCivilian], c.humanCrossLines) << c.level;
         EXPECT_EQ(counts[kVehicle], c.vehicleCrossLines) << c.level;
         EXPECT_EQ(counts[kHumanLink], c.humanLinks) << c.level;
@@ -342,7 +327,7 @@ TEST_F(ProceduralCityDebugDrawTest, LinksOutsideTheNodeTableAreNotDrawn)
     g_HumanNodes[0].forwardNode = 100000;
     gv_debug_human_and_vehicle_nodes = 2.0f;
     DrawProceduralCityDebug();
-    std::map<D3DCOLOR, int> counts = CountByColour();
+    std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
     EXPECT_EQ(counts[kHumanLink], 1);
     EXPECT_EQ(counts[0x80FF0000u], 0);
     EXPECT_EQ(counts[0x8000FF00u] + counts[kWhite], 2);
@@ -373,7 +358,7 @@ TEST_F(ProceduralCityDebugDrawTest, LotLevelsDrawOutlinesPointsSubLotsTrianglesO
         g_Lines.clear();
         gv_debug_procedural_city = c.level;
         DrawProceduralCityDebug();
-        std::map<D3DCOLOR, int> counts = CountByColour();
+        std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
         EXPECT_EQ(counts[0xFFFF0000u], c.outlineLines) << c.level;
         EXPECT_EQ(counts[kWhite], c.pointCrossLines + c.buildingLines) << c.level;
         EXPECT_EQ(counts[0xFF00FF00u], c.subLotLines) << c.level;
@@ -390,11 +375,11 @@ TEST_F(ProceduralCityDebugDrawTest, TheLotUnderTheCursorShowsItsBoundsAndCrossSt
     g_Editor.cursorX = 50.0f;
     g_Editor.cursorZ = 20.0f;
     DrawProceduralCityDebug();
-    std::map<D3DCOLOR, int> counts = CountByColour();
+    std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
     EXPECT_EQ(counts[kCursorLot], 4);
     // The strip's edges, 30 either side of the street, at the cursor height.
     int strips = 0;
-    for (const Line& line : g_Lines)
+    for (const DebugLine& line : g_Lines)
         if (line.colour == kWhite && line.from.y == kCityDebugCursorHeight)
         {
             ++strips;
@@ -407,7 +392,7 @@ TEST_F(ProceduralCityDebugDrawTest, TheLotUnderTheCursorShowsItsBoundsAndCrossSt
     g_Lines.clear();
     g_Editor.cursorX = 150.0f;
     DrawProceduralCityDebug();
-    EXPECT_EQ(CountByColour()[kCursorLot], 0);
+    EXPECT_EQ(CountByColour(g_Lines)[kCursorLot], 0);
 }
 
 TEST_F(ProceduralCityDebugDrawTest, BuildingFootprintIsTheTurnedSquareOfItsSize)
@@ -454,7 +439,7 @@ TEST_F(ProceduralCityDebugDrawTest, InTheEditorsCityWindowTheCheckBoxesDecide)
         g_Editor.footprints = c.footprints;
         gv_debug_procedural_city = c.level;
         DrawProceduralCityDebug();
-        std::map<D3DCOLOR, int> counts = CountByColour();
+        std::map<D3DCOLOR, int> counts = CountByColour(g_Lines);
         EXPECT_EQ(counts[0xFFFF0000u], c.outline) << c.level << c.lots << c.footprints;
         EXPECT_EQ(counts[0xFF00FF00u], c.subLot) << c.level << c.lots << c.footprints;
         EXPECT_EQ(counts[kWhite], c.building) << c.level << c.lots << c.footprints;

@@ -1,5 +1,6 @@
 #include "city/RoadDebugDraw.h"
 
+#include "tests/city/DebugLineCapture.h"
 #include "tests/city/RoadPlanFixture.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 
@@ -25,18 +26,11 @@ namespace
     const D3DCOLOR kCyan       = 0xFF00FFFFu;
     const D3DCOLOR kYellow     = 0xFFFFFF00u;
 
-    struct Line
-    {
-        D3DXVECTOR3 from;
-        D3DXVECTOR3 to;
-        D3DCOLOR    colour;
-    };
-
     // What the drawing hands over, flush by flush, and what it reads of its
     // neighbours.
     struct Capture
     {
-        std::vector<std::vector<Line>> flushes;
+        std::vector<std::vector<DebugLine>> flushes;
         bool                           hasCursor = false;
         float                          cursorX = 0.0f, cursorZ = 0.0f;
         D3DXVECTOR3                    camera;
@@ -52,9 +46,8 @@ namespace
     void CaptureCamera(D3DXVECTOR3* position) { *position = g_Capture->camera; }
     void CaptureLines(const LineVertex* vertices, int32_t count)
     {
-        std::vector<Line> lines;
-        for (int32_t i = 0; i + 1 < count; i += 2)
-            lines.push_back({vertices[i].m_vPosition, vertices[i + 1].m_vPosition, vertices[i].m_Colour});
+        std::vector<DebugLine> lines;
+        AppendDebugLines(vertices, count / 2, &lines);
         g_Capture->flushes.push_back(lines);
     }
 
@@ -87,17 +80,13 @@ namespace
             m_Capture.flushes.clear();
             gv_debug_roads = level;
             DrawRoadNetworkDebug();
-            std::map<D3DCOLOR, int> counts;
-            for (const std::vector<Line>& flush : m_Capture.flushes)
-                for (const Line& line : flush)
-                    ++counts[line.colour];
-            return counts;
+            return CountByColour(AllLines());
         }
 
-        std::vector<Line> AllLines() const
+        std::vector<DebugLine> AllLines() const
         {
-            std::vector<Line> all;
-            for (const std::vector<Line>& flush : m_Capture.flushes)
+            std::vector<DebugLine> all;
+            for (const std::vector<DebugLine>& flush : m_Capture.flushes)
                 all.insert(all.end(), flush.begin(), flush.end());
             return all;
         }
@@ -185,10 +174,10 @@ TEST_F(RoadDebugDrawTest, LinesFollowTheTables)
     ASSERT_TRUE(LoadPaths({kCross[0]}));
     Draw(2.0f);
     const RoadSegment& s = g_RoadPaths[0].segments[0];
-    const std::vector<Line> lines = AllLines();
+    const std::vector<DebugLine> lines = AllLines();
     const auto has = [&](const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour) {
         return std::any_of(lines.begin(), lines.end(),
-                           [&](const Line& l) { return l.from == from && l.to == to && l.colour == colour; });
+                           [&](const DebugLine& l) { return l.from == from && l.to == to && l.colour == colour; });
     };
     EXPECT_TRUE(has(s.samples[4], s.samples[5], kWhite));
     EXPECT_TRUE(has(s.samples[5], s.samples[6], kLightRed));
@@ -221,15 +210,15 @@ TEST_F(RoadDebugDrawTest, CursorLineMarksWhereItMeetsIntersectionCircles)
     m_Capture.cursorZ = 30.0f;
     m_Capture.camera = D3DXVECTOR3(400.0f, 250.0f, 30.0f);
     const std::map<D3DCOLOR, int> counts = Draw(1.0f);
-    const std::vector<Line> lines = AllLines();
+    const std::vector<DebugLine> lines = AllLines();
     const D3DXVECTOR3 from(-400.0f, kRoadHeight, 30.0f), to(400.0f, kRoadHeight, 30.0f);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const Line& l) { return l.from == from && l.to == to && l.colour == kWhite; }));
+                            [&](const DebugLine& l) { return l.from == from && l.to == to && l.colour == kWhite; }));
     const int crossings = counts.at(kYellow) / 3 - n.exitCount;
     EXPECT_GE(crossings, 2);
     // The extra yellow crosses sit on the circle, on the cursor line.
     int onCircle = 0;
-    for (const Line& l : lines)
+    for (const DebugLine& l : lines)
     {
         const D3DXVECTOR3 centre = (l.from + l.to) * 0.5f;
         if (l.colour == kYellow && std::fabs(centre.z - 30.0f) < 0.01f &&
@@ -256,7 +245,7 @@ TEST_F(RoadDebugDrawTest, LargeNetworksAreHandedOverBeforeTheListFills)
     ASSERT_TRUE(LoadPaths({d}));
     const std::map<D3DCOLOR, int> counts = Draw(2.0f);
     ASSERT_GT(m_Capture.flushes.size(), 1u);
-    for (const std::vector<Line>& flush : m_Capture.flushes)
+    for (const std::vector<DebugLine>& flush : m_Capture.flushes)
         EXPECT_LE(static_cast<int>(flush.size()) * 2, kRoadDebugLineCapacity);
     int total = 0;
     for (const auto& entry : counts)

@@ -228,3 +228,55 @@ TEST_F(DataFile, WaveBankLeavesOutWavesThatAreNotFiles)
     EXPECT_FALSE(ReadWaveBankFile("deep.xwb", &bytes));
     EXPECT_EQ(OpenStreamingWaveBankFile("deep.xwb"), nullptr);
 }
+
+namespace
+{
+    // Writes half of the new contents and then reports a failed write.
+    bool WriteHalfAndFail(FILE* file, void* /*context*/)
+    {
+        fputs("ne", file);
+        return false;
+    }
+
+    bool WriteNew(FILE* file, void* /*context*/)
+    {
+        return fputs("new", file) >= 0;
+    }
+}
+
+// A written data file is replaced only by a whole new one: whatever fails,
+// the old contents stay and no temporary is left beside them.
+TEST_F(DataFile, WriterReplacesAFileOnlyWhenTheWholeNewOneIsWritten)
+{
+    enum Obstacle { kNone, kTemporaryIsAFolder, kWriteFails, kTargetIsAFolder };
+    struct Case { const char* name; Obstacle obstacle; const char* suffix; DataFileWriteStatus status; };
+    const Case kCases[] = {
+        { "plain.bin",   kNone,               ".tmp", DATA_FILE_WRITTEN },
+        { "other.xml",   kNone,               ".new", DATA_FILE_WRITTEN },
+        { "blocked.bin", kTemporaryIsAFolder, ".tmp", DATA_FILE_NOT_CREATED },
+        { "short.bin",   kWriteFails,         ".tmp", DATA_FILE_NOT_WRITTEN },
+        { "folder.bin",  kTargetIsAFolder,    ".tmp", DATA_FILE_NOT_RENAMED },
+    };
+    for (const Case& c : kCases)
+    {
+        const std::string target = c.name;
+        const std::string temporary = target + c.suffix;
+        if (c.obstacle == kTargetIsAFolder)
+            m_Root.WriteFile(target + "/old", "old");
+        else
+            m_Root.WriteFile(target, "old");
+        if (c.obstacle == kTemporaryIsAFolder)
+            m_Root.WriteFile(temporary + "/blocker", "x");
+        sys::ForgetCachedListings();
+        const DataFileWriteStatus status = c.obstacle == kWriteFails
+                                               ? WriteDataFileThrough(c.name, WriteHalfAndFail, nullptr, c.suffix)
+                                               : WriteWholeDataFile(c.name, "new", 3, c.suffix);
+        EXPECT_EQ(status, c.status) << c.name;
+        const std::string kept = c.obstacle == kTargetIsAFolder ? target + "/old" : target;
+        EXPECT_EQ(m_Root.ReadFile(kept), c.status == DATA_FILE_WRITTEN ? "new" : "old") << c.name;
+        if (c.obstacle != kTemporaryIsAFolder)
+            EXPECT_FALSE(std::filesystem::exists(m_Root.Native(temporary))) << c.name;
+    }
+    EXPECT_EQ(WriteDataFileThrough("through.bin", WriteNew, nullptr), DATA_FILE_WRITTEN);
+    EXPECT_EQ(m_Root.ReadFile("through.bin"), "new");
+}

@@ -59,14 +59,6 @@ namespace
         return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     }
 
-    int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int count = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            count += a[i] != b[i];
-        return count;
-    }
-
     int Covered(const std::vector<uint32_t>& frame)
     {
         int count = 0;
@@ -173,10 +165,8 @@ protected:
     // The frame's colours without alpha, row by row.
     std::vector<uint32_t> ReadBack()
     {
-        std::vector<uint32_t> pixels = m_Device.ReadPixels();
+        std::vector<uint32_t> pixels = m_Device.ReadColours();
         EXPECT_EQ(pixels.size(), static_cast<size_t>(kSize) * kSize);
-        for (uint32_t& pixel : pixels)
-            pixel &= 0x00FFFFFF;
         return pixels;
     }
 
@@ -245,7 +235,7 @@ TEST_F(EntityModelsGl, SoldierStaysOneBodyInTwoPoses)
         EXPECT_LT(entitymodels::LongestEdgeStretch(*soldier, posed), 1.6f) << pose.action;
 
         const std::vector<uint32_t> frame = Frame(*soldier);
-        EXPECT_GT(Differing(restFrame, frame), 300) << pose.action << " moves arms and legs";
+        EXPECT_GT(DifferingPixels(restFrame, frame), 300) << pose.action << " moves arms and legs";
         EXPECT_EQ(GapsAlong(frame, *soldier, { kLUpperArm, kLForearm, kLHand }), 0) << pose.action << ", left arm";
         EXPECT_EQ(GapsAlong(frame, *soldier, { kRUpperArm, kRForearm, kRHand }), 0) << pose.action << ", right arm";
         EXPECT_EQ(GapsAlong(frame, *soldier, { kLThigh, kLCalf, kLFoot }), 0) << pose.action << ", left leg";
@@ -273,7 +263,7 @@ TEST_F(EntityModelsGl, TankTurnsItsTurretBarrelAndWheelsOnTheirJoints)
     const std::vector<D3DXVECTOR3> after = entitymodels::SkinnedPositions(*tank);
     const std::vector<uint32_t> frameAfter = Frame(*tank);
     EXPECT_GT(Covered(frameBefore), 1000) << "the tank covers part of the frame";
-    EXPECT_GT(Differing(frameBefore, frameAfter), 150) << "turret and barrel are drawn turned";
+    EXPECT_GT(DifferingPixels(frameBefore, frameAfter), 150) << "turret and barrel are drawn turned";
 
     // The hull stays where it was.
     for (size_t v : entitymodels::VerticesOfJoint(*tank, 0))

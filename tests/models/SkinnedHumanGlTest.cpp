@@ -99,19 +99,9 @@ protected:
     // The frame's colours without alpha, row by row.
     std::vector<uint32_t> ReadBack()
     {
-        std::vector<uint32_t> pixels = m_Device.ReadPixels();
+        std::vector<uint32_t> pixels = m_Device.ReadColours();
         EXPECT_EQ(pixels.size(), static_cast<size_t>(kSize) * kSize);
-        for (uint32_t& pixel : pixels)
-            pixel &= 0x00FFFFFF;
         return pixels;
-    }
-
-    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int count = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            count += a[i] != b[i];
-        return count;
     }
 
     IDirect3DTexture9*           m_pWhite = nullptr;
@@ -131,8 +121,8 @@ TEST_F(SkinnedHumanGl, AnimatedHumanIsDrawnInItsPose)
     human->AnimateJoints(15.0f, 0, 0, 0, 0, 0, 0, 0, -1, IdentityMatrix());
     const std::vector<uint32_t> striding = Frame(human);
 
-    const int shown = Differing(empty, rest);
+    const int shown = DifferingPixels(empty, rest);
     EXPECT_GT(shown, 100) << "the soldier covers part of the frame";
     EXPECT_LT(shown, static_cast<int>(kSize * kSize)) << "and not all of it";
-    EXPECT_GT(Differing(rest, striding), 10) << "arms and legs swing between the poses";
+    EXPECT_GT(DifferingPixels(rest, striding), 10) << "arms and legs swing between the poses";
 }

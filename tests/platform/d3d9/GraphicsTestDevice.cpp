@@ -159,6 +159,14 @@ std::vector<D3DCOLOR> CGraphicsTestDevice::ReadPixels(IDirect3DSurface9* target)
     return pixels;
 }
 
+std::vector<D3DCOLOR> CGraphicsTestDevice::ReadColours(IDirect3DSurface9* target)
+{
+    std::vector<D3DCOLOR> pixels = ReadPixels(target);
+    for (D3DCOLOR& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    return pixels;
+}
+
 bool CGraphicsTestDevice::InOrder(std::initializer_list<int> indices)
 {
     int previous = -1;
@@ -180,4 +188,12 @@ bool ColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance)
             return false;
     }
     return true;
+}
+
+int DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += a[i] != b[i];
+    return count;
 }

@@ -39,6 +39,10 @@ public:
     // as 0xAARRGGBB; empty when it cannot be read (32-bit colour formats only).
     std::vector<D3DCOLOR> ReadPixels(IDirect3DSurface9* target = nullptr);
 
+    // ReadPixels with the alpha channel cleared (0x00RRGGBB), for frames whose
+    // alpha the drawing leaves to the blend and the test does not judge.
+    std::vector<D3DCOLOR> ReadColours(IDirect3DSurface9* target = nullptr);
+
     // True when each named call (by journal index) comes after the previous one.
     static bool InOrder(std::initializer_list<int> indices);
 
@@ -51,3 +55,6 @@ private:
 
 // Channels of a colour within a tolerance, for comparing filtered pixels.
 bool ColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance = 2);
+
+// How many pixels two frames of one size differ in (over the shorter).
+int DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b);
