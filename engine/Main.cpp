@@ -1,6 +1,7 @@
 // The process entry: the command line is passed on whole, program path
 // included, because the switches are found anywhere in it.
 #include "engine/WinMain.h"
+#include "platform/system/ThreadSettle.h"
 
 #include <string>
 
@@ -13,5 +14,8 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    return wWinMain(nullptr, nullptr, commandLine.c_str(), 0);
+    const int result = wWinMain(nullptr, nullptr, commandLine.c_str(), 0);
+    if (sys::LeakCheckRunsAtExit())
+        sys::WaitForThreadsToSettle(2000);
+    return result;
 }
