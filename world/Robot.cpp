@@ -21,6 +21,15 @@
 #include <vector>
 
 IDirect3DVertexDeclaration9* g_pRobotVertexDeclaration;
+
+const D3DVERTEXELEMENT9 kRobotVertexElements[6] = {
+    { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+    { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+    { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+    { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
+    { 0, 48, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+    D3DDECL_END(),
+};
 uint8_t                      g_MainMenuVisualization;
 IDirect3DTexture9*           g_pRobotShadowMap;
 IDirect3DSurface9*           g_pRobotShadowMapSurface;
@@ -88,16 +97,9 @@ namespace
 
     void CreateVertexDeclaration()
     {
-        static const D3DVERTEXELEMENT9 kElements[] = {
-            { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
-            { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
-            { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
-            { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
-            { 0, 48, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
-            D3DDECL_END(),
-        };
         Release(g_pRobotVertexDeclaration);
-        if (FAILED(g_RobotResourceServices.m_pfnCreateVertexDeclaration(kElements, &g_pRobotVertexDeclaration)) ||
+        if (FAILED(g_RobotResourceServices.m_pfnCreateVertexDeclaration(kRobotVertexElements,
+                                                                        &g_pRobotVertexDeclaration)) ||
             !g_pRobotVertexDeclaration)
             throw std::runtime_error("Failed to create vertex declaration.");
     }

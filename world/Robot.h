@@ -60,6 +60,9 @@ const int kRobotShadowMapSize = 2048;
 const int kRobotLODLevelsReleased = 5;
 const int kRobotBoneMatrices = 36;
 const char kRobotEffectFile[] = "data\\shaders\\robots.shader";
+// The robot effect's 56-byte vertex (position, texture coordinate 0, normal,
+// tangent, texture coordinate 1), which its sprites and the crosshair share.
+extern const D3DVERTEXELEMENT9 kRobotVertexElements[6];
 const char kMainMenuCityModelFile[] = "data\\models\\MainMenuCity_LOD0.ms3d";
 
 // One vertex of a part model's buffers (56 bytes). The second texture

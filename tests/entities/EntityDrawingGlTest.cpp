@@ -16,6 +16,7 @@
 #include "platform/system/Paths.h"
 #include "render/HDRFrameHooks.h"
 #include "render/WorldCrosshair.h"
+#include "world/Robot.h"
 
 #include <gtest/gtest.h>
 
@@ -371,17 +372,9 @@ TEST_F(EntityDrawingGl, TheShippedCrosshairShowsOnThePickedPoint)
     ASSERT_EQ(D3DXCreateEffectFromFileA(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
                                         &shipped, nullptr),
               S_OK);
-    static const D3DVERTEXELEMENT9 kSpriteElements[] = {
-        { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
-        { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
-        { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
-        { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
-        { 0, 48, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
-        D3DDECL_END(),
-    };
     IDirect3DDevice9* device = m_Device.Device();
     IDirect3DVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(kSpriteElements, &declaration), S_OK);
+    ASSERT_EQ(device->CreateVertexDeclaration(kRobotVertexElements, &declaration), S_OK);
     const HDRSpriteEffect savedEffect = g_HDRSpriteEffect;
     const HDRFrameInputs savedInputs = g_HDRFrameInputs;
     const D3DXMATRIX savedView = g_matView, savedProjection = g_matProjection;

@@ -85,14 +85,6 @@ technique WorldCrosshair
 }
 )";
 
-    const D3DVERTEXELEMENT9 kSpriteElements[] = {
-        { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
-        { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
-        { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
-        { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
-        { 0, 48, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
-        D3DDECL_END(),
-    };
 
     template <typename T> void ReleaseObject(T*& object)
     {
@@ -122,7 +114,7 @@ technique WorldCrosshair
                 errors->Release();
             }
             ASSERT_EQ(hr, S_OK);
-            ASSERT_EQ(device->CreateVertexDeclaration(kSpriteElements, &m_pDeclaration), S_OK);
+            ASSERT_EQ(device->CreateVertexDeclaration(kRobotVertexElements, &m_pDeclaration), S_OK);
             for (IDirect3DTexture9*& picture : m_Crosshairs)
                 ASSERT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture, nullptr),
                           S_OK);
