@@ -14,6 +14,7 @@
 #include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/system/Log.h"
+#include "tools/fixtures/RoadTemplate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,28 +61,6 @@ namespace
         g_NextSlot = 0;
     }
 
-    CD3DSkinnedMesh* MakeRoadTemplate()
-    {
-        const struct
-        {
-            const char* name;
-            float       x;
-        } joints[] = { { "traffic_left1", -13.75f }, { "traffic_right1", 13.75f }, { "traffic_left2", -41.25f },
-                       { "traffic_right2", 41.25f }, { "human_left", -50.0f },     { "human_right", 50.0f } };
-        CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh();
-        mesh->m_Joints.resize(6, SkinnedJoint{});
-        for (int j = 0; j < 6; ++j)
-        {
-            SkinnedJoint& joint = mesh->m_Joints[j];
-            strncpy(joint.m_Name, joints[j].name, SkinnedJoint::kNameLength - 1);
-            joint.m_NumPositionKeys = joint.m_NumRotationKeys = 1;
-            joint.m_pPositionKeys = new PositionKey[1];
-            joint.m_pRotationKeys = new RotationKey[1];
-            joint.m_pPositionKeys[0] = PositionKey{ 0.0f, D3DXVECTOR3(joints[j].x, 0.0f, 0.0f) };
-            joint.m_pRotationKeys[0] = RotationKey{ 0.0f, D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f) };
-        }
-        return mesh;
-    }
 
     bool LoadDemoPlan()
     {
@@ -93,7 +72,7 @@ namespace
             return false;
         g_fRoadWidth = 110.0f;
         if (pEntityModels[kRoadTemplateModel][0] == nullptr)
-            pEntityModels[kRoadTemplateModel][0] = MakeRoadTemplate();
+            pEntityModels[kRoadTemplateModel][0] = MakeFourLaneRoadTemplate();
         g_TrafficServices = { &No, &No, &GetEntity, &RemoveEntity, &ModelSize, &Spawn, &Heading, &Node, &Weapon,
                               &Target };
         return true;

@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
 #include "tests/support/WorldHarness.h"
+#include "tools/fixtures/RoadTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +19,15 @@
 
 namespace
 {
-    struct JointSpec
-    {
-        const char* name;
-        float       x;
-    };
-
     // Lanes left1, right1, left2, right2, then the two pavements.
-    const JointSpec kTemplate[] = {
+    const RoadTemplateJoint kTemplate[] = {
         { "traffic_left1", -13.75f }, { "traffic_right1", 13.75f }, { "traffic_left2", -41.25f },
         { "traffic_right2", 41.25f }, { "human_left", -70.0f },     { "human_right", 70.0f },
     };
 
-    CD3DSkinnedMesh* MakeTemplate(const std::vector<JointSpec>& joints)
+    CD3DSkinnedMesh* MakeTemplate(const std::vector<RoadTemplateJoint>& joints)
     {
-        CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh();
-        mesh->m_Joints.resize(joints.size(), SkinnedJoint{});
-        for (size_t j = 0; j < joints.size(); ++j)
-        {
-            SkinnedJoint& joint = mesh->m_Joints[j];
-            joint.m_Parent = -1;
-            strncpy(joint.m_Name, joints[j].name, SkinnedJoint::kNameLength - 1);
-            joint.m_NumPositionKeys = joint.m_NumRotationKeys = 1;
-            joint.m_pPositionKeys = new PositionKey[1];
-            joint.m_pRotationKeys = new RotationKey[1];
-            joint.m_pPositionKeys[0] = PositionKey{ 0.0f, D3DXVECTOR3(joints[j].x, 0.0f, 0.0f) };
-            joint.m_pRotationKeys[0] = RotationKey{ 0.0f, D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f) };
-        }
-        return mesh;
+        return MakeRoadTemplateModel(joints.data(), joints.size());
     }
 
     RoadIntersection MakeIntersection(float x, float z)
@@ -74,7 +56,7 @@ namespace
             g_fRoadPlanOffsetY = 0.0f;
             g_fRoadPlanScale = 1.0f;
             m_pSavedModel = pEntityModels[kRoadTemplateModel][0];
-            UseTemplate(std::vector<JointSpec>(std::begin(kTemplate), std::end(kTemplate)));
+            UseTemplate(std::vector<RoadTemplateJoint>(std::begin(kTemplate), std::end(kTemplate)));
             ClearConsole();
         }
 
@@ -92,7 +74,7 @@ namespace
             g_fRoadPlanScale = m_Saved[3];
         }
 
-        void UseTemplate(const std::vector<JointSpec>& joints)
+        void UseTemplate(const std::vector<RoadTemplateJoint>& joints)
         {
             if (pEntityModels[kRoadTemplateModel][0] != m_pSavedModel)
                 delete pEntityModels[kRoadTemplateModel][0];

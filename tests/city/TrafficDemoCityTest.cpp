@@ -20,6 +20,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "terrain/GPUFoliage.h"
 #include "tests/support/WorldHarness.h"
+#include "tools/fixtures/RoadTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -47,28 +48,6 @@ namespace
         std::vector<HumanNode>        humans;
     };
 
-    CD3DSkinnedMesh* MakeRoadTemplate()
-    {
-        const struct
-        {
-            const char* name;
-            float       x;
-        } joints[] = { { "traffic_left1", -13.75f }, { "traffic_right1", 13.75f }, { "traffic_left2", -41.25f },
-                       { "traffic_right2", 41.25f }, { "human_left", -50.0f },     { "human_right", 50.0f } };
-        CD3DSkinnedMesh* mesh = new CD3DSkinnedMesh();
-        mesh->m_Joints.resize(6, SkinnedJoint{});
-        for (int j = 0; j < 6; ++j)
-        {
-            SkinnedJoint& joint = mesh->m_Joints[j];
-            strncpy(joint.m_Name, joints[j].name, SkinnedJoint::kNameLength - 1);
-            joint.m_NumPositionKeys = joint.m_NumRotationKeys = 1;
-            joint.m_pPositionKeys = new PositionKey[1];
-            joint.m_pRotationKeys = new RotationKey[1];
-            joint.m_pPositionKeys[0] = PositionKey{ 0.0f, D3DXVECTOR3(joints[j].x, 0.0f, 0.0f) };
-            joint.m_pRotationKeys[0] = RotationKey{ 0.0f, D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f) };
-        }
-        return mesh;
-    }
 
     // The demo plan's roads and street nodes, made on first use: reading the
     // plan and walking its splines takes a while.
@@ -90,7 +69,7 @@ namespace
         text << in.rdbuf();
         ReadSvgRoadPlan("City", text.str().c_str());
         g_fRoadWidth = 110.0f;   // the 3D roads' width, as in the game
-        pEntityModels[kRoadTemplateModel][0] = MakeRoadTemplate();
+        pEntityModels[kRoadTemplateModel][0] = MakeFourLaneRoadTemplate();
         GenerateStreetNodes();
 
         s_pStreets = new DemoStreets();

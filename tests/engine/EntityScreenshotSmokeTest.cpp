@@ -106,18 +106,6 @@ namespace
         return changed;
     }
 
-    // Waits (polling, up to `seconds`) until `ready` holds.
-    template <class Ready> bool WaitFor(int seconds, Ready ready)
-    {
-        for (int tenth = 0; tenth < seconds * 10; ++tenth)
-        {
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return ready();
-    }
-
     fs::path Shot(const std::string& game, int number)
     {
         return fs::path(game) / "data" / "screenshots" / ("Skarnhold_Screenshot" + std::to_string(number) + ".bmp");

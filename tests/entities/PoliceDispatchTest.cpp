@@ -20,15 +20,6 @@ namespace
     std::vector<int32_t> g_Chatter;
 
     const D3DXVECTOR3 kIncident(0.0f, kFixtureGroundHeight, 0.0f);
-
-    std::vector<CBaseEntity*> EntitiesOfType(int32_t type)
-    {
-        std::vector<CBaseEntity*> found;
-        for (CBaseEntity* e : g_pEntities)
-            if (e != nullptr && e->m_Type == type)
-                found.push_back(e);
-        return found;
-    }
 }
 
 // The fixture city, humans at the police numbers, the player's soldier under

@@ -68,15 +68,6 @@ namespace
         return at == g_Steps.end() ? -1 : static_cast<int>(at - g_Steps.begin());
     }
 
-    std::vector<CBaseEntity*> EntitiesOfType(int32_t type)
-    {
-        std::vector<CBaseEntity*> found;
-        for (CBaseEntity* e : g_pEntities)
-            if (e != nullptr && e->m_Type == type)
-                found.push_back(e);
-        return found;
-    }
-
     int CountTypes(int32_t first, int32_t last)
     {
         int count = 0;

@@ -75,18 +75,6 @@ namespace
             }
         return static_cast<int>(colours.size());
     }
-
-    // Waits (polling, up to `seconds`) until `ready` holds.
-    template <class Ready> bool WaitFor(int seconds, Ready ready)
-    {
-        for (int tenth = 0; tenth < seconds * 10; ++tenth)
-        {
-            if (ready())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return ready();
-    }
 }
 
 TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)

@@ -54,8 +54,7 @@ bool PressKey(const std::string& display, unsigned long keysym, const std::funct
             unsigned int code = keycode(connection, keysym);
             key(connection, code, 1, 0);
             flush(connection);
-            for (int waited = 0; waited < 600 && !done(); ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            WaitFor(60, done);
             key(connection, code, 0, 0);
             flush(connection);
             closeDisplay(connection);
@@ -119,4 +118,15 @@ std::string ReadLogs(const std::string& game)
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(game) / "data" / "LogFiles", failed))
         logs += ReadWhole(entry.path());
     return logs;
+}
+
+bool WaitFor(int seconds, const std::function<bool()>& ready)
+{
+    for (int tenth = 0; tenth < seconds * 10; ++tenth)
+    {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return ready();
 }

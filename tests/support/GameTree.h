@@ -15,6 +15,10 @@
 // display or the X test extension cannot be used.
 bool PressKey(const std::string& display, unsigned long keysym, const std::function<bool()>& done);
 
+// Polls every tenth of a second, up to `seconds`, until `ready` holds; its
+// last answer when the time is up.
+bool WaitFor(int seconds, const std::function<bool()>& ready);
+
 // The demo data tree as scripts/play lays it out: the text sources of data/,
 // the scripts beside the game, then what the generators make, the archive
 // last.

@@ -603,6 +603,15 @@ CBaseEntity* EntityRulesTest::Spawn(int32_t type, int32_t slot, bool keepPlaceme
     return m_pHarness->SpawnPlain(type, slot, keepPlacement);
 }
 
+std::vector<CBaseEntity*> EntitiesOfType(int32_t type)
+{
+    std::vector<CBaseEntity*> found;
+    for (CBaseEntity* e : g_pEntities)
+        if (e != nullptr && e->m_Type == type)
+            found.push_back(e);
+    return found;
+}
+
 EntityTypesTest::EntityTypesTest()
 {
     m_Settings.m_bPhysics = false;

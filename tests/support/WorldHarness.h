@@ -292,6 +292,9 @@ private:
     int                            m_CityBodies = 0;
 };
 
+// The entities of the table of one type, in slot order.
+std::vector<CBaseEntity*> EntitiesOfType(int32_t type);
+
 // Test fixtures over the harness. Each test gets a harness of its own,
 // made in SetUp from m_Settings (a derived fixture changes them first) and
 // ended in TearDown, and a clear console.
