@@ -1,7 +1,7 @@
 // The process entry: the command line is passed on whole, program path
 // included, because the switches are found anywhere in it.
 #include "engine/WinMain.h"
-#include "platform/system/ThreadSettle.h"
+#include "platform/system/SanitizerDefaults.h"
 
 #include <string>
 
@@ -14,8 +14,5 @@ int main(int argc, char** argv)
             commandLine += ' ';
         commandLine += argv[i];
     }
-    const int result = wWinMain(nullptr, nullptr, commandLine.c_str(), 0);
-    if (sys::LeakCheckRunsAtExit())
-        sys::WaitForThreadsToSettle(2000);
-    return result;
+    return wWinMain(nullptr, nullptr, commandLine.c_str(), 0);
 }

@@ -1,5 +1,5 @@
 // Every test program runs headless, also when started by hand.
-#include "platform/system/ThreadSettle.h"
+#include "platform/system/SanitizerDefaults.h"
 #include "tests/support/ProgramStart.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,5 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    sys::WaitForThreadsToSettle(2000);
-    return result;
+    return RUN_ALL_TESTS();
 }
