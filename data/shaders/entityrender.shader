@@ -24,6 +24,7 @@ float3   gGPUCharacterTranslation = { 0, 0, 0 };
 float3   gGPUCharacterScale = { 1, 1, 1 };
 float3   gLightDir = { 0, 1, 0 };              // towards the light
 float3   vTeamShieldColor = { 0.5, 0.5, 0.5 };
+float3   cameraPos = { 0, 0, 0 };               // the eye; the frame sets it on every entity effect
 bool     isInsideShield = false;
 float    fReflectionScaleBrightness = 1.0;
 
