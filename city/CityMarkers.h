@@ -34,7 +34,7 @@
 //
 // What the markers need of their neighbours (whether the editor is active,
 // the traffic-light controllers) goes through g_CityMarkerServices, which
-// the program fills in (engine/GameHooksMarkers.cpp); tests replace it and
+// the program fills in (program/GameHooksMarkers.cpp); tests replace it and
 // put kGameCityMarkerServices back.
 //
 // Threads: main thread only.

@@ -34,7 +34,7 @@
 // What the drawing reads of its neighbours (the viewer, the cursor's ground
 // point, the editor's window and check boxes) goes through
 // g_ProceduralCityDebugServices, which the program fills in
-// (engine/GameHooksMarkers.cpp); tests replace it and put
+// (program/GameHooksMarkers.cpp); tests replace it and put
 // kGameProceduralCityDebugServices back.
 //
 // Threads: main thread, inside the frame's render (the world overlay pass and

@@ -4,7 +4,7 @@
 // connection, the dedicated-server flag, and the entity table (read a slot,
 // spawn, remove, and mark an entity as traffic). The city sits below the
 // entities, so it reaches them through this table of functions, which the
-// program fills in at start-up (engine/GameHooksTraffic.cpp). Tests replace
+// program fills in at start-up (program/GameHooksTraffic.cpp). Tests replace
 // single entries (a connected client, a full table) and put the program's
 // table back.
 //

@@ -14,7 +14,7 @@
 // The world start and the city's resets reach subsystems beside and above
 // the city (terrain, rocks, foliage, buildings, effects, the editor, the
 // client) through g_CityWorldServices, which the program fills in at start-up
-// (engine/GameHooksWorldStart.cpp). A null entry is skipped with a log line;
+// (program/GameHooksWorldStart.cpp). A null entry is skipped with a log line;
 // tests replace the table and put the program's back.
 //
 // Threads: main thread only.

@@ -1,12 +1,12 @@
 # Every .cpp below the named folders joins the library, so a new file needs no
-# edit here. engine/Main.cpp holds main() and belongs to the executable only.
+# edit here. program/Main.cpp holds main() and belongs to the executable only.
 function(skarnhold_add_library name)
     set(sources)
     foreach(folder IN LISTS ARGN)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
-    list(FILTER sources EXCLUDE REGEX "/engine/Main\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/program/Main\\.cpp$")
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,7 +1,7 @@
 // engine/GameEngine.h
 //
 // The one engine object of the program, a static instance (g_Engine, first
-// of the global objects in engine/Globals.cpp) that exists before main runs
+// of the global objects in program/Globals.cpp) that exists before main runs
 // and is destroyed after it returns. It owns, as members, the window (through
 // CWindowsInterface), the input devices, the sound engine, the Direct3D
 // device, the console, the asset archives, the render groups, the GUI, the
@@ -50,7 +50,7 @@
 
 // Objects of the subsystems above the engine's services that the engine
 // object names as members: each is one global instance defined in
-// engine/Globals.cpp, and the member is a reference to it.
+// program/Globals.cpp, and the member is a reference to it.
 class  CGUI;
 class  CTextureBank;
 class  CImposterSystem;
@@ -293,11 +293,11 @@ extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for
 extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
 extern uint8_t  g_bArmyBuilderShown;    // set while the army builder is open (menu action 98); no world starts
 
-// The frame's character render pass with its scene filled (engine/GameHooksDrawing.cpp).
+// The frame's character render pass with its scene filled (program/GameHooksDrawing.cpp).
 void RenderCharacterPassForFrame();
 
 // The frame's passes that draw the entities into a target of their own, in
-// the HDR frame's order (engine/GameEngineFrame.cpp). The frame calls
+// the HDR frame's order (program/GameEngineFrame.cpp). The frame calls
 // RenderEntitiesForFramePass for each where its order puts it, and the pass
 // draws into the target the frame has for it; a pass that owns its target
 // (the near shadow map, the terrain's self-shadow map, the particles' height

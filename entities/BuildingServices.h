@@ -6,7 +6,7 @@
 // that the buildings have one seam and a test replaces it in one place.
 //
 // The program's answers are kGameBuildingServices, filled in the program's
-// hooks (engine/GameHooksBuildings.cpp). A test that wants other answers
+// hooks (program/GameHooksBuildings.cpp). A test that wants other answers
 // assigns a table of its own to g_BuildingServices and puts
 // kGameBuildingServices back when it ends.
 //

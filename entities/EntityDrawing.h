@@ -113,7 +113,7 @@ struct EntityPassScene
 };
 
 // What the passes read of the frame, filled by the program
-// (kGameEntityDrawingServices, engine/GameHooksDrawing.cpp); a test assigns
+// (kGameEntityDrawingServices, program/GameHooksDrawing.cpp); a test assigns
 // a table of its own and puts kGameEntityDrawingServices back when it ends.
 struct EntityDrawingServices
 {

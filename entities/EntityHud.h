@@ -50,7 +50,7 @@ enum HudSprite : int32_t
 };
 
 // What the HUD draws with; the program fills the table
-// (kGameHudDrawingServices, engine/GameHooksDrawing.cpp) and tests assign a
+// (kGameHudDrawingServices, program/GameHooksDrawing.cpp) and tests assign a
 // table of their own, putting kGameHudDrawingServices back when they end.
 struct HudDrawingServices
 {

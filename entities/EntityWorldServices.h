@@ -8,7 +8,7 @@
 // so that the entity side has one seam and a test replaces it in one place.
 //
 // The program's answers are kGameEntityWorldServices, filled in the
-// program's hooks (engine/GameHooksEngine.cpp): the owners' functions where
+// program's hooks (program/GameHooksEngine.cpp): the owners' functions where
 // they exist, and where an owner has none yet the least answer, which
 // records its call in the call journal. A test that wants other answers
 // assigns a table of its own to g_EntityWorldServices and puts

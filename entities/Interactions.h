@@ -23,7 +23,7 @@
 // long it is held.
 //
 // What the two ask of the interface and the input devices goes through
-// g_InteractionServices, filled by the program (engine/GameHooksAI.cpp);
+// g_InteractionServices, filled by the program (program/GameHooksAI.cpp);
 // tests put a table of their own there and kGameInteractionServices back.
 //
 // Threads: main thread only.

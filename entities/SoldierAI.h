@@ -28,7 +28,7 @@
 // Paths are asked of the navigation mesh (SetPath, method 0). What the AI
 // asks of the world around it (paths, line of sight, lanes, team bases,
 // sounds, pop-ups, the police) goes through g_SoldierAIServices, filled by
-// the program (engine/GameHooksAI.cpp); tests put a table of their own there
+// the program (program/GameHooksAI.cpp); tests put a table of their own there
 // and kGameSoldierAIServices back.
 //
 // Threads: main thread only.

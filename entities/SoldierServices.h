@@ -7,7 +7,7 @@
 // interactions and the computer control of soldiers, the camera cycle and
 // the ray that keeps the camera out of walls.
 //
-// The program's answers are kGameSoldierServices (engine/GameHooksSoldier.cpp):
+// The program's answers are kGameSoldierServices (program/GameHooksSoldier.cpp):
 // the owners' functions where they exist, and where an owner has none yet
 // the least answer, which records its call in the call journal and answers
 // neutrally. A test that wants other answers assigns a table of its own to

@@ -9,7 +9,7 @@
 // replaces it in one place.
 //
 // The program's answers are kGameVehicleServices, filled in the program's
-// hooks (engine/GameHooksVehicles.cpp): the owners' functions where they
+// hooks (program/GameHooksVehicles.cpp): the owners' functions where they
 // exist, and where an owner has none yet the least answer, which records its
 // call in the call journal. A test that wants other answers assigns a table
 // of its own to g_VehicleServices and puts kGameVehicleServices back when it

@@ -11,7 +11,7 @@
 // replaces it in one place.
 //
 // The program's answers are kGameWatercraftServices, filled in the
-// program's hooks (engine/GameHooksAir.cpp): the owners' functions where
+// program's hooks (program/GameHooksAir.cpp): the owners' functions where
 // they exist, and where an owner has none yet the least answer, which
 // records its call in the call journal. A test that wants other answers
 // assigns a table of its own to g_WatercraftServices and puts

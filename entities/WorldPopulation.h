@@ -32,7 +32,7 @@
 // see and replace (the saved world, physics geometry, navigation mesh,
 // triggers, lights, weather, skins, visibility cells, city markers, the
 // cached environment, decals), goes through g_PopulationServices; the
-// program's answers are filled in engine/GameHooksPopulation.cpp.
+// program's answers are filled in program/GameHooksPopulation.cpp.
 //
 // Threads: main thread only. Lifetime: the values below live for the whole
 // run; every reset starts them afresh.

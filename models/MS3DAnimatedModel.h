@@ -155,7 +155,7 @@ extern AnimatedHumanSlot  g_AnimatedHumans[kMaxAnimatedHumans];
 
 // What the instanced humans read of the frame, and the effects a shot asks
 // of the layers above (sound, particles, lights). The program fills the
-// table (kGameAnimatedHumanServices, engine/GameHooksDrawing.cpp); a test
+// table (kGameAnimatedHumanServices, program/GameHooksDrawing.cpp); a test
 // assigns its own and puts the game's back when it ends. A null shot-light
 // entry means the scene has no transient lights.
 struct AnimatedHumanScene

@@ -185,5 +185,5 @@ struct TextureBankStats
 
 extern TextureBankStats g_TextureBankStats;
 
-// The texture bank, a member of the engine object (engine/Globals.cpp).
+// The texture bank, a member of the engine object (program/Globals.cpp).
 extern CTextureBank g_TextureBank;

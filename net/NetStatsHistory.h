@@ -32,5 +32,5 @@ public:
 // Clears every history row and the current row.
 void ResetNetStatsHistory(CNetStatsHistory* history);
 
-// The client's traffic history, a member of the engine object (engine/Globals.cpp).
+// The client's traffic history, a member of the engine object (program/Globals.cpp).
 extern CNetStatsHistory g_NetStatsHistory;

@@ -6,7 +6,7 @@
 // messages and the GUI (its windows, and for the spectator's HUD its HUD
 // font, its border picture and the scoreboard). The render folder may not include those folders, so
 // the program fills g_CameraServices with functions that ask the real owners
-// (kGameCameraServices, engine/GameHooksView.cpp); a test that wants other
+// (kGameCameraServices, program/GameHooksView.cpp); a test that wants other
 // answers assigns a table of its own and puts kGameCameraServices back when
 // it ends.
 //

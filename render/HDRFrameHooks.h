@@ -99,7 +99,7 @@ extern HDRFrameInputs       g_HDRFrameInputs;
 extern HDRFramePassFunction g_HDRFramePasses[HDR_PASS_COUNT];
 
 // The program's fill of g_HDRFrameInputs, the sky dome's inputs and
-// g_HDRSpriteEffect from the game's state (engine/GameEngineFrame.cpp); the
+// g_HDRSpriteEffect from the game's state (program/GameEngineFrame.cpp); the
 // render step runs it before every frame.
 void FillHDRFrameInputs(CGameEngine& engine);
 

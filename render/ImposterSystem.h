@@ -87,6 +87,6 @@ public:
 };
 
 // The imposter system and its render texture, members of the engine object
-// (engine/Globals.cpp).
+// (program/Globals.cpp).
 extern CImposterSystem g_ImposterSystem;
 extern CRenderTexture  g_ImposterRenderTexture[1];

@@ -46,5 +46,5 @@ void ClearParticleRing(RingParticle* ring);                     // also resets t
 
 extern int32_t g_ParticleRingWriteIndex;   // 0..199
 
-// The ring, a member table of the engine object (engine/Globals.cpp).
+// The ring, a member table of the engine object (program/Globals.cpp).
 extern RingParticle g_ParticleRing[kRingParticleCount];

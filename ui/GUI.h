@@ -183,5 +183,5 @@ public:
 // has the focus.
 extern CGUIControl* activeControl;
 
-// The game's GUI, a member of the engine object (engine/Globals.cpp).
+// The game's GUI, a member of the engine object (program/Globals.cpp).
 extern CGUI g_GUI;

@@ -13,7 +13,7 @@
 //
 // What the table asks of the network client and the platform's statistics
 // goes through g_AvatarServices (the game's table is in
-// engine/GameHooksOverlay.cpp); a test assigns a table of its own and puts
+// program/GameHooksOverlay.cpp); a test assigns a table of its own and puts
 // kGameAvatarServices back when it ends.
 //
 // Threads: main thread only.

@@ -10,7 +10,7 @@
 // (entities/EntityWorldServices.h), so one seam counts every particle.
 //
 // The program's answers are kGameProjectileServices, filled in
-// engine/GameHooksProjectiles.cpp. A test that wants to see the calls
+// program/GameHooksProjectiles.cpp. A test that wants to see the calls
 // assigns a table of its own to g_ProjectileServices and puts
 // kGameProjectileServices back when it ends.
 //

@@ -22,7 +22,7 @@
 //
 // What the pass reads of owners it may not include, or that are not built
 // yet, goes through g_WorldOverlayServices; the program fills the game's
-// table (engine/GameHooksOverlay.cpp). A test assigns a table of its own and
+// table (program/GameHooksOverlay.cpp). A test assigns a table of its own and
 // puts kGameWorldOverlayServices back when it ends.
 //
 // Threads: main thread, inside the frame's render.

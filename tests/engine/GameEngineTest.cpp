@@ -6,7 +6,7 @@
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"

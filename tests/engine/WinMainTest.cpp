@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "platform/system/Window.h"
 #include "platform/system/KeyboardHook.h"
 #include "tests/support/CallTimeline.h"

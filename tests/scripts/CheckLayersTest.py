@@ -12,7 +12,7 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'sc
 TABLE = """
 unit platform platform/
 unit engine   engine/
-unit program  engine/Main.cpp
+unit program  program/Main.cpp
 unit physics  physics/
 unit entities entities/
 allow engine   -> platform
@@ -45,7 +45,7 @@ BASE = {
     'entities/Record.h': '#pragma once\n',
     'entities/Entity.h': '#pragma once\n#include "physics/World.h"\n',
     'physics/World.h': '#pragma once\n',
-    'engine/Main.cpp': '#include "entities/Entity.h"\n#include <vector>\n',
+    'program/Main.cpp': '#include "entities/Entity.h"\n#include <vector>\n',
 }
 
 CASES = [
@@ -54,8 +54,8 @@ CASES = [
      ['engine/Timer.cpp:2: engine -> entities (entities/Entity.h)']),
     ('only the listed data header', {'physics/Ray.cpp': '#include "entities/Entity.h"\n'}, 1,
      ['physics/Ray.cpp:1: physics -> entities (entities/Entity.h)']),
-    ('services never reach the program', {'engine/Log.cpp': '#include "engine/Main.cpp"\n'}, 1,
-     ['engine/Log.cpp:1: engine -> program (engine/Main.cpp)']),
+    ('services never reach the program', {'engine/Log.cpp': '#include "program/Main.cpp"\n'}, 1,
+     ['engine/Log.cpp:1: engine -> program (program/Main.cpp)']),
     ('platform includes nothing above', {'platform/Paths.cpp': '#include "engine/Console.h"\n'}, 1,
      ['platform/Paths.cpp:1: platform -> engine (engine/Console.h)']),
 ]

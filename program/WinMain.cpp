@@ -4,7 +4,7 @@
 #include "engine/EngineState.h"
 #include "engine/Oculus.h"
 #include "engine/TextureLodJob.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "engine/XAudio.h"
 #include "net/Client.h"
 #include "net/Steamworks.h"

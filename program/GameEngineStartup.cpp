@@ -11,7 +11,7 @@
 #include "engine/Oculus.h"
 #include "engine/Ranks.h"
 #include "engine/Shaders.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
 #include "models/CharacterAnimationSet.h"

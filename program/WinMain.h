@@ -1,4 +1,4 @@
-// engine/WinMain.h
+// program/WinMain.h
 //
 // The process entry of the game: one running copy, the switches (two of which
 // run an offline job and end the process), the keyboard lock-down, the

@@ -15,7 +15,7 @@
 #include "engine/D3DFont.h"
 #include "engine/EngineState.h"
 #include "engine/Oculus.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "net/Client.h"

@@ -6,7 +6,7 @@
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
 #include "engine/Oculus.h"
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
 #include "platform/system/Window.h"

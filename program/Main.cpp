@@ -1,6 +1,6 @@
 // The process entry: the command line is passed on whole, program path
 // included, because the switches are found anywhere in it.
-#include "engine/WinMain.h"
+#include "program/WinMain.h"
 #include "platform/system/SanitizerDefaults.h"
 
 #include <string>
