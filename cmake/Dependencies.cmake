@@ -34,5 +34,3 @@ target_link_libraries(skarnhold_noise INTERFACE ${NOISE_LIB})
 
 set(SKARNHOLD_PLATFORM_LIBS PkgConfig::SDL2 PkgConfig::DEVIL PkgConfig::EPOXY PkgConfig::OPENAL
     PkgConfig::FREETYPE PkgConfig::ENET PkgConfig::TINYXML PkgConfig::AV Threads::Threads ${CMAKE_DL_LIBS})
-set(SKARNHOLD_GAME_LIBS PkgConfig::LZ4 PkgConfig::CLIPPER PkgConfig::BULLET PkgConfig::CURL
-    skarnhold_recast skarnhold_noise)

@@ -1,12 +1,11 @@
 # Every .cpp below the named folders joins the library, so a new file needs no
-# edit here. program/Main.cpp holds main() and belongs to the executable only.
+# edit here.
 function(skarnhold_add_library name)
     set(sources)
     foreach(folder IN LISTS ARGN)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
-    list(FILTER sources EXCLUDE REGEX "/program/Main\\.cpp$")
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
@@ -14,6 +13,8 @@ endfunction()
 # One test program per source folder: every .cpp below tests/<folder>/. A test
 # sits in the subfolder that mirrors its source's (tests/platform/d3d9/ for
 # platform/d3d9/) and joins its top folder's program, so it is registered once.
+# It links the libraries given after the folder, or else the whole game with
+# its test support.
 function(skarnhold_add_test_folder folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     list(FILTER sources EXCLUDE REGEX "/GraphicsTestDevice\\.cpp$")
@@ -22,7 +23,11 @@ function(skarnhold_add_test_folder folder)
     endif()
     string(REPLACE "/" "_" target "tests_${folder}")
     add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/TestMain.cpp)
-    target_link_libraries(${target} PRIVATE skarnhold_core skarnhold_testsupport GTest::gtest GTest::gmock)
+    set(links ${ARGN})
+    if(NOT links)
+        set(links skarnhold_program skarnhold_testsupport)
+    endif()
+    target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
     add_dependencies(${target} skarnhold)
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
@@ -34,7 +39,7 @@ endfunction()
 # corpus lives in fuzz/corpus/<name>/.
 function(skarnhold_add_fuzzer name)
     add_executable(fuzz_${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
-    target_link_libraries(fuzz_${name} PRIVATE skarnhold_core)
+    target_link_libraries(fuzz_${name} PRIVATE skarnhold_program)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     set_property(GLOBAL APPEND PROPERTY SKARNHOLD_FUZZERS ${name})
 endfunction()

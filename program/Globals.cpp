@@ -48,6 +48,7 @@
 
 CGameEngine g_Engine;
 CConsole&   g_Console = g_Engine.m_Console;
+IDirect3DTexture9* g_pReferenceTexture = nullptr;   // the console and the sprites draw with it
 
 // The engine object's members of higher types, in the engine's member order.
 CNetStatsHistory g_NetStatsHistory;

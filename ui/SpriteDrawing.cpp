@@ -11,7 +11,6 @@
 uint8_t               g_bAdditiveSprites = 0;
 TransformHistoryEntry g_TransformHistory[kTransformHistory];
 int32_t               g_ActiveOverlaySprites = 0;
-IDirect3DTexture9*    g_pReferenceTexture = nullptr;
 
 namespace
 {
