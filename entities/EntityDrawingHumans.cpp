@@ -94,7 +94,7 @@ bool HumanBodyShown(CBaseEntity* e, const EntityPassFlags& pass, const EntityPas
 
 int32_t ChooseHumanModel(CBaseEntity* e)
 {
-    return e->m_Ragdoll != -1 && e->m_bWrecked ? ENTITY_TYPE_WRECKED_HUMAN : e->m_Type;
+    return e->m_Ragdoll != -1 && e->m_bWrecked ? static_cast<int32_t>(ENTITY_TYPE_WRECKED_HUMAN) : e->m_Type;
 }
 
 int32_t ChooseHumanLod(CBaseEntity* e, int32_t model, const EntityPassFlags& pass, const EntityPassScene& scene)

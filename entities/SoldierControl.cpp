@@ -283,7 +283,7 @@ void CSoldierEntity::ReadMovement(ControlFrame& f)
     const WeaponDefinition& row = *f.row;
     const bool forward = Held(KEY_ACTION_MOVE_FORWARDS) || (Pad() && Input().m_PadLeftStick[1] >= kStickHeld);
     const bool backward = Held(KEY_ACTION_MOVE_BACKWARDS) || (Pad() && Input().m_PadLeftStick[1] <= -kStickHeld);
-    const int32_t jogA = f.slot->m_Flags[0] ? row.m_AnimForward : SOLDIER_ANIM_JOG_EMPTY;
+    const int32_t jogA = f.slot->m_Flags[0] ? row.m_AnimForward : static_cast<int32_t>(SOLDIER_ANIM_JOG_EMPTY);
     if (forward && f.crouch)
     {
         f.speed = kSoldierCrouchSpeed;
@@ -361,7 +361,7 @@ void CSoldierEntity::ReadThirdPersonMovement(ControlFrame& f)
     else
     {
         f.speed = kSoldierJogSpeed;
-        m_AnimIdA = f.slot->m_Flags[0] ? row.m_AnimForward : SOLDIER_ANIM_JOG_EMPTY;
+        m_AnimIdA = f.slot->m_Flags[0] ? row.m_AnimForward : static_cast<int32_t>(SOLDIER_ANIM_JOG_EMPTY);
         m_AnimIdB = row.m_AnimForward;
     }
     m_AnimTimeA = static_cast<float>(AnimationClockWithin(m_AnimIdA));

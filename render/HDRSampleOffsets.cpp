@@ -2,6 +2,7 @@
 
 #include "engine/Console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,7 +11,7 @@ HRESULT GetSampleOffsets_DownScale2x2_Lum(uint32_t srcWidth, uint32_t srcHeight,
 {
     if (!offsets)
         return E_INVALIDARG;
-    std::memset(offsets, 0, sizeof(D3DXVECTOR2) * kHDRSampleSlots);
+    std::fill_n(offsets, kHDRSampleSlots, D3DXVECTOR2(0.0f, 0.0f));
     if (srcWidth == 0 || srcHeight == 0 || dstWidth == 0 || dstHeight == 0)
     {
         g_Console.Printf("GetSampleOffsets_DownScale2x2_Lum() - ERROR! Empty source or target");
@@ -36,7 +37,7 @@ HRESULT GetSampleOffsets_DownScale3x3(uint32_t width, uint32_t height, D3DXVECTO
 {
     if (!offsets)
         return E_INVALIDARG;
-    std::memset(offsets, 0, sizeof(D3DXVECTOR2) * kHDRSampleSlots);
+    std::fill_n(offsets, kHDRSampleSlots, D3DXVECTOR2(0.0f, 0.0f));
     if (width == 0 || height == 0)
     {
         g_Console.Printf("GetSampleOffsets_DownScale3x3() - ERROR! Empty source");
@@ -68,7 +69,7 @@ HRESULT GetSampleOffsets_Bloom(uint32_t textureSize, float offsets[kHDRSampleSlo
     if (!offsets || !weights)
         return E_INVALIDARG;
     std::memset(offsets, 0, sizeof(float) * kHDRSampleSlots);
-    std::memset(weights, 0, sizeof(D3DXVECTOR4) * kHDRSampleSlots);
+    std::fill_n(weights, kHDRSampleSlots, D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f));
     if (textureSize == 0 || !(deviation > 0.0f))
     {
         g_Console.Printf("GetSampleOffsets_Bloom() - ERROR! Texture size %u, deviation %f", textureSize,

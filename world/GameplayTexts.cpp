@@ -22,12 +22,23 @@ namespace
         return std::string(line, std::strcspn(line, "\r\n"));
     }
 
+    // The two characters \n in a text file stand for a line break.
     std::string DisplayText(const char* line)
     {
-        std::string text = LineText(line);
-        for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 2))
-            text.replace(at, 2, " \n");
-        return text;
+        const std::string text = LineText(line);
+        std::string shown;
+        shown.reserve(text.size());
+        for (size_t at = 0; at < text.size(); ++at)
+        {
+            if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == 'n')
+            {
+                shown += " \n";
+                ++at;
+            }
+            else
+                shown += text[at];
+        }
+        return shown;
     }
 
     void ClearTable()

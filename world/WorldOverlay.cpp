@@ -14,8 +14,10 @@
 #include "world/MainMenuTestHook.h"
 #include "world/OverlayDiagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -188,7 +190,7 @@ void RenderWorldOverlay()
     if (device)
         SetDebugLineState(device);
     RunOtherDebugDrawings();
-    memset(g_LineVertices, 0, sizeof(g_LineVertices));
+    std::fill(std::begin(g_LineVertices), std::end(g_LineVertices), LineVertex{});
     RunGroups();
     if (device)
     {
