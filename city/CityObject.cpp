@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/CityObject.h"
 
 #include "city/CityTileMap.h"

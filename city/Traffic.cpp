@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/Traffic.h"
 
 #include "city/ProceduralBuildings.h"

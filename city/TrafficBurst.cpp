@@ -1,5 +1,7 @@
 // The traffic's burst spawner (police cars with armed crews around a point)
 // and the clearing of all traffic that the console commands start.
+#include "city/CityFloatRules.h"
+
 #include "city/Traffic.h"
 
 #include "city/StreetNodes.h"

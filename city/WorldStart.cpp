@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/WorldStart.h"
 
 #include "city/RoadMeshes.h"
