@@ -28,8 +28,8 @@
 //
 // The random numbers come from the program's one generator (sys::rand), in a
 // fixed order. The entities and the game mode are reached through
-// g_TrafficServices (city/TrafficServices.h). Main thread only; nothing here spawns or removes
-// while the client is connected or on a dedicated server.
+// g_TrafficServices (city/TrafficServices.h). Main thread only; nothing here
+// spawns or removes while the client is connected or on a dedicated server.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 //
 // What the traffic manager asks of the world above the city: the client's
 // connection, the dedicated-server flag, the game mode of the rounds, and the
-// entity table (read a slot, spawn, remove, and mark an entity as traffic). The city sits below the
-// entities, so it reaches them through this table of functions, which the
-// program fills in at start-up (program/GameHooksTraffic.cpp). Tests replace
-// single entries (a connected client, a full table) and put the program's
-// table back.
+// entity table (read a slot, spawn, remove, and mark an entity as traffic).
+// The city sits below the world and the entities, so it reaches them through
+// this table of functions, which the program fills in at start-up
+// (program/GameHooksTraffic.cpp). Tests replace single entries (a connected
+// client, a full table) and put the program's table back.
 //
 // Every entry must be set; the traffic code checks none of them for null.
 // Main thread only.
