@@ -74,7 +74,7 @@ namespace
         if (pEntityModels[kRoadTemplateModel][0] == nullptr)
             pEntityModels[kRoadTemplateModel][0] = MakeFourLaneRoadTemplate();
         g_TrafficServices = { &No, &No, &GetEntity, &RemoveEntity, &ModelSize, &Spawn, &Heading, &Node, &Weapon,
-                              &Target };
+                              &Target, kGameTrafficServices.m_pfnGetGameplayMode };
         return true;
     }
 

@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/CityGridQueries.h"
 
 #include "city/CityTileMap.h"

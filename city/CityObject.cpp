@@ -1,10 +1,11 @@
+#include "city/CityFloatRules.h"
+
 #include "city/CityObject.h"
 
 #include "city/CityTileMap.h"
 #include "city/WorldStart.h"
 #include "engine/GameEngine.h"
 #include "platform/system/Random.h"
-#include "world/GameRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ namespace
 
     bool MoversRun()
     {
-        return !g_Console.m_Visible && !g_Engine.m_Paused && !g_GameOverFlag;
+        return !g_Console.m_Visible && !g_Engine.m_Paused && !IsGameOver();
     }
 }
 

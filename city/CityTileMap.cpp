@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/CityTileMap.h"
 
 #include "city/CityTileSet.h"
@@ -8,7 +10,6 @@
 #include "engine/GameEngine.h"
 #include "models/VX_Model.h"
 #include "platform/system/Random.h"
-#include "world/WorldTriggers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -315,7 +316,7 @@ void ResetNamedPoints(CCityObject* map)
 
 void ResetWorldLists()
 {
-    ClearWorldTriggers();
+    CallCityWorldService(g_CityWorldServices.m_pfnClearWorldTriggers, "ClearWorldTriggers");
     CallCityWorldService(g_CityWorldServices.m_pfnClearEditorCameraLists, "ClearEditorCameraLists");
     g_Engine.m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }

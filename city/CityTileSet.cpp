@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/CityTileSet.h"
 
 #include "engine/Console.h"

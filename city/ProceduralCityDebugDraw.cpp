@@ -2,6 +2,7 @@
 
 #include "city/ProceduralCityDebugDraw.h"
 
+#include "city/CityDebugLines.h"
 #include "city/CityLots.h"
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
@@ -10,7 +11,6 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "world/LineLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +39,23 @@ namespace
 
     void AddLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour)
     {
-        AddLineToList(&g_CityDebugLineCount, g_LineVertices, from, to, colour, kSharedLineCapacity);
+        int32_t capacity = 0;
+        LineVertex* lines = g_CityDebugLineServices.m_pfnGetSharedLines(&capacity);
+        g_CityDebugLineServices.m_pfnAddLine(&g_CityDebugLineCount, lines, from, to, colour, capacity);
     }
 
     void AddCross(const D3DXVECTOR3& centre, float halfSize, D3DCOLOR colour)
     {
-        AddCrossToLineList(&g_CityDebugLineCount, g_LineVertices, centre, halfSize, colour, kSharedLineCapacity);
+        int32_t capacity = 0;
+        LineVertex* lines = g_CityDebugLineServices.m_pfnGetSharedLines(&capacity);
+        g_CityDebugLineServices.m_pfnAddCross(&g_CityDebugLineCount, lines, centre, halfSize, colour, capacity);
     }
 
     void Flush()
     {
-        FlushLineList(&g_CityDebugLineCount, g_LineVertices);
+        int32_t capacity = 0;
+        g_CityDebugLineServices.m_pfnFlushLines(&g_CityDebugLineCount,
+                                                g_CityDebugLineServices.m_pfnGetSharedLines(&capacity));
     }
 
     void FlushWhenFull()

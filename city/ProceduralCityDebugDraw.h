@@ -25,9 +25,9 @@
 // Lots" the lot outlines and sub-lots, "Visualize Building Footprints" the
 // buildings (there, and only there, the check box alone decides).
 //
-// The lines gather in the shared line array (world/LineLists.h) under this
-// drawing's own count, which starts at 0; the list is drawn and emptied after
-// every group and every lot, and inside the long loops whenever it holds
+// The lines gather in the shared line array (city/CityDebugLines.h) under
+// this drawing's own count, which starts at 0; the list is drawn and emptied
+// after every group and every lot, and inside the long loops whenever it holds
 // kCityDebugFlushVertices, so a large city never overflows it. A link or an
 // intersection index that points outside its table is not drawn.
 //

@@ -2,6 +2,7 @@
 
 #include "city/RoadDebugDraw.h"
 
+#include "city/CityDebugLines.h"
 #include "city/CityMath.h"
 #include "city/RoadSystem.h"
 #include "engine/ConsoleVariables.h"
@@ -9,7 +10,6 @@
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "platform/d3d9/D3D9Interfaces.h"
-#include "world/LineLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +46,14 @@ namespace
 
     void AddLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DCOLOR colour)
     {
-        AddLineToList(&g_RoadDebugLineCount, g_RoadDebugLines, from, to, colour, kRoadDebugLineCapacity);
+        g_CityDebugLineServices.m_pfnAddLine(&g_RoadDebugLineCount, g_RoadDebugLines, from, to, colour,
+                                             kRoadDebugLineCapacity);
     }
 
     void AddCross(const D3DXVECTOR3& centre, float halfSize, D3DCOLOR colour)
     {
-        AddCrossToLineList(&g_RoadDebugLineCount, g_RoadDebugLines, centre, halfSize, colour, kRoadDebugLineCapacity);
+        g_CityDebugLineServices.m_pfnAddCross(&g_RoadDebugLineCount, g_RoadDebugLines, centre, halfSize, colour,
+                                              kRoadDebugLineCapacity);
     }
 
     void FlushWhenFull()

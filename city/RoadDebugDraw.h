@@ -13,7 +13,7 @@
 // With the road tool's detail switch off, only every 40th sample is visited.
 //
 // The lines gather in the road drawing's own line list (capacity
-// kRoadDebugLineCapacity vertices, appended through world/LineLists.h) and
+// kRoadDebugLineCapacity vertices, appended through city/CityDebugLines.h) and
 // are drawn as one line-list draw whenever kRoadDebugFlushVertices have
 // gathered, so a large network never overflows the list, and at the end.
 //

@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/StreetNodes.h"
 
 #include "city/RoadSystem.h"

@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/Traffic.h"
 
 #include "city/ProceduralBuildings.h"
@@ -9,8 +11,6 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "platform/system/Random.h"
-#include "world/GameRules.h"
-#include "world/WeaponDefinition.h"
 
 #include <cmath>
 
@@ -33,6 +33,11 @@ namespace
     {
         return value + static_cast<float>(sys::rand() % sys::kRandMax) / static_cast<float>(sys::kRandMax) * 2.0f *
                            scale - scale;
+    }
+
+    bool IsGameMode(TrafficGameMode mode)
+    {
+        return g_TrafficServices.m_pfnGetGameplayMode() == mode;
     }
 
     D3DXVECTOR3 Viewer()
@@ -139,7 +144,7 @@ namespace
 
     bool IsNearBankInBankHeist(float x, float z)
     {
-        if (g_CurrentGameplayMode != kGameModeBankHeist || g_SpecialBuildings.bankIndex < 0)
+        if (!IsGameMode(TRAFFIC_MODE_BANK_HEIST) || g_SpecialBuildings.bankIndex < 0)
             return false;
         const D3DXVECTOR3& bank = g_SpecialBuildings.bankPosition;
         return DistanceXZ(x, z, bank.x, bank.z) < kTrafficBankClearance;
@@ -232,7 +237,7 @@ namespace
         const int32_t plain = TRAFFIC_TYPE_CIVILIAN + sys::rand() % 4;
         int32_t type = gv_zombie_mode >= 1.0f ? static_cast<int32_t>(TRAFFIC_TYPE_ZOMBIE) : plain;
         *armed = false;
-        if (g_CurrentGameplayMode != kGameModeGangWar && sys::rand() % kArmedPedestrianRoll == kArmedPedestrianHit)
+        if (!IsGameMode(TRAFFIC_MODE_GANG_WAR) && sys::rand() % kArmedPedestrianRoll == kArmedPedestrianHit)
         {
             *armed = true;
             type = sys::rand() % 2 == 0 ? TRAFFIC_TYPE_POLICE_OFFICER : TRAFFIC_TYPE_POLICE_SERGEANT;
@@ -261,7 +266,7 @@ namespace
         g_TrafficServices.m_pfnSetHeading(slot, static_cast<float>(sys::rand() % 360));
         g_TrafficServices.m_pfnSetTrafficNode(slot, n);
         if (armed)
-            g_TrafficServices.m_pfnGiveWeapon(slot, WEAPON_USP_PISTOL);
+            g_TrafficServices.m_pfnGiveWeapon(slot, TRAFFIC_WEAPON_USP_PISTOL);
         return SPAWN_DONE;
     }
 

@@ -27,9 +27,9 @@
 // that no count can keep the burst's 1000 tries per vehicle running for long.
 //
 // The random numbers come from the program's one generator (sys::rand), in a
-// fixed order. The entities are reached through g_TrafficServices
-// (city/TrafficServices.h). Main thread only; nothing here spawns or removes
-// while the client is connected or on a dedicated server.
+// fixed order. The entities and the game mode are reached through
+// g_TrafficServices (city/TrafficServices.h). Main thread only; nothing here
+// spawns or removes while the client is connected or on a dedicated server.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +73,21 @@ enum TrafficEntityType : int32_t
     TRAFFIC_TYPE_HATCHBACK       = 180,
     TRAFFIC_TYPE_POLICE_VAN      = 181,
     TRAFFIC_TYPE_PICKUP          = 182,
+};
+
+// The game modes the traffic treats apart (the rounds' mode numbers): Bank
+// Heist keeps the bank clear, Gang War has no armed traffic.
+enum TrafficGameMode : int32_t
+{
+    TRAFFIC_MODE_BANK_HEIST = 1,
+    TRAFFIC_MODE_GANG_WAR   = 2,
+};
+
+// The weapons the traffic hands its armed units (weapon table rows).
+enum TrafficWeapon : int32_t
+{
+    TRAFFIC_WEAPON_M4_RIFLE   = 14,
+    TRAFFIC_WEAPON_USP_PISTOL = 15,
 };
 
 bool IsTrafficVehicleType(int32_t type);       // 175..182

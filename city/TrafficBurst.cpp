@@ -1,5 +1,7 @@
 // The traffic's burst spawner (police cars with armed crews around a point)
 // and the clearing of all traffic that the console commands start.
+#include "city/CityFloatRules.h"
+
 #include "city/Traffic.h"
 
 #include "city/StreetNodes.h"
@@ -8,8 +10,6 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "platform/system/Random.h"
-#include "world/GameRules.h"
-#include "world/WeaponDefinition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +34,11 @@ namespace
     };
 
     const CrewSeat kCrew[] = {
-        { TRAFFIC_TYPE_POLICE_CAR, TRAFFIC_TYPE_POLICE_OFFICER, -25.0f, -25.0f, WEAPON_USP_PISTOL },
-        { TRAFFIC_TYPE_POLICE_CAR, TRAFFIC_TYPE_POLICE_SERGEANT, 25.0f, 25.0f, WEAPON_USP_PISTOL },
-        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_OFFICER, -25.0f, -25.0f, WEAPON_M4_RIFLE },
-        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_SNIPER, 25.0f, 25.0f, WEAPON_M4_RIFLE },
-        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_LEADER, 0.0f, 25.0f, WEAPON_M4_RIFLE },
+        { TRAFFIC_TYPE_POLICE_CAR, TRAFFIC_TYPE_POLICE_OFFICER, -25.0f, -25.0f, TRAFFIC_WEAPON_USP_PISTOL },
+        { TRAFFIC_TYPE_POLICE_CAR, TRAFFIC_TYPE_POLICE_SERGEANT, 25.0f, 25.0f, TRAFFIC_WEAPON_USP_PISTOL },
+        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_OFFICER, -25.0f, -25.0f, TRAFFIC_WEAPON_M4_RIFLE },
+        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_SNIPER, 25.0f, 25.0f, TRAFFIC_WEAPON_M4_RIFLE },
+        { TRAFFIC_TYPE_POLICE_VAN, TRAFFIC_TYPE_SWAT_LEADER, 0.0f, 25.0f, TRAFFIC_WEAPON_M4_RIFLE },
     };
 
     float BurstJitter(float value)
@@ -148,7 +148,7 @@ int SpawnTrafficAroundPoint(float x, float y, float z, float clearance, float mi
                             int count, uint8_t allowPolice, uint8_t targetPlayer)
 {
     (void)y;
-    if (g_CurrentGameplayMode == kGameModeGangWar || count <= 0)
+    if (g_TrafficServices.m_pfnGetGameplayMode() == TRAFFIC_MODE_GANG_WAR || count <= 0)
         return 0;
     count = ClampTrafficCount(count, "SpawnTrafficAroundPoint");
     if (g_VehicleNodes.empty())

@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/TrafficLights.h"
 
 #include "city/CityMath.h"

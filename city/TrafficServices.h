@@ -1,12 +1,12 @@
 // city/TrafficServices.h
 //
 // What the traffic manager asks of the world above the city: the client's
-// connection, the dedicated-server flag, and the entity table (read a slot,
-// spawn, remove, and mark an entity as traffic). The city sits below the
-// entities, so it reaches them through this table of functions, which the
-// program fills in at start-up (program/GameHooksTraffic.cpp). Tests replace
-// single entries (a connected client, a full table) and put the program's
-// table back.
+// connection, the dedicated-server flag, the game mode of the rounds, and the
+// entity table (read a slot, spawn, remove, and mark an entity as traffic).
+// The city sits below the world and the entities, so it reaches them through
+// this table of functions, which the program fills in at start-up
+// (program/GameHooksTraffic.cpp). Tests replace single entries (a connected
+// client, a full table) and put the program's table back.
 //
 // Every entry must be set; the traffic code checks none of them for null.
 // Main thread only.
@@ -46,6 +46,9 @@ struct TrafficServices
     // Sets the player's controlled entity, when there is one, as the
     // entity's locked target.
     void (*m_pfnTargetPlayer)(int32_t slot);
+    // The game mode of the rounds (TrafficGameMode names the ones the
+    // traffic treats apart).
+    int32_t (*m_pfnGetGameplayMode)();
 };
 
 extern TrafficServices       g_TrafficServices;

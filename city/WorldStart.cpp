@@ -1,3 +1,5 @@
+#include "city/CityFloatRules.h"
+
 #include "city/WorldStart.h"
 
 #include "city/RoadMeshes.h"
@@ -7,7 +9,6 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "world/GameRules.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +27,7 @@ bool IsWorldStarted()
 void MarkWorldStarted()
 {
     g_WorldStartBlock[0] = 1;
-    g_bWorldStarted = 1;
+    SetWorldStartedFlag(true);
 }
 
 void ResetWorldStartState()
@@ -34,7 +35,7 @@ void ResetWorldStartState()
     memset(g_WorldStartBlock, 0, sizeof(g_WorldStartBlock));
     for (int32_t& slot : g_WorldStartSlots)
         slot = kWorldStartSlotFree;
-    g_bWorldStarted = 0;
+    SetWorldStartedFlag(false);
 }
 
 float InitUpVector(D3DXVECTOR3* up)
@@ -51,6 +52,26 @@ void CallCityWorldService(void (*service)(), const char* name)
         return;
     }
     service();
+}
+
+void SetWorldStartedFlag(bool started)
+{
+    if (g_CityWorldServices.m_pfnSetWorldStarted == nullptr)
+    {
+        g_Console.Printf("WorldStart::[No service for '%s', skipped]", "SetWorldStarted");
+        return;
+    }
+    g_CityWorldServices.m_pfnSetWorldStarted(started);
+}
+
+bool IsGameOver()
+{
+    if (g_CityWorldServices.m_pfnIsGameOver == nullptr)
+    {
+        g_Console.Printf("WorldStart::[No service for '%s', skipped]", "IsGameOver");
+        return false;
+    }
+    return g_CityWorldServices.m_pfnIsGameOver();
 }
 
 void ReleaseWorldRenderResources()

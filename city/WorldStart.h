@@ -13,7 +13,8 @@
 //
 // The world start and the city's resets reach subsystems beside and above
 // the city (terrain, rocks, foliage, buildings, effects, the editor, the
-// client) through g_CityWorldServices, which the program fills in at start-up
+// client, the world's triggers and the game rules' flags) through
+// g_CityWorldServices, which the program fills in at start-up
 // (program/GameHooksWorldStart.cpp). A null entry is skipped with a log line;
 // tests replace the table and put the program's back.
 //
@@ -21,9 +22,12 @@
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
-#include "world/SavedWorldState.h"
 
 #include <cstdint>
+
+// The saved world, which the world start hands to the terrain by value; only
+// the program, which makes that call, needs the whole record.
+struct SavedWorldState;
 
 const int kWorldStartBlockSize = 256;
 const int kWorldStartSlots     = 8;
@@ -61,6 +65,9 @@ struct CityWorldServices
     void (*m_pfnClearHeatBlurSources)();
     void (*m_pfnClearDynamicLights)();
     void (*m_pfnRenderTerrainFrame)();
+    void (*m_pfnClearWorldTriggers)();
+    void (*m_pfnSetWorldStarted)(bool started);              // the game rules' world-started flag
+    bool (*m_pfnIsGameOver)();                               // a round has ended, its start screen is due
 };
 
 extern CityWorldServices       g_CityWorldServices;
@@ -68,6 +75,11 @@ extern const CityWorldServices kGameCityWorldServices;   // what the program fil
 
 // Calls a service of the table, or logs that it is missing.
 void CallCityWorldService(void (*service)(), const char* name);
+// The game rules' world-started flag, set through the table (logged when the
+// entry is missing).
+void SetWorldStartedFlag(bool started);
+// Whether a round has ended; false, logged, when the entry is missing.
+bool IsGameOver();
 
 // Releases every world render resource; the device reset's release phase
 // and the teardown call it.

@@ -5,14 +5,24 @@
 // traffic always runs offline.
 #include "city/TrafficServices.h"
 
+#include "city/Traffic.h"
+
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "net/Client.h"
 #include "world/ControlModes.h"
+#include "world/GameRules.h"
 #include "world/VehicleSeats.h"
+#include "world/WeaponDefinition.h"
 
 #include <cmath>
+
+// The traffic names the game modes and weapons it uses by the rounds' and the
+// weapon table's own numbers.
+static_assert(TRAFFIC_MODE_BANK_HEIST == kGameModeBankHeist && TRAFFIC_MODE_GANG_WAR == kGameModeGangWar);
+static_assert(static_cast<int32_t>(TRAFFIC_WEAPON_M4_RIFLE) == static_cast<int32_t>(WEAPON_M4_RIFLE));
+static_assert(static_cast<int32_t>(TRAFFIC_WEAPON_USP_PISTOL) == static_cast<int32_t>(WEAPON_USP_PISTOL));
 
 namespace
 {
@@ -93,10 +103,13 @@ namespace
         if (e != nullptr && g_pControlledEntity != nullptr)
             e->SetTarget(g_pControlledEntity, 1);
     }
+
+    int32_t GetGameplayMode() { return g_CurrentGameplayMode; }
 }
 
 constexpr TrafficServices kGameTrafficServices = {
     &IsConnected, &IsDedicatedServer, &GetEntity,      &RemoveSlot, &GetModelSize,
     &Spawn,       &SetHeading,        &SetTrafficNode, &GiveWeapon, &TargetPlayer,
+    &GetGameplayMode,
 };
 constinit TrafficServices g_TrafficServices = kGameTrafficServices;

@@ -1,7 +1,7 @@
 // The program's answers to what the world start and the city's resets ask
-// of the subsystems beside and above the city. The table is constant-
-// initialised, so it holds before any code runs; tests replace it and put
-// the game's back.
+// of the subsystems beside and above the city, and of the world's triggers
+// and game rules. The table is constant-initialised, so it holds before any
+// code runs; tests replace it and put the game's back.
 //
 // The terrain, the rocks, the GPU buildings, foliage and fences, the heat
 // blur and dynamic lights and the editor's cameras and sun are not built
@@ -14,6 +14,9 @@
 #include "engine/CallJournal.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
+#include "world/GameRules.h"
+#include "world/SavedWorldState.h"
+#include "world/WorldTriggers.h"
 
 namespace
 {
@@ -32,6 +35,9 @@ namespace
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
     void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
     void RenderTerrainFrame() { RecordCall("RenderTerrainFrame"); }
+
+    void SetWorldStarted(bool started) { g_bWorldStarted = started ? 1 : 0; }
+    bool IsGameOverFlagSet() { return g_GameOverFlag != 0; }
 }
 
 constexpr CityWorldServices kGameCityWorldServices = {
@@ -50,6 +56,9 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &ClearHeatBlurSources,
     &ClearDynamicLights,
     &RenderTerrainFrame,
+    &ClearWorldTriggers,
+    &SetWorldStarted,
+    &IsGameOverFlagSet,
 };
 constinit CityWorldServices g_CityWorldServices = kGameCityWorldServices;
 

@@ -11,7 +11,6 @@
 #include "platform/system/Random.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
-#include "world/GameRules.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +40,7 @@ namespace
     }
 
     std::vector<std::string> g_EffectCalls;
+    bool                     g_RoundOver = false;   // what the city is told of the round
 }
 
 class CityTileSetTest : public testing::Test
@@ -146,7 +146,6 @@ protected:
         m_SavedFrameStep = g_FrameStep;
         m_SavedPaused = g_Engine.m_Paused;
         m_SavedConsole = g_Console.m_Visible;
-        m_SavedOver = g_GameOverFlag;
         memcpy(m_SavedMovers, g_City.m_Movers, sizeof(m_SavedMovers));
         memset(g_City.m_Movers, 0, sizeof(g_City.m_Movers));
         SetCityMapSize(1);
@@ -154,7 +153,8 @@ protected:
         g_FrameStep = 1.0;
         g_Engine.m_Paused = false;
         g_Console.m_Visible = false;
-        g_GameOverFlag = 0;
+        g_RoundOver = false;
+        g_CityWorldServices.m_pfnIsGameOver = [] { return g_RoundOver; };
         g_nRandomAdvance = 0;
         sys::srand(5);
     }
@@ -164,7 +164,6 @@ protected:
         g_FrameStep = m_SavedFrameStep;
         g_Engine.m_Paused = m_SavedPaused;
         g_Console.m_Visible = m_SavedConsole;
-        g_GameOverFlag = m_SavedOver;
         memcpy(g_City.m_Movers, m_SavedMovers, sizeof(m_SavedMovers));
         g_City.Cell(0, 0).openness = 0;
         g_nRandomAdvance = 0;
@@ -176,7 +175,6 @@ private:
     double    m_SavedFrameStep = 1.0;
     bool      m_SavedPaused = false;
     bool      m_SavedConsole = false;
-    uint8_t   m_SavedOver = 0;
     CityMover m_SavedMovers[kCityMovers];
 };
 
@@ -248,7 +246,7 @@ TEST_F(CityObjectTest, ActiveMoversDriveUnlessTheGameStands)
         SCOPED_TRACE(c.name);
         g_Console.m_Visible = c.console;
         g_Engine.m_Paused = c.paused;
-        g_GameOverFlag = c.over ? 1 : 0;
+        g_RoundOver = c.over;
         CityMover& mover = g_City.m_Movers[7];
         mover = {};
         mover.heading = 90.0f;

@@ -65,6 +65,9 @@ namespace
         [] { g_Calls.push_back("ClearHeatBlurSources"); },
         [] { g_Calls.push_back("ClearDynamicLights"); },
         [] { g_Calls.push_back("RenderTerrainFrame"); },
+        kGameCityWorldServices.m_pfnClearWorldTriggers,
+        kGameCityWorldServices.m_pfnSetWorldStarted,
+        kGameCityWorldServices.m_pfnIsGameOver,
     };
 
     const char kStartLineOffline[] = "Starting OFFLINE [ City ]";
