@@ -18,18 +18,6 @@
 #include <cstdio>
 #include <string>
 
-IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
-
-const D3DVERTEXELEMENT9 kEntityVertexElements[] = {
-    { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
-    { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
-    { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
-    { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
-    { 0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
-    { 0, 64, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2 },
-    D3DDECL_END(),
-};
-
 namespace
 {
     const char   kEntityEffectPath[] = "data\\shaders\\entityrender.shader";
@@ -52,16 +40,6 @@ namespace
     // Categories whose textures load one level coarser than the type's bias.
     const char* const kCoarserCategories[] = { "prop", "terrain", "environment", "character",
                                                "vehicle", "weapon", "detail" };
-
-    template <typename T>
-    void ReleaseObject(T*& object)
-    {
-        if (object)
-        {
-            object->Release();
-            object = nullptr;
-        }
-    }
 
     // The texture level of a type's models, 1 (finest) to 4.
     int32_t TextureLevelOf(const EntityDescription& type)
@@ -179,29 +157,3 @@ void LoadEntityTypeModels()
     g_Console.Printf("TOTAL MODEL LOAD TIME IN SECONDS = %0.1f", g_TotalModelLoadTime / 1000.0);
 }
 
-void ReleaseEntityModels()
-{
-    for (auto& levels : pEntityModels)
-        for (CD3DSkinnedMesh*& mesh : levels)
-            if (mesh)
-            {
-                mesh->Release();
-                delete mesh;
-                mesh = nullptr;
-            }
-    ReleaseObject(g_pEntityVertexDeclaration);
-    ReleaseObject(pEntityEffect);
-}
-
-bool CreateEntityVertexDeclaration()
-{
-    ReleaseObject(g_pEntityVertexDeclaration);
-    if (!g_pD3DDevice ||
-        FAILED(g_pD3DDevice->CreateVertexDeclaration(kEntityVertexElements, &g_pEntityVertexDeclaration)))
-    {
-        g_pEntityVertexDeclaration = nullptr;
-        g_Engine.ReportError("Failed to create GPU entity vertex declaration.");
-        return false;
-    }
-    return true;
-}

@@ -24,19 +24,10 @@
 #pragma once
 
 #include "entities/WorldPopulation.h"
+#include "models/D3DSkinnedMesh.h"   // the model table, its vertex declaration and its release
 #include "platform/d3d9/D3D9Types.h"
-
-// The entity vertex declaration: one stream of 80-byte vertices.
-extern IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
-// One stream of 80-byte vertices, the layout of SkinnedVertex, as the entity
-// effect's shaders read it.
-extern const D3DVERTEXELEMENT9 kEntityVertexElements[];
 
 void LoadAllGPUEntityModels();
 // The loading step of it: both levels of every type of the description list
 // (below kMaxEntityTypes) into the model table, with the progress bar.
 void LoadEntityTypeModels();
-void ReleaseEntityModels();
-// False, with the error "Failed to create GPU entity vertex declaration."
-// reported, when the device cannot make it.
-bool CreateEntityVertexDeclaration();

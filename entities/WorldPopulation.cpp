@@ -38,6 +38,10 @@ namespace
     const int   kGangMarkerKind = 3;
     const int   kObjectiveMarkerKind = 5;
     const int   kGetawayMarkerRecord = 0;
+    // The entity types that bring an effect volume with them.
+    const int   kGravityFieldSmallType = 65;
+    const int   kGravityFieldLargeType = 66;
+    const int   kTeamBaseShieldType = 36;
     const float kBankRowOffsetX = -100.0f;
     const float kBankRowOffsetY = 4.0f;
     const float kBankRowOffsetsZ[4] = { 86.0f, 91.0f, 96.0f, 101.0f };
@@ -410,4 +414,36 @@ void PlaceSpecialBuildingEntities()
     if (city.vigilanteHqIndex >= 0)
         placed.m_VigilanteHq =
             PlaceBuilding(POPULATION_VIGILANTE_HQ, city.vigilanteHqPosition, city.vigilanteHqTransform);
+}
+
+// The table's end stops the build, and what did not fit is reported once.
+void BuildEntityRenderRecords()
+{
+    for (CEntityRenderRecord& record : g_EntityRenderRecords)
+        record = CEntityRenderRecord();
+    int next = 0, dropped = 0;
+    for (int slot = 0; slot < kMaxEntities; ++slot)
+    {
+        CBaseEntity* entity = g_pEntities[slot];
+        if (!entity)
+            continue;
+        int type = entity->m_Type;
+        if (type != kGravityFieldSmallType && type != kGravityFieldLargeType && type != kTeamBaseShieldType)
+            continue;
+        if (next >= kMaxEntityRenderRecords)
+        {
+            ++dropped;
+            continue;
+        }
+        CEntityRenderRecord& record = g_EntityRenderRecords[next++];
+        if (type == kGravityFieldSmallType)
+            record.Set(slot, 0.0f, 0.0f, 0.0f, 20.0f, 1, sys::rand() % 2 + 1, 255);
+        else if (type == kGravityFieldLargeType)
+            record.Set(slot, 0.0f, 0.0f, 0.0f, 50.0f, 2, 2, 255);
+        else
+            record.Set(slot, 0.0f, 0.0f, 0.0f, 488.0f, 3, 0, entity->m_Team);
+    }
+    if (dropped > 0)
+        g_Console.Printf("WARNING: %d effect volumes do not fit the %d entity render records", dropped,
+                                  kMaxEntityRenderRecords);
 }

@@ -131,3 +131,7 @@ void PlaceCityEntities(SavedWorldState state);
 void PlaceEnvironmentEntities(SavedWorldState state);
 // Spawns the entities of the special buildings the city placed.
 void PlaceSpecialBuildingEntities();
+// Fills the entity render records (models/EntityRenderRecord.h) afresh
+// from the placed entities: one record per field generator and base shield,
+// from record 0 upward (a step of placing the environment).
+void BuildEntityRenderRecords();

@@ -4,7 +4,6 @@
 
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "entities/EntityModels.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -235,7 +234,7 @@ namespace
 void LoadAllGPUCharacterAnimations()
 {
     DeleteAllGPUEntityModels();
-    LoadAllGPUEntityModels();
+    g_CharacterSetServices.m_pfnLoadEntityModels();
     g_Console.Printf("LOADING ALL GPU CHARACTER ANIMATIONS...");
     snprintf(g_CharacterSetNames, sizeof g_CharacterSetNames, "%s", kCharacterSetName);
     for (int slot = 0; slot < kNumCharacterAnimations; ++slot)

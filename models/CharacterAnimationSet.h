@@ -14,7 +14,9 @@
 // character's body mesh.
 //
 // Lifetime: the set is loaded together with the entity models each time the
-// game is entered, released by the next load and by the device's full release.
+// game is entered (LoadAllGPUCharacterAnimations: the entity models through
+// g_CharacterSetServices, then the set), released by the next load and by
+// the device's full release.
 // Around a device reset only the entity effect, the entity vertex declaration
 // and the vertex buffers are recreated (CD3DSkinnedMesh::
 // DeleteAllCriticalGPUCharacterAssets and RefreshAllCriticalGPUCharacterAssets).
@@ -47,6 +49,18 @@ extern const CharacterAnimation kCharacterAnimations[kNumCharacterAnimations];
 
 extern CD3DSkinnedMesh* pCharacterAnimations[kMaxCharacterSets][kCharacterSetSlots];
 extern char             g_CharacterSetNames[kCharacterSetNameTableSize];   // set 0's name first
+
+// What the set asks of the layer above: the entity models, which load just
+// before the set (LoadAllGPUEntityModels, which releases the model table
+// first). The program fills the table (kGameCharacterSetServices); a test
+// assigns one of its own and puts the previous one back.
+struct CharacterSetServices
+{
+    void (*m_pfnLoadEntityModels)();
+};
+
+extern CharacterSetServices       g_CharacterSetServices;
+extern const CharacterSetServices kGameCharacterSetServices;
 
 void  LoadAllGPUCharacterAnimations();
 void  DeleteAllGPUEntityModels();

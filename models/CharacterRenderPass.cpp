@@ -3,17 +3,13 @@
 
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityModels.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DAnimatedModel.h"
+#include "models/ModelOwner.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "world/ControlModes.h"
-#include "world/VehicleSeats.h"
 
 #include <cmath>
 #include <functional>
@@ -43,11 +39,6 @@ namespace
 
     enum RecordKind { kKindFree = 0, kKindLargeField = 2, kKindBaseShield = 3, kKindOutline = 5 };
 
-    CBaseEntity* EntityAt(int32_t slot)
-    {
-        return slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
-    }
-
     bool IsCellVisible(int cell)
     {
         return g_CharacterRenderServices.m_pfnIsCellVisible(cell);
@@ -62,9 +53,9 @@ namespace
     // The entity's world matrix as the joints take it: its rotation only,
     // since the shader scales the posed model and then moves it to the
     // position given in "gGPUCharacterTranslation".
-    D3DXMATRIX EntityRotation(const CBaseEntity* entity)
+    D3DXMATRIX EntityRotation(const ModelOwner& entity)
     {
-        D3DXMATRIX rotation = WithoutTranslation(entity->m_matOrientation);
+        D3DXMATRIX rotation = WithoutTranslation(entity.m_matOrientation);
         rotation(3, 3) = 1.0f;
         return rotation;
     }
@@ -147,16 +138,16 @@ namespace
             *scale = kMirrorShaftScale;
             return kShaftMirrorModel;
         }
-        CBaseEntity* owner = EntityAt(light.m_Owner);
-        if (!owner)
+        ModelOwner owner;
+        if (!ReadModelOwner(light.m_Owner, &owner))
             return kShaftModel;
-        if (!owner->GetRootFlag())
+        if (!g_ModelOwnerServices.m_pfnIsRootInView(light.m_Owner))
             return -1;
-        if (scene.m_bInsideBuilding && (owner->m_VisibilityCell == -1 || !IsCellVisible(owner->m_VisibilityCell)))
+        if (scene.m_bInsideBuilding && (owner.m_VisibilityCell == -1 || !IsCellVisible(owner.m_VisibilityCell)))
             return -1;
-        *position = owner->m_vPosition;
+        *position = owner.m_vPosition;
         *orientation = EntityRotation(owner);
-        switch (owner->m_Type)
+        switch (owner.m_Type)
         {
         case 16: return scene.m_bWarRoom ? kShaftWarRoomModel : -1;
         case 36: return -1;
@@ -204,33 +195,32 @@ namespace
             light.m_pQuery->Issue(D3DISSUE_END);
     }
 
-    void DrawEntityGlass(ID3DXEffect* effect, const CharacterPassScene& scene, int slot)
+    void DrawEntityGlass(ID3DXEffect* effect, const CharacterPassScene& scene, int slot, const ModelOwner& entity)
     {
-        CBaseEntity* entity = g_pEntities[slot];
-        if (entity->GetPhysicsType() == kPhysicsHuman || !entity->GetRootFlag() || entity->m_bWrecked)
+        if (entity.m_bHuman || !g_ModelOwnerServices.m_pfnIsRootInView(slot) || entity.m_bWrecked)
             return;
-        if (scene.m_bInsideBuilding && !IsCellVisible(entity->m_VisibilityCell))
+        if (scene.m_bInsideBuilding && !IsCellVisible(entity.m_VisibilityCell))
             return;
-        const int model = entity->m_Type;
+        const int model = entity.m_Type;
         const bool hasDetail = model >= 0 && model < kMaxEntityModels && pEntityModels[model][1];
-        if (entity != g_pControlledEntity && hasDetail &&
-            entity->GetRootFloatProperty() >= entity->m_Size * kModelScale * 12.0f + 30.0f)
+        if (!entity.m_bControlled && hasDetail &&
+            g_ModelOwnerServices.m_pfnRootCameraDistance(slot) >= entity.m_Size * kModelScale * 12.0f + 30.0f)
             return;
         CD3DSkinnedMesh* mesh = ModelMesh(model);
         if (!mesh)
             return;
-        SetVector3(effect, "gGPUCharacterTranslation", entity->m_vPosition);
+        SetVector3(effect, "gGPUCharacterTranslation", entity.m_vPosition);
         SetVector3(effect, "gGPUCharacterScale", D3DXVECTOR3(kModelScale, kModelScale, kModelScale));
         SetVector3(effect, "gLightDir", LightDirection(scene));
-        float time = static_cast<float>(entity->m_AnimationClock) * mesh->m_fTotalFrames;
-        if (entity->GetPhysicsType() == kPhysicsTreaded)
-            time = entity->m_bUseVehicle ? 1.0f : 2.0f;
+        float time = static_cast<float>(entity.m_AnimationClock) * mesh->m_fTotalFrames;
+        if (entity.m_bTreaded)
+            time = entity.m_bUseVehicle ? 1.0f : 2.0f;
         else if (!(time > 1.0f))
             time = 1.0f;
-        mesh->AnimateJoints(time, 0, 0, entity->m_AnimValue, 0.0f, 0.0f, 0.0f, entity->m_OpenAngle, slot,
+        mesh->AnimateJoints(time, 0, 0, entity.m_AnimValue, 0.0f, 0.0f, 0.0f, entity.m_OpenAngle, slot,
                             EntityRotation(entity));
         SetJointMatrices(effect, mesh, nullptr);
-        const bool lowOnly = IsEntityBeyondDetailRange(slot, 1.0f, false);
+        const bool lowOnly = g_ModelOwnerServices.m_pfnIsBeyondDetailRange(slot, 1.0f, false);
         SetSharedMatrices(effect, scene);
         const bool interior = scene.m_bInsideBuilding || scene.m_bInteriorRendering;
         RunTechnique(effect, interior ? "RenderGlassInterior" : "RenderGlass", [&] {
@@ -251,26 +241,15 @@ namespace
         }
     }
 
-    // True when the player sits in the vehicle: the vehicle's first seat row
-    // holds the controlled entity.
-    bool PlayerRides(const CBaseEntity* vehicle)
-    {
-        if (!g_pControlledEntity)
-            return false;
-        for (const SeatEntry& seat : g_SeatTable)
-            if (seat.m_Vehicle == vehicle->m_ID)
-                return seat.m_Occupant == g_pControlledEntity->m_ID;
-        return false;
-    }
-
     void DrawRenderRecord(ID3DXEffect* effect, const CharacterPassScene& scene, int index)
     {
         CEntityRenderRecord& record = g_EntityRenderRecords[index];
-        CBaseEntity* owner = record.m_nOwner != -1 ? EntityAt(record.m_nOwner) : nullptr;
+        ModelOwner ownerRecord;
+        const ModelOwner* owner = ReadModelOwner(record.m_nOwner, &ownerRecord) ? &ownerRecord : nullptr;
         const float turretYaw = owner ? -owner->m_AnimValue : 0.0f;
         int model = record.m_nKind == kKindLargeField ? kLargeFieldModel
                     : record.m_nKind == kKindBaseShield ? kBaseShieldModel : kSmallFieldModel;
-        const bool human = record.m_nKind == kKindOutline && owner && owner->GetPhysicsType() == kPhysicsHuman;
+        const bool human = record.m_nKind == kKindOutline && owner && owner->m_bHuman;
         if (record.m_nKind == kKindOutline && owner)
         {
             model = human ? kHumanBodyModel : owner->m_Type;
@@ -300,16 +279,16 @@ namespace
             time = 2.0f;
             if (owner)
             {
-                world = EntityRotation(owner);
-                if (owner->GetRootFloatProperty() < kOutlineNearDistance)
+                world = EntityRotation(*owner);
+                if (g_ModelOwnerServices.m_pfnRootCameraDistance(record.m_nOwner) < kOutlineNearDistance)
                     return;
-                if (owner->GetPhysicsType() == kPhysicsTreaded && PlayerRides(owner))
+                if (owner->m_bTreaded && g_ModelOwnerServices.m_pfnPlayerInFirstSeat(owner->m_ID))
                     return;
                 if (owner->m_bUseVehicle)
                     translation.y -= kFloatingVehicleDrop;
             }
         }
-        if (!human || !g_CharacterRenderServices.m_pfnPoseHuman(owner, effect))
+        if (!human || !g_CharacterRenderServices.m_pfnPoseHuman(record.m_nOwner, effect))
         {
             mesh->AnimateJoints(time, 0, 0, turretYaw, 0.0f, 0.0f, 0.0f, 0.0f, record.m_nOwner, world);
             SetJointMatrices(effect, mesh, nullptr);
@@ -349,9 +328,12 @@ void RenderGPUCharacters()
             DrawLightShaft(effect, scene, light);
     device->SetRenderState(D3DRS_COLORWRITEENABLE, kColourWritesAll);
 
-    for (int slot = 0; slot < kMaxEntities; ++slot)
-        if (g_pEntities[slot])
-            DrawEntityGlass(effect, scene, slot);
+    for (int slot = 0; slot < kMaxModelOwners; ++slot)
+    {
+        ModelOwner entity;
+        if (ReadModelOwner(slot, &entity))
+            DrawEntityGlass(effect, scene, slot, entity);
+    }
 
     if (!scene.m_bWarRoom)
         for (int index = 0; index < kMaxEntityRenderRecords; ++index)

@@ -24,8 +24,6 @@
 
 #include <cstdint>
 
-class CBaseEntity;
-
 const int kMaxInteriorLights = 128;
 
 // One interior light as the pass reads it.
@@ -61,18 +59,19 @@ struct CharacterPassScene
 extern CharacterPassScene g_CharacterPassScene;
 
 // What the pass asks of the layers above it: whether an interior cell is
-// visible this frame (IsCellVisible of render/VisibilityCells.h; true for a
-// negative or unknown cell), and the pose of a human it outlines (the
-// entity's own animation channels, clothing, position and joint matrices put
-// on the effect; false when it could not be posed, and the pass then poses
-// the body model itself). The program fills the table
+// visible this frame (true for a negative or unknown cell), and the pose of
+// a human it outlines, named by its owner slot (the human's own animation
+// channels, clothing, position and joint matrices put on the effect; false
+// when it could not be posed, and the pass then poses the body model
+// itself). What the pass reads of the objects it draws comes through
+// g_ModelOwnerServices (models/ModelOwner.h). The program fills the table
 // (kGameCharacterRenderServices); a test that wants other answers assigns a
 // table of its own to g_CharacterRenderServices and puts
 // kGameCharacterRenderServices back when it ends.
 struct CharacterRenderServices
 {
     bool (*m_pfnIsCellVisible)(int cell);
-    bool (*m_pfnPoseHuman)(CBaseEntity* human, ID3DXEffect* effect);
+    bool (*m_pfnPoseHuman)(int32_t humanSlot, ID3DXEffect* effect);
 };
 
 // The body model every human is drawn with, how often the pass poses it, and

@@ -3,12 +3,14 @@
 #include "engine/EngineTimer.h"
 #include "models/D3DSkinnedMesh.h"
 
+#include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "models/MS3DXModel.h"
 #include "models/SkinnedVertexCache.h"
 #include "models/TangentMender.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Paths.h"
 
@@ -21,6 +23,18 @@ CD3DSkinnedMesh* pEntityModels[kMaxEntityModels][kEntityModelLods];
 ID3DXEffect*     pEntityEffect;
 ID3DXEffect*     pRobotsEffect;
 double           g_TotalModelLoadTime;
+
+IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
+
+const D3DVERTEXELEMENT9 kEntityVertexElements[] = {
+    { 0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0 },
+    { 0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0 },
+    { 0, 20, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0 },
+    { 0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TANGENT, 0 },
+    { 0, 48, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1 },
+    { 0, 64, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2 },
+    D3DDECL_END(),
+};
 
 const JointKindRule kJointKindRules[kNumJointKindRules] = {
     { false, "rotor", nullptr, 1 },
@@ -581,4 +595,44 @@ D3DXMATRIX MakeJointMatrix(float x, float y, float z, float px, float py, float 
     m(3, 1) = py;
     m(3, 2) = pz;
     return m;
+}
+
+namespace
+{
+    template <typename T>
+    void ReleaseObject(T*& object)
+    {
+        if (object)
+        {
+            object->Release();
+            object = nullptr;
+        }
+    }
+}
+
+void ReleaseEntityModels()
+{
+    for (auto& levels : pEntityModels)
+        for (CD3DSkinnedMesh*& mesh : levels)
+            if (mesh)
+            {
+                mesh->Release();
+                delete mesh;
+                mesh = nullptr;
+            }
+    ReleaseObject(g_pEntityVertexDeclaration);
+    ReleaseObject(pEntityEffect);
+}
+
+bool CreateEntityVertexDeclaration()
+{
+    ReleaseObject(g_pEntityVertexDeclaration);
+    if (!g_pD3DDevice ||
+        FAILED(g_pD3DDevice->CreateVertexDeclaration(kEntityVertexElements, &g_pEntityVertexDeclaration)))
+    {
+        g_pEntityVertexDeclaration = nullptr;
+        g_Engine.ReportError("Failed to create GPU entity vertex declaration.");
+        return false;
+    }
+    return true;
 }

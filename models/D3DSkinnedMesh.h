@@ -43,7 +43,6 @@
 #include <cstdint>
 #include <vector>
 
-class CBaseEntity;
 class CMS3DXModel;
 
 // The element of the vertex buffer and the record of the vertex cache file.
@@ -231,7 +230,7 @@ private:
     void    SetSubsetMaps(ID3DXEffect* effect, int32_t subset, int32_t ownerSlot, bool lowOnly);
     HRESULT RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR3& target,
                              const D3DXVECTOR3& direction, float scale, float size, int32_t ownerSlot);
-    void    DrawHeldWeaponShadow(CBaseEntity* owner);
+    void    DrawHeldWeaponShadow(int32_t ownerSlot);
 };
 
 // RotationX(x) x RotationY(y) x RotationZ(z) with the translation in the fourth row.
@@ -247,6 +246,18 @@ const int kEntityModelLods = 2;
 extern CD3DSkinnedMesh* pEntityModels[kMaxEntityModels][kEntityModelLods];
 extern ID3DXEffect*     pEntityEffect;    // "data\shaders\entityrender.shader"
 extern ID3DXEffect*     pRobotsEffect;    // "data\shaders\robots.shader"
+
+// The entity vertex declaration: one stream of 80-byte vertices, the layout
+// of SkinnedVertex, as the entity effect's shaders read it.
+extern IDirect3DVertexDeclaration9* g_pEntityVertexDeclaration;
+extern const D3DVERTEXELEMENT9      kEntityVertexElements[];
+
+// Releases every mesh of the model table, the vertex declaration and the
+// entity effect.
+void ReleaseEntityModels();
+// False, with the error "Failed to create GPU entity vertex declaration."
+// reported, when the device cannot make it.
+bool CreateEntityVertexDeclaration();
 
 // The tread texture offset of the treaded vehicle being drawn, which the
 // entity pass stores from its wheel spin before it draws the vehicle.

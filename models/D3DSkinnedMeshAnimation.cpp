@@ -5,10 +5,9 @@
 #include "models/D3DSkinnedMesh.h"
 
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/CharacterAnimationSet.h"
 #include "models/MS3DXModel.h"
+#include "models/ModelOwner.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <algorithm>
@@ -70,11 +69,6 @@ namespace
             if (NameMatches(rule, name))
                 return rule.m_Kind;
         return 0;
-    }
-
-    CBaseEntity* EntityAt(int32_t slot)
-    {
-        return slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
     }
 
     // The position of a joint in model space as posed: the origin through its
@@ -312,8 +306,8 @@ void CD3DSkinnedMesh::ApplyJointKind(SkinnedJoint* joint, float wheelSpin, float
     case kKindRoofDoorRight: joint->m_LocalPose = RotationWith('z', 0.0f, p0); break;
     case kKindSteering:
     {
-        CBaseEntity* owner = EntityAt(ownerSlot);
-        float angle = owner ? Radians(owner->m_LampsAndSteering[2]) : 0.0f;
+        ModelOwner owner;
+        float angle = ReadModelOwner(ownerSlot, &owner) ? Radians(owner.m_SteeringAngle) : 0.0f;
         joint->m_LocalPose = RotationWith('z', angle, p0);
         break;
     }
@@ -323,8 +317,8 @@ void CD3DSkinnedMesh::ApplyJointKind(SkinnedJoint* joint, float wheelSpin, float
 
 void CD3DSkinnedMesh::ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot)
 {
-    CBaseEntity* owner = vehiclePhysics ? EntityAt(ownerSlot) : nullptr;
-    const bool treaded = owner && owner->GetPhysicsType() == kPhysicsTreaded;
+    ModelOwner owner;
+    const bool treaded = vehiclePhysics && ReadModelOwner(ownerSlot, &owner) && owner.m_bTreaded;
     int32_t wheel = 0;
     const int32_t count = static_cast<int32_t>(m_Joints.size());
     for (int32_t i = 0; i < count; ++i)
@@ -338,7 +332,7 @@ void CD3DSkinnedMesh::ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot)
         if (!isWheel && !isTrack)
             continue;
         D3DXVECTOR3 offset(0, 0, 0);
-        owner->GetJointOffset(&offset, i);
+        g_ModelOwnerServices.m_pfnGetJointOffset(ownerSlot, i, &offset);
         float lift = std::clamp(offset.y, -kMaxWheelOffset, kMaxWheelOffset);
         if (isTrack)
         {
@@ -346,18 +340,17 @@ void CD3DSkinnedMesh::ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot)
             joint.m_Skinning(3, 3) = 1.0f;
             continue;
         }
-        if (wheel >= kMaxTireTrackWheels)
+        if (wheel >= kMaxModelOwnerWheels)
             continue;   // the owner keeps no data for more wheels
         D3DXMATRIX wheelMatrix = IdentityMatrix();
         D3DXVECTOR3 wheelPosition(0, 0, 0);
-        owner->GetJointMatrix(&wheelMatrix, wheel);
-        owner->GetJointPosition(&wheelPosition, wheel);
-        if (owner->m_Type != kTreadDescription)
+        g_ModelOwnerServices.m_pfnGetWheelPose(ownerSlot, wheel, &wheelMatrix, &wheelPosition);
+        if (owner.m_Type != kTreadDescription)
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c)
                     joint.m_Skinning(r, c) = wheelMatrix(r, c);
         joint.m_Skinning(3, 3) = 1.0f;
-        D3DXVECTOR3 t = (wheelPosition - owner->m_vPosition + D3DXVECTOR3(0, lift, 0)) / kModelScale;
+        D3DXVECTOR3 t = (wheelPosition - owner.m_vPosition + D3DXVECTOR3(0, lift, 0)) / kModelScale;
         joint.m_Skinning(3, 0) = t.x;
         joint.m_Skinning(3, 1) = t.y;
         joint.m_Skinning(3, 2) = t.z;

@@ -7,10 +7,9 @@
 #include "models/TextureBank.h"
 
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/CharacterRenderPass.h"
 #include "models/MS3DXModel.h"
+#include "models/ModelOwner.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -93,15 +92,10 @@ namespace
         }
     }
 
-    CBaseEntity* EntityAt(int32_t slot)
-    {
-        return slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
-    }
-
     int32_t OwnerTag(int32_t ownerSlot)
     {
-        CBaseEntity* owner = EntityAt(ownerSlot);
-        return owner ? owner->m_Type : -1;
+        ModelOwner owner;
+        return ReadModelOwner(ownerSlot, &owner) ? owner.m_Type : -1;
     }
 
     void SetReferenceMaps(ID3DXEffect* effect)
@@ -210,13 +204,12 @@ HRESULT CD3DSkinnedMesh::DrawWeapon(int32_t textureFlag, int32_t ownerSlot, int3
         g_Console.Printf("CD3DSkinnedMesh::DrawWeapon() Warning -1 texture index!");
         return E_FAIL;
     }
-    CBaseEntity* owner = EntityAt(ownerSlot);
-    if (owner && weaponModel != kNoPartsWeaponModel && pAttach)
+    ModelOwner owner;
+    if (ReadModelOwner(ownerSlot, &owner) && weaponModel != kNoPartsWeaponModel && pAttach)
     {
-        int slot = std::clamp<int>(owner->m_CurrentSlot, 0, kInventorySlots - 1);
         D3DXMATRIX parts[kMaxWeaponParts];   // all zero: a hidden part collapses
         for (int j = 0; j < kMaxWeaponParts; ++j)
-            if (owner->m_Inventory[slot].m_Flags[j] == 1)
+            if (owner.m_pWeaponPartFlags[j] == 1)
                 parts[j] = *pAttach;
         pEntityEffect->SetMatrixArray("worldAnimationMatrices", parts, kMaxWeaponParts);
     }
@@ -385,11 +378,12 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
     pEffect->SetMatrix("worldMatrix", &zero);
     pEffect->SetMatrix("worldInverseTransposeMatrix", &zero);
     pEffect->SetMatrix("viewMatrix", &zero);
-    CBaseEntity* owner = EntityAt(ownerSlot);
+    ModelOwner record;
+    const ModelOwner* owner = ReadModelOwner(ownerSlot, &record) ? &record : nullptr;
     D3DXMATRIX bones[kMaxShaderJoints];
     const int32_t joints = std::min<int32_t>(static_cast<int32_t>(m_Joints.size()), kMaxShaderJoints);
     for (int32_t j = 0; j < joints; ++j)
-        bones[j] = owner ? owner->m_BoneMatrices[j] : m_Joints[j].m_Skinning;
+        bones[j] = owner ? owner->m_pBoneMatrices[j] : m_Joints[j].m_Skinning;
     if (joints > 0)
         pEffect->SetMatrixArray("worldAnimationMatrices", bones, static_cast<uint32_t>(joints));
 
@@ -404,7 +398,7 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
         if (FAILED(pEffect->BeginPass(pass)))
             continue;
         DrawSubset(0, 1);
-        DrawHeldWeaponShadow(owner);
+        DrawHeldWeaponShadow(ownerSlot);
         pEffect->EndPass();
     }
     pEffect->End();
@@ -413,21 +407,22 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
 
 // The held weapon joins the character's self-shadow unless the hand is empty
 // or the owner is dead.
-void CD3DSkinnedMesh::DrawHeldWeaponShadow(CBaseEntity* owner)
+void CD3DSkinnedMesh::DrawHeldWeaponShadow(int32_t ownerSlot)
 {
-    if (!owner)
+    ModelOwner owner;
+    if (!ReadModelOwner(ownerSlot, &owner))
         return;
-    const int32_t weapon = owner->getDisplayableCurrentWeapon();
-    const int slot = std::clamp<int>(owner->m_CurrentSlot, 0, kInventorySlots - 1);
-    if (weapon == -1 || owner->m_Inventory[slot].m_Weapon == kEmptyHandWeapon || owner->m_State == kStateDead)
+    const int32_t weapon = g_ModelOwnerServices.m_pfnDisplayableWeapon(ownerSlot);
+    ReadModelOwner(ownerSlot, &owner);   // the answer may have settled the owner's current slot
+    if (weapon == -1 || owner.m_HeldWeapon == kEmptyHandWeapon || owner.m_bDead)
         return;
     CD3DSkinnedMesh* mesh = weapon >= 0 && weapon < kMaxEntityModels ? pEntityModels[weapon][0] : nullptr;
     if (!mesh)
     {
         g_Console.Printf("ERROR! NULL WeaponRender in GenSelfShadowMap (Entity %d) (DisplayableWeapon %d) "
                                   "(LOD %d)",
-                                  owner->m_ID, weapon, 0);
+                                  owner.m_ID, weapon, 0);
         return;
     }
-    mesh->DrawWeapon(1, owner->m_ID, weapon, 1.0f, &g_HeldWeaponMatrix);
+    mesh->DrawWeapon(1, owner.m_ID, weapon, 1.0f, &g_HeldWeaponMatrix);
 }

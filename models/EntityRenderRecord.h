@@ -4,9 +4,10 @@
 // the scene by the character render pass (RenderGPUCharacters): gravitational
 // fields (kinds 1 and 2), team base shields (kind 3) and the outline of an
 // objective entity (kind 5); kind 0 is a free record. The entity world fills
-// the table from its placed entities (BuildEntityRenderRecords), the city
-// placement and the client's game-state messages overwrite records with Set,
-// and the world overlay reads the same table to draw markers.
+// the table from its placed entities (BuildEntityRenderRecords of
+// entities/WorldPopulation.h), the city placement and the client's
+// game-state messages overwrite records with Set, and the world overlay
+// reads the same table to draw markers.
 //
 // The table has 255 records; a build that finds more volumes keeps the first
 // 255 and reports the rest. The pass itself is models/CharacterRenderPass.h.
@@ -42,5 +43,3 @@ public:
 const int kMaxEntityRenderRecords = 255;
 
 extern CEntityRenderRecord g_EntityRenderRecords[kMaxEntityRenderRecords];
-
-void BuildEntityRenderRecords();

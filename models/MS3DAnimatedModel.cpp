@@ -3,11 +3,10 @@
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/GeometryHelpers.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DReader.h"
+#include "models/ModelOwner.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -574,13 +573,13 @@ namespace
         int32_t count = 0;
         for (const CEntityRenderRecord& record : g_EntityRenderRecords)
         {
-            if (record.m_nKind != kCrowdHumanRecordKind || record.m_nOwner < 0 || record.m_nOwner >= kMaxEntities ||
-                (record.m_nTeam != 255) != (set == 1))
+            if (record.m_nKind != kCrowdHumanRecordKind || (record.m_nTeam != 255) != (set == 1))
                 continue;
-            CBaseEntity* entity = g_pEntities[record.m_nOwner];
-            if (!entity || entity->m_Type != human.m_EntityType || count >= AnimatedHumanSlot::kMaxInstances)
+            ModelOwner owner;
+            if (!ReadModelOwner(record.m_nOwner, &owner) || owner.m_Type != human.m_EntityType ||
+                count >= AnimatedHumanSlot::kMaxInstances)
                 continue;
-            out[count++] = MakeInstance(entity->m_vPosition, entity->m_Heading);
+            out[count++] = MakeInstance(owner.m_vPosition, owner.m_Heading);
         }
         return count;
     }

@@ -11,13 +11,10 @@
 #include "engine/GameEngine.h"
 #include "engine/GameSettings.h"
 #include "engine/SurfaceMaterials.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/ModelOwner.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/Paths.h"
-#include "world/ControlModes.h"
-#include "world/VehicleSeats.h"
 
 #include <cstdio>
 #include <cstring>
@@ -265,18 +262,8 @@ void CTextureBank::UpdatePlayerVehicle(TextureBankEntry& entry)
 {
     const bool before = entry.m_InPlayerVehicle;
     entry.m_InPlayerVehicle = false;
-    const int32_t player = g_pControlledEntity ? g_pControlledEntity->m_ID : -1;
-    if (player >= 0 && player < kMaxEntities && entry.m_Owner != -1)
-    {
-        for (const SeatEntry& seat : g_SeatTable)
-        {
-            if (seat.m_Occupant == player)
-            {
-                entry.m_InPlayerVehicle = seat.m_Vehicle == entry.m_Owner;
-                break;
-            }
-        }
-    }
+    if (entry.m_Owner != -1)
+        entry.m_InPlayerVehicle = g_ModelOwnerServices.m_pfnPlayerVehicle() == entry.m_Owner;
     if (entry.m_InPlayerVehicle != before)
         ReleaseTexture(entry.m_pHighTexture);
 }
@@ -288,9 +275,8 @@ int32_t CTextureBank::ChooseHighLevel(const TextureBankEntry& entry)
     int32_t level = quality >= 0 && quality < 3 ? kLevelByQuality[quality] : entry.m_HighLevel;
     if (g_GUIServices.m_pfnIsMenuScreen())
         level = 1;
-    const int32_t owner = entry.m_Owner;
-    if (owner >= 0 && owner < kMaxEntities && g_pEntities[owner] &&
-        g_pEntities[owner]->GetPhysicsType() == kPhysicsTreaded && !entry.m_InPlayerVehicle)
+    ModelOwner owner;
+    if (ReadModelOwner(entry.m_Owner, &owner) && owner.m_bTreaded && !entry.m_InPlayerVehicle)
     {
         level = level + 1 > kCoarsestVehicleLevel ? kCoarsestVehicleLevel : level + 1;
     }

@@ -59,7 +59,7 @@ struct TextureBankEntry
     char               m_Name[kTextureBankNameLength] = "NO_TEXTURE_NAME";   // relative to a level folder
     bool               m_Requested = false;       // a full lookup asked since the high texture went
     double             m_LastUseTime = 0.0;       // ms, last full lookup
-    int32_t            m_Owner = -1;              // entity slot that last asked, -1 none
+    int32_t            m_Owner = -1;              // owner slot that last asked (models/ModelOwner.h), -1 none
     bool               m_InPlayerVehicle = false; // the owner is the player's vehicle
     IDirect3DTexture9* m_pHighTexture = nullptr;
     float              m_HighWidth = 0.0f;

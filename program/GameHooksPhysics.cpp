@@ -13,6 +13,7 @@
 #include "engine/GameEngine.h"
 #include "entities/CharacterPose.h"
 #include "entities/EntityPath.h"
+#include "entities/EntityTable.h"
 #include "net/Client.h"
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
@@ -47,8 +48,9 @@ namespace
 
     // A human in the character pass is posed and placed as every other pass
     // that draws one: its own animation channels, clothing and position.
-    bool PoseHumanForCharacterPass(CBaseEntity* human, ID3DXEffect* effect)
+    bool PoseHumanForCharacterPass(int32_t humanSlot, ID3DXEffect* effect)
     {
+        CBaseEntity* human = g_pEntities[humanSlot];
         SetGPUCharacterConstants(human, kHumanBodyModel, 0, kCharacterPassPoseRate);
         return SetCharacterDrawConstants(human, effect, kMaxCharacterJoints);
     }

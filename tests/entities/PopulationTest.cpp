@@ -14,6 +14,7 @@
 #include "models/EntityRenderRecord.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
+#include "tests/support/LoggedRootTest.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -481,4 +483,67 @@ TEST_F(PopulationTest, SpecialBuildingReferencesGoStaleSafely)
     RemoveEntity(g_pEntities[slot], false);
     ASSERT_NE(m_pHarness->Spawn(kTypeProp, kHarnessSpawnPoint, 255, true, slot), nullptr);
     EXPECT_EQ(ResolveEntityRef(g_PlacedSpecialEntities.m_Bank), nullptr);
+}
+
+// The render records built from the placed entities: one per field generator
+// and base shield, from record 0 upward, and a report of what does not fit.
+class EntityRenderRecordBuild : public LoggedRootTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const std::unique_ptr<CBaseEntity>& entity : m_Entities)
+            g_pEntities[entity->m_ID] = nullptr;
+        m_Entities.clear();
+        for (CEntityRenderRecord& r : g_EntityRenderRecords)
+            r = CEntityRenderRecord();
+        LoggedRootTest::TearDown();
+    }
+
+    CBaseEntity* Place(int slot, int type)
+    {
+        m_Entities.push_back(std::make_unique<CBaseEntity>());
+        CBaseEntity* e = m_Entities.back().get();
+        e->m_ID = slot;
+        e->m_Type = static_cast<int16_t>(type);
+        g_pEntities[slot] = e;
+        return e;
+    }
+
+    std::vector<std::unique_ptr<CBaseEntity>> m_Entities;
+};
+
+TEST_F(EntityRenderRecordBuild, BuildRecordsFromTheEntities)
+{
+    BuildEntityRenderRecords();
+    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
+        ASSERT_EQ(r.m_nKind, 0);
+
+    Place(3, 36)->m_Team = 2;
+    Place(5, 66);
+    Place(7, 12);
+    BuildEntityRenderRecords();
+    const CEntityRenderRecord& shield = g_EntityRenderRecords[0];
+    EXPECT_EQ(shield.m_nKind, 3);
+    EXPECT_EQ(shield.m_nOwner, 3);
+    EXPECT_FLOAT_EQ(shield.m_fScale, 488.0f);
+    EXPECT_EQ(shield.m_nTeam, 2);
+    EXPECT_EQ(shield.m_vPosition, D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(g_EntityRenderRecords[1].m_nKind, 2);
+    EXPECT_EQ(g_EntityRenderRecords[1].m_nMarkerColour, 2);
+    EXPECT_EQ(g_EntityRenderRecords[2].m_nKind, 0);
+
+    // More volumes than records: the table fills and the rest are reported.
+    for (int slot = 100; slot < 400; ++slot)
+        Place(slot, 65);
+    BuildEntityRenderRecords();
+    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
+    {
+        ASSERT_NE(r.m_nKind, 0);
+        if (r.m_nKind == 1)
+        {
+            EXPECT_TRUE(r.m_nMarkerColour == 1 || r.m_nMarkerColour == 2);
+        }
+    }
+    EXPECT_NE(Log().find("47 effect volumes do not fit the 255 entity render records"), std::string::npos);
 }

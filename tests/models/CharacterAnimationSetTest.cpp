@@ -93,15 +93,30 @@ namespace
     }
 }
 
+// The entity models that load before the set stay out of these tests: the
+// set's table counts the requests instead.
 class CharacterAnimationLoad : public LoggedRootTest
 {
 protected:
+    void SetUp() override
+    {
+        LoggedRootTest::SetUp();
+        s_EntityModelLoads = 0;
+        g_CharacterSetServices = { [] { ++s_EntityModelLoads; } };
+    }
+
     void TearDown() override
     {
         DeleteAllGPUEntityModels();
+        g_CharacterSetServices = m_SavedServices;
         LoggedRootTest::TearDown();
     }
+
+    static int           s_EntityModelLoads;
+    CharacterSetServices m_SavedServices = g_CharacterSetServices;
 };
+
+int CharacterAnimationLoad::s_EntityModelLoads = 0;
 
 TEST_F(CharacterAnimationLoad, MissingAnimationsFallBackToTheDummy)
 {
@@ -128,6 +143,7 @@ TEST_F(CharacterAnimationLoad, MissingAnimationsFallBackToTheDummy)
         EXPECT_FLOAT_EQ(mesh->m_fTotalFrames, 30.0f);
     }
     EXPECT_STREQ(g_CharacterSetNames, "SoldierAnim");
+    EXPECT_EQ(s_EntityModelLoads, 1);   // the entity models load with the set
 }
 
 TEST_F(CharacterAnimationLoad, WithoutADummyEverySlotStaysEmpty)

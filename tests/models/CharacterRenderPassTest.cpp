@@ -1,19 +1,14 @@
 // The character render pass on the recording backend: light shafts, entity
 // glass and the effect volumes of the render records, with the techniques,
-// parameters and states that decide what the player sees; and the building
-// of the render records.
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
+// parameters and states that decide what the player sees.
 #include "models/CharacterRenderPass.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DWriter.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "platform/system/Random.h"
+#include "tests/models/FakeModelOwners.h"
 #include "tests/models/SkinnedMeshDrawingFixture.h"
 #include "tests/models/SkinnedMeshFixture.h"
-#include "world/ControlModes.h"
-#include "world/VehicleSeats.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +19,7 @@ namespace
 {
     const int kModels[] = { 6, 16, 112, 113, 117, 118, 119, 120, 263, 300 };   // 6: the human body
 
-    class CTestEntity : public CBaseEntity
-    {
-    public:
-        explicit CTestEntity(int32_t physics) : m_Physics(physics) {}
-        int32_t GetPhysicsType() override { return m_Physics; }
-        int32_t m_Physics;
-    };
+    enum OwnerKind { kBuilding, kHuman, kTreaded };
 
     std::vector<int64_t> Words(float x, float y, float z)
     {
@@ -75,28 +64,21 @@ protected:
     {
         for (int model : kModels)
             pEntityModels[model][0] = nullptr;
-        for (int slot = 0; slot < kMaxEntities; ++slot)
-            g_pEntities[slot] = nullptr;
         for (CEntityRenderRecord& r : g_EntityRenderRecords)
             r = CEntityRenderRecord();
-        for (SeatEntry& seat : g_SeatTable)
-            seat = SeatEntry();
-        g_pControlledEntity = nullptr;
         g_CharacterPassScene = CharacterPassScene();
-        m_Entities.clear();
+        m_Owners.reset();
         SkinnedMeshDrawing::TearDown();
     }
 
-    CTestEntity* Place(int slot, int type, int32_t physics, D3DXVECTOR3 position)
+    CFakeModelOwners::Owner* Place(int slot, int type, OwnerKind kind, D3DXVECTOR3 position)
     {
-        m_Entities.push_back(std::make_unique<CTestEntity>(physics));
-        CTestEntity* e = m_Entities.back().get();
-        e->m_ID = slot;
-        e->m_Type = static_cast<int16_t>(type);
-        e->m_vPosition = position;
-        e->m_bInView = true;
-        e->m_CameraDistance = 150.0f;
-        g_pEntities[slot] = e;
+        CFakeModelOwners::Owner* e = &m_Owners->Place(slot, type);
+        e->m_Record.m_bHuman = kind == kHuman;
+        e->m_Record.m_bTreaded = kind == kTreaded;
+        e->m_Record.m_vPosition = position;
+        e->m_bRootInView = true;
+        e->m_RootCameraDistance = 150.0f;
         return e;
     }
 
@@ -108,7 +90,7 @@ protected:
 
     int Technique(const char* name) { return Count(std::string("EffectSetTechnique:") + name); }
 
-    std::vector<std::unique_ptr<CTestEntity>> m_Entities;
+    std::unique_ptr<CFakeModelOwners> m_Owners = std::make_unique<CFakeModelOwners>();
 };
 
 TEST_F(CharacterRenderPass, UnderWaterNothingHappens)
@@ -178,22 +160,21 @@ TEST_F(CharacterRenderPass, RecordColoursFollowTheRecordIndex)
 
 TEST_F(CharacterRenderPass, OutlinesSkipNearOwnersAndThePlayersVehicle)
 {
-    CTestEntity* vehicle = Place(10, 300, kPhysicsTreaded, D3DXVECTOR3(500, 0, 0));
-    CTestEntity* player = Place(11, 300, kPhysicsHuman, D3DXVECTOR3(0, 0, 0));
+    CFakeModelOwners::Owner* vehicle = Place(10, 300, kTreaded, D3DXVECTOR3(500, 0, 0));
+    Place(11, 300, kHuman, D3DXVECTOR3(0, 0, 0));
     g_EntityRenderRecords[0].Set(10, 0, 0, 0, 1, 5, 0, 255);
 
     Render();
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 1);
-    EXPECT_EQ(g_EntityRenderRecords[0].m_vPosition, vehicle->m_vPosition);   // taken from the owner
+    EXPECT_EQ(g_EntityRenderRecords[0].m_vPosition, vehicle->m_Record.m_vPosition);   // taken from the owner
     EXPECT_FLOAT_EQ(g_EntityRenderRecords[0].m_fScale, 0.225f);
 
-    vehicle->m_CameraDistance = 99.0f;
+    vehicle->m_RootCameraDistance = 99.0f;
     Render();
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 0);
 
-    vehicle->m_CameraDistance = 150.0f;
-    g_pControlledEntity = player;
-    g_SeatTable[0] = SeatEntry{ 10, 11, 0 };
+    vehicle->m_RootCameraDistance = 150.0f;
+    m_Owners->m_PlayerFirstSeatVehicle = 10;   // the player (slot 11) holds the vehicle's first seat
     Render();
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 0);
 }
@@ -202,31 +183,33 @@ TEST_F(CharacterRenderPass, OutlinesSkipNearOwnersAndThePlayersVehicle)
 // when that fails the pass poses the body itself. Other owners never ask.
 TEST_F(CharacterRenderPass, HumansArePosedByTheEntitySide)
 {
-    static std::vector<CBaseEntity*> s_Posed;
+    static std::vector<int32_t> s_Posed;
     static bool s_Answer;
     s_Posed.clear();
-    CharacterRenderServices services = kGameCharacterRenderServices;
-    services.m_pfnPoseHuman = [](CBaseEntity* human, ID3DXEffect*) {
+    const CharacterRenderServices saved = g_CharacterRenderServices;
+    CharacterRenderServices services = saved;
+    services.m_pfnPoseHuman = [](int32_t human, ID3DXEffect*) {
         s_Posed.push_back(human);
         return s_Answer;
     };
     g_CharacterRenderServices = services;
-    CTestEntity* soldier = Place(12, 300, kPhysicsHuman, D3DXVECTOR3(500, 0, 0));
-    Place(10, 300, kPhysicsTreaded, D3DXVECTOR3(-500, 0, 0));
+    const int32_t soldier = 12;
+    Place(soldier, 300, kHuman, D3DXVECTOR3(500, 0, 0));
+    Place(10, 300, kTreaded, D3DXVECTOR3(-500, 0, 0));
     g_EntityRenderRecords[0].Set(12, 0, 0, 0, 1, 5, 0, 255);
     g_EntityRenderRecords[1].Set(10, 0, 0, 0, 1, 5, 0, 255);
     const auto translations = [this] { return Count("EffectSet:gGPUCharacterTranslation"); };
 
     s_Answer = true;
     Render();
-    EXPECT_EQ(s_Posed, std::vector<CBaseEntity*>{ soldier });
+    EXPECT_EQ(s_Posed, std::vector<int32_t>{ soldier });
     EXPECT_EQ(Technique("RenderOutlineNoZBuffering"), 2);
     const int placedByThePass = translations();   // the vehicle's draws: the soldier was placed by the entity side
 
     s_Answer = false;
     Render();
     EXPECT_EQ(translations(), placedByThePass + 1);   // a soldier that could not be posed is posed by the pass
-    g_CharacterRenderServices = kGameCharacterRenderServices;
+    g_CharacterRenderServices = saved;
 }
 
 TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
@@ -245,7 +228,7 @@ TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
     EXPECT_TRUE(CGraphicsTestDevice::InOrder({ begin, Journal()->Find("DrawPrimitive"), end }));
 
     // A mirror light uses its own technique and scale whatever its owner.
-    Place(20, 56, kPhysicsBuilding, D3DXVECTOR3(5, 5, 5));
+    CFakeModelOwners::Owner* lamp = Place(20, 56, kBuilding, D3DXVECTOR3(5, 5, 5));
     plain.m_bMirror = 1;
     plain.m_Owner = 20;
     Render();
@@ -254,7 +237,7 @@ TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
 
     // A war-room table lamp (type 16) shows its shaft only in the war room.
     plain.m_bMirror = 0;
-    g_pEntities[20]->m_Type = 16;
+    lamp->m_Record.m_Type = 16;
     Render();
     EXPECT_EQ(Technique("RenderLightShaft"), 0);
     g_CharacterPassScene.m_bWarRoom = 1;
@@ -266,31 +249,30 @@ TEST_F(CharacterRenderPass, LightShaftsByOwnerAndMirror)
 
 TEST_F(CharacterRenderPass, GlassOfVehiclesButNeverOfHumans)
 {
-    CTestEntity* human = Place(30, 300, kPhysicsHuman, D3DXVECTOR3(0, 0, 0));
+    Place(30, 300, kHuman, D3DXVECTOR3(0, 0, 0));
     Render();
     EXPECT_EQ(Technique("RenderGlass"), 0);
 
-    g_pEntities[30] = nullptr;
-    CTestEntity* vehicle = Place(31, 300, kPhysicsTreaded, D3DXVECTOR3(0, 0, 0));
-    vehicle->m_AnimationClock = 0.9;
+    m_Owners->Remove(30);
+    CFakeModelOwners::Owner* vehicle = Place(31, 300, kTreaded, D3DXVECTOR3(0, 0, 0));
+    vehicle->m_Record.m_AnimationClock = 0.9;
     Render();
     EXPECT_EQ(Technique("RenderGlass"), 1);
     EXPECT_EQ(Journal()->Count("DrawPrimitive", { D3DPT_TRIANGLELIST, 36, 2 }), 1);   // the glass subset only
     EXPECT_FLOAT_EQ(pEntityModels[300][0]->m_fAnimTime, 2.0f);   // posed at 2 without vehicle physics
-    vehicle->m_bUseVehicle = true;
+    vehicle->m_Record.m_bUseVehicle = true;
     Render();
     EXPECT_FLOAT_EQ(pEntityModels[300][0]->m_fAnimTime, 1.0f);
 
     // Far away it is culled, unless it has no second level of detail.
-    vehicle->m_CameraDistance = 5000.0f;
+    vehicle->m_RootCameraDistance = 5000.0f;
     pEntityModels[300][1] = pEntityModels[113][0];
     Render();
     EXPECT_EQ(Technique("RenderGlass"), 0);
-    g_pControlledEntity = vehicle;   // ... or the player drives it
+    vehicle->m_Record.m_bControlled = 1;   // ... or the player drives it
     Render();
     EXPECT_EQ(Technique("RenderGlass"), 1);
     pEntityModels[300][1] = nullptr;
-    (void)human;
 }
 
 TEST_F(CharacterRenderPass, MissingModelIsReportedAndSkipped)
@@ -301,39 +283,4 @@ TEST_F(CharacterRenderPass, MissingModelIsReportedAndSkipped)
     Render();
     EXPECT_NE(Log().find("Error! (pEntityModels[119][0]) == NULL"), std::string::npos);
     EXPECT_EQ(Technique("RenderGravitationalField"), 1);   // the next record still draws
-}
-
-TEST_F(CharacterRenderPass, BuildRecordsFromTheEntities)
-{
-    BuildEntityRenderRecords();
-    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
-        ASSERT_EQ(r.m_nKind, 0);
-
-    Place(3, 36, kPhysicsBuilding, D3DXVECTOR3(1, 2, 3))->m_Team = 2;
-    Place(5, 66, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
-    Place(7, 12, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
-    BuildEntityRenderRecords();
-    const CEntityRenderRecord& shield = g_EntityRenderRecords[0];
-    EXPECT_EQ(shield.m_nKind, 3);
-    EXPECT_EQ(shield.m_nOwner, 3);
-    EXPECT_FLOAT_EQ(shield.m_fScale, 488.0f);
-    EXPECT_EQ(shield.m_nTeam, 2);
-    EXPECT_EQ(shield.m_vPosition, D3DXVECTOR3(0, 0, 0));
-    EXPECT_EQ(g_EntityRenderRecords[1].m_nKind, 2);
-    EXPECT_EQ(g_EntityRenderRecords[1].m_nMarkerColour, 2);
-    EXPECT_EQ(g_EntityRenderRecords[2].m_nKind, 0);
-
-    // More volumes than records: the table fills and the rest are reported.
-    for (int slot = 100; slot < 400; ++slot)
-        Place(slot, 65, kPhysicsBuilding, D3DXVECTOR3(0, 0, 0));
-    BuildEntityRenderRecords();
-    for (const CEntityRenderRecord& r : g_EntityRenderRecords)
-    {
-        ASSERT_NE(r.m_nKind, 0);
-        if (r.m_nKind == 1)
-        {
-            EXPECT_TRUE(r.m_nMarkerColour == 1 || r.m_nMarkerColour == 2);
-        }
-    }
-    EXPECT_NE(Log().find("47 effect volumes do not fit the 255 entity render records"), std::string::npos);
 }

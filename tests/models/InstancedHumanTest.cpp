@@ -7,8 +7,6 @@
 #include "models/MS3DAnimatedModel.h"
 
 #include "engine/Direct3D.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DWriter.h"
@@ -16,6 +14,7 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Paths.h"
+#include "tests/models/FakeModelOwners.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
 
@@ -38,12 +37,6 @@ namespace
     const int     kFrames = 30;
     const float   kWalk = 10.0f;         // model units the joint moves from frame 0 to frame 24
     const char    kModelPath[] = "data\\models\\crowd.ms3d";
-
-    class CCrowdEntity : public CBaseEntity
-    {
-    public:
-        int32_t GetPhysicsType() override { return 2; }
-    };
 
     struct ShotLog
     {
@@ -122,7 +115,7 @@ protected:
         g_AnimatedHumanServices = { &ReadScene, &PlayCue, &AddParticle, &AddLight };
         s_Scene = AnimatedHumanScene();
         s_Shots = ShotLog();
-        memcpy(m_SavedEntities, g_pEntities, sizeof m_SavedEntities);
+        m_Owners = std::make_unique<CFakeModelOwners>();
         for (int i = 0; i < kMaxEntityRenderRecords; ++i)
         {
             m_SavedRecords[i] = g_EntityRenderRecords[i];
@@ -143,7 +136,7 @@ protected:
             ReleaseAnimatedHumanResources(slot);
         for (int i = 0; i < kMaxEntityRenderRecords; ++i)
             g_EntityRenderRecords[i] = m_SavedRecords[i];
-        memcpy(g_pEntities, m_SavedEntities, sizeof m_SavedEntities);
+        m_Owners.reset();
         g_AnimatedHumanServices = m_SavedServices;
         pEntityEffect = m_SavedEffect;
         if (m_pEffect)
@@ -155,12 +148,10 @@ protected:
     // A crowd entity of the type in the slot, and the record that places it.
     void Place(int record, int32_t slot, int32_t type, const D3DXVECTOR3& position, float heading, uint8_t team = 255)
     {
-        m_Entities.emplace_back(new CCrowdEntity());
-        CCrowdEntity* e = m_Entities.back().get();
-        e->m_Type = static_cast<int16_t>(type);
-        e->m_vPosition = position;
-        e->m_Heading = heading;
-        g_pEntities[slot] = e;
+        ModelOwner& e = m_Owners->Place(slot, type).m_Record;
+        e.m_bHuman = 1;
+        e.m_vPosition = position;
+        e.m_Heading = heading;
         g_EntityRenderRecords[record].Set(slot, position.x, position.y, position.z, 1.0f, kCrowdHumanRecordKind, 0,
                                           team);
     }
@@ -180,14 +171,13 @@ protected:
     EGraphicsBackend                           m_Backend = EGraphicsBackend::kRecording;
     CGraphicsTestDevice                        m_Device;
     ID3DXEffect*                               m_pEffect = nullptr;
-    std::vector<std::unique_ptr<CCrowdEntity>> m_Entities;
+    std::unique_ptr<CFakeModelOwners>          m_Owners;
     bool                                       m_InScene = false;
 
 private:
     IDirect3DDevice9*     m_SavedDevice = nullptr;
     ID3DXEffect*          m_SavedEffect = nullptr;
     AnimatedHumanServices m_SavedServices = {};
-    CBaseEntity*          m_SavedEntities[kMaxEntities] = {};
     CEntityRenderRecord   m_SavedRecords[kMaxEntityRenderRecords];
 };
 

@@ -1,13 +1,12 @@
 // The skeleton of a skinned mesh: joint kinds by name, poses from the keys,
 // the joint kinds that the owner drives, and two animations blended into one
 // body.
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/CharacterAnimationSet.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/models/FakeModelOwners.h"
 #include "tests/models/SkinnedMeshFixture.h"
 #include "tests/support/LoggedRootTest.h"
 
@@ -55,18 +54,6 @@ namespace
         return file;
     }
 
-    // A fake vehicle owner for the tread corrections.
-    class CTreadedOwner : public CBaseEntity
-    {
-    public:
-        int32_t GetPhysicsType() override { return kPhysicsTreaded; }
-        void GetJointMatrix(D3DXMATRIX* out, int32_t) override { D3DXMatrixRotationY(out, 0.5f); }
-        void GetJointPosition(D3DXVECTOR3* out, int32_t wheel) override
-        {
-            *out = m_vPosition + D3DXVECTOR3(static_cast<float>(wheel), 0, 0);
-        }
-        void GetJointOffset(D3DXVECTOR3* out, int32_t) override { *out = D3DXVECTOR3(0, 5.0f, 0); }
-    };
 }
 
 class SkeletalAnimation : public LoggedRootTest
@@ -249,14 +236,20 @@ TEST_F(SkeletalAnimation, TreadWheelsFollowTheOwnerWithTheOffsetClamped)
         { "TRACK_LEFT", "root", { 0, 0, 0 }, { still }, { still } },
     };
     CD3DSkinnedMesh* mesh = Build(MakeSkeleton(joints));
-    const int slot = kMaxEntities - 1;
-    CTreadedOwner owner;
-    owner.m_ID = slot;
-    owner.m_Type = 3;
-    owner.m_vPosition = D3DXVECTOR3(100, 50, 10);
-    g_pEntities[slot] = &owner;
-    mesh->AnimateJoints(0.0f, 1, 0, 0, 0, 0, 0, 0, slot, IdentityMatrix());
-    g_pEntities[slot] = nullptr;
+    const int slot = kMaxModelOwners - 1;
+    {
+        // A vehicle owner for the tread corrections.
+        CFakeModelOwners owners;
+        CFakeModelOwners::Owner& owner = owners.Place(slot, 3);
+        owner.m_Record.m_bTreaded = 1;
+        owner.m_Record.m_vPosition = D3DXVECTOR3(100, 50, 10);
+        D3DXMatrixRotationY(&owner.m_WheelMatrix, 0.5f);
+        for (int wheel = 0; wheel < kMaxModelOwnerWheels; ++wheel)
+            owner.m_WheelPositions[wheel] =
+                owner.m_Record.m_vPosition + D3DXVECTOR3(static_cast<float>(wheel), 0, 0);
+        owner.m_JointOffset = D3DXVECTOR3(0, 5.0f, 0);
+        mesh->AnimateJoints(0.0f, 1, 0, 0, 0, 0, 0, 0, slot, IdentityMatrix());
+    }
 
     const D3DXMATRIX& wheel = mesh->m_Joints[1].m_Skinning;
     EXPECT_NEAR(wheel(3, 0), 0.0f, kTolerance);            // wheel 0 sits at the owner

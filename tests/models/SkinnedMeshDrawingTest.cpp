@@ -1,19 +1,19 @@
 // The draws of a skinned mesh on the recording backend: which subsets each
 // draw mode draws, the glass rules, the textures and matrices it hands to the
 // effect, and the self-shadow map with the device state put back.
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "engine/GameEngine.h"
 #include "models/CharacterRenderPass.h"
 #include "models/MS3DWriter.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/models/FakeModelOwners.h"
 #include "tests/models/SkinnedMeshDrawingFixture.h"
 #include "tests/models/SkinnedMeshFixture.h"
-#include "world/Robot.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -132,12 +132,10 @@ TEST_F(SkinnedMeshDraws, WeaponPartsShowOrCollapse)
 {
     CD3DSkinnedMesh* weapon = Build(MakeThreeSubsetModel(), "Rifle");
     GiveMaps(weapon);
-    const int slot = kMaxEntities - 2;
-    CBaseEntity owner;
-    owner.m_ID = slot;
-    owner.m_CurrentSlot = 1;
-    owner.m_Inventory[1].m_Flags[0] = 1;   // part 0 shown, part 1 hidden
-    g_pEntities[slot] = &owner;
+    const int slot = kMaxModelOwners - 2;
+    auto owners = std::make_unique<CFakeModelOwners>();
+    CFakeModelOwners::Owner& owner = owners->Place(slot, 0);
+    owner.m_WeaponPartFlags[0] = 1;   // of the current slot: part 0 shown, part 1 hidden
     D3DXMATRIX attach;
     D3DXMatrixTranslation(&attach, 7, 8, 9);
 
@@ -149,7 +147,7 @@ TEST_F(SkinnedMeshDraws, WeaponPartsShowOrCollapse)
     EXPECT_EQ(first[0], JournalFloat(1.0f));
     EXPECT_EQ(LastSet("fReflectionScaleBrightness"), std::vector<int64_t>{ JournalFloat(0.5f) });
 
-    owner.m_Inventory[1].m_Flags[0] = 0;
+    owner.m_WeaponPartFlags[0] = 0;
     Journal()->Clear();
     weapon->DrawWeapon(0, slot, 5, 1.0f, &attach);
     first = LastSet("worldAnimationMatrices");
@@ -162,7 +160,7 @@ TEST_F(SkinnedMeshDraws, WeaponPartsShowOrCollapse)
     weapon->DrawWeapon(0, slot, 88, 1.0f, &attach);
     weapon->DrawWeapon(0, -1, 5, 1.0f, &attach);
     EXPECT_EQ(Count("EffectSet:worldAnimationMatrices"), 0);
-    g_pEntities[slot] = nullptr;
+    owners.reset();
 
     weapon->m_TextureIds[0][2] = -1;
     EXPECT_EQ(weapon->DrawWeapon(0, -1, 5, 1.0f, &attach), E_FAIL);
@@ -183,22 +181,49 @@ TEST_F(SkinnedMeshDraws, JointMatricesReachTheShaderUpToThirtySix)
     EXPECT_NE(Log().find("has 40 joints; only the first 36 reach the shaders"), std::string::npos);
 }
 
+// The one self-shadow map of the game, as the test keeps it: the fields the
+// mesh draws into, handed over through the skinned mesh services.
+struct TestShadowMap
+{
+    IDirect3DTexture9* m_pShadowMap = nullptr;
+    IDirect3DSurface9* m_pShadowMapSurf = nullptr;
+    uint8_t            m_bRendered = 0;
+    D3DXMATRIX         m_matLightTexture;
+    D3DXMATRIX         m_matCameraView;
+};
+
 class SelfShadowMap : public SkinnedMeshDraws
 {
 protected:
+    void SetUp() override
+    {
+        SkinnedMeshDraws::SetUp();
+        s_Shadow = TestShadowMap();
+        m_SavedServices = g_SkinnedMeshServices;
+        g_SkinnedMeshServices = { [] {
+                                     return SelfShadowTarget{ &s_Shadow.m_pShadowMap, &s_Shadow.m_pShadowMapSurf,
+                                                              &s_Shadow.m_bRendered, &s_Shadow.m_matLightTexture,
+                                                              &s_Shadow.m_matCameraView };
+                                 },
+                                  [] { return false; } };
+    }
+
     void TearDown() override
     {
-        CRobot& robot = FirstPersonGunRobot;
-        if (robot.m_pShadowMapSurf)
-            robot.m_pShadowMapSurf->Release();
-        if (robot.m_pShadowMap)
-            robot.m_pShadowMap->Release();
-        robot.m_pShadowMapSurf = nullptr;
-        robot.m_pShadowMap = nullptr;
-        robot.m_bRendered = 0;
+        g_SkinnedMeshServices = m_SavedServices;
+        if (s_Shadow.m_pShadowMapSurf)
+            s_Shadow.m_pShadowMapSurf->Release();
+        if (s_Shadow.m_pShadowMap)
+            s_Shadow.m_pShadowMap->Release();
+        s_Shadow = TestShadowMap();
         SkinnedMeshDraws::TearDown();
     }
+
+    static TestShadowMap s_Shadow;
+    SkinnedMeshServices  m_SavedServices = {};
 };
+
+TestShadowMap SelfShadowMap::s_Shadow;
 
 TEST_F(SelfShadowMap, FirstCallCreatesSecondRendersAndStateComesBack)
 {
@@ -215,15 +240,15 @@ TEST_F(SelfShadowMap, FirstCallCreatesSecondRendersAndStateComesBack)
     EXPECT_EQ(mesh->GenSelfShadowMap(m_pEffect, target, direction, 0.405f, 30.0f, -1), S_OK);
     EXPECT_EQ(Journal()->Count("CreateTexture", { 2048, 2048, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F }), 1);
     EXPECT_EQ(Journal()->Count("DrawPrimitive"), 0);
-    EXPECT_EQ(FirstPersonGunRobot.m_bRendered, 0);   // nothing rendered yet
+    EXPECT_EQ(s_Shadow.m_bRendered, 0);   // nothing rendered yet
 
     Journal()->Clear();
     EXPECT_EQ(mesh->GenSelfShadowMap(m_pEffect, target, direction, 0.405f, 30.0f, -1), S_OK);
     EXPECT_EQ(Count("EffectSetTechnique:SelfShadowMapGPUCharacter"), 1);
     EXPECT_EQ(Journal()->Count("DrawPrimitive", { D3DPT_TRIANGLELIST, 0, 132 }), 1);
     EXPECT_EQ(Journal()->Count("Clear", { 0, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF }), 1);
-    EXPECT_EQ(FirstPersonGunRobot.m_bRendered, 1);
-    int into = Journal()->Find("SetRenderTarget", { 0, JournalObject(FirstPersonGunRobot.m_pShadowMapSurf) });
+    EXPECT_EQ(s_Shadow.m_bRendered, 1);
+    int into = Journal()->Find("SetRenderTarget", { 0, JournalObject(s_Shadow.m_pShadowMapSurf) });
     int back = Journal()->FindLast("SetRenderTarget", { 0, JournalObject(targetBefore) });
     EXPECT_TRUE(CGraphicsTestDevice::InOrder({ into, Journal()->Find("DrawPrimitive"), back }));
     // The mesh's own vertices are bound for the draw, not the previous draw's.
@@ -248,13 +273,13 @@ TEST_F(SelfShadowMap, HalfMadeShadowMapIsReportedAndNotDrawn)
     CD3DSkinnedMesh* mesh = Build(fixture::MakeHuman(), "Human");
     GiveMaps(mesh);
     ASSERT_EQ(m_Device.Device()->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT,
-                                               &FirstPersonGunRobot.m_pShadowMap, nullptr),
+                                               &s_Shadow.m_pShadowMap, nullptr),
               S_OK);
     Journal()->Clear();
     mesh->GenSelfShadowMap(m_pEffect, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, -1, 0), 0.405f, 30.0f, -1);
     EXPECT_EQ(Journal()->Count("DrawPrimitive"), 0);
     EXPECT_EQ(Journal()->Count("SetRenderTarget"), 0);
-    EXPECT_EQ(FirstPersonGunRobot.m_bRendered, 0);
+    EXPECT_EQ(s_Shadow.m_bRendered, 0);
     EXPECT_NE(Log().find("FirstPersonGunRobot.m_pShadowMap == NULL || FirstPersonGunRobot.m_pShadowMapSurf == NULL"),
               std::string::npos);
 }

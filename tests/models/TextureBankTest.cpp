@@ -5,12 +5,12 @@
 // start, and the real loader thread with a reset arriving during a load.
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
+#include "engine/GUIServices.h"
 #include "engine/GameEngine.h"
 #include "models/TextureBank.h"
 #include "platform/system/Clock.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
-#include "ui/GUI.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,11 @@ namespace
         return true;
     }
 
+    // Whether the menu screen is up, as the bank asks the GUI.
+    bool s_MenuScreen = false;
+
+    bool IsMenuScreen() { return s_MenuScreen; }
+
     class TextureBankTest : public LoggedRootTest
     {
     protected:
@@ -79,7 +84,8 @@ namespace
             gv_texture_cache_delay = 250.0f;
             gv_texture_cache_removal_time = 2000.0f;
             g_Engine.m_GameSettings.m_TextureQuality = 2;
-            g_Engine.m_GUI.menuScreen = 0;
+            s_MenuScreen = false;
+            g_GUIServices.m_pfnIsMenuScreen = &IsMenuScreen;
             for (int level = 1; level <= 5; ++level)
             {
                 for (const char* name : { "Tank_c.tga", "Crate_c.tga" })
@@ -95,6 +101,7 @@ namespace
             Bank().WaitForLoader();
             Bank().Reset();
             g_StartTextureLoader = m_SavedStarter;
+            g_GUIServices = m_SavedGUIServices;
             gv_multithreaded_texture_cache = m_Saved[0];
             gv_texture_cache_delay = m_Saved[1];
             gv_texture_cache_removal_time = m_Saved[2];
@@ -119,6 +126,7 @@ namespace
         CGraphicsTestDevice  m_Device;
         float                m_Saved[3] = {};
         TextureLoaderStarter m_SavedStarter = g_StartTextureLoader;
+        GUIServices          m_SavedGUIServices = g_GUIServices;
     };
 }
 
@@ -223,7 +231,7 @@ TEST_F(TextureBankTest, TheHighLevelFollowsQualityAndTheMenu)
         SCOPED_TRACE(c.quality);
         Bank().Reset();
         g_Engine.m_GameSettings.m_TextureQuality = c.quality;
-        g_Engine.m_GUI.menuScreen = c.menu ? 1 : 0;
+        s_MenuScreen = c.menu;
         int index = g_Engine.AddTextureBankEntry("Tank_c.tga", 4, 5, 4.0f, 0.5f);
         AdvanceMs(300.0);
         Bank().GetTexture(index, -1, false, 0);
@@ -234,7 +242,7 @@ TEST_F(TextureBankTest, TheHighLevelFollowsQualityAndTheMenu)
         Frames(1);
         EXPECT_EQ(WidthOf(Entry(index).m_pHighTexture), SideOfLevel(c.level));
     }
-    g_Engine.m_GUI.menuScreen = 0;
+    s_MenuScreen = false;
 }
 
 TEST_F(TextureBankTest, ALoaderThatCannotStartIsTriedAgainLater)
