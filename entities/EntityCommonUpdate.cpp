@@ -14,7 +14,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"

@@ -5,6 +5,7 @@
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/DebugLines.h"
+#include "physics/GridPathFinder.h"
 #include "physics/Havok.h"
 #include "physics/NavPathTool.h"
 #include "physics/PhysicsContactListener.h"
@@ -17,6 +18,7 @@
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
 #include "render/WorldSprites.h"
+#include "terrain/TerrainTables.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"
 #include "world/Robot.h"
@@ -65,6 +67,11 @@ constinit BuoyancyServices g_BuoyancyServices    = kGameBuoyancyServices;
 
 constexpr DebugLineServices kGameDebugLineServices = { &AddLineToList, &AddCrossToLineList };
 constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
+
+// The grid search runs on the terrain's own grid.
+static_assert(kGridCells == kTerrainSampleCount, "the grid search runs on the terrain's grid");
+constexpr GridWalkability kGameGridWalkability = { g_WalkableTable, g_WaterTable, g_RoadTable };
+constinit GridWalkability g_GridWalkability    = kGameGridWalkability;
 
 constexpr NavPathServices kGameNavPathServices = { &NewPath };
 constinit NavPathServices g_NavPathServices    = kGameNavPathServices;

@@ -1,6 +1,6 @@
-// physics/EntityGrid.cpp
+// entities/EntityGrid.cpp
 #include "engine/Console.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
