@@ -5,7 +5,7 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
-#include "physics/NavInputGathering.h"
+#include "world/NavInputGathering.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "physics/DebugLines.h"
 #include "physics/GridPathFinder.h"
 #include "physics/Havok.h"
+#include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/PropBuoyancyAction.h"
@@ -21,6 +22,7 @@
 #include "terrain/TerrainTables.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"
+#include "world/NavInputGathering.h"
 #include "world/Robot.h"
 
 namespace
@@ -72,6 +74,9 @@ constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
 static_assert(kGridCells == kTerrainSampleCount, "the grid search runs on the terrain's grid");
 constexpr GridWalkability kGameGridWalkability = { g_WalkableTable, g_WaterTable, g_RoadTable };
 constinit GridWalkability g_GridWalkability    = kGameGridWalkability;
+
+constexpr NavMeshServices kGameNavMeshServices = { &BuildNavInputGeometry };
+constinit NavMeshServices g_NavMeshServices    = kGameNavMeshServices;
 
 constexpr NavPathServices kGameNavPathServices = { &NewPath };
 constinit NavPathServices g_NavPathServices    = kGameNavPathServices;
