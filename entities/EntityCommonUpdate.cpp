@@ -514,8 +514,8 @@ namespace
             CreateRigidBody(e);
             return;
         }
-        e.m_matOrientation = CHavok::GetEntityBodyRotationMatrix(&e);
-        e.m_vPosition = CHavok::GetEntityBodyPosition(&e);
+        e.m_matOrientation = CHavok::GetEntityBodyRotationMatrix(e.m_pRigidBody);
+        e.m_vPosition = CHavok::GetEntityBodyPosition(e.m_pRigidBody);
     }
 
     void SyncVehicle(CBaseEntity& e)

@@ -56,6 +56,7 @@ class CPhysicsContactListener;
 class CGameEngine;
 class CVehicleInstance;
 struct CharacterMoveState;
+struct StaticGeometryInput;
 struct TireTrackPoint;
 struct VehicleDefinition;
 
@@ -274,7 +275,7 @@ public:
     // Shapes and static collision.
     static btConvexShape* CreateModelConvexShape(int modelType, float convexRadius, int bone,
                                                  float scaleX, float scaleY, float scaleZ);   // bone -1: all vertices
-    static void AddStaticGeometry();
+    static void AddStaticGeometry(const StaticGeometryInput& input);   // the world's, as the game gathered it
     // The model triangle (its index in the model's collision group, or in the
     // fence model's vertex triples) that a static collision body's triangle
     // came from: the triangle index a contact or ray hit reports. -1 for a
@@ -303,8 +304,8 @@ public:
                                         btRigidBody* body, bool atPoint);
     static void        ApplyBodyAngularImpulse(btRigidBody* body, float x, float y, float z);
     static D3DXVECTOR3 GetBodyPosition(btRigidBody* body);
-    static D3DXVECTOR3 GetEntityBodyPosition(CBaseEntity* entity);
-    static D3DXMATRIX  GetEntityBodyRotationMatrix(CBaseEntity* entity);
+    static D3DXVECTOR3 GetEntityBodyPosition(btRigidBody* entityBody);         // of an entity's rigid body
+    static D3DXMATRIX  GetEntityBodyRotationMatrix(btRigidBody* entityBody);
     static D3DXMATRIX  GetBoneMatrix(btRigidBody* body);           // identity without world or body
     static D3DXVECTOR3 GetBodyLinearVelocity(btRigidBody* body);   // no caller
     static D3DXVECTOR3 GetBodyAngularVelocity(btRigidBody* body);  // no caller
@@ -393,8 +394,6 @@ public:
     static void             ReleaseRetiredShape(btCollisionShape* shape);
     static void             ForgetContactsOf(const btCollisionObject* body);
     static void             ClearPendingContacts();
-    static int              AddEntityStaticGeometry();
-    static int              AddFencedLots();
     static btRigidBody*     AddCollisionTriangle(const btVector3 corners[3], const btVector3& position, bool keyframed);
     static int              GetKeyframedBone(int modelType, int triangle);
     static void             ApplyHardKeyFrame(btRigidBody* body, const btVector3& position,
@@ -455,3 +454,5 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
 bool IsDegenerateTriangle(const btVector3& a, const btVector3& b, const btVector3& c, float tolerance);
 int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x2, float y2, float z2,
                                            float widthScale, float heightScale);
+// The height a fence segment of the fenced lots is scaled to.
+const float kFenceHeightScale = 15.0f;

@@ -5,7 +5,6 @@
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/DebugLines.h"
-#include "physics/GridPathFinder.h"
 #include "physics/Havok.h"
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
@@ -19,7 +18,6 @@
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
 #include "render/WorldSprites.h"
-#include "terrain/TerrainTables.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"
 #include "world/NavInputGathering.h"
@@ -69,11 +67,6 @@ constinit BuoyancyServices g_BuoyancyServices    = kGameBuoyancyServices;
 
 constexpr DebugLineServices kGameDebugLineServices = { &AddLineToList, &AddCrossToLineList };
 constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
-
-// The grid search runs on the terrain's own grid.
-static_assert(kGridCells == kTerrainSampleCount, "the grid search runs on the terrain's grid");
-constexpr GridWalkability kGameGridWalkability = { g_WalkableTable, g_WaterTable, g_RoadTable };
-constinit GridWalkability g_GridWalkability    = kGameGridWalkability;
 
 constexpr NavMeshServices kGameNavMeshServices = { &BuildNavInputGeometry };
 constinit NavMeshServices g_NavMeshServices    = kGameNavMeshServices;

@@ -9,6 +9,7 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "physics/Havok.h"
+#include "world/StaticGeometryGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"
@@ -57,6 +58,13 @@ TEST(NavInputGathering, LargestLotLimitsTheTerrain)
 
 namespace
 {
+    // The world's static collision, gathered as the game gathers it.
+    void AddWorldStaticGeometry()
+    {
+        StaticGeometryInput input;
+        GatherStaticGeometry(&input);
+        CHavok::AddStaticGeometry(input);
+    }
     const int kFoliageModel = 40;
     const int kEntityModel  = 50;
     const int kBuildingModel = 188;   // the model of building type 0
@@ -256,7 +264,7 @@ TEST_F(NavInputSourcesTest, ATurnedBuildingAgreesWithItsStaticCollision)
         g_BuildingMarkerCount = 0;
         AddBuildingMarker(0, 300.0f, 300.0f, degrees);
         AddBuildingMarker(8, 600.0f, 600.0f, 0.0f);   // a kind the navigation leaves out
-        CHavok::AddStaticGeometry();
+        AddWorldStaticGeometry();
         BuildNavInputGeometry(false);
         D3DXVECTOR3 navLow, navHigh, bodyLow, bodyHigh;
         EXPECT_EQ(InputTrianglesIn(270, 270, 330, 330, &navLow, &navHigh), 12) << degrees;
