@@ -220,9 +220,12 @@ extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
 
 // What the physics asks of the game above it, replaceable by tests: a
 // removed ragdoll's owner loses its decals (ClearEntityDecals of
-// render/DecalPool.h, keyed by the entity slot), and a skidding wheel lays
+// render/DecalPool.h, keyed by the entity slot), a skidding wheel lays
 // the next point of its tyre track (AddTireTrackPoint of render/WorldSprites.h:
-// the new point, or null). The program fills the table (kGameHavokServices); a
+// the new point, or null), and the foliage's bodies follow the foliage before
+// each step and leave the world before a reset and at shutdown
+// (SyncFoliagePhysicsBodies and RemoveFoliagePhysicsBodies of
+// terrain/GPUFoliage.h). The program fills the table (kGameHavokServices); a
 // test that wants other answers assigns a table of its own to
 // g_HavokServices and puts kGameHavokServices back when it ends.
 struct HavokServices
@@ -230,6 +233,8 @@ struct HavokServices
     void (*m_pfnClearEntityDecals)(int entitySlot);
     TireTrackPoint* (*m_pfnAddTireTrackPoint)(TireTrackPoint* previous, float x, float y, float z, uint8_t width,
                                               float intensity);
+    void (*m_pfnSyncFoliageBodies)();
+    void (*m_pfnRemoveFoliageBodies)();
 };
 
 extern HavokServices       g_HavokServices;

@@ -18,6 +18,7 @@
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
 #include "render/WorldSprites.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"
 #include "world/NavInputGathering.h"
@@ -59,7 +60,8 @@ namespace
 constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
 constinit ContactServices g_ContactServices    = kGameContactServices;
 
-constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint };
+constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint, &SyncFoliagePhysicsBodies,
+                                               &RemoveFoliagePhysicsBodies };
 constinit HavokServices g_HavokServices    = kGameHavokServices;
 
 constexpr BuoyancyServices kGameBuoyancyServices = { &IsPointUnderWater };

@@ -1,4 +1,4 @@
-// tests/world/NavInputGatheringTest.cpp
+// tests/physics/NavInputGatheringTest.cpp
 //
 // The navigation input: the terrain's share and its largest-lot limit, and
 // the foliage markers, building entities, GPU buildings and park fences as the
