@@ -6,7 +6,6 @@
 // settings and tile size, in the same run; their ratio; and point-to-point
 // path queries per second on the built mesh.
 #include "physics/NavInputGeometry.h"
-#include "physics/NavInputGathering.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshBuilder.h"
 #include "physics/TileNavMesh.h"

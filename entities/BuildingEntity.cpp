@@ -9,7 +9,7 @@
 #include "entities/EntityWorldServices.h"
 #include "entities/VehicleDefinition.h"
 #include "models/D3DSkinnedMesh.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
 #include "world/SavedWorldState.h"

@@ -14,7 +14,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
@@ -514,8 +514,8 @@ namespace
             CreateRigidBody(e);
             return;
         }
-        e.m_matOrientation = CHavok::GetEntityBodyRotationMatrix(&e);
-        e.m_vPosition = CHavok::GetEntityBodyPosition(&e);
+        e.m_matOrientation = CHavok::GetEntityBodyRotationMatrix(e.m_pRigidBody);
+        e.m_vPosition = CHavok::GetEntityBodyPosition(e.m_pRigidBody);
     }
 
     void SyncVehicle(CBaseEntity& e)

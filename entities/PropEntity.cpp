@@ -55,7 +55,7 @@ void CPropEntity::Update(int32_t /*a*/, int32_t /*b*/)
         UpdateLid();
     if (m_pRigidBody != nullptr)
     {
-        m_vPosition = CHavok::GetEntityBodyPosition(this);
+        m_vPosition = CHavok::GetEntityBodyPosition(m_pRigidBody);
         return;
     }
     const double now = GetTimerTime();

@@ -28,7 +28,7 @@
 #include "entities/Interactions.h"
 #include "entities/PlayerView.h"
 #include "entities/SoldierServices.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "physics/Havok.h"
 #include "render/Camera.h"
 #include "render/ViewState.h"

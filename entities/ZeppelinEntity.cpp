@@ -10,7 +10,7 @@
 #include "entities/WatercraftCamera.h"
 #include "entities/WatercraftCombat.h"
 #include "entities/WatercraftHud.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/ControlModes.h"
 

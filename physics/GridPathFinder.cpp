@@ -1,4 +1,5 @@
 // physics/GridPathFinder.cpp
+#include "engine/Console.h"
 #include "physics/GridPathFinder.h"
 
 #include <algorithm>
@@ -21,10 +22,10 @@ namespace
     const uint8_t* SelectTable(int kind)
     {
         if (kind == kGridPathKindWater)
-            return g_WaterTable;
+            return g_GridWalkability.m_pWater;
         if (kind == kGridPathKindRoad)
-            return g_RoadTable;
-        return g_WalkableTable;
+            return g_GridWalkability.m_pRoad;
+        return g_GridWalkability.m_pWalkable;
     }
 
     bool InGrid(int x, int y)
@@ -196,8 +197,14 @@ int FindGridPath(int startX, int startY, int targetX, int targetY, int kind)
     if (!InGrid(startX, startY) || !EnsureTables())
         return kGridPathNone;
 
+    const uint8_t* walkability = SelectTable(kind);
+    if (walkability == nullptr)
+    {
+        g_Console.Printf("FindGridPath::[ERROR: No walkability table for path kind %d]", kind);
+        return kGridPathNone;
+    }
     GridSearchTables& t = *g_pGridSearchTables;
-    std::memcpy(t.m_Walkability, SelectTable(kind), sizeof(t.m_Walkability));
+    std::memcpy(t.m_Walkability, walkability, sizeof(t.m_Walkability));
     if (Blocked(t, targetX, targetY))
         return kGridPathNone;
 

@@ -14,8 +14,6 @@
 // instead of clearing the tables between searches. Main thread only.
 #pragma once
 
-#include "terrain/TerrainTables.h"
-
 #include <cstdint>
 
 const int kGridSize          = 2049;                   // cells per side
@@ -35,13 +33,25 @@ const int kGridPathFound    = 1;
 const int kGridPathNone     = 2;
 const int kGridPathSameCell = 100;   // the (clamped) target is the start; nothing searched
 
-// Path kinds and the walkability table of the terrain each selects (indexed
-// [x * kGridSize + y], filled by the world loader): kind 1 the water table,
+// Path kinds and the walkability table each selects: kind 1 the water table,
 // kind 3 the road table, every other kind the walkable table.
 const int kGridPathKindWater = 1;
 const int kGridPathKindRoad  = 3;
 
-static_assert(kGridCells == kTerrainSampleCount, "the search runs on the terrain's grid");
+// The walkability tables a search reads: kGridCells bytes each, indexed
+// [x * kGridSize + y], kGridCellBlocked where a unit cannot go. They are the
+// terrain's tables, filled by the world loader; the program points here at
+// them (kGameGridWalkability), and a test points at tables of its own and
+// puts the game's back when it ends. A kind whose table is missing finds no
+// path.
+struct GridWalkability
+{
+    const uint8_t* m_pWalkable;
+    const uint8_t* m_pWater;
+    const uint8_t* m_pRoad;
+};
+extern GridWalkability       g_GridWalkability;
+extern const GridWalkability kGameGridWalkability;
 
 struct GridPathNode
 {

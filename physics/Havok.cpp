@@ -11,7 +11,6 @@
 #include "engine/GameEngine.h"
 #include "physics/LayerFilterCallback.h"
 #include "physics/PhysicsWorld.h"
-#include "terrain/GPUFoliage.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -177,7 +176,8 @@ void CHavok::ResetWorld()
 {
     g_Console.Printf("CHavok::Resetting physics world!");
     CGameEngine::ShowLoadingScreen("Setup physics", &g_Engine, nullptr);
-    RemoveFoliagePhysicsBodies();
+    if (g_HavokServices.m_pfnRemoveFoliageBodies)
+        g_HavokServices.m_pfnRemoveFoliageBodies();
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
         RemoveRagdoll(slot);
     if (!m_pWorld)
@@ -233,7 +233,8 @@ void CHavok::StepWorld()
 {
     if (!m_pWorld)
         return;
-    SyncFoliagePhysicsBodies();
+    if (g_HavokServices.m_pfnSyncFoliageBodies)
+        g_HavokServices.m_pfnSyncFoliageBodies();
     UpdateKeyframedBodies();
     double dt = TakeFrameTime(GetTimerTime());
     if (dt <= 0.0)
@@ -347,7 +348,8 @@ void CHavok::Shutdown()
     g_Console.Printf("Shutting down Havok Physics...");
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
         RemoveRagdoll(slot);
-    RemoveFoliagePhysicsBodies();
+    if (g_HavokServices.m_pfnRemoveFoliageBodies)
+        g_HavokServices.m_pfnRemoveFoliageBodies();
     g_Console.Printf("SetSize 0 (%d)", 0);
     g_Console.Printf("<PHYSICS-ONLY>: cleanup physics");
     // The bodies go before the shapes they share.

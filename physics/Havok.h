@@ -56,6 +56,7 @@ class CPhysicsContactListener;
 class CGameEngine;
 class CVehicleInstance;
 struct CharacterMoveState;
+struct StaticGeometryInput;
 struct TireTrackPoint;
 struct VehicleDefinition;
 
@@ -219,9 +220,12 @@ extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
 
 // What the physics asks of the game above it, replaceable by tests: a
 // removed ragdoll's owner loses its decals (ClearEntityDecals of
-// render/DecalPool.h, keyed by the entity slot), and a skidding wheel lays
+// render/DecalPool.h, keyed by the entity slot), a skidding wheel lays
 // the next point of its tyre track (AddTireTrackPoint of render/WorldSprites.h:
-// the new point, or null). The program fills the table (kGameHavokServices); a
+// the new point, or null), and the foliage's bodies follow the foliage before
+// each step and leave the world before a reset and at shutdown
+// (SyncFoliagePhysicsBodies and RemoveFoliagePhysicsBodies of
+// terrain/GPUFoliage.h). The program fills the table (kGameHavokServices); a
 // test that wants other answers assigns a table of its own to
 // g_HavokServices and puts kGameHavokServices back when it ends.
 struct HavokServices
@@ -229,6 +233,8 @@ struct HavokServices
     void (*m_pfnClearEntityDecals)(int entitySlot);
     TireTrackPoint* (*m_pfnAddTireTrackPoint)(TireTrackPoint* previous, float x, float y, float z, uint8_t width,
                                               float intensity);
+    void (*m_pfnSyncFoliageBodies)();
+    void (*m_pfnRemoveFoliageBodies)();
 };
 
 extern HavokServices       g_HavokServices;
@@ -274,7 +280,7 @@ public:
     // Shapes and static collision.
     static btConvexShape* CreateModelConvexShape(int modelType, float convexRadius, int bone,
                                                  float scaleX, float scaleY, float scaleZ);   // bone -1: all vertices
-    static void AddStaticGeometry();
+    static void AddStaticGeometry(const StaticGeometryInput& input);   // the world's, as the game gathered it
     // The model triangle (its index in the model's collision group, or in the
     // fence model's vertex triples) that a static collision body's triangle
     // came from: the triangle index a contact or ray hit reports. -1 for a
@@ -303,8 +309,8 @@ public:
                                         btRigidBody* body, bool atPoint);
     static void        ApplyBodyAngularImpulse(btRigidBody* body, float x, float y, float z);
     static D3DXVECTOR3 GetBodyPosition(btRigidBody* body);
-    static D3DXVECTOR3 GetEntityBodyPosition(CBaseEntity* entity);
-    static D3DXMATRIX  GetEntityBodyRotationMatrix(CBaseEntity* entity);
+    static D3DXVECTOR3 GetEntityBodyPosition(btRigidBody* entityBody);         // of an entity's rigid body
+    static D3DXMATRIX  GetEntityBodyRotationMatrix(btRigidBody* entityBody);
     static D3DXMATRIX  GetBoneMatrix(btRigidBody* body);           // identity without world or body
     static D3DXVECTOR3 GetBodyLinearVelocity(btRigidBody* body);   // no caller
     static D3DXVECTOR3 GetBodyAngularVelocity(btRigidBody* body);  // no caller
@@ -393,8 +399,6 @@ public:
     static void             ReleaseRetiredShape(btCollisionShape* shape);
     static void             ForgetContactsOf(const btCollisionObject* body);
     static void             ClearPendingContacts();
-    static int              AddEntityStaticGeometry();
-    static int              AddFencedLots();
     static btRigidBody*     AddCollisionTriangle(const btVector3 corners[3], const btVector3& position, bool keyframed);
     static int              GetKeyframedBone(int modelType, int triangle);
     static void             ApplyHardKeyFrame(btRigidBody* body, const btVector3& position,
@@ -455,3 +459,5 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
 bool IsDegenerateTriangle(const btVector3& a, const btVector3& b, const btVector3& c, float tolerance);
 int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x2, float y2, float z2,
                                            float widthScale, float heightScale);
+// The height a fence segment of the fenced lots is scaled to.
+const float kFenceHeightScale = 15.0f;

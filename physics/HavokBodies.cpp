@@ -7,9 +7,8 @@
 #include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
+#include "physics/PhysicsBodyOwner.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/PhysicsWorld.h"
 #include "physics/PropBuoyancyAction.h"
@@ -214,8 +213,7 @@ void CHavok::RetireShape(btCollisionShape* shape)
 }
 
 // Tells the holder of a body that the world drops it: its own drop hook, or
-// else the entity of its contact listener, whose rigid-body pointer is
-// cleared.
+// else the owner of its contact listener, which forgets the body.
 void CHavok::DropFromOwner(btRigidBody* body)
 {
     PhysicsBodyInfo* info = GetBodyInfo(body);
@@ -227,13 +225,9 @@ void CHavok::DropFromOwner(btRigidBody* body)
         return;
     }
     int slot = info->m_pListener ? info->m_pListener->m_nEntityIndex : -1;
-    if (slot < 0 || slot >= kMaxEntities || !g_pEntities[slot])
+    if (slot < 0 || slot >= kPhysicsOwnerSlots || !g_PhysicsOwnerServices.m_pfnForgetBody)
         return;
-    CBaseEntity* entity = g_pEntities[slot];
-    if (entity->m_pRigidBody == body)
-        entity->m_pRigidBody = nullptr;
-    std::vector<btRigidBody*>& parts = entity->m_PartBodies;
-    parts.erase(std::remove(parts.begin(), parts.end(), body), parts.end());
+    g_PhysicsOwnerServices.m_pfnForgetBody(slot, body);
 }
 
 // Empties the world: constraints and actions leave it (the owned actions are
@@ -433,14 +427,14 @@ D3DXVECTOR3 CHavok::GetBodyPosition(btRigidBody* body)
     return D3DXVECTOR3(p.x(), p.y(), p.z());
 }
 
-D3DXVECTOR3 CHavok::GetEntityBodyPosition(CBaseEntity* entity)
+D3DXVECTOR3 CHavok::GetEntityBodyPosition(btRigidBody* entityBody)
 {
-    return GetBodyPosition(entity ? entity->m_pRigidBody : nullptr);
+    return GetBodyPosition(entityBody);
 }
 
-D3DXMATRIX CHavok::GetEntityBodyRotationMatrix(CBaseEntity* entity)
+D3DXMATRIX CHavok::GetEntityBodyRotationMatrix(btRigidBody* entityBody)
 {
-    D3DXMATRIX m = GetBoneMatrix(entity ? entity->m_pRigidBody : nullptr);
+    D3DXMATRIX m = GetBoneMatrix(entityBody);
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
     return m;
 }

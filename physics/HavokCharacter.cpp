@@ -7,10 +7,9 @@
 #include "physics/Havok.h"
 
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
+#include "physics/PhysicsBodyOwner.h"
 #include "physics/PhysicsContactListener.h"
 #include "platform/d3d9/D3DXMath.h"
 
@@ -51,9 +50,8 @@ namespace
     {
         CCharacterBody* character = static_cast<CCharacterBody*>(owner);
         const int slot = character->m_EntitySlot;
-        if (slot >= 0 && slot < kMaxEntities && g_pEntities[slot] != nullptr &&
-            g_pEntities[slot]->m_pCharacterBody == character)
-            g_pEntities[slot]->m_pCharacterBody = nullptr;
+        if (slot >= 0 && slot < kPhysicsOwnerSlots && g_PhysicsOwnerServices.m_pfnForgetCharacter != nullptr)
+            g_PhysicsOwnerServices.m_pfnForgetCharacter(slot, character);
     }
 
     void ReplaceShape(btRigidBody* body, btCollisionShape* shape)
@@ -73,8 +71,8 @@ namespace
 
 void CHavok::CreateCharacterBody(CCharacterBody** body, int entitySlot, float x, float y, float z)
 {
-    if (body == nullptr || m_pWorld == nullptr || entitySlot < 0 || entitySlot >= kMaxEntities ||
-        g_pEntities[entitySlot] == nullptr)
+    PhysicsBodyOwner owner;
+    if (body == nullptr || m_pWorld == nullptr || !GetPhysicsBodyOwner(entitySlot, &owner))
         return;
     BuildSharedCharacterShapes();
     btConvexShape* shape = m_pStandingShape != nullptr ? m_pStandingShape : m_pCrouchingShape;
@@ -102,7 +100,7 @@ void CHavok::CreateCharacterBody(CCharacterBody** body, int entitySlot, float x,
     *body = character;
 
     CPhysicsContactListener* listener = new CPhysicsContactListener(rigidBody);
-    listener->m_nEntityType = g_pEntities[entitySlot]->m_Type;
+    listener->m_nEntityType = owner.m_Type;
     listener->m_nEntityIndex = entitySlot;
 }
 

@@ -15,10 +15,9 @@
 #include "physics/Havok.h"
 
 #include "engine/ConsoleVariables.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
+#include "physics/PhysicsBodyOwner.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -79,10 +78,7 @@ namespace
         return slot >= 0 && slot < kMaxRagdolls;
     }
 
-    CBaseEntity* EntityAt(int entitySlot)
-    {
-        return entitySlot >= 0 && entitySlot < kMaxEntities ? g_pEntities[entitySlot] : nullptr;
-    }
+    static_assert(kRagdollBones == kPhysicsOwnerBones, "a ragdoll starts from its owner's whole pose");
 
     btVector3 ToBullet(const D3DXVECTOR3& v)
     {
@@ -252,8 +248,9 @@ int CHavok::SpawnRagdoll(int entitySlot, float directionX, float directionY, flo
     const int slot = std::clamp(m_nNextRagdollSlot, 0, kMaxRagdolls - 1);
     m_nNextRagdollSlot = slot;
     RemoveRagdoll(slot);
-    CBaseEntity* entity = EntityAt(entitySlot);
-    const D3DXVECTOR3 position = entity != nullptr ? entity->m_vPosition : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    PhysicsBodyOwner owner;
+    const D3DXVECTOR3 position =
+        GetPhysicsBodyOwner(entitySlot, &owner) ? owner.m_Position : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     CreateRagdoll(directionX, directionY, directionZ, hitBone, kRagdollMassScale, entitySlot, angularFactor,
                   linearFactor, noJoints, position);
     m_RagdollSlots[slot].m_Owner = entitySlot;
@@ -266,14 +263,15 @@ void CHavok::CreateRagdoll(float directionX, float directionY, float directionZ,
                            int entitySlot, float angularFactor, float linearFactor, bool noJoints,
                            const D3DXVECTOR3& position)
 {
-    CBaseEntity* entity = EntityAt(entitySlot);
-    if (m_pWorld == nullptr || entity == nullptr || !IsSlot(m_nNextRagdollSlot))
+    PhysicsBodyOwner owner;
+    if (m_pWorld == nullptr || !GetPhysicsBodyOwner(entitySlot, &owner) || !IsSlot(m_nNextRagdollSlot))
         return;
+    const D3DXMATRIX* bones = owner.m_pBoneMatrices;
     RagdollSlot& slot = m_RagdollSlots[m_nNextRagdollSlot];
     std::fill(std::begin(slot.m_pBodies), std::end(slot.m_pBodies), nullptr);
     std::fill(std::begin(slot.m_pConstraints), std::end(slot.m_pConstraints), nullptr);
     // All 36 bones: drawing from the snapshot must not collapse bones 26 to 35.
-    std::copy(std::begin(entity->m_BoneMatrices), std::end(entity->m_BoneMatrices), slot.m_BoneMatrices);
+    std::copy(bones, bones + kRagdollBones, slot.m_BoneMatrices);
 
     const btVector3 direction(directionX, directionY, directionZ);
     const btVector3 linear = direction * (gv_ragdoll_impulse_scale * linearFactor);
@@ -282,8 +280,7 @@ void CHavok::CreateRagdoll(float directionX, float directionY, float directionZ,
     {
         const int bone = kRagdollPartBones[part];
         const float mass = gv_ragdoll_mass * massScale * (part < kRagdollHeavyParts ? kRagdollHeavyFactor : 1.0f);
-        slot.m_pBodies[bone] = CreatePartBody(&slot, part, mass, linear, angular, position,
-                                              entity->m_BoneMatrices[bone]);
+        slot.m_pBodies[bone] = CreatePartBody(&slot, part, mass, linear, angular, position, bones[bone]);
     }
     if (noJoints)
         return;
@@ -293,11 +290,11 @@ void CHavok::CreateRagdoll(float directionX, float directionY, float directionZ,
     {
         const RagdollConstraintRow& c = kRagdollConstraintTable[row];
         const D3DXVECTOR3 bind = c.m_Joint < static_cast<int>(joints.size()) ? joints[c.m_Joint] : D3DXVECTOR3(0, 0, 0);
-        const D3DXVECTOR3 pivot = position + TransformPoint(bind, entity->m_BoneMatrices[c.m_Joint]) * kRagdollScale;
+        const D3DXVECTOR3 pivot = position + TransformPoint(bind, bones[c.m_Joint]) * kRagdollScale;
         slot.m_pConstraints[row] = CreateRagdollConstraint(slot.m_pBodies[c.m_ChildBone],
                                                            slot.m_pBodies[c.m_ParentBone], pivot, c.m_TwistFactor,
                                                            c.m_PlaneFactor, c.m_ConeFactor,
-                                                           entity->m_BoneMatrices[c.m_Joint]);
+                                                           bones[c.m_Joint]);
     }
     if (hitBone >= 0 && hitBone <= kHitImpulseMaxBone)
     {
@@ -379,11 +376,11 @@ void CHavok::RemoveRagdoll(int slotIndex)
     }
     // Only the entity that still holds this ragdoll lets go of it: the slot
     // may meanwhile belong to a respawned entity with a ragdoll of its own.
-    CBaseEntity* owner = EntityAt(slot.m_Owner);
-    if (owner != nullptr && owner->m_Ragdoll == slotIndex)
+    PhysicsBodyOwner owner;
+    if (GetPhysicsBodyOwner(slot.m_Owner, &owner) && owner.m_Ragdoll == slotIndex)
     {
         g_HavokServices.m_pfnClearEntityDecals(slot.m_Owner);
-        owner->m_Ragdoll = -1;
+        g_PhysicsOwnerServices.m_pfnReleaseRagdoll(slot.m_Owner, slotIndex);
     }
     slot.m_Owner = -1;
 }
@@ -396,12 +393,12 @@ void CHavok::RemoveAllRagdolls()
 
 void CHavok::GetRagdollBoneMatrices(D3DXMATRIX* matrices, int slotIndex, int entitySlot)
 {
-    CBaseEntity* entity = EntityAt(entitySlot);
-    if (matrices == nullptr || entity == nullptr)
+    PhysicsBodyOwner owner;
+    if (matrices == nullptr || !GetPhysicsBodyOwner(entitySlot, &owner))
         return;
-    if (entity->m_bGPUAnimated)
+    if (owner.m_pStoredPose != nullptr)
     {
-        std::copy(std::begin(entity->m_BoneMatricesB), std::end(entity->m_BoneMatricesB), matrices);
+        std::copy(owner.m_pStoredPose, owner.m_pStoredPose + kRagdollBones, matrices);
         return;
     }
     if (!IsSlot(slotIndex))
@@ -416,12 +413,12 @@ void CHavok::GetRagdollBoneMatrices(D3DXMATRIX* matrices, int slotIndex, int ent
 
 void CHavok::GetRagdollBoneMatricesForEntity(D3DXMATRIX* matrices, int slotIndex, int entitySlot)
 {
-    CBaseEntity* entity = EntityAt(entitySlot);
-    if (matrices == nullptr || entity == nullptr)
+    PhysicsBodyOwner owner;
+    if (matrices == nullptr || !GetPhysicsBodyOwner(entitySlot, &owner))
         return;
-    if (entity->m_bGPUAnimated)
+    if (owner.m_pStoredPose != nullptr)
     {
-        std::copy(std::begin(entity->m_BoneMatricesB), std::end(entity->m_BoneMatricesB), matrices);
+        std::copy(owner.m_pStoredPose, owner.m_pStoredPose + kRagdollBones, matrices);
         return;
     }
     if (!IsSlot(slotIndex))

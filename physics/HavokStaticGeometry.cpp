@@ -16,14 +16,12 @@
 #include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
-#include "city/CityLots.h"
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
+#include "physics/PhysicsBodyOwner.h"
+#include "physics/StaticGeometryInput.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "terrain/GPUBuildings.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
@@ -34,14 +32,10 @@
 #include <vector>
 
 static const int   kFenceModelType       = 254;
-static const int   kNoStaticGeometryType = 18;
 static const int   kKeyframedJointKind   = 21;
 static const float kEntityModelScale     = 0.225f;
 static const float kHumanModelScale      = 0.405f;
-static const float kFenceGateHalfWidth   = 15.0f;
-static const float kFenceHeightScale     = 15.0f;
 static const float kFenceMinLength       = 1e-3f;
-static const float kGroundLevel          = 1523.5f;
 static const float kPi                   = 3.14159265358979f;
 
 // The fixed collision triangles of one model at one place: a triangle-mesh
@@ -130,6 +124,13 @@ bool IsDegenerateTriangle(const btVector3& a, const btVector3& b, const btVector
     return twiceArea <= tolerance * btSqrt(longest2);
 }
 
+static const char* TypeName(int modelType)
+{
+    const char* name = g_PhysicsOwnerServices.m_pfnGetTypeName ? g_PhysicsOwnerServices.m_pfnGetTypeName(modelType)
+                                                                 : nullptr;
+    return name ? name : "";
+}
+
 // ---------------------------------------------------------------------------
 // Convex hulls.
 
@@ -171,7 +172,7 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
     shape->recalcLocalAabb();
     WriteLogLine("Havok::CreateModelConvexShape::(%d - %s) (%d source vertices -> %d optimized vertices) "
                           "(%f radius) (only bone %d)",
-                          modelType, GetTextNameFromEntityEnum(modelType), points.size(), corners.size(),
+                          modelType, TypeName(modelType), points.size(), corners.size(),
                           convexRadius, bone);
     return shape;
 }
@@ -179,7 +180,7 @@ btConvexShape* CHavok::CreateModelConvexShape(int modelType, float convexRadius,
 // ---------------------------------------------------------------------------
 // Static collision.
 
-void CHavok::AddStaticGeometry()
+void CHavok::AddStaticGeometry(const StaticGeometryInput& input)
 {
     g_Console.Printf("CHavok::Adding all static geometry to the physics world!");
     m_nStaticTriangles = 0;
@@ -189,84 +190,31 @@ void CHavok::AddStaticGeometry()
         g_Console.Printf("CHavok::[ERROR: No physics world for the static geometry]");
         return;
     }
-    int entityTriangles = AddEntityStaticGeometry();
+    int entityTriangles = 0;
+    for (const StaticModelPlacement& placed : input.m_Entities)
+        entityTriangles += AddWorldCollisionTriShape(placed.m_EntitySlot, placed.m_ModelType, placed.m_Position.x,
+                                                     placed.m_Position.y, placed.m_Position.z, placed.m_Scale,
+                                                     placed.m_Scale, placed.m_Scale, true, placed.m_Rotation);
     g_Console.Printf("Found %d entity physics triangles!", entityTriangles);
     int buildingTriangles = 0;
-    for (int i = 0; i < GetBuildingCount(); ++i)
-    {
-        const BuildingMarker* marker = GetBuilding(i);
-        if (!marker || marker->type < 0 || marker->type >= kBuildingTypes || kBuildingTypeModels[marker->type] == 0)
-            continue;
-        D3DXMATRIX rotation;
-        D3DXMatrixRotationY(&rotation, -marker->angleDegrees * kPi / 180.0f);
-        buildingTriangles += AddWorldCollisionTriShape(-1, kBuildingTypeModels[marker->type], marker->x, marker->y,
-                                                       marker->z, kEntityModelScale, kEntityModelScale,
-                                                       kEntityModelScale, false, rotation);
-    }
+    for (const StaticModelPlacement& placed : input.m_Buildings)
+        buildingTriangles += AddWorldCollisionTriShape(placed.m_EntitySlot, placed.m_ModelType, placed.m_Position.x,
+                                                       placed.m_Position.y, placed.m_Position.z, placed.m_Scale,
+                                                       placed.m_Scale, placed.m_Scale, false, placed.m_Rotation);
     g_Console.Printf("Found %d procedural building physics triangles!", buildingTriangles);
     if (GetTypeMesh(kFenceModelType))
-        g_Console.Printf("Found %d procedural fence physics triangles!", AddFencedLots() / 3);
+    {
+        int fenceVertices = 0;
+        for (const StaticFenceSegment& fence : input.m_Fences)
+            fenceVertices += AddFenceCollisionSegmentToPhysicsWorld(fence.m_Start.x, fence.m_Start.y, fence.m_Start.z,
+                                                                    fence.m_End.x, fence.m_End.y, fence.m_End.z,
+                                                                    1.0f, kFenceHeightScale);
+        g_Console.Printf("Found %d procedural fence physics triangles!", fenceVertices / 3);
+    }
     g_Console.Printf("COMPLETED ADDDING STATIC PHYSICS GEOMETRY TO WORLD!");
     g_Console.Printf("     %d static physics triangles!", m_nStaticTriangles);
     g_Console.Printf("     %d keyframed physics triangles!", static_cast<int>(m_KeyframedBodies.size()));
     g_Console.Printf("     %d terrain physics triangles!", 8388608);
-}
-
-// Buildings and environment objects of the entity table.
-int CHavok::AddEntityStaticGeometry()
-{
-    int triangles = 0;
-    for (int slot = 0; slot < kMaxEntities; ++slot)
-    {
-        CBaseEntity* entity = g_pEntities[slot];
-        if (!entity || entity->GetPhysicsType() != kPhysicsBuilding || entity->m_Type == kNoStaticGeometryType)
-            continue;
-        float scale = GetEntityPhysicsTypeFromModel(entity->m_Type, slot) == kPhysicsHuman ? kHumanModelScale
-                                                                                           : kEntityModelScale;
-        triangles += AddWorldCollisionTriShape(slot, entity->m_Type, entity->m_vPosition.x, entity->m_vPosition.y,
-                                               entity->m_vPosition.z, scale, scale, scale, true,
-                                               entity->m_matOrientation);
-    }
-    return triangles;
-}
-
-// The fence along every park lot, with a gate in the middle of its closing
-// edge, and the closed fence around the largest lot; each lot once.
-int CHavok::AddFencedLots()
-{
-    int vertices = 0;
-    for (size_t index = 0; index < g_CityLots.size(); ++index)
-    {
-        const CityLot& lot = g_CityLots[index];
-        bool park = lot.kind == kCityLotKindPark;
-        if ((!park && static_cast<int>(index) != LargestLotIndex) || lot.points.size() < 2)
-            continue;
-        for (size_t i = 0; i + 1 < lot.points.size(); ++i)
-            vertices += AddFenceCollisionSegmentToPhysicsWorld(lot.points[i].x, kGroundLevel, lot.points[i].z,
-                                                               lot.points[i + 1].x, kGroundLevel,
-                                                               lot.points[i + 1].z, 1.0f, kFenceHeightScale);
-        D3DXVECTOR3 first(lot.points.front().x, kGroundLevel, lot.points.front().z);
-        D3DXVECTOR3 last(lot.points.back().x, kGroundLevel, lot.points.back().z);
-        if (!park)
-        {
-            vertices += AddFenceCollisionSegmentToPhysicsWorld(first.x, first.y, first.z, last.x, last.y, last.z,
-                                                               1.0f, kFenceHeightScale);
-            continue;
-        }
-        D3DXVECTOR3 middle = (first + last) * 0.5f;
-        D3DXVECTOR3 towardsFirst = first - last;
-        float length = D3DXVec3Length(&towardsFirst);
-        if (length < kFenceMinLength)
-            continue;
-        towardsFirst /= length;
-        D3DXVECTOR3 gateFirst = middle + towardsFirst * kFenceGateHalfWidth;
-        D3DXVECTOR3 gateLast = middle - towardsFirst * kFenceGateHalfWidth;
-        vertices += AddFenceCollisionSegmentToPhysicsWorld(first.x, first.y, first.z, gateFirst.x, gateFirst.y,
-                                                           gateFirst.z, 1.0f, kFenceHeightScale);
-        vertices += AddFenceCollisionSegmentToPhysicsWorld(last.x, last.y, last.z, gateLast.x, gateLast.y,
-                                                           gateLast.z, 1.0f, kFenceHeightScale);
-    }
-    return vertices;
 }
 
 // One body for the gathered fixed triangles, at the position; null for none.
@@ -329,7 +277,8 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
     if (!CHavok::m_pWorld)
         return 0;
     const MS3DXGroup& group = model.m_Groups[0];
-    const CBaseEntity* owner = entitySlot >= 0 && entitySlot < kMaxEntities ? g_pEntities[entitySlot] : nullptr;
+    PhysicsBodyOwner owner;
+    const bool owned = GetPhysicsBodyOwner(entitySlot, &owner);
     int degenerate = 0;
     int fixedTriangles = 0;
     int keyframedBodies = 0;
@@ -367,9 +316,9 @@ int AddWorldCollisionTriShape(int entitySlot, int modelType, float x, float y, f
         if (!body)
             continue;
         ++keyframedBodies;
-        if (owner)
+        if (owned)
             CHavok::m_KeyframedBodies.push_back({ static_cast<int16_t>(entitySlot), static_cast<int32_t>(t), body,
-                                                  owner->m_UniqueID });
+                                                  owner.m_UniqueID });
     }
     if (fixedTriangles > 0 && AddStaticTriangles(&fixed, btVector3(x, y, z)) == nullptr)
         fixedTriangles = 0;
@@ -438,21 +387,19 @@ void CHavok::UpdateKeyframedBodies()
     float invDt = static_cast<float>(1000.0 / elapsedMs);
     for (const KeyframedBodyEntry& entry : m_KeyframedBodies)
     {
-        if (entry.m_EntitySlot < 0 || entry.m_EntitySlot >= kMaxEntities || !entry.m_pBody)
+        PhysicsBodyOwner owner;
+        if (!entry.m_pBody || !GetPhysicsBodyOwner(entry.m_EntitySlot, &owner))
             continue;
-        CBaseEntity* entity = g_pEntities[entry.m_EntitySlot];
         // A slot emptied and filled again holds another entity than the triangle's.
-        if (!entity || entity->m_UniqueID != entry.m_EntityUniqueID)
+        if (owner.m_UniqueID != entry.m_EntityUniqueID)
             continue;
-        int bone = GetKeyframedBone(entity->m_Type, entry.m_TriangleIndex);
+        int bone = GetKeyframedBone(owner.m_Type, entry.m_TriangleIndex);
         if (bone < 0)
             continue;
-        float scale = GetEntityPhysicsTypeFromModel(entity->m_Type, entry.m_EntitySlot) == kPhysicsHuman
-                          ? kHumanModelScale
-                          : kEntityModelScale;
-        const D3DXMATRIX& m = entity->m_BoneMatrices[bone];
-        btVector3 target(entity->m_vPosition.x + scale * m.m[3][0], entity->m_vPosition.y + scale * m.m[3][1],
-                         entity->m_vPosition.z + scale * m.m[3][2]);
+        float scale = owner.m_Human ? kHumanModelScale : kEntityModelScale;
+        const D3DXMATRIX& m = owner.m_pBoneMatrices[bone];
+        btVector3 target(owner.m_Position.x + scale * m.m[3][0], owner.m_Position.y + scale * m.m[3][1],
+                         owner.m_Position.z + scale * m.m[3][2]);
         D3DXQUATERNION q;
         D3DXQuaternionRotationMatrix(&q, &m);
         btQuaternion rotation(q.x, q.y, q.z, q.w);
@@ -472,7 +419,7 @@ int CHavok::GetKeyframedBone(int modelType, int triangle)
     if (vertex >= mesh->m_SourceVertices.size())
         return -1;
     float value = mesh->m_SourceVertices[vertex].boneIndices[0];
-    if (!(value >= 0.0f && value < static_cast<float>(kMaxBones)))
+    if (!(value >= 0.0f && value < static_cast<float>(kPhysicsOwnerBones)))
         return -1;
     return static_cast<int>(value);
 }

@@ -6,11 +6,11 @@
 #include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
 #include "models/D3DSkinnedMesh.h"
+#include "physics/PhysicsBodyOwner.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/VehicleInstance.h"
 #include "physics/VehicleReadBack.h"
@@ -47,8 +47,8 @@ namespace
     {
         CVehicleInstance* vehicle = static_cast<CVehicleInstance*>(owner);
         const int slot = vehicle->m_EntitySlot;
-        if (slot >= 0 && slot < kMaxEntities && g_pEntities[slot] && g_pEntities[slot]->m_pVehicle == vehicle)
-            g_pEntities[slot]->m_pVehicle = nullptr;
+        if (slot >= 0 && slot < kPhysicsOwnerSlots && g_PhysicsOwnerServices.m_pfnForgetVehicle != nullptr)
+            g_PhysicsOwnerServices.m_pfnForgetVehicle(slot, vehicle);
     }
 
     bool HasChassis(const CVehicleInstance* vehicle)
@@ -96,7 +96,8 @@ namespace
 
 CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x, float y, float z)
 {
-    if (entitySlot < 0 || entitySlot >= kMaxEntities || g_pEntities[entitySlot] == nullptr)
+    PhysicsBodyOwner owner;
+    if (!GetPhysicsBodyOwner(entitySlot, &owner))
         return nullptr;
     if (std::find(std::begin(kNoVehicleTypes), std::end(kNoVehicleTypes), entityType) != std::end(kNoVehicleTypes))
         return nullptr;
@@ -175,12 +176,12 @@ CVehicleInstance* CHavok::BuildVehicleOnChassis(const VehicleDefinition& definit
     AttachBodyAction(chassis, vehicle);
     SetBodyDropCallback(chassis, &DropVehicle, vehicle);
 
-    CBaseEntity* entity = entitySlot >= 0 && entitySlot < kMaxEntities ? g_pEntities[entitySlot] : nullptr;
-    if (entitySlot >= 0 && entitySlot < kMaxEntities)
+    if (entitySlot >= 0 && entitySlot < kPhysicsOwnerSlots)
         g_VehicleReadBack[entitySlot] = VehicleReadBack();
-    if (entity != nullptr)
+    PhysicsBodyOwner owner;
+    if (GetPhysicsBodyOwner(entitySlot, &owner))
     {
-        btTransform transform(RotationOfMatrix(entity->m_matOrientation),
+        btTransform transform(RotationOfMatrix(owner.m_Orientation),
                               btVector3(x, static_cast<float>(copy.SpawnHeightOffset) + kGroundHeight, z));
         vehicle->SetChassisTransform(transform);
     }

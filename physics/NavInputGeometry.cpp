@@ -4,7 +4,6 @@
 
 #include "physics/NavBuildContext.h"
 #include "physics/NavChunkyTriMesh.h"
-#include "physics/NavInputGathering.h"
 #include "platform/system/Paths.h"
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+
+NavInputBuffers g_NavInputBuffers = {};
 
 namespace
 {

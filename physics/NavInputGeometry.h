@@ -24,6 +24,23 @@ const int kNavMeshNameLength       = 260;
 const int kNavOffMeshLinkIdBase    = 1000;   // a link's user id is this plus its index
 const int kNavMaxLineLength        = 511;    // characters of one line of either file
 const int kNavMaxFaceVertices      = 32;
+const float kNavHalfExtent         = 3500.0f;   // x and z of the box the game's input fills around the centre
+
+// The input the game gathers from its world, as plain triangles: three fresh
+// vertices per triangle, each triangle's normal. The gathering fills the
+// arrays (malloc'd at the counted sizes); LoadFromMemory takes them over.
+struct NavInputBuffers
+{
+    float* m_pVerts;     // 3 floats per vertex
+    int*   m_pTris;      // 3 vertex indices per triangle
+    float* m_pNormals;   // 3 floats per triangle
+    int    m_VertCount;
+    int    m_TriCount;
+    float  m_BoundsMin[3];
+    float  m_BoundsMax[3];
+};
+
+extern NavInputBuffers g_NavInputBuffers;
 
 // The triangle mesh of the input: three fresh floats per vertex, three
 // vertex indices and one unit normal per triangle. Read from an OBJ file

@@ -8,7 +8,6 @@
 #include "engine/GameEngine.h"
 #include "physics/NavBuildContext.h"
 #include "physics/NavCrowdTool.h"
-#include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
@@ -96,7 +95,10 @@ void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen)
     console.Printf("ComputeNavMesh::[Resetting common settings...]");
     g_pTileNavMesh->ResetCommonSettings();
     console.Printf("ComputeNavMesh::[Setup input geometry...]");
-    BuildNavInputGeometry(showLoadingScreen);
+    if (g_NavMeshServices.m_pfnBuildNavInputGeometry != nullptr)
+        g_NavMeshServices.m_pfnBuildNavInputGeometry(showLoadingScreen);
+    else
+        console.Printf("ComputeNavMesh::[ERROR! No world to gather the input geometry from]");
 
     const bool built = BuildNavMeshFromInput();
     if (built)

@@ -76,6 +76,19 @@ struct NavStatus
 
 const double kNavMaxUpdateMs = 100.0;   // a longer frame advances the tile cache and crowd by this much
 
+// What the navigation build asks of the game above it, replaceable by
+// tests: the world gathered into the input geometry (BuildNavInputGeometry of
+// world/NavInputGathering.h: the world's triangles into g_NavInputBuffers,
+// then g_pNavInputGeometry->LoadFromMemory). The program fills the table
+// (kGameNavMeshServices); a test that wants other answers assigns a table of
+// its own to g_NavMeshServices and puts kGameNavMeshServices back when it ends.
+struct NavMeshServices
+{
+    void (*m_pfnBuildNavInputGeometry)(bool showLoadingScreen);
+};
+extern NavMeshServices       g_NavMeshServices;
+extern const NavMeshServices kGameNavMeshServices;
+
 extern TileNavMesh*       g_pTileNavMesh;
 extern CNavInputGeometry* g_pNavInputGeometry;
 extern NavBuildSettings   g_NavBuildSettings;

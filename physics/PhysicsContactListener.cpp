@@ -10,9 +10,8 @@
 #include "physics/PhysicsContactListener.h"
 
 #include "engine/ConsoleVariables.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "physics/Havok.h"
+#include "physics/PhysicsBodyOwner.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -64,23 +63,17 @@ void CPhysicsContactListener::contactPointAddedCallback(const PhysicsContactEven
 {
     ContactSide a = ClassifySide(event.m_pBodyA);
     ContactSide b = ClassifySide(event.m_pBodyB);
-    CBaseEntity* owner = GetOwner();
+    PhysicsBodyOwner owner;
+    const bool owned = GetPhysicsBodyOwner(m_nEntityIndex, &owner);
     if (!a.character && !a.ragdoll && !b.character && !b.ragdoll)
     {
-        if (owner && owner->GetRootFlag())
+        if (owned && g_PhysicsOwnerServices.m_pfnIsRootOwner(m_nEntityIndex))
             g_ContactServices.m_pfnPlayHitSound(m_nEntityType, event.m_Position, fabsf(event.m_ProjectedVelocity));
         return;
     }
-    if (!owner || g_ContactServices.m_pfnIsConnected())
+    if (!owned || g_ContactServices.m_pfnIsConnected())
         return;
-    ConsiderImpactDamage(event, owner);
-}
-
-CBaseEntity* CPhysicsContactListener::GetOwner() const
-{
-    if (m_nEntityIndex < 0 || m_nEntityIndex >= kMaxEntities)
-        return nullptr;
-    return g_pEntities[m_nEntityIndex];
+    ConsiderImpactDamage(event);
 }
 
 static float LinearSpeed(const btCollisionObject* body)
@@ -91,7 +84,7 @@ static float LinearSpeed(const btCollisionObject* body)
 
 // A vehicle that hits a character (or is hit by one) hard enough damages the
 // listener's owner, with the owner of the other body as the attacker.
-void CPhysicsContactListener::ConsiderImpactDamage(const PhysicsContactEvent& event, CBaseEntity* owner)
+void CPhysicsContactListener::ConsiderImpactDamage(const PhysicsContactEvent& event)
 {
     ContactSide a = ClassifySide(event.m_pBodyA);
     ContactSide b = ClassifySide(event.m_pBodyB);
@@ -115,7 +108,7 @@ void CPhysicsContactListener::ConsiderImpactDamage(const PhysicsContactEvent& ev
     if (attacker < 0)
         return;
     btVector3 impact = direction * strength * gv_physics_damage_scale_factor;
-    owner->AddImpactDamage(strength, impact.x(), impact.y(), impact.z(), attacker);
+    g_PhysicsOwnerServices.m_pfnAddImpactDamage(m_nEntityIndex, strength, impact.x(), impact.y(), impact.z(), attacker);
 }
 
 // The highest entity slot, other than the owner's, whose entity owns either body.
@@ -123,12 +116,12 @@ int CPhysicsContactListener::FindAttacker(const PhysicsContactEvent& event) cons
 {
     btRigidBody* bodyA = const_cast<btRigidBody*>(btRigidBody::upcast(event.m_pBodyA));
     btRigidBody* bodyB = const_cast<btRigidBody*>(btRigidBody::upcast(event.m_pBodyB));
-    for (int slot = kMaxEntities - 1; slot >= 0; --slot)
+    for (int slot = kPhysicsOwnerSlots - 1; slot >= 0; --slot)
     {
-        CBaseEntity* entity = g_pEntities[slot];
-        if (slot == m_nEntityIndex || !entity)
+        if (slot == m_nEntityIndex)
             continue;
-        if ((bodyA && entity->OwnsPhysicsBody(bodyA)) || (bodyB && entity->OwnsPhysicsBody(bodyB)))
+        if ((bodyA && g_PhysicsOwnerServices.m_pfnOwnsBody(slot, bodyA)) ||
+            (bodyB && g_PhysicsOwnerServices.m_pfnOwnsBody(slot, bodyB)))
             return slot;
     }
     return -1;

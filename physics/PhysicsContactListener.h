@@ -17,7 +17,6 @@
 
 class btCollisionObject;
 class btRigidBody;
-class CBaseEntity;
 
 // Impact damage needs this much contact speed, and a vehicle side that moves
 // at least this fast.
@@ -68,7 +67,6 @@ public:
     int m_nEntityIndex;   // owner's entity slot; -1 for foliage props
 
 private:
-    CBaseEntity* GetOwner() const;   // null for a slot out of range or empty
-    void         ConsiderImpactDamage(const PhysicsContactEvent& event, CBaseEntity* owner);
-    int          FindAttacker(const PhysicsContactEvent& event) const;
+    void ConsiderImpactDamage(const PhysicsContactEvent& event);   // to the owner at m_nEntityIndex
+    int  FindAttacker(const PhysicsContactEvent& event) const;
 };

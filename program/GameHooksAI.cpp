@@ -8,7 +8,7 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "terrain/Sky.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"

@@ -6,6 +6,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "physics/DebugLines.h"
 #include "physics/Havok.h"
+#include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/PropBuoyancyAction.h"
@@ -18,8 +19,10 @@
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
 #include "render/WorldSprites.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"
+#include "world/NavInputGathering.h"
 #include "world/Robot.h"
 
 namespace
@@ -59,7 +62,8 @@ namespace
 constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
 constinit ContactServices g_ContactServices    = kGameContactServices;
 
-constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint };
+constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint, &SyncFoliagePhysicsBodies,
+                                               &RemoveFoliagePhysicsBodies };
 constinit HavokServices g_HavokServices    = kGameHavokServices;
 
 constexpr BuoyancyServices kGameBuoyancyServices = { &IsPointUnderWater };
@@ -67,6 +71,9 @@ constinit BuoyancyServices g_BuoyancyServices    = kGameBuoyancyServices;
 
 constexpr DebugLineServices kGameDebugLineServices = { &AddLineToList, &AddCrossToLineList };
 constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
+
+constexpr NavMeshServices kGameNavMeshServices = { &BuildNavInputGeometry };
+constinit NavMeshServices g_NavMeshServices    = kGameNavMeshServices;
 
 constexpr NavPathServices kGameNavPathServices = { &NewPath };
 constinit NavPathServices g_NavPathServices    = kGameNavPathServices;

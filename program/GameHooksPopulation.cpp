@@ -20,13 +20,19 @@
 #include "world/GameplayEventTriggers.h"
 #include "world/LineLists.h"
 #include "world/SavedWorldState.h"
+#include "world/StaticGeometryGathering.h"
 
 namespace
 {
     void ClearDecalPool() { RecordCall("ClearDecalPool"); }
     void ApplySavedWorld(const SavedWorldState& state) { ApplyWorldState(&g_Engine, state); }
     bool HasPhysicsWorld() { return CHavok::m_pWorld != nullptr; }
-    void AddStaticGeometry() { CHavok::AddStaticGeometry(); }
+    void AddStaticGeometry()
+    {
+        StaticGeometryInput input;
+        GatherStaticGeometry(&input);
+        CHavok::AddStaticGeometry(input);
+    }
     void ComputeWorldNavMesh() { ComputeNavMesh(&g_Engine, true); }
     void RebuildEventTriggers() { AddGameplayEventTriggers(&g_Engine); }
     void PlaceInteriorLights() { GenerateInteriorLights(false); }

@@ -15,7 +15,7 @@
 // Threads: main thread only.
 #pragma once
 
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
 #include "models/D3DSkinnedMesh.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"

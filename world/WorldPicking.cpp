@@ -9,7 +9,7 @@
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
 #include "city/CityLots.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "terrain/GPUBuildings.h"

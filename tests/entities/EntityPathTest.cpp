@@ -6,7 +6,6 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
 #include "physics/GridPathFinder.h"
-#include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"

@@ -12,17 +12,23 @@
 
 namespace
 {
+    // The test's own walkability tables, in place of the terrain's.
+    uint8_t s_Walkable[kGridCells];
+    uint8_t s_Water[kGridCells];
+    uint8_t s_Road[kGridCells];
+
     class GridPathFinderTest : public testing::Test
     {
     protected:
         void SetUp() override
         {
-            OpenAll(g_WalkableTable);
-            OpenAll(g_WaterTable);
-            OpenAll(g_RoadTable);
+            OpenAll(s_Walkable);
+            OpenAll(s_Water);
+            OpenAll(s_Road);
+            g_GridWalkability = { s_Walkable, s_Water, s_Road };
         }
 
-        void TearDown() override { SetUp(); }
+        void TearDown() override { g_GridWalkability = kGameGridWalkability; }
 
         static void OpenAll(uint8_t* table) { std::memset(table, 0, kGridCells); }
         static void Block(uint8_t* table, int x, int y) { table[x * kGridSize + y] = kGridCellBlocked; }
@@ -48,7 +54,7 @@ TEST_F(GridPathFinderTest, ResultCodesAndClamping)
     EXPECT_EQ(FindGridPath(2048, 100, 5000, 100, 0), kGridPathSameCell);
     EXPECT_EQ(g_GridPathLength, 8);
 
-    Block(g_WalkableTable, 501, 500);
+    Block(s_Walkable, 501, 500);
     EXPECT_EQ(FindGridPath(500, 500, 501, 500, 0), kGridPathNone);
     EXPECT_EQ(g_GridPathLength, 8) << "a blocked target returns before the search";
 
@@ -58,12 +64,12 @@ TEST_F(GridPathFinderTest, ResultCodesAndClamping)
 
 TEST_F(GridPathFinderTest, KindsSelectTheirTables)
 {
-    Block(g_WalkableTable, 601, 600);
+    Block(s_Walkable, 601, 600);
     EXPECT_EQ(FindGridPath(600, 600, 601, 600, 0), kGridPathNone);
     EXPECT_EQ(FindGridPath(600, 600, 601, 600, 2), kGridPathNone);
     EXPECT_EQ(FindGridPath(600, 600, 601, 600, 1), kGridPathFound);
     EXPECT_EQ(FindGridPath(600, 600, 601, 600, 3), kGridPathFound);
-    Block(g_RoadTable, 601, 600);
+    Block(s_Road, 601, 600);
     EXPECT_EQ(FindGridPath(600, 600, 601, 600, 3), kGridPathNone);
 }
 
@@ -73,7 +79,7 @@ TEST_F(GridPathFinderTest, NoCornerCutting)
     EXPECT_EQ(g_GridPathLength, 1);
     EXPECT_EQ(g_pGridSearchTables->m_GCost[701 * kGridMarkRowLength + 701], kGridDiagonalCost);
 
-    Block(g_WalkableTable, 701, 700);
+    Block(s_Walkable, 701, 700);
     ASSERT_EQ(FindGridPath(700, 700, 701, 701, 0), kGridPathFound);
     EXPECT_EQ(g_GridPathLength, 2);
     EXPECT_EQ(Path()[0], std::make_pair(700, 701));
@@ -84,12 +90,12 @@ TEST_F(GridPathFinderTest, WalledInTargetEndsTheSearchWithNoPath)
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             if (dx != 0 || dy != 0)
-                Block(g_WalkableTable, 800 + dx, 800 + dy);
+                Block(s_Walkable, 800 + dx, 800 + dy);
     // Only a small pocket around the start is open, so the search ends quickly.
     for (int x = 395; x <= 405; ++x)
         for (int y = 395; y <= 405; ++y)
             if (x == 395 || x == 405 || y == 395 || y == 405)
-                Block(g_WalkableTable, x, y);
+                Block(s_Walkable, x, y);
     EXPECT_EQ(FindGridPath(400, 400, 800, 800, 0), kGridPathNone);
     EXPECT_EQ(g_GridPathLength, 0);
 }
@@ -105,7 +111,7 @@ TEST_F(GridPathFinderTest, StampPastItsLimitClearsTheMarks)
 
 TEST_F(GridPathFinderTest, GoldenPathThroughAMaze)
 {
-    std::memset(g_WalkableTable, kGridCellBlocked, kGridCells);
+    std::memset(s_Walkable, kGridCellBlocked, kGridCells);
     // A winding corridor: east, north, west, north, east; its corners
     // cannot be cut, and the last step into the room is diagonal.
     const int corridor[][4] = { { 1010, 1010, 1014, 1010 }, { 1014, 1010, 1014, 1014 }, { 1010, 1014, 1014, 1014 },
@@ -113,12 +119,12 @@ TEST_F(GridPathFinderTest, GoldenPathThroughAMaze)
     for (const auto& run : corridor)
         for (int x = run[0]; x <= run[2]; ++x)
             for (int y = run[1]; y <= run[3]; ++y)
-                Open(g_WalkableTable, x, y);
+                Open(s_Walkable, x, y);
     // A dead end off the first leg and a wider room on the last.
-    Open(g_WalkableTable, 1012, 1009);
-    Open(g_WalkableTable, 1012, 1008);
-    Open(g_WalkableTable, 1013, 1019);
-    Open(g_WalkableTable, 1014, 1019);
+    Open(s_Walkable, 1012, 1009);
+    Open(s_Walkable, 1012, 1008);
+    Open(s_Walkable, 1013, 1019);
+    Open(s_Walkable, 1014, 1019);
 
     ASSERT_EQ(FindGridPath(1010, 1010, 1014, 1019, 0), kGridPathFound);
     const std::vector<std::pair<int, int>> golden = {

@@ -10,6 +10,7 @@
 #include "entities/EntityTable.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
+#include "world/StaticGeometryGathering.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "physics/PropBuoyancyAction.h"
 
@@ -21,6 +22,13 @@
 
 namespace
 {
+    // The world's static collision, gathered as the game gathers it.
+    void AddWorldStaticGeometry()
+    {
+        StaticGeometryInput input;
+        GatherStaticGeometry(&input);
+        CHavok::AddStaticGeometry(input);
+    }
 
 const int kBuildingType = 188;
 const int kPropType = 40;
@@ -366,7 +374,7 @@ TEST_F(HavokFenceTest, AParkFenceLeavesAGateInItsClosingEdge)
 {
     g_CityLots.push_back(MakeLot(kCityLotKindPark, { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }));
     LargestLotIndex = -1;
-    CHavok::AddStaticGeometry();
+    AddWorldStaticGeometry();
     // Three whole edges and two half edges, two triangles each.
     EXPECT_TRUE(ConsoleHas("Found 10 procedural fence physics triangles!"));
     const float y = 1523.5f + 7.0f;
@@ -407,7 +415,7 @@ TEST_F(HavokFenceTest, TheLargestLotIsClosedAndShortGatesOverlap)
         LargestLotIndex = c.largest;
         CHavok::ResetWorld();
         ClearConsole();
-        CHavok::AddStaticGeometry();
+        AddWorldStaticGeometry();
         EXPECT_TRUE(ConsoleHas("Found " + std::to_string(c.triangles) + " procedural fence physics triangles!"))
             << c.name;
         float middle = (c.points.front().z + c.points.back().z) * 0.5f;

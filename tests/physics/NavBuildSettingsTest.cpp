@@ -4,7 +4,6 @@
 // bounds: the voxel grid, the tile size it settles on so that every tile gets
 // a polygon reference, the mesh's tile and polygon limits, and the Recast
 // configuration of a tile.
-#include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshBuilder.h"

@@ -3,23 +3,28 @@
 // The navigation input: the terrain's share and its largest-lot limit, and
 // the foliage markers, building entities, GPU buildings and park fences as the
 // gathering places them.
-#include "physics/NavInputGathering.h"
+#include "world/NavInputGathering.h"
 
 #include "city/CityLots.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "physics/Havok.h"
+#include "world/StaticGeometryGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
+#include "physics/TileNavMesh.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "terrain/Fences.h"
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/NavMeshTestWorld.h"
 
+#include <DetourNavMesh.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +58,13 @@ TEST(NavInputGathering, LargestLotLimitsTheTerrain)
 
 namespace
 {
+    // The world's static collision, gathered as the game gathers it.
+    void AddWorldStaticGeometry()
+    {
+        StaticGeometryInput input;
+        GatherStaticGeometry(&input);
+        CHavok::AddStaticGeometry(input);
+    }
     const int kFoliageModel = 40;
     const int kEntityModel  = 50;
     const int kBuildingModel = 188;   // the model of building type 0
@@ -252,7 +264,7 @@ TEST_F(NavInputSourcesTest, ATurnedBuildingAgreesWithItsStaticCollision)
         g_BuildingMarkerCount = 0;
         AddBuildingMarker(0, 300.0f, 300.0f, degrees);
         AddBuildingMarker(8, 600.0f, 600.0f, 0.0f);   // a kind the navigation leaves out
-        CHavok::AddStaticGeometry();
+        AddWorldStaticGeometry();
         BuildNavInputGeometry(false);
         D3DXVECTOR3 navLow, navHigh, bodyLow, bodyHigh;
         EXPECT_EQ(InputTrianglesIn(270, 270, 330, 330, &navLow, &navHigh), 12) << degrees;
@@ -296,4 +308,40 @@ TEST_F(NavInputSourcesTest, ParkFencesLeaveAGateInTheClosingSide)
     EXPECT_NEAR(high.y, 1523.5f + 15.0f, 1e-3f);
     EXPECT_EQ(InputTrianglesIn(990, -10, 1110, 110), 0);   // only park lots are fenced
     EXPECT_TRUE(ConsoleHas("Sucessfully added 5 fence segments"));
+}
+
+// The whole world at the default settings: minutes of work, so it runs only
+// on request (--gtest_also_run_disabled_tests), outside CI. The terrain
+// gathering gives the +-3500 m ground, with a box building every 500 m.
+TEST(TileNavMeshFullWorld, DISABLED_WholeWorldKeepsEveryTile)
+{
+    CreateNavMesh();
+    BuildNavInputGeometry(false);
+    ASSERT_NE(g_pNavInputGeometry->m_mesh, nullptr);
+    std::vector<float> tris;
+    const CNavTriangleMesh* ground = g_pNavInputGeometry->m_mesh;
+    for (int i = 0; i < ground->m_TriCount * 3; ++i)
+        tris.insert(tris.end(), &ground->m_pVerts[ground->m_pTris[i] * 3], &ground->m_pVerts[ground->m_pTris[i] * 3] + 3);
+    const float groundY = ground->m_pVerts[1];
+    for (float x = -3250.0f; x < 3500.0f; x += 500.0f)
+        for (float z = -3250.0f; z < 3500.0f; z += 500.0f)
+        {
+            const float lo[3] = { x, groundY, z };
+            const float hi[3] = { x + 20.0f, groundY + 12.0f, z + 20.0f };
+            navtest::AddBox(&tris, lo, hi);
+        }
+    const float boundsMin[3] = { -kNavHalfExtent, 523.5f, -kNavHalfExtent };
+    const float boundsMax[3] = { kNavHalfExtent, 2523.5f, kNavHalfExtent };
+    EXPECT_TRUE(navtest::BuildWorld(tris, boundsMin, boundsMax));
+    EXPECT_EQ(g_pTileNavMesh->m_DroppedTiles, 0);
+    EXPECT_EQ(g_pTileNavMesh->m_TileSize, 134.0f);
+    const dtNavMesh* mesh = g_pTileNavMesh->m_pNavMesh;
+    int groundTiles = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        if (mesh->getTile(i)->header != nullptr && mesh->getTile(i)->header->layer == 0)
+            ++groundTiles;
+    EXPECT_EQ(groundTiles, 64 * 64);
+    std::printf("whole world: %d tiles, %d polygons, tile size %.0f\n", g_NavStatistics.m_TileCount,
+                g_NavStatistics.m_PolyCount, g_pTileNavMesh->m_TileSize);
+    navtest::DestroyWorld();
 }

@@ -5,7 +5,6 @@
 // obstacles of the tile cache and the per-frame status.
 #include "tests/support/NavMeshTestWorld.h"
 
-#include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
@@ -219,40 +218,4 @@ TEST(NavTileAllocator, HandsOutItsBufferAndKeepsTheHighWaterMark)
     allocator.reset();
     EXPECT_GE(allocator.m_High, 1200u);
     EXPECT_NE(allocator.alloc(1000), nullptr);
-}
-
-// The whole world at the default settings: minutes of work, so it runs only
-// on request (--gtest_also_run_disabled_tests), outside CI. The terrain
-// gathering gives the +-3500 m ground, with a box building every 500 m.
-TEST(TileNavMeshFullWorld, DISABLED_WholeWorldKeepsEveryTile)
-{
-    CreateNavMesh();
-    BuildNavInputGeometry(false);
-    ASSERT_NE(g_pNavInputGeometry->m_mesh, nullptr);
-    std::vector<float> tris;
-    const CNavTriangleMesh* ground = g_pNavInputGeometry->m_mesh;
-    for (int i = 0; i < ground->m_TriCount * 3; ++i)
-        tris.insert(tris.end(), &ground->m_pVerts[ground->m_pTris[i] * 3], &ground->m_pVerts[ground->m_pTris[i] * 3] + 3);
-    const float groundY = ground->m_pVerts[1];
-    for (float x = -3250.0f; x < 3500.0f; x += 500.0f)
-        for (float z = -3250.0f; z < 3500.0f; z += 500.0f)
-        {
-            const float lo[3] = { x, groundY, z };
-            const float hi[3] = { x + 20.0f, groundY + 12.0f, z + 20.0f };
-            navtest::AddBox(&tris, lo, hi);
-        }
-    const float boundsMin[3] = { -kNavHalfExtent, 523.5f, -kNavHalfExtent };
-    const float boundsMax[3] = { kNavHalfExtent, 2523.5f, kNavHalfExtent };
-    EXPECT_TRUE(navtest::BuildWorld(tris, boundsMin, boundsMax));
-    EXPECT_EQ(g_pTileNavMesh->m_DroppedTiles, 0);
-    EXPECT_EQ(g_pTileNavMesh->m_TileSize, 134.0f);
-    const dtNavMesh* mesh = g_pTileNavMesh->m_pNavMesh;
-    int groundTiles = 0;
-    for (int i = 0; i < mesh->getMaxTiles(); ++i)
-        if (mesh->getTile(i)->header != nullptr && mesh->getTile(i)->header->layer == 0)
-            ++groundTiles;
-    EXPECT_EQ(groundTiles, 64 * 64);
-    std::printf("whole world: %d tiles, %d polygons, tile size %.0f\n", g_NavStatistics.m_TileCount,
-                g_NavStatistics.m_PolyCount, g_pTileNavMesh->m_TileSize);
-    navtest::DestroyWorld();
 }

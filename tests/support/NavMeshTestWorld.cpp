@@ -2,7 +2,6 @@
 #include "engine/Console.h"
 #include "tests/support/NavMeshTestWorld.h"
 
-#include "physics/NavInputGathering.h"
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/TileNavMesh.h"

@@ -1,17 +1,19 @@
-// physics/NavInputGathering.h
+// world/NavInputGathering.h
 //
 // Before every navigation build the world becomes one triangle soup for
 // Recast: the terrain around the centre of the map, the foliage markers, the
 // building and environment entities, the GPU buildings and the fences around
 // the territory zones, all inside a box of +-3500 m around the world centre.
 // BuildNavInputGeometry walks these sources twice (counting, then writing)
-// into NavInputBuffers, whose arrays are allocated once at the counted sizes,
-// and hands them to the input geometry. Every triangle is written as three
+// into the navigation's input buffers (physics/NavInputGeometry.h), whose
+// arrays are allocated once at the counted sizes, and hands them to the
+// input geometry; the navigation build calls it through its services. Every triangle is written as three
 // fresh vertices with the normal (0, 1, 0).
 //
 // Main thread only, inside ComputeNavMesh.
 #pragma once
 
+#include "physics/NavInputGeometry.h"
 #include "platform/d3d9/D3D9Types.h"
 
 class CBaseEntity;
@@ -21,7 +23,6 @@ class CBaseEntity;
 const int   kNavTerrainFirstCell  = 885;
 const int   kNavTerrainEndCell    = 1163;
 const float kNavTerrainCellSize   = 25.01220703125f;
-const float kNavHalfExtent        = 3500.0f;     // x and z, set at the start of every pass
 const float kNavCullMinY          = -5000.0f;    // entity culling height
 const float kNavCullMaxY          = 10000.0f;
 const float kNavModelScale        = 0.225f;
@@ -30,21 +31,6 @@ const int   kNavKeyframedJointKind = 21;        // triangles on such joints stay
 const int   kNavFenceModelType    = 254;
 const float kNavFenceGateHalfWidth = 15.0f;     // the closing side keeps a 30 m opening
 const float kNavFenceHeightScale  = 15.0f;
-
-// The gathered input, filled by the second pass; the input geometry takes
-// the arrays over.
-struct NavInputBuffers
-{
-    float* m_pVerts;     // 3 floats per vertex
-    int*   m_pTris;      // 3 vertex indices per triangle
-    float* m_pNormals;   // 3 floats per triangle
-    int    m_VertCount;
-    int    m_TriCount;
-    float  m_BoundsMin[3];
-    float  m_BoundsMax[3];
-};
-
-extern NavInputBuffers g_NavInputBuffers;
 
 // The two world options of the interface that keep the foliage markers out
 // of the input when either is on.

@@ -1,11 +1,11 @@
-// physics/EntityGrid.cpp
+// entities/EntityGrid.cpp
 #include "engine/Console.h"
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
-#include "physics/NavInputGathering.h"
+#include "world/NavInputGathering.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <cmath>

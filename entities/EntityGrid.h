@@ -1,4 +1,4 @@
-// physics/EntityGrid.h
+// entities/EntityGrid.h
 //
 // The entity spatial grid: a coarse grid of 2049 x 2049 cells over the world's
 // x and z that answers which entity is near a point or on a line (bullets and

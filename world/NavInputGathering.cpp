@@ -1,4 +1,4 @@
-// physics/NavInputGathering.cpp
+// world/NavInputGathering.cpp
 //
 // The two passes of the input gathering. Pass 0 counts what every source
 // gives, pass 1 writes it into arrays of exactly the counted sizes; every
@@ -6,7 +6,7 @@
 // second pass than in the first is cut off with an error instead of running
 // past the arrays.
 #include "engine/Console.h"
-#include "physics/NavInputGathering.h"
+#include "world/NavInputGathering.h"
 
 #include "city/CityLots.h"
 #include "engine/GameEngine.h"
@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <vector>
 
-NavInputBuffers g_NavInputBuffers = {};
 bool            g_NavFoliageWorldOptions[kNavFoliageWorldOptions] = {};
 
 namespace

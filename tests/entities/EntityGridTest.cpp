@@ -1,8 +1,8 @@
-// tests/physics/EntityGridTest.cpp
+// tests/entities/EntityGridTest.cpp
 //
 // The entity grid's cells, the guards of its line-of-fire query, and the
 // three queries over a table with entities in it.
-#include "physics/EntityGrid.h"
+#include "entities/EntityGrid.h"
 
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
