@@ -57,6 +57,7 @@ namespace
                               0xFFFFFFFF);
         }
         RenderDebugTextureOverlays(engine);
+        engine.m_Console.Render();   // over everything else
     }
 
     // Draws the screens into the GUI render texture, putting back the

@@ -202,6 +202,22 @@ TEST_F(GUIGl, AScriptedClickOnTheButtonRunsItsActionOnce)
     g_Engine.m_bSpectating = savedSpectating;
 }
 
+// The open console is drawn in the GUI texture's refresh, dimming the whole
+// screen (the windows wait while it is open).
+TEST_F(GUIGl, TheOpenConsoleIsDrawnInTheGUITexture)
+{
+    const int slot = Gui().SpawnWindow(160, 120, "Settings", 1);
+    Gui().AddControl(slot, 0, "OK", 10, 40, 80, 0, 0, 0, 0);
+    const D3DCOLOR closed = At(DrawFrame(), 61, 112);
+    g_Console.m_Visible = true;
+    const D3DCOLOR open = At(DrawFrame(), 61, 112);
+    const D3DCOLOR corner = At(DrawFrame(), 20, 20);
+    g_Console.m_Visible = false;
+    EXPECT_GT(Green(closed), 180) << std::hex << closed;
+    EXPECT_NE(open, closed) << std::hex << open;
+    EXPECT_NE(corner, kBackground & 0x00FFFFFF) << std::hex << corner;
+}
+
 TEST_F(GUIGl, WithTheFreeLookOnNothingIsDrawn)
 {
     Gui().SpawnWindow(160, 120, "Settings", 1);
