@@ -7,7 +7,6 @@
 void CGameEngine::InitProjectiveTextures() { RecordCall("CGameEngine::InitProjectiveTextures"); }
 void CGameEngine::LoadScreenSpaceShadows() { RecordCall("CGameEngine::LoadScreenSpaceShadows"); }
 void CGameEngine::ReloadEnvironment() { RecordCall("CGameEngine::ReloadEnvironment"); }
-void CGameEngine::RenderGUI() { RecordCall("CGameEngine::RenderGUI"); }
 void CGameEngine::RenderWater(IDirect3DTexture9*) { RecordCall("CGameEngine::RenderWater"); }
 
 void CGameEngine::RenderGPUParticleCollisionTexture(float, float, float, float, float)

@@ -80,26 +80,27 @@ namespace
         MessageBox(nullptr, "CDirect3D::Device Reset failed!\nGame will now exit.", "FATAL ERROR!", MB_ICONEXCLAMATION);
         exit(kExitFatal);
     }
+}
 
-    // The GUI's three render targets; a failure stops at that target.
-    void CreateGUIRenderTargets(IDirect3DDevice9* device)
+// The GUI's three render targets; a failure stops at that target. Start-up
+// makes them too, until the projective-texture code that owns them is built.
+void CreateGUIRenderTargets(IDirect3DDevice9* device)
+{
+    if (FAILED(CreateRenderTexture(device, kMiniMapSize, kMiniMapSize, &g_pMiniMapRenderTexture)))
     {
-        if (FAILED(CreateRenderTexture(device, kMiniMapSize, kMiniMapSize, &g_pMiniMapRenderTexture)))
-        {
-            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
-            return;
-        }
-        if (FAILED(CreateRenderTexture(device, kEntityScratchSize, kEntityScratchSize, &g_pEntityScratchRenderTarget)))
-        {
-            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), Entity RT Scratch]");
-            return;
-        }
-        ClearTextureToColor(g_pEntityScratchRenderTarget, 0);
-        const DisplayMode& mode = GetCurrentDisplayMode();
-        if (FAILED(CreateRenderTexture(device, static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height),
-                                       &g_pGUIRenderTarget)))
-            WriteLogLine("CGameEngine::[ERROR: Failed to create GUI render target!]");
+        g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
+        return;
     }
+    if (FAILED(CreateRenderTexture(device, kEntityScratchSize, kEntityScratchSize, &g_pEntityScratchRenderTarget)))
+    {
+        g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), Entity RT Scratch]");
+        return;
+    }
+    ClearTextureToColor(g_pEntityScratchRenderTarget, 0);
+    const DisplayMode& mode = GetCurrentDisplayMode();
+    if (FAILED(CreateRenderTexture(device, static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height),
+                                   &g_pGUIRenderTarget)))
+        WriteLogLine("CGameEngine::[ERROR: Failed to create GUI render target!]");
 }
 
 void ReloadEnvironmentCubeMap(CGameEngine& engine)

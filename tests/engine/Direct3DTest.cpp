@@ -181,7 +181,7 @@ TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
     ClearCallJournal();
     g_Engine.m_D3D.ResetDevice(false);
     EXPECT_EQ(m_Journal->Count("Reset"), 0);
-    EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
+    EXPECT_EQ(Log().find("CGUI::[Deleting GUI...]"), std::string::npos);
 }
 
 // The whole reset in one list: the stubs' calls and, between them, what the
@@ -232,7 +232,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseProceduralRocks", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
-                      "instanced humans", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
+                      "instanced humans", "ReleaseHeatBlur",
+                      "log:CGUI::[Deleting GUI...]", "robot declaration",   // both seen at the particles' look
                       "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
@@ -240,10 +241,12 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "CRenderTexture::Release", "CImposterSystem::Release",
                       // the device's own reset and the set-up after it, seen together (the
                       // log's lines before the device's calls: the probes' order)
-                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully", "gfx:Reset",
+                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully",
+                      // the GUI's fonts, made first after the reset, are logged before that look too
+                      "log:Creating font 'Palatino Linotype', size 12", "gfx:Reset",
                       "gfx:EvictManagedResources", "sprite", "line",
                       // recreate, in order
-                      "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
+                      "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
                       "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
                       "log:InitRobots()", "log:InitParticles()",
                       "robot declaration",   // seen at the particles' look
@@ -261,13 +264,15 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         // Nothing is released after the reset that the set-up then needs,
         // and nothing is made before it.
         long reset = timeline.Find("gfx:Reset");
-        for (const char* release : { "CGUI::DeleteGUI", "ReleasePostProcessResources", "CImposterSystem::Release" })
+        for (const char* release : { "ReleasePostProcessResources", "CImposterSystem::Release" })
             EXPECT_EQ(timeline.Find(release, reset), -1) << release;
-        for (const char* make : { "CGUI::LoadResources", "log:InitRobots()", "CreateWaterResources" })
+        for (const char* make : { "log:InitRobots()", "CreateWaterResources" })
         {
             long at = timeline.Find(make);
             EXPECT_GT(at, reset) << make;
         }
+        EXPECT_GT(timeline.Find("log:Creating font 'Palatino Linotype', size 12"),
+                  timeline.Find("log:Device reset completed succesfully"));
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);

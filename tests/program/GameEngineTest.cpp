@@ -5,6 +5,7 @@
 #include "entities/EntityTable.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
+#include "ui/GUIFrame.h"
 #include "engine/Oculus.h"
 #include "program/WinMain.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -152,7 +153,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:SETTING WEATHER CONDITION (",
                                          "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles",
                                          "log:Loading Effect file 'data\\shaders\\robots.shader'",
-                                         "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
+                                         "CreateWaterResources", "log:Creating font 'Verdana', size 7",
+                                         "CGUI::PerformMenuAction",
                                          "sound:update" }),
               "")
         << timeline.Dump();
@@ -181,8 +183,17 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);
     timeline.WatchValue("UpdateProjectiles",
                         [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
+    // The GUI's frame step captures the viewport; its render pass refreshes
+    // the GUI texture (due at once, and drawn with the free look off).
+    g_GUIViewport = D3DVIEWPORT9{};
+    g_dLastGUIRenderMs = -1.0e9;
+    const float savedFreelook = gv_freelook;
+    gv_freelook = 0.0f;
+    timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
+    timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
     timeline.Clear();
     g_Engine.Frame();
+    gv_freelook = savedFreelook;
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
                                          "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "log:Loading World State from", "CGameEngine::RenderGUI" }),
