@@ -137,6 +137,10 @@ public:
     void    SendKillNotice(int victim, int killer, int32_t d1, int32_t d2, int32_t d3, uint8_t d4, float d5, float d6, uint8_t d7);
     void    SendRespawn(int entity, const float* position);
     void    SendDamageNotice(int16_t entity, int16_t weaponModel, int slot);
+    // On a dedicated server: the victim's player gets a death, the killer's
+    // a kill, points (5 from a vehicle, 15 with weapon model 67, else 10)
+    // on its score and online experience, and its entity 1000 cash.
+    void    CountKill(int victim, int killer);
 
     static bool IsPlayableCharacter(int type);   // a valid entity type of physics type 2
 

@@ -439,3 +439,25 @@ void CServer::Frame(double now)
         UpdateNetworkStatistics(now);
     }
 }
+
+void CServer::CountKill(int victim, int killer)
+{
+    int victimSlot = GetPlayerSlotByEntity(victim);
+    if (victimSlot != -1)
+        ++m_PlayerDeaths[victimSlot];
+    int killerSlot = GetPlayerSlotByEntity(killer);
+    if (killerSlot == -1)
+        return;
+    CBaseEntity* k = g_pEntities[killer];
+    int physics = k->GetPhysicsType();
+    int points = 10;
+    if (physics == kPhysicsTreaded || physics == kPhysicsWheeled || physics == kPhysicsHelicopter ||
+        physics == kPhysicsAirplane || physics == kPhysicsWatercraft || physics == kPhysicsZeppelin)
+        points = 5;
+    else if (physics == kPhysicsHuman && k->getDisplayableCurrentWeapon() == 67)
+        points = 15;
+    ++m_PlayerKills[killerSlot];
+    m_PlayerScore[killerSlot] += points;
+    m_PlayerSteamStats[killerSlot].onlineXP += points;
+    k->m_Cash += 1000;
+}

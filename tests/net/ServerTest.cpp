@@ -382,3 +382,33 @@ TEST_F(GameServer, ChatIsRelayedWithTheSendersSlotAndBounded)
     EXPECT_EQ(a->Count(MSG_CHAT), 0);
     EXPECT_TRUE(Logged("<Ann> hello there"));
 }
+
+TEST_F(GameServer, AKillOnTheDedicatedServerIsCountedAndAnnounced)
+{
+    auto a = Connect();
+    auto b = Connect();
+    int slotA = Join(*a, "Ann");
+    int slotB = Join(*b, "Ben");
+    CBaseEntity* killer = m_pHarness->Spawn(kTypePlainSoldier, D3DXVECTOR3(10.0f, 0.0f, 10.0f));
+    CBaseEntity* victim = m_pHarness->Spawn(kTypePlainSoldier, D3DXVECTOR3(12.0f, 0.0f, 10.0f));
+    m_pServer->m_PlayerControlledEntity[slotA] = int16_t(killer->m_ID);
+    m_pServer->m_PlayerControlledEntity[slotB] = int16_t(victim->m_ID);
+    int cash = killer->m_Cash;
+
+    g_pServer = m_pServer.get();
+    g_bDedicatedServer = 1;
+    victim->ApplyDamage(victim->m_Health + 5, killer->m_ID, D3DXVECTOR3(1.0f, 0.0f, 0.0f), 0, 0, 0.0f, 0.0f);
+    g_bDedicatedServer = 0;
+    g_pServer = nullptr;
+
+    EXPECT_EQ(m_pServer->m_PlayerKills[slotA], 1);
+    EXPECT_EQ(m_pServer->m_PlayerScore[slotA], 10);
+    EXPECT_EQ(m_pServer->m_PlayerDeaths[slotB], 1);
+    EXPECT_EQ(killer->m_Cash, cash + 1000);
+    ASSERT_TRUE(Pump({ a.get(), b.get() }, [&] { return a->Count(MSG_KILL_NOTICE) == 1 && b->Count(MSG_HIT_NOTICE) == 1; }));
+    KillNoticeMessage notice;
+    ASSERT_TRUE(DecodeKillNotice(a->Find(MSG_KILL_NOTICE)->data.data(), kKillNoticeSize, notice));
+    EXPECT_EQ(notice.victim, victim->m_ID);
+    EXPECT_EQ(notice.killer, killer->m_ID);
+    EXPECT_EQ(a->Count(MSG_HIT_NOTICE), 0);   // only the victim's player hears of the hit
+}
