@@ -383,6 +383,12 @@ void WriteSnapshotSlot(BitStream& out, const AddEntityRecord* present);   // nul
 // false when the slot's bit is absent or beyond the message; a present bit
 // without its whole record also gives false and sets truncated.
 bool ReadSnapshotSlot(BitStream& in, AddEntityRecord& r, bool& truncated);
+// True when a received packet may be taken for what its identifier says:
+// the network layer's own identifiers (below 134) only when the layer made
+// the packet itself, or for the unconnected ping and pong it checked; a
+// message from afar that starts with one of them is refused, and so is a
+// time-stamped message whose identifier is not a game message.
+bool IsTrustedIdentifier(const uint8_t* data, uint32_t length, bool generatedLocally);
 // Skips the identifier byte of a received message.
 bool SkipMessageId(BitStream& in, uint8_t expected);
 

@@ -656,3 +656,15 @@ bool CRequestTimers::TrySendEntityReference(double nowMs, float tickRateMs)
     m_LastSent[kEntityReference] = nowMs;
     return true;
 }
+
+bool IsTrustedIdentifier(const uint8_t* data, uint32_t length, bool generatedLocally)
+{
+    if (data == nullptr || length == 0)
+        return false;
+    uint8_t id = data[0];
+    if (id >= 134 || generatedLocally)
+        return true;
+    if (id == 1 || id == 2 || id == 28)   // unconnected ping and pong, checked by the layer
+        return true;
+    return id == 27 && length >= 10 && data[9] >= 134;
+}

@@ -50,6 +50,12 @@ void CServer::DispatchPacket(Packet* packet)
 {
     if (packet->length == 0)
         return;
+    if (!IsTrustedIdentifier(packet->data, packet->length, packet->wasGeneratedLocally))
+    {
+        WriteGameServerLog("WARNING: Message [ %u ] from %s is no game message; dropped.", unsigned(packet->data[0]),
+                           packet->systemAddress.ToString(true, ':'));
+        return;
+    }
     Packet view = *packet;
     if (view.data[0] == ID_TIMESTAMP)
     {
