@@ -180,11 +180,11 @@ void CServer::ComputeExpectedDigests()
     }
 }
 
-void CServer::Shutdown()
+void CServer::Shutdown(unsigned blockMs)
 {
     if (m_pPeer == nullptr)
         return;
-    m_pPeer->Shutdown(0, 0, LOW_PRIORITY);
+    m_pPeer->Shutdown(blockMs, 0, LOW_PRIORITY);
     RakPeerInterface::DestroyInstance(m_pPeer);
     m_pPeer = nullptr;
 }

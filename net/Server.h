@@ -81,7 +81,7 @@ public:
     // Listens for maxPlayers players on the port (-1: 5420 + a random
     // offset 0..9) at the bind address (null or "" for all).
     bool Start(int maxPlayers, int port, uint8_t flag, const char* bindAddress = nullptr);
-    void Shutdown();
+    void Shutdown(unsigned blockMs = 0);   // with a time, waits that long for the players to confirm
 
     int  FindPlayerSlot(const SystemAddress& address) const;
     int  FindFreeSlot() const;
