@@ -412,3 +412,80 @@ TEST_F(GameServer, AKillOnTheDedicatedServerIsCountedAndAnnounced)
     EXPECT_EQ(notice.killer, killer->m_ID);
     EXPECT_EQ(a->Count(MSG_HIT_NOTICE), 0);   // only the victim's player hears of the hit
 }
+
+// A client that sends whatever it likes: short, oversized, replayed and
+// out-of-range messages. The server keeps running, the other player's
+// soldier stays where it is, and every refusal leaves its line.
+TEST_F(GameServer, AHostileClientChangesNothingOfOthers)
+{
+    auto honest = Connect();
+    auto hostile = Connect();
+    int slotHonest = Join(*honest, "Ann");
+    int slotHostile = Join(*hostile, "Eve");
+    ASSERT_GE(slotHonest, 0);
+    ASSERT_GE(slotHostile, 0);
+    uint8_t enter[kEnterWorldRequestSize];
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+    honest->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    hostile->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] {
+        return m_pServer->m_PlayerSoldierEntity[slotHonest] != -1 && m_pServer->m_PlayerSoldierEntity[slotHostile] != -1;
+    }));
+    int annSoldier = m_pServer->m_PlayerSoldierEntity[slotHonest];
+    int eveSoldier = m_pServer->m_PlayerSoldierEntity[slotHostile];
+    m_pServer->m_PlayerControlledEntity[slotHostile] = int16_t(eveSoldier);
+    D3DXVECTOR3 annWhere = g_pEntities[annSoldier]->m_vPosition;
+
+    // Malformed: every fixed kind one byte short, and bytes that are no message.
+    for (std::vector<uint8_t> bytes : std::vector<std::vector<uint8_t>>{
+             { MSG_VIEW_POSITION, 0, 0, 0 }, { MSG_STATUS, 1 }, { MSG_CONTROL_REQUEST, 1, 0 }, { MSG_ENTER_WORLD_REQUEST, 1 },
+             { MSG_CHAT, 'x' }, { ID_TIMESTAMP, 1, 2 }, { 250, 1, 2, 3 } })
+        hostile->Send(bytes, m_Server);
+    // Oversized: a report of 60000 entities, and a message of 1 MB.
+    BitStream many;
+    WriteEntityReferenceHeader(many, 60000);
+    hostile->Send(many, m_Server);
+    std::vector<uint8_t> huge(1024 * 1024 - 64, 0xEE);
+    huge[0] = MSG_ENTITY_REFERENCE;
+    hostile->Send(huge, m_Server);
+    // Out of range: control of slot 950, a tank as character.
+    uint8_t control[kControlRequestSize];
+    EncodeControlRequest(ControlRequestMessage{ 950, -1 }, control);
+    hostile->Send(std::vector<uint8_t>(control, control + sizeof(control)), m_Server);
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypeTank) }, enter);
+    hostile->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    // Moving the other player's soldier, and its own beside it.
+    BitStream move;
+    WriteEntityReferenceHeader(move, 1);
+    EntityReferenceRecord r{};
+    r.index = uint16_t(annSoldier);
+    r.position[0] = 500.0f;
+    WriteEntityReferenceRecord(move, r, kPhysicsTypeSoldier);
+    hostile->Send(move, m_Server);
+    // Replayed: a second enter-world request, then a second join.
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+    hostile->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    hostile->Send(*JoinRequest("Eve"), m_Server);
+
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] { return hostile->Count(MSG_KICKED) == 1; }));
+    for (const char* line : { "Short view position from player 'Eve' dropped.", "Short status from player 'Eve' dropped.",
+                              "Short control request from player 'Eve' dropped.",
+                              "Short enter world request from player 'Eve' dropped.", "Short chat message from player 'Eve' dropped.",
+                              "CServer::Unhandled message [ 250 ]",
+                              "Entity reference message of player 'Eve' has a bad count; dropped.",
+                              "Player 'Eve' asked to control entity 950, which is not its own; refused.",
+                              "asked to enter the world as entity type 20, which is no character; refused.",
+                              "Player 'Eve' reported 1 entities it does not control; skipped.",
+                              "Player 'Eve' asked to enter the world while its soldier", "Player already exists." })
+        EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_EQ(g_pEntities[annSoldier]->m_vPosition, annWhere);
+    EXPECT_EQ(CountEntities(), 2);
+
+    // The server still serves the honest player.
+    ChatMessage chat{};
+    strcpy(chat.text, "still here");
+    uint8_t bytes[kChatMessageSize];
+    EncodeChat(chat, bytes);
+    honest->Send(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get() }, [&] { return Logged("<Ann> still here"); }));
+}
