@@ -278,3 +278,22 @@ TEST_F(GameClient, TheLocalNetworkListHoldsSixtyFourServers)
     EXPECT_STREQ(g_LanServers[3].address, "127.0.0.1");
     EXPECT_GE(g_LanServers[0].ping, 0);
 }
+
+// A second game on the machine holds the client's usual port: the client
+// starts on a port the system gives and says so.
+TEST(GameClientStart, TakesAFreePortWhenItsOwnIsTaken)
+{
+    TempRoot root;
+    RakPeerInterface* holder = RakPeerInterface::GetInstance();
+    SocketDescriptor descriptor(uint16_t(kClientPort), "127.0.0.1");
+    bool held = holder->Startup(1, &descriptor, 1) == RAKNET_STARTED;   // else someone else holds it
+    ClearConsole();
+    g_Client.Initialize();
+    uint16_t port = g_Client.GetLocalPort();
+    g_Client.Destroy();
+    RakPeerInterface::DestroyInstance(holder);
+    EXPECT_NE(port, 0);
+    EXPECT_NE(port, kClientPort);
+    if (held)
+        EXPECT_TRUE(ConsoleHas("CClient::Port 6402 is taken; using port " + std::to_string(port) + " instead."));
+}

@@ -439,8 +439,12 @@ TEST_F(GameServer, AHostileClientChangesNothingOfOthers)
     // Malformed: every fixed kind one byte short, and bytes that are no message.
     for (std::vector<uint8_t> bytes : std::vector<std::vector<uint8_t>>{
              { MSG_VIEW_POSITION, 0, 0, 0 }, { MSG_STATUS, 1 }, { MSG_CONTROL_REQUEST, 1, 0 }, { MSG_ENTER_WORLD_REQUEST, 1 },
-             { MSG_CHAT, 'x' }, { ID_TIMESTAMP, 1, 2 }, { 250, 1, 2, 3 } })
+             { MSG_CHAT, 'x' }, { ID_TIMESTAMP, 1, 2 }, { 250, 1, 2, 3 }, { ID_DISCONNECTION_NOTIFICATION } })
         hostile->Send(bytes, m_Server);
+    // A view position that is not a number.
+    uint8_t view[kViewPositionSize];
+    EncodeViewPosition(ViewPositionMessage{ NAN, 0.0f, 0.0f }, view);
+    hostile->Send(std::vector<uint8_t>(view, view + sizeof(view)), m_Server);
     // Oversized: a report of 60000 entities, and a message of 1 MB.
     BitStream many;
     WriteEntityReferenceHeader(many, 60000);
@@ -471,7 +475,8 @@ TEST_F(GameServer, AHostileClientChangesNothingOfOthers)
     for (const char* line : { "Short view position from player 'Eve' dropped.", "Short status from player 'Eve' dropped.",
                               "Short control request from player 'Eve' dropped.",
                               "Short enter world request from player 'Eve' dropped.", "Short chat message from player 'Eve' dropped.",
-                              "CServer::Unhandled message [ 250 ]",
+                              "CServer::Unhandled message [ 250 ]", "Message [ 27 ] from", "Message [ 21 ] from",
+                              "View position of player 'Eve' is not a number; refused.",
                               "Entity reference message of player 'Eve' has a bad count; dropped.",
                               "Player 'Eve' asked to control entity 950, which is not its own; refused.",
                               "asked to enter the world as entity type 20, which is no character; refused.",
