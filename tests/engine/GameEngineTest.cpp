@@ -146,7 +146,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CXAudio::Initializing XAudio Interface...",
                                          // the entity tables are filled before the device, but no
                                          // stub runs between them now: their rows show at the client's look
-                                         "entities:state rows", "log:CClient::[Initializing RakNet Client...]",
+                                         "entities:state rows", "log:CClient::[Completed Initializing RakNet Client...]",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
@@ -159,7 +159,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // The weapon table, the weather and the device's formats fill without a
     // stub between them, so the timeline cannot order them; the table is
     // filled after the client starts and before the particles are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Initializing RakNet Client...]", "weapons:rows", "CreateGPUParticles" }),
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows", "CreateGPUParticles" }),
               "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
