@@ -17,6 +17,8 @@
 #include "world/WeaponDefinition.h"
 #include "world/Weather.h"
 
+#include "net/Client.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +106,6 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         { "terrain_lod 99.9",       "SetTerrainLOD",          false },
         { "control_entity 5",       "EnterFPSMode",           false },   // an empty slot
         { "control_entity 1024",    "EnterFPSMode",           false },
-        { "SAY hello there",        "CClient::SendChat",      true  },
         { "rcon status",            "CClient::SendRemoteConsoleCommand", false },   // developers only
         { "define_item 3",          "GenerateTraffic",        false },
     };
@@ -122,6 +123,10 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         EXPECT_EQ(traffic ? g_TrafficLastPassTime != kUnstamped : WasCalled(c.call), c.called);
     }
     g_TrafficLastPassTime = savedPass;
+
+    // `say` hands the rest of the line to the chat, which shows it at once.
+    Execute("SAY hello there");
+    EXPECT_NE(strstr(g_Client.m_ChatLines[0], "> hello there"), nullptr);
 }
 
 // "resetdevice" resets the engine's device even when it is healthy.

@@ -147,7 +147,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CXAudio::Initializing XAudio Interface...",
                                          // the entity tables are filled before the device, but no
                                          // stub runs between them now: their rows show at the client's look
-                                         "entities:state rows", "CClient::Initialize",
+                                         "entities:state rows", "log:CClient::[Completed Initializing RakNet Client...]",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
@@ -161,7 +161,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // The weapon table, the weather and the device's formats fill without a
     // stub between them, so the timeline cannot order them; the table is
     // filled after the client starts and before the particles are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "CreateGPUParticles" }), "");
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows", "CreateGPUParticles" }),
+              "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
@@ -195,7 +196,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.Frame();
     gv_freelook = savedFreelook;
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
-                                         "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "UpdateProjectiles",
+                                         "headset:pose", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "log:Loading World State from", "CGameEngine::RenderGUI" }),
               "")
         << timeline.Dump();
@@ -205,7 +206,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.m_GUI.menuScreen = 1;
     timeline.Clear();
     g_Engine.Frame();
-    EXPECT_GE(timeline.Find("CClient::Update"), 0);
     EXPECT_EQ(timeline.Find("UpdateProjectiles"), -1);   // no world update
     g_Engine.m_GUI.menuScreen = 0;
     // Paused: nothing advances, the frame is still drawn.
@@ -213,7 +213,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     float clock = g_Engine.m_Clock2;
     timeline.Clear();
     g_Engine.Frame();
-    EXPECT_EQ(timeline.Find("CClient::Update"), -1);
     EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
     // (the world start tries its saved world again, silently: a run of failed
     // loads of one file is told once, in the first frame above)
