@@ -1,6 +1,6 @@
-// Engine methods whose work belongs to other subsystems (projective
-// textures, the GUI, water, saved worlds); each records its
-// call until its owner builds it.
+// Engine methods whose work belongs to other subsystems (the screen-space
+// shadows, the GUI, water, the particles' collision texture); each records
+// its call until its owner builds it.
 #include "engine/GameEngine.h"
 #include "engine/CallJournal.h"
 

@@ -113,7 +113,12 @@ namespace
         ReleaseTerrainTextures();
         g_Console.Printf("Clearing all AI walkability tables to UNWALKABLE ... ");
         ResetTerrainTablesForLoad();
-        std::memcpy(g_TerrainHeights, heights, sizeof(float) * kMapHeightCount);
+        for (int32_t i = 0; i < kMapHeightCount; ++i)
+        {
+            const uint8_t* b = heights + size_t(i) * 4;
+            const uint32_t bits = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            std::memcpy(&g_TerrainHeights[i], &bits, 4);
+        }
         IDirect3DTexture9** slots[MAP_IMAGE_COUNT] = { &g_Terrain.m_pHeightMap16, &g_Terrain.m_pColorHeightMap,
                                                        &g_Terrain.m_pNormalLightingMap, &g_Terrain.m_pMaskMap };
         for (int image = 0; image < MAP_IMAGE_COUNT; ++image)

@@ -10,7 +10,9 @@
 #include "terrain/TerrainTables.h"
 #include "terrain/TerrainTextures.h"
 
+#include "city/WorldStart.h"
 #include "engine/Direct3D.h"
+#include "entities/WorldPopulation.h"
 #include "engine/GameEngine.h"
 #include "platform/system/Paths.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
@@ -73,6 +75,11 @@ namespace
         CGraphicsTestDevice  m_Device;
         TerrainFrameServices m_SavedServices = {};
     };
+
+    // The environment reload's steps as they happen, each marked with
+    // whether the terrain had been initialised by then.
+    std::vector<std::string> s_Steps;
+    void Step(const char* name) { s_Steps.push_back(std::string(name) + (g_TerrainMiniMapRequested ? "+" : "-")); }
 
     int s_MiniMaps = 0;
     void CountMiniMap() { ++s_MiniMaps; }
@@ -245,4 +252,30 @@ TEST_F(TerrainFrameTest, TheSelfShadowMapIsWhiteWithoutDynamicTimeAndBlackAtNigh
     journal->Clear();
     EXPECT_TRUE(g_Terrain.GenerateTerrainSelfShadowMap());   // within five seconds of the last: untouched
     EXPECT_EQ(journal->Count("Clear"), 0);
+}
+
+TEST_F(TerrainFrameTest, TheEnvironmentReloadRebuildsTheTerrainFirstThenTheLandscape)
+{
+    const CityWorldServices savedCity = g_CityWorldServices;
+    const PopulationServices savedPopulation = g_PopulationServices;
+    g_CityWorldServices.m_pfnInitGPUFoliage = [] { Step("foliage"); };
+    g_CityWorldServices.m_pfnInitGPUBuildings = [] { Step("buildings"); };
+    g_CityWorldServices.m_pfnInitProceduralRocks = [] { Step("rocks"); };
+    g_PopulationServices.m_pfnLoadCachedEnvironment = [](const char* path) { Step(path); };
+    s_Steps.clear();
+    ResetWorldStartState();
+    g_Engine.ReloadEnvironment();   // no world: only the terrain's resources go
+    EXPECT_TRUE(s_Steps.empty());
+    EXPECT_FALSE(g_TerrainMiniMapRequested);
+    EXPECT_NE(Log().find("Terrain::OnDestroyDevice()"), std::string::npos);
+
+    MarkWorldStarted();
+    g_Engine.ReloadEnvironment();
+    const std::vector<std::string> expected = { "foliage+", "buildings+", "rocks+",
+                                                "data\\cache\\CachedEnvironment.dat+" };
+    EXPECT_EQ(s_Steps, expected);
+    EXPECT_NE(Log().find("Initializing GPU Terrain"), std::string::npos);
+    ResetWorldStartState();
+    g_CityWorldServices = savedCity;
+    g_PopulationServices = savedPopulation;
 }
