@@ -55,6 +55,12 @@ float4   localShadowCenter;
 float4   g_FogColor = { 0.5, 0.5, 0.55, 1 };
 float    gFogDistanceInMeters = 40000.0;
 float4   gWaterSplashColorScaleFactor = { 0.7, 0.8, 0.7, 1 };
+// The projected-shadow values the world pass's terrain step sets.
+float    gTerrainShadowEpsilon = 0.004;
+float4   gProjectedShadowLightingConstants;
+float4   gShadowFocusPoint;
+float4   gProjectedShadowLightingConstants2;
+float4   gShadowFocusPoint2;
 float    gSnowBlendValue = 0.0;
 float3   cameraPos;
 float    gWaterHeight = 1523.5;
