@@ -110,7 +110,6 @@ void DeleteFont(CD3DFont** ppFont);
 class CGameEngine;
 void ReloadEnvironmentCubeMap(CGameEngine& engine);    // "data\textures\cubemap.dds"; a failure is logged
 void RecreateHDRResources(IDirect3DDevice9* device);    // the HDR formats lost, destroyed, created, reset
-void CreateGUIRenderTargets(IDirect3DDevice9* device);  // minimap 512, entity scratch 1024, the screen-sized GUI target
 void ReloadGPUParticleEffect(CGameEngine& engine);      // with the shadow-map filtering mode
 
 // Releases a device object when set and empties the pointer.

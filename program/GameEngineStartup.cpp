@@ -321,7 +321,6 @@ void CGameEngine::EnterGameWorldResources()
     CreateWaterResources();
     LoadEngineTexture(*this, "data\\textures\\lod1\\MicroDetail.tga", &m_pEngineTextures[kTexMicroDetail]);
     ClearOverlaySprites(0, kOverlaySpriteSlots);
-    CreateGUIRenderTargets(m_D3D.m_pDevice);
     m_GUI.LoadResources();
     m_GUI.Reset();
     ShowLoadingScreen("Un-Caching textures...", this, nullptr);

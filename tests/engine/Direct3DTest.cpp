@@ -217,6 +217,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("sprite", [&] { return pointer(g_Engine.m_pSprite); });
         timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
         timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
+        timeline.WatchValue("projective textures", [&] { return pointer(g_Engine.m_pProjectedZBuffer); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
@@ -231,10 +232,10 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
-                      "ReleaseProceduralRocks", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
+                      "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
                       "instanced humans", "ReleaseHeatBlur",
                       "log:CGUI::[Deleting GUI...]", "robot declaration",   // both seen at the particles' look
-                      "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
+                      "ReleaseGPUParticles", "projective textures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "ReleasePostProcessResources",
@@ -247,7 +248,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "gfx:EvictManagedResources", "sprite", "line",
                       // recreate, in order
                       "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
-                      "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
+                      "log:Initializing Projective Textures", "log:InitGPUTerrain()",
+                      "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
                       "log:InitRobots()", "log:InitParticles()",
                       "robot declaration",   // seen at the particles' look
                       "CreateGPUParticles",
@@ -258,7 +260,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "console:Oculus Init FINISHED!",
                       "gfx:CreateVertexDeclaration",   // the cube map's, seen at the next stub's look
  "eye texture",
-                      "CreateWaterResources", "GUI targets" }),
+                      "CreateWaterResources" }),
                   "")
             << timeline.Dump();
         // Nothing is released after the reset that the set-up then needs,
@@ -273,6 +275,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         }
         EXPECT_GT(timeline.Find("log:Creating font 'Palatino Linotype', size 12"),
                   timeline.Find("log:Device reset completed succesfully"));
+        EXPECT_GE(timeline.Find("GUI targets", reset), 0);   // made again with the projective textures
+        EXPECT_NE(g_pMiniMapRenderTexture, nullptr);
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
