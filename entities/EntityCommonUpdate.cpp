@@ -11,6 +11,7 @@
 #include "entities/EntityDamage.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
+#include "entities/VehicleDefinition.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
@@ -518,6 +519,18 @@ namespace
         e.m_vPosition = CHavok::GetEntityBodyPosition(e.m_pRigidBody);
     }
 
+    // The physics builds the vehicle from the row whose name is the type's
+    // identifier, the last such row in use; none, and it logs the identifier.
+    CVehicleInstance* CreateEntityVehicle(const CBaseEntity& e)
+    {
+        const char* identifier = e.m_Type >= 0 && e.m_Type < static_cast<int>(g_EntityDescriptions.size())
+                                     ? g_EntityDescriptions[e.m_Type].Identifier.c_str()
+                                     : "";
+        const int row = FindVehicleDefinition(identifier);
+        return CHavok::CreateVehicle(row >= 0 ? &g_VehicleDefinitions[row] : nullptr, identifier, e.m_Type, e.m_ID,
+                                     e.m_vPosition.x, e.m_vPosition.y, e.m_vPosition.z);
+    }
+
     void SyncVehicle(CBaseEntity& e)
     {
         if (!e.m_bUseVehicle)
@@ -528,7 +541,7 @@ namespace
         }
         if (e.m_pVehicle == nullptr)
         {
-            e.m_pVehicle = CHavok::CreateVehicle(e.m_Type, e.m_ID, e.m_vPosition.x, e.m_vPosition.y, e.m_vPosition.z);
+            e.m_pVehicle = CreateEntityVehicle(e);
             if (e.m_pVehicle == nullptr)
                 return;
             D3DXVECTOR3 ahead(e.m_matOrientation(2, 0), e.m_matOrientation(2, 1), e.m_matOrientation(2, 2));

@@ -7,6 +7,7 @@
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityPath.h"
 #include "entities/EntityTable.h"
+#include "entities/EntityVehicleReadBack.h"
 #include "entities/EntityWorldServices.h"
 #include "entities/GeometryTests.h"
 #include "entities/VehicleDefinition.h"
@@ -602,7 +603,7 @@ void CTreadedVehicleEntity::FinishFrame(bool playerDriven)
 void CTreadedVehicleEntity::ReadVehicleState()
 {
     const float wheelPhase = m_Speed;
-    CHavok::UpdateVehicleState(this);
+    UpdateEntityVehicleState(this);
     m_Speed = wheelPhase;   // the read-back's speed value is not the wheel phase
     if (m_ID < 0 || m_ID >= kMaxEntities)
         return;

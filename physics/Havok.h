@@ -50,7 +50,6 @@ class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTypedConstraint;
 
-class CBaseEntity;
 class CCharacterBody;
 class CPhysicsContactListener;
 class CGameEngine;
@@ -59,6 +58,7 @@ struct CharacterMoveState;
 struct StaticGeometryInput;
 struct TireTrackPoint;
 struct VehicleDefinition;
+struct VehicleOwnerState;
 
 // The visual debugger's context and server. Bullet offers no remote debugger;
 // these stay our own types and may stay absent.
@@ -225,7 +225,9 @@ extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
 // the new point, or null), and the foliage's bodies follow the foliage before
 // each step and leave the world before a reset and at shutdown
 // (SyncFoliagePhysicsBodies and RemoveFoliagePhysicsBodies of
-// terrain/GPUFoliage.h). The program fills the table (kGameHavokServices); a
+// terrain/GPUFoliage.h), and a skidding wheel asks whether it stands in a
+// zone of the skid kind (kSkidZoneKind of the city's lots, x and z). The
+// program fills the table (kGameHavokServices); a
 // test that wants other answers assigns a table of its own to
 // g_HavokServices and puts kGameHavokServices back when it ends.
 struct HavokServices
@@ -235,6 +237,7 @@ struct HavokServices
                                               float intensity);
     void (*m_pfnSyncFoliageBodies)();
     void (*m_pfnRemoveFoliageBodies)();
+    bool (*m_pfnIsInSkidZone)(float x, float z);
 };
 
 extern HavokServices       g_HavokServices;
@@ -327,7 +330,11 @@ public:
     static void        ApplyCharacterImpulse(CCharacterBody* body, float x, float y, float z);   // no caller
 
     // Vehicles.
-    static CVehicleInstance* CreateVehicle(int entityType, int entitySlot, float x, float y, float z);
+    // The vehicle of the owner at the slot, built from the tuning record the
+    // game found for its type (null when it has none: logged with the type's
+    // identifier, which names it in the log).
+    static CVehicleInstance* CreateVehicle(const VehicleDefinition* definition, const char* identifier,
+                                           int entityType, int entitySlot, float x, float y, float z);
     // The build after the description is found and checked: the chassis on the
     // hull (taken over), the vehicle on the chassis. Null when the world refuses.
     static CVehicleInstance* BuildVehicleOnChassis(const VehicleDefinition& definition, btConvexShape* hull,
@@ -374,8 +381,11 @@ public:
                                D3DXVECTOR3* normal);
     static bool        TestBoxOverlap(float x, float y, float z);   // no caller
 
-    // Vehicle read-back into the entity, and its debug display.
-    static void UpdateVehicleState(CBaseEntity* vehicle);
+    // Vehicle read-back of the owner at the slot (its vehicle and heading
+    // from the owner record) into its read-back record and the state it keeps
+    // itself, built after the tuning record its vehicle was made from; and
+    // the vehicles' debug display.
+    static void UpdateVehicleState(int entitySlot, const VehicleDefinition& definition, VehicleOwnerState* state);
     static void ShowVehicleDebugText(CVehicleInstance* vehicle, CGameEngine* engine);
     static void RenderVehicleDebugLines();
 

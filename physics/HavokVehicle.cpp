@@ -6,15 +6,13 @@
 #include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "entities/EntityDescription.h"
-#include "entities/EntityTable.h"
-#include "entities/VehicleDefinition.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/PhysicsBodyOwner.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/VehicleInstance.h"
 #include "physics/VehicleReadBack.h"
 #include "physics/VehicleSetup.h"
+#include "physics/VehicleTuning.h"
 #include "platform/d3d9/D3DXMath.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -94,7 +92,8 @@ namespace
     }
 }
 
-CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x, float y, float z)
+CVehicleInstance* CHavok::CreateVehicle(const VehicleDefinition* definition, const char* identifier, int entityType,
+                                        int entitySlot, float x, float y, float z)
 {
     PhysicsBodyOwner owner;
     if (!GetPhysicsBodyOwner(entitySlot, &owner))
@@ -103,18 +102,15 @@ CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x,
         return nullptr;
     if (m_pWorld == nullptr)
         return nullptr;
-    const char* identifier = entityType >= 0 && entityType < static_cast<int>(g_EntityDescriptions.size())
-                                 ? g_EntityDescriptions[entityType].Identifier.c_str()
-                                 : "";
-    const int row = FindVehicleDefinition(identifier);
-    if (row < 0)
+    if (identifier == nullptr)
+        identifier = "";
+    if (definition == nullptr)
     {
         g_Console.Printf("Error! Unable to find vehicle physics description for entity ID #%d '%s'",
                                   entitySlot, identifier);
         return nullptr;
     }
-    const VehicleDefinition& definition = g_VehicleDefinitions[row];
-    if (!IsBuildableDefinition(definition, entitySlot))
+    if (!IsBuildableDefinition(*definition, entitySlot))
         return nullptr;
     if (entityType >= kMaxEntityModels || pEntityModels[entityType][0] == nullptr)
     {
@@ -128,7 +124,7 @@ CVehicleInstance* CHavok::CreateVehicle(int entityType, int entitySlot, float x,
         g_Console.Printf("Error! No chassis shape for vehicle entity ID #%d '%s'", entitySlot, identifier);
         return nullptr;
     }
-    return BuildVehicleOnChassis(definition, hull, entityType, entitySlot, x, y, z);
+    return BuildVehicleOnChassis(*definition, hull, entityType, entitySlot, x, y, z);
 }
 
 CVehicleInstance* CHavok::BuildVehicleOnChassis(const VehicleDefinition& definition, btConvexShape* hull,

@@ -1,7 +1,7 @@
 // physics/HavokVehicleState.cpp
 //
-// Once per frame each vehicle entity copies what the physics computed for its
-// vehicle into its own record: engine speed and gear, road speed, a smoothed
+// Once per frame the owner of each vehicle has what the physics computed for
+// its vehicle copied into its read-back record and its own state: engine speed and gear, road speed, a smoothed
 // engine speed for the engine sound, and per wheel its transform, skid energy,
 // skid point and spin; it also lays tyre tracks. Two debug aids show the
 // vehicle's physics state as text and as line markers.
@@ -9,15 +9,14 @@
 #include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
-#include "city/CityLots.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "engine/GeometryHelpers.h"
-#include "entities/BaseEntity.h"
 #include "physics/DebugLines.h"
+#include "physics/PhysicsBodyOwner.h"
 #include "physics/VehicleInstance.h"
 #include "physics/VehicleReadBack.h"
+#include "physics/VehicleTuning.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 
@@ -26,9 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
-VehicleReadBack g_VehicleReadBack[kMaxEntities];
+VehicleReadBack g_VehicleReadBack[kPhysicsOwnerSlots];
 
 namespace
 {
@@ -49,34 +47,16 @@ namespace
                                           kVehicleDebugLineVertices);
     }
 
-    // Inside any zone of the skid kind (x and z).
     bool IsInSkidZone(float x, float z)
     {
-        for (const CityLot& lot : g_CityLots)
-        {
-            if (lot.kind != kSkidZoneKind || lot.points.size() < 3)
-                continue;
-            std::vector<D3DXVECTOR2> polygon;
-            polygon.reserve(lot.points.size());
-            for (const CityPoint& p : lot.points)
-                polygon.push_back(D3DXVECTOR2(p.x, p.z));
-            if (IsPointInPolygon(static_cast<int>(polygon.size()), polygon.data(), x, z))
-                return true;
-        }
-        return false;
+        return g_HavokServices.m_pfnIsInSkidZone != nullptr && g_HavokServices.m_pfnIsInSkidZone(x, z);
     }
 
-    const VehicleDefinition& DefinitionOf(CBaseEntity* entity)
-    {
-        const int row = entity->GetVehicleDefinitionIndex();
-        return g_VehicleDefinitions[std::clamp(row, 0, kMaxVehicleDefinitions - 1)];
-    }
-
-    float ForwardSpeed(CBaseEntity* entity, const CVehicleInstance* vehicle)
+    float ForwardSpeed(const D3DXMATRIX& orientation, const CVehicleInstance* vehicle)
     {
         const btVector3& v = vehicle->m_pChassis->getLinearVelocity();
         D3DXMATRIX inverse;
-        if (D3DXMatrixInverse(&inverse, nullptr, &entity->m_matOrientation) == nullptr)
+        if (D3DXMatrixInverse(&inverse, nullptr, &orientation) == nullptr)
             return 0.0f;
         D3DXVECTOR4 local;
         const D3DXVECTOR3 velocity(v.x(), v.y(), v.z());
@@ -84,10 +64,10 @@ namespace
         return local.w != 0.0f ? local.z / local.w : 0.0f;
     }
 
-    void ReadWheel(CBaseEntity* entity, const CVehicleInstance& vehicle, const VehicleDefinition& definition, int i,
-                   bool trackTick)
+    void ReadWheel(int slot, VehicleOwnerState* state, const CVehicleInstance& vehicle,
+                   const VehicleDefinition& definition, int i, bool trackTick)
     {
-        VehicleReadBack& back = g_VehicleReadBack[entity->m_ID];
+        VehicleReadBack& back = g_VehicleReadBack[slot];
         VehicleWheelRecord& record = back.m_Wheels[i];
         const VehicleWheelState& wheel = vehicle.m_Wheels[i];
         D3DXMatrixRotationQuaternion(&record.m_Matrix, &wheel.m_Rotation);
@@ -105,8 +85,8 @@ namespace
         const float energy = record.m_SkidEnergy;
         if (energy >= kWheelSkidEnergy)
         {
-            entity->m_SkidState = IsInSkidZone(wheel.m_Position.x, wheel.m_Position.z) ? 0 : 1;
-            entity->m_SkidIntensity = std::max(entity->m_SkidIntensity, energy);
+            state->m_SkidState = IsInSkidZone(wheel.m_Position.x, wheel.m_Position.z) ? 0 : 1;
+            state->m_SkidIntensity = std::max(state->m_SkidIntensity, energy);
         }
         if (energy <= kWheelSkidEnergy && !(back.m_BrakeSkid && energy > kBrakeSkidEnergy))
             back.m_TrackPoints[i] = nullptr;
@@ -131,33 +111,34 @@ float GetTireTrackWidth(float skidEnergy)
     return std::clamp(skidEnergy / kTireTrackEnergyScale, kTireTrackMinWidth, kTireTrackMaxWidth);
 }
 
-void CHavok::UpdateVehicleState(CBaseEntity* entity)
+void CHavok::UpdateVehicleState(int entitySlot, const VehicleDefinition& definition, VehicleOwnerState* state)
 {
-    if (entity == nullptr || entity->m_pVehicle == nullptr || entity->m_ID < 0 || entity->m_ID >= kMaxEntities)
+    PhysicsBodyOwner owner;
+    if (state == nullptr || entitySlot < 0 || entitySlot >= kPhysicsOwnerSlots ||
+        !GetPhysicsBodyOwner(entitySlot, &owner) || owner.m_pVehicle == nullptr)
         return;
-    CVehicleInstance* vehicle = entity->m_pVehicle;
-    VehicleReadBack& back = g_VehicleReadBack[entity->m_ID];
+    CVehicleInstance* vehicle = owner.m_pVehicle;
+    VehicleReadBack& back = g_VehicleReadBack[entitySlot];
     const double now = GetTimerTime();
-    const bool trackTick = now - entity->m_TireTrackTime > kTireTrackInterval;
+    const bool trackTick = now - state->m_TireTrackTime > kTireTrackInterval;
     if (trackTick)
-        entity->m_TireTrackTime = now;
+        state->m_TireTrackTime = now;
 
-    entity->m_SkidState = -1;
-    entity->m_SkidIntensity = 0.0f;
-    entity->m_Speed = vehicle->GetSpeedMph() * kVehicleSpeedScale;
+    state->m_SkidState = -1;
+    state->m_SkidIntensity = 0.0f;
+    state->m_Speed = vehicle->GetSpeedMph() * kVehicleSpeedScale;
     back.m_EngineRPM = vehicle->m_RPM;
     back.m_Gear = static_cast<float>(vehicle->m_CurrentGear);
     back.m_Reversing = vehicle->m_IsReversing;
     if (vehicle->m_pChassis != nullptr)
-        back.m_ForwardSpeed = ForwardSpeed(entity, vehicle);
+        back.m_ForwardSpeed = ForwardSpeed(owner.m_Orientation, vehicle);
     back.m_SmoothedRPM = SmoothEngineRPM(back.m_SmoothedRPM, back.m_EngineRPM, now - back.m_LastRPMUpdateTime);
     back.m_LastRPMUpdateTime = now;
 
-    const VehicleDefinition& definition = DefinitionOf(entity);
-    // The entity keeps 16 wheel records and track links, whatever the vehicle has.
+    // The owner keeps 16 wheel records and track links, whatever the vehicle has.
     const int wheels = std::min(vehicle->GetNumWheels(), kMaxVehicleWheels);
     for (int i = 0; i < wheels; ++i)
-        ReadWheel(entity, *vehicle, definition, i, trackTick);
+        ReadWheel(entitySlot, state, *vehicle, definition, i, trackTick);
 }
 
 void CHavok::ShowVehicleDebugText(CVehicleInstance* vehicle, CGameEngine* engine)
@@ -183,12 +164,12 @@ const char* GetVehicleDebugText()
 
 void CHavok::RenderVehicleDebugLines()
 {
-    for (int slot = 0; slot < kMaxEntities; ++slot)
+    for (int slot = 0; slot < kPhysicsOwnerSlots; ++slot)
     {
-        CBaseEntity* entity = g_pEntities[slot];
-        if (entity == nullptr || entity->m_pVehicle == nullptr || entity->m_pVehicle->m_pChassis == nullptr)
+        PhysicsBodyOwner owner;
+        if (!GetPhysicsBodyOwner(slot, &owner) || owner.m_pVehicle == nullptr || owner.m_pVehicle->m_pChassis == nullptr)
             continue;
-        const CVehicleInstance& vehicle = *entity->m_pVehicle;
+        const CVehicleInstance& vehicle = *owner.m_pVehicle;
         const btVector3 origin = vehicle.GetChassisTransform().getOrigin();
         AddCross(D3DXVECTOR3(origin.x(), origin.y(), origin.z()), 2.0f, kWhite);
         for (int i = 0; i < vehicle.GetNumWheels(); ++i)

@@ -4,8 +4,8 @@
 // and ragdolls live above the physics. The physics names an owner by its
 // entity slot and knows of it only what this record holds: the slot, the
 // entity's unique id (a slot emptied and filled again holds another entity),
-// its type, where it stands and how it is turned, and the pose of its
-// skeleton that keyframed triangles follow and a ragdoll starts from.
+// its type, where it stands and how it is turned, the pose of its skeleton
+// that keyframed triangles follow and a ragdoll starts from, and its vehicle.
 //
 // The physics reads an owner, and tells it what it must know (a body it held
 // is gone, a ragdoll let go, an impact), through the services below, at the
@@ -39,6 +39,7 @@ struct PhysicsBodyOwner
     const D3DXMATRIX* m_pBoneMatrices;   // kPhysicsOwnerBones: the pose its model is drawn in
     const D3DXMATRIX* m_pStoredPose;     // kPhysicsOwnerBones: the stored pose it shows instead; null when none
     int32_t           m_Ragdoll;         // its ragdoll slot, -1 none
+    CVehicleInstance* m_pVehicle;        // its vehicle, null none
 };
 
 struct PhysicsOwnerServices

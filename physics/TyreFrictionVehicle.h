@@ -35,7 +35,7 @@
 // step.
 #pragma once
 
-#include "entities/VehicleDefinition.h"
+#include "physics/VehicleTuning.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 

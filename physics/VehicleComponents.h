@@ -9,7 +9,7 @@
 // defaults.
 #pragma once
 
-#include "entities/VehicleDefinition.h"   // kMaxVehicleWheels and kMaxVehicleGears of a description
+#include "physics/VehicleTuning.h"   // kMaxVehicleWheels and kMaxVehicleGears of a tuning record
 #include "platform/d3d9/D3D9Types.h"
 
 const int kTyremarkPointsPerWheel = 128;

@@ -14,8 +14,8 @@
 // Threads: main thread only. Lifetime: the table is static.
 #pragma once
 
-#include "entities/EntityTable.h"
-#include "entities/VehicleDefinition.h"
+#include "physics/PhysicsBodyOwner.h"
+#include "physics/VehicleTuning.h"
 #include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
@@ -55,7 +55,17 @@ struct VehicleReadBack
     int32_t            m_TrackSuppression;
 };
 
-extern VehicleReadBack g_VehicleReadBack[kMaxEntities];
+extern VehicleReadBack g_VehicleReadBack[kPhysicsOwnerSlots];
+
+// What the owner of a vehicle keeps of the read-back in its own fields: the
+// read-back reads them and writes them back.
+struct VehicleOwnerState
+{
+    double  m_TireTrackTime;   // engine timer, ms: when the tyre tracks last had a tick
+    int32_t m_SkidState;       // 1 while a wheel skids, 0 while it skids in a skid zone, else -1
+    float   m_SkidIntensity;   // the largest skid energy of the wheels that skid
+    float   m_Speed;           // the speed value: miles per hour times kVehicleSpeedScale
+};
 
 // The smoothed engine speed after dtMs milliseconds (at most 100 count):
 // it snaps when within 10, otherwise follows by at most 5000 RPM a second.

@@ -1,10 +1,10 @@
 // physics/VehicleSetup.cpp
 #include "physics/VehicleSetup.h"
 
-#include "entities/VehicleDefinition.h"
 #include "physics/Havok.h"
 #include "physics/VehicleComponents.h"
 #include "physics/VehicleInstance.h"
+#include "physics/VehicleTuning.h"
 #include "physics/VehicleWheelCollide.h"
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>

@@ -10,8 +10,11 @@
 #include "physics/NavPathTool.h"
 #include "physics/PhysicsContactListener.h"
 #include "physics/PropBuoyancyAction.h"
+#include "physics/VehicleReadBack.h"
 
+#include "city/CityLots.h"
 #include "engine/GameEngine.h"
+#include "engine/GeometryHelpers.h"
 #include "entities/CharacterPose.h"
 #include "entities/EntityPath.h"
 #include "entities/EntityTable.h"
@@ -24,6 +27,8 @@
 #include "world/LineLists.h"
 #include "world/NavInputGathering.h"
 #include "world/Robot.h"
+
+#include <vector>
 
 namespace
 {
@@ -42,6 +47,24 @@ namespace
         CRobot& robot = FirstPersonGunRobot;
         return { &robot.m_pShadowMap, &robot.m_pShadowMapSurf, &robot.m_bRendered, &robot.m_matLightTexture,
                  &robot.m_matCameraView };
+    }
+
+    // Inside any city lot of the skid-zone kind (x and z): a wheel skidding
+    // there leaves the entity's skid flag at 0.
+    bool IsInSkidZone(float x, float z)
+    {
+        for (const CityLot& lot : g_CityLots)
+        {
+            if (lot.kind != kSkidZoneKind || lot.points.size() < 3)
+                continue;
+            std::vector<D3DXVECTOR2> polygon;
+            polygon.reserve(lot.points.size());
+            for (const CityPoint& p : lot.points)
+                polygon.push_back(D3DXVECTOR2(p.x, p.z));
+            if (IsPointInPolygon(static_cast<int>(polygon.size()), polygon.data(), x, z))
+                return true;
+        }
+        return false;
     }
 
     bool IsMainMenuVisualization()
@@ -63,7 +86,7 @@ constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHi
 constinit ContactServices g_ContactServices    = kGameContactServices;
 
 constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint, &SyncFoliagePhysicsBodies,
-                                               &RemoveFoliagePhysicsBodies };
+                                               &RemoveFoliagePhysicsBodies, &IsInSkidZone };
 constinit HavokServices g_HavokServices    = kGameHavokServices;
 
 constexpr BuoyancyServices kGameBuoyancyServices = { &IsPointUnderWater };

@@ -33,6 +33,7 @@ namespace
         owner->m_pBoneMatrices = entity->m_BoneMatrices;
         owner->m_pStoredPose = entity->m_bGPUAnimated ? entity->m_BoneMatricesB : nullptr;
         owner->m_Ragdoll = entity->m_Ragdoll;
+        owner->m_pVehicle = entity->m_pVehicle;
         return true;
     }
 

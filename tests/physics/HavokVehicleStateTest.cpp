@@ -9,6 +9,8 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "entities/EntityVehicleReadBack.h"
+#include "entities/VehicleDefinition.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
 #include "tests/physics/PhysicsTestWorld.h"
@@ -107,7 +109,7 @@ TEST_F(HavokVehicleStateTest, SkidFlagsOnTheRoadAndInsideAZone)
 {
     m_Clock.m_Now = 1000.0;
     SetSkid(150.0f);
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(m_Entity.m_SkidState, 1);
     EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 150.0f);
 
@@ -116,11 +118,11 @@ TEST_F(HavokVehicleStateTest, SkidFlagsOnTheRoadAndInsideAZone)
     park.points = { { 50.0f, 50.0f }, { 150.0f, 50.0f }, { 150.0f, 150.0f }, { 50.0f, 150.0f } };
     g_CityLots.push_back(park);
     m_Clock.m_Now = 1010.0;
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(m_Entity.m_SkidState, 0);
 
     SetSkid(50.0f);
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(m_Entity.m_SkidState, -1);
     EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 0.0f);
     EXPECT_FLOAT_EQ(g_VehicleReadBack[kSlot].m_Wheels[2].m_SkidEnergy, 50.0f);
@@ -135,7 +137,7 @@ TEST_F(HavokVehicleStateTest, TracksAreLaidAtMostEveryHundredMilliseconds)
     for (double now = 1000.0; now <= 1500.0; now += 1000.0 / 60.0, ++updates)
     {
         m_Clock.m_Now = now;
-        CHavok::UpdateVehicleState(&m_Entity);
+        UpdateEntityVehicleState(&m_Entity);
     }
     // Ticks at 1000 and then every sixth or seventh frame: four wheels each.
     const int tracks = CountCalls("AddTireTrackPoint");
@@ -148,17 +150,17 @@ TEST_F(HavokVehicleStateTest, TracksAreLaidAtMostEveryHundredMilliseconds)
     g_VehicleReadBack[kSlot].m_TrackSuppression = 1;
     ClearCallJournal();
     m_Clock.m_Now += 200.0;
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
     g_VehicleReadBack[kSlot].m_TrackSuppression = 0;
     SetSkid(50.0f);
     m_Clock.m_Now += 200.0;
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
     // While braking, a light skid marks the road.
     g_VehicleReadBack[kSlot].m_BrakeSkid = true;
     m_Clock.m_Now += 200.0;
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     EXPECT_EQ(CountCalls("AddTireTrackPoint"), 4);
 }
 
@@ -170,7 +172,7 @@ TEST_F(HavokVehicleStateTest, ReadsSpeedGearAndWheels)
         CHavok::StepBy(1.0 / 60.0);
     }
     m_Clock.m_Now = 500.0;
-    CHavok::UpdateVehicleState(&m_Entity);
+    UpdateEntityVehicleState(&m_Entity);
     const VehicleReadBack& back = g_VehicleReadBack[kSlot];
     EXPECT_FLOAT_EQ(m_Entity.m_Speed, m_pCar->GetSpeedMph() * 0.17f);
     EXPECT_GT(m_Entity.m_Speed, 0.0f);
@@ -191,12 +193,12 @@ TEST_F(HavokVehicleStateTest, WheelLoopStaysWithinTheSixteenRecords)
 {
     m_pCar->m_Data.m_NumWheels = 40;
     m_Clock.m_Now = 500.0;
-    CHavok::UpdateVehicleState(&m_Entity);   // must not write past the records (sanitizers watch)
+    UpdateEntityVehicleState(&m_Entity);   // must not write past the records (sanitizers watch)
     EXPECT_EQ(m_pCar->GetNumWheels(), kMaxVehicleWheels);
     m_pCar->m_Data.m_NumWheels = 4;
     CBaseEntity empty;
-    CHavok::UpdateVehicleState(&empty);
-    CHavok::UpdateVehicleState(nullptr);
+    UpdateEntityVehicleState(&empty);
+    UpdateEntityVehicleState(nullptr);
 }
 
 TEST_F(HavokVehicleStateTest, DebugTextAndLines)

@@ -62,6 +62,15 @@ namespace
             PhysicsWorldTest::TearDown();
         }
 
+        // The vehicle as the game asks for it: the row named after the type.
+        static CVehicleInstance* Create(int type, int slot, float x, float y, float z)
+        {
+            const char* identifier = g_EntityDescriptions[type].Identifier.c_str();
+            const int row = FindVehicleDefinition(identifier);
+            return CHavok::CreateVehicle(row >= 0 ? &g_VehicleDefinitions[row] : nullptr, identifier, type, slot, x,
+                                         y, z);
+        }
+
         CBaseEntity                       m_Entity;
         std::unique_ptr<CTestEntityModel> m_pModel;
         std::vector<EntityDescription>    m_SavedDescriptions;
@@ -73,7 +82,7 @@ TEST_F(HavokVehicleTest, SpawnsAboveTheGroundWithTheEntityHeading)
 {
     g_VehicleDefinitions[3].SpawnHeightOffset = 20.0;
     D3DXMatrixRotationY(&m_Entity.m_matOrientation, 1.5707964f);
-    CVehicleInstance* car = CHavok::CreateVehicle(kCarType, kSlot, 100.0f, 0.0f, -50.0f);
+    CVehicleInstance* car = Create(kCarType, kSlot, 100.0f, 0.0f, -50.0f);
     ASSERT_NE(car, nullptr);
     const D3DXVECTOR3 position = CHavok::GetVehiclePosition(car);
     EXPECT_NEAR(position.x, 100.0f, 1e-3f);
@@ -97,7 +106,7 @@ TEST_F(HavokVehicleTest, SpawnsAboveTheGroundWithTheEntityHeading)
 TEST_F(HavokVehicleTest, SetupFillsThePartsFromTheDescription)
 {
     g_VehicleDefinitions[3].TransmissionNumGears = 4;
-    CVehicleInstance* car = CHavok::CreateVehicle(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
+    CVehicleInstance* car = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(car, nullptr);
     EXPECT_NEAR(car->m_Steering.m_MaxSteeringAngle, 0.6108652f, 1e-6f);
     EXPECT_TRUE(car->m_Steering.m_DoesWheelSteer[0]);
@@ -140,7 +149,7 @@ TEST_F(HavokVehicleTest, RefusesWhatItCannotBuild)
         ClearConsole();
         g_VehicleDefinitions[3].TransmissionNumGears = c.gears;
         g_VehicleDefinitions[3].ChassisNumWheels = c.wheels;
-        EXPECT_EQ(CHavok::CreateVehicle(c.type, c.slot, 0.0f, 0.0f, 0.0f), nullptr) << c.type;
+        EXPECT_EQ(Create(c.type, c.slot, 0.0f, 0.0f, 0.0f), nullptr) << c.type;
         bool logged = false;
         for (const auto& line : g_Console.m_Lines)
             logged = logged || line[0] != 0;
@@ -154,13 +163,13 @@ TEST_F(HavokVehicleTest, RefusesWhatItCannotBuild)
     g_VehicleDefinitions[3].TransmissionNumGears = 4;
     g_VehicleDefinitions[3].ChassisNumWheels = 4;
     m_pModel.reset();
-    EXPECT_EQ(CHavok::CreateVehicle(kCarType, kSlot, 0.0f, 0.0f, 0.0f), nullptr);
+    EXPECT_EQ(Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_TRUE(ConsoleHas("No chassis model for vehicle entity ID #300 'Sedan'"));
 }
 
 TEST_F(HavokVehicleTest, ChassisOperations)
 {
-    CVehicleInstance* car = CHavok::CreateVehicle(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
+    CVehicleInstance* car = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(car, nullptr);
     CHavok::SetVehiclePosition(car, 10.0f, 1600.0f, 20.0f);
     D3DXVECTOR3 position = CHavok::GetVehiclePosition(car);
@@ -209,7 +218,7 @@ TEST_F(HavokVehicleTest, MissingVehiclesAreHarmless)
 
 TEST_F(HavokVehicleTest, WorldResetMakesTheEntityForgetItsVehicle)
 {
-    m_Entity.m_pVehicle = CHavok::CreateVehicle(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
+    m_Entity.m_pVehicle = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(m_Entity.m_pVehicle, nullptr);
     CHavok::ResetWorld();
     EXPECT_EQ(m_Entity.m_pVehicle, nullptr);
