@@ -5,6 +5,7 @@
 #include "entities/BaseEntity.h"
 #include "entities/PoliceDispatch.h"
 #include "physics/Havok.h"
+#include "ui/ScreenMessages.h"
 
 namespace
 {
@@ -28,9 +29,9 @@ namespace
         RecordCall("ShowHUDMessage");
     }
 
-    void ShowPopupMessage(const char* /*text*/, int32_t /*value*/, double /*durationMs*/, int32_t /*kind*/)
+    void ShowPopupMessage(const char* text, int32_t value, double durationMs, int32_t kind)
     {
-        RecordCall("ShowPopupMessage");
+        ::ShowPopupMessage(kind, text, value, durationMs);
     }
 
     void QueueHelp(int32_t /*id*/, double /*delayMs*/)

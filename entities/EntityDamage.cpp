@@ -10,6 +10,7 @@
 #include "entities/EntityCombatServices.h"
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityInventory.h"
+#include "entities/EntityServerServices.h"
 #include "entities/EntityTable.h"
 #include "models/CharacterAnimationSet.h"
 #include "models/D3DSkinnedMesh.h"
@@ -275,6 +276,7 @@ void CBaseEntity::ApplyDamage(int32_t damage, int32_t attacker, D3DXVECTOR3 hitD
     else
         m_Health = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(m_Health) - amount, INT_MIN));
     AppendDamageRecord(this, amount, hitLocation, distance, source);
+    g_EntityServerServices.m_pfnEntityDamaged(m_ID, source != nullptr ? source->getDisplayableCurrentWeapon() : -1);
     if (m_Health > 0)
         return;
     m_Health = 0;
@@ -310,6 +312,7 @@ void KillEntity(CBaseEntity* e, D3DXVECTOR3 hitDirection, uint8_t hitLocation, i
         g_EntityCombatServices.m_pfnCountOfflineDeath();
     const bool wasSeated = soldier && LeaveBodyAndSeat(e);
     DropHeldWeapon(e);
+    g_EntityServerServices.m_pfnEntityKilled(e->m_ID, attacker, hitDirection, hitLocation, impulseA, impulseB, hardHit);
     if (silent)
         return;
     if (KilledByPlayer(killer))
@@ -440,6 +443,7 @@ D3DXVECTOR3* RespawnEntity(D3DXVECTOR3* out, CBaseEntity* e, float x, float y, f
     }
     g_Console.Printf("Respawned entity #%d (%s) @ (%f %f %f)", e->m_ID, GetTextNameFromEntityEnum(e->m_Type),
                      point.x, point.y, point.z);
+    g_EntityServerServices.m_pfnEntityRespawned(e->m_ID, point);
     if (out != nullptr)
         *out = point;
     return out;

@@ -18,13 +18,17 @@
 // queue that Update drains; no lock of the program is taken.
 #pragma once
 
+#include "net/GameMessages.h"
 #include "net/MasterClient.h"
 #include "net/NetEntityState.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/net/SystemAddress.h"
 
 #include <cstdint>
 
+class BitStream;
 class RakPeerInterface;
+struct Packet;
 struct RakNetStatistics;
 
 const int kMaxPlayerSlots       = 64;
@@ -36,6 +40,25 @@ const int kChatLineLength       = 192;
 const int kNetcodeVersion       = 13;
 const int kClientPort           = 6402;  // the client peer's local port
 const int kClientMaxConnections = 4;
+const int kLanServerRows        = 64;
+const int kLanFirstPort         = 5420;   // servers with a random port listen on 5420..5429
+const int kLanPortCount         = 10;
+
+// One server found on the local network.
+struct LanServerEntry
+{
+    char    name[64];
+    char    address[128];   // dotted IPv4, no port
+    int32_t port;
+    int32_t ping;           // ms
+    int32_t playerLimit;
+    int32_t players;
+    int32_t found;
+    int32_t version;        // -1 not known
+    double  discoveryTime;  // engine ms
+    char    mapName[64];
+    char    gameplayMode[64];
+};
 
 // Client states.
 const uint8_t kClientStateIdle    = 0;   // not in a match
@@ -48,19 +71,50 @@ public:
     ~CClient();
 
     void Initialize();        // creates the peer; once, from engine start-up
+    void Connect(const char* host, int port);
     void Update();            // once per frame unless the game is paused
     bool IsConnected() const; // peer exists, is active, has a connection
     void Disconnect();        // closes the server connection, clears the match
     void Destroy();           // shuts the peer down and deletes it
+    float GetServerPing() const;   // ms, at least 1
+    void SearchForLANGames(); // pings the target of "Online.xml" on ports 5420..5429
+    void ResetPlayerSlots();
+    void ClearChatLines();
+    void AddChatLine(const char* text, int32_t kind, const D3DXCOLOR& colour);
+    uint16_t GetLocalPort() const;  // 0 without a peer
+    // Counts one received message and hands it to its handler (the receive
+    // loop's step, without releasing the packet).
+    void ProcessPacket(Packet* packet);
 
     // Requests to the server; each does nothing unless connected.
     void SendChat(const char* text);
+    void SendJoinRequest();
+    void SendGamePacket();
+    void SendStatusPacket();
+    void SendJoinGameWorldRequest(int16_t characterModel);
+    void SendEntityControlRequest(int32_t entity);
+    void SendEntityReferencePacket();
     void SendRemoteConsoleCommand(const char* command);  // cut to 127 characters
     void SendUnControlEntity();                          // at most one per 1000 ms
     void SendChangeVehicleRequest(int vehicle);          // -1 leaves the vehicle
 
-    // Handler of the game-state message; reads the packet being processed.
+    // Handlers; each reads the packet being processed.
+    void HandleChatPacket();
+    void HandleNotificationPacket();
+    void HandleStartGamePacket();
+    void HandleClientNamesPacket();
     void HandleGameStatePacket();
+    void HandleEntityControlPacket();
+    void HandleKickedPacket();
+    void HandleNetworkedEntityPacket();
+    void HandleEntitySnapshotPacket();
+    void HandleAddEntityPacket();
+    void HandleRemoveEntityPacket();
+    void HandleAddArmyEntitiesPacket();
+    void ApplyNetEntityStates();
+
+    // The local player's controlled entity, -1 for none.
+    int32_t GetControlledEntity() const;
 
     // The server's player table, one entry per player slot.
     uint8_t        m_PlayerInUse[kMaxPlayerSlots];
@@ -120,7 +174,63 @@ public:
     int32_t        m_ChatScroll;                        // first line drawn, 0..63
 
     CMasterClient  m_MasterClient;
+
+    // The connection and the match.
+    SystemAddress  m_ServerAddress;           // unassigned while not connected
+    Packet*        m_pPacket = nullptr;       // the packet being processed
+    CRequestTimers m_RequestTimers;
+    char           m_Digests[3][kDigestFieldLength];
+    int32_t        m_ServerNumber;
+    int32_t        m_GameplayMode;
+    int32_t        m_WorldSeed;
+    int32_t        m_Team;                    // from the start-game message, -1 before
+    uint8_t        m_UnitLimit;
+    uint8_t        m_NameDisplayMode;
+    int32_t        m_VictoryScore;
+    int32_t        m_ServerValue;
+    uint8_t        m_GameHour;
+    uint8_t        m_GameMinute;
+    double         m_HeistTimeLeft;
+    int32_t        m_BankEntity;
+    int32_t        m_Headquarters[3];
+
+    // Which shared slots a 170 listed, and the pending control of 204.
+    uint8_t        m_SeenInUpdate[kSharedEntitySlots];
+    int32_t        m_PendingControl = -1;     // a 204 for an entity not there yet
+    int32_t        m_PendingClip = 0;
+    int32_t        m_PendingReserve = 0;
+
+private:
+    bool StartPeer(uint16_t port);
+    void DispatchPacket(Packet* packet, uint8_t id);
+    void HandleConnectionAccepted(Packet* packet);
+    void HandleLanPong(Packet* packet);
+    void HandleDisconnected(const char* logLine, const char* screenText, bool afterKick);
+    void StoreEntityRecord(int index, const EntityUpdateRecord& r, int physics);
+    void ApplyEntityRecord(const EntityUpdateRecord& r, int physics, double now);
+    void SetPresentRow(const AddEntityRecord& r);
+    void ResetSharedRow(int index);
+    void AddEntityFromServer(const AddEntityRecord& r, bool army);
+    void SendBytes(const uint8_t* bytes, size_t size, uint8_t id);
+    void SendStream(const BitStream& out, uint8_t id);
+    void ComputeDigests();
+    void TakePendingControl();
+    void TakePendingControlOf204();
+    void StorePlayerRecord(int slot, const PlayerRecord& p, double now);
+    void FillEntityReference(class CBaseEntity& e, int physics, EntityReferenceRecord& r);
 };
+
+// The local player's controlled entity while it lives, or the vehicle it
+// sits in.
+bool IsLocallyControlledEntity(int32_t index);
+
+extern int32_t        g_LocalPlayerSlot;          // set by the player records, 0..63
+extern uint8_t        g_PendingControl;           // set by the start screen after the enter-world request
+extern uint32_t       g_ConnectionAcceptedTime;   // network clock ms
+extern int32_t        g_ConnectRandomValue;       // 0..19, drawn at each connection attempt
+extern LanServerEntry g_LanServers[kLanServerRows];
+extern int32_t        g_LanServerCount;
+
 
 extern CClient g_Client;
 

@@ -48,3 +48,36 @@ struct NetEntityState
     uint8_t        serverByte;
     int32_t        serverValue;      // -1 at reset
 };
+
+// The reset that the server and the entity tables use: no type, no owner,
+// no team, identity rotation, animation ids 255, weapon row 10 (empty),
+// group value -1; the four vehicle bytes keep their values.
+inline void ResetNetEntityState(NetEntityState& row, int32_t slot)
+{
+    uint8_t vehicle[4] = { row.vehicleFlag, row.vehicleSpare, row.vehicleValue1, row.vehicleValue2 };
+    row = NetEntityState();
+    row.entityType = -1;
+    row.ownerSlot = 255;
+    row.team = 255;
+    row.slot = slot;
+    row.rotation = D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f);
+    row.animationId1 = 255;
+    row.animationId2 = 255;
+    row.weaponRow = 10;
+    row.groupValue = -1;
+    row.serverValue = -1;
+    row.vehicleFlag = vehicle[0];
+    row.vehicleSpare = vehicle[1];
+    row.vehicleValue1 = vehicle[2];
+    row.vehicleValue2 = vehicle[3];
+}
+
+// The client's own reset: as above, but animation ids 0 and the vehicle
+// bytes cleared.
+inline void ResetClientNetEntityState(NetEntityState& row, int32_t slot)
+{
+    ResetNetEntityState(row, slot);
+    row.animationId1 = 0;
+    row.animationId2 = 0;
+    row.vehicleFlag = row.vehicleSpare = row.vehicleValue1 = row.vehicleValue2 = 0;
+}

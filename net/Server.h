@@ -17,14 +17,18 @@
 #pragma once
 
 #include "net/Client.h"
+#include "net/GameMessages.h"
 #include "net/MasterClient.h"
 #include "net/NetEntityState.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/net/SystemAddress.h"
 
 #include <cstdint>
 #include <vector>
 
 class RakPeerInterface;
+class BitStream;
+struct Packet;
 
 const int kHostedServerNameLength = 68;
 const int kMasterAddressLength    = 30;
@@ -51,9 +55,99 @@ struct MapRotationEntry
     int32_t unitLimit;
 };
 
+// A connection that has not joined yet; dropped when it stays so too long.
+struct PendingConnection
+{
+    bool     used;
+    uint32_t address;     // network order
+    uint16_t port;
+    double   since;       // engine milliseconds
+};
+
+const int    kMaxPendingConnections = 128;
+const double kJoinDeadlineMs        = 10000.0;
+const double kChatIntervalMs        = 500.0;    // one relayed chat line per player per interval
+const int    kServerMaxCharacterTypes = 8;
+
 class CServer
 {
 public:
+    CServer();
+    ~CServer();
+    CServer(const CServer&) = delete;
+    CServer& operator=(const CServer&) = delete;
+
+    void Reset();
+    // Listens for maxPlayers players on the port (-1: 5420 + a random
+    // offset 0..9) at the bind address (null or "" for all).
+    bool Start(int maxPlayers, int port, uint8_t flag, const char* bindAddress = nullptr);
+    void Shutdown(unsigned blockMs = 0);   // with a time, waits that long for the players to confirm
+
+    int  FindPlayerSlot(const SystemAddress& address) const;
+    int  FindFreeSlot() const;
+    int  GetRandomFreeSlot();
+    int  GetPlayerSlotByEntity(int entity) const;
+
+    // The server's expected description digests, from its own files.
+    void ComputeExpectedDigests();
+
+    // Drains the peer and hands each message to its handler; then drops
+    // connections that have not joined within kJoinDeadlineMs.
+    void ReceivePackets();
+    void DispatchPacket(Packet* packet);
+
+    bool ProcessClientJoinRequestPacket(Packet* packet);
+    void ProcessClientJoinGameWorldRequestPacket(Packet* packet);
+    void ProcessClientGamePacket(Packet* packet);
+    void ProcessClientStatusPacket(Packet* packet);
+    void ProcessClientEntityReferencePacket(Packet* packet);
+    void ProcessClientEntityControlRequestPacket(Packet* packet);
+    void ProcessClientChatPacket(Packet* packet);
+
+    void SendServerVersion(const SystemAddress* address);
+    void SendStartGame(int slot);
+    // 205 with the reason, then the connection is closed once it is delivered.
+    void SendKicked(const char* reason, const SystemAddress& address, char channel = 0);
+    bool RemovePlayer(const SystemAddress& address, uint8_t disconnected);
+    void PickSpawnPoint(float* position);
+    void SendEntityControl(int slot);
+
+    void SetGameplayMode(uint8_t mode);
+    void SetServerNumber(uint8_t number);
+    void SetVictoryScore(int32_t score);
+    void SetServerName(const char* name);
+
+    void  UpdateNetworkStatistics(double now);
+    float GetReceivedKBytesPerSecond() const { return m_BytesReceivedLastSecond / 1000.0f; }
+    float GetSentKBytesPerSecond() const { return m_BytesSentLastSecond / 1000.0f; }
+
+    // World and entity broadcasting.
+    void    CaptureEntityStates();
+    void    UpdatePlayerDistances();
+    void    ResetPlayerViews();
+    uint8_t ComputeChangeMask(int slot, int entity) const;
+    bool    WasSentRecently(int slot, int entity, float ms) const;
+    void    SendNetworkedEntities();
+    void    SendEntitySnapshot(int slot);
+    void    SendAddEntity(int entity, int type, float x, float y, float z, uint8_t team, int32_t groupValue, uint8_t owner);
+    void    SendRemoveEntity(int entity);
+    void    SendClientNames();
+    void    SendGameState();
+    void    SendVehicleSeats();
+    void    SendKillNotice(int victim, int killer, int32_t d1, int32_t d2, int32_t d3, uint8_t d4, float d5, float d6, uint8_t d7);
+    void    SendRespawn(int entity, const float* position);
+    void    SendDamageNotice(int16_t entity, int16_t weaponModel, int slot);
+    // On a dedicated server: the victim's player gets a death, the killer's
+    // a kill, points (5 from a vehicle, 15 with weapon model 67, else 10)
+    // on its score and online experience, and its entity 1000 cash.
+    void    CountKill(int victim, int killer);
+
+    static bool IsPlayableCharacter(int type);   // a valid entity type of physics type 2
+
+    // The server frame: receive and dispatch, distances, entity updates
+    // every 100 ms, the game state, seats and scoreboard at lower rates.
+    void Frame(double now);
+
     // Reads a server configuration file and runs each line on the given
     // server as a command from a configuration file; false when the file
     // cannot be read.
@@ -71,6 +165,22 @@ public:
     void SetNameDisplayMode(int mode);           // 0 everyone, 1 own team
     void EndGame(const char* text, int32_t winner, uint8_t advanceRotation);
 
+private:
+    void TakeSlot(int slot, const JoinRequestMessage& join, const SystemAddress& address);
+    void MakeUniqueName(int slot, const char* wanted);
+    int  CountNameUses(int exceptSlot, const char* name) const;
+    void AddPending(const SystemAddress& address, double now);
+    void ForgetPending(const SystemAddress& address);
+    void DropLateJoiners(double now);
+    bool HasControlledEntity(int slot) const;
+    bool MayControl(int slot, int entity) const;
+    int  SeatedVehicleOf(int entity) const;
+    void WriteEntityRecord(BitStream& out, int slot, int entity);
+    void FillVehicleFields(class CBaseEntity& e, EntityUpdateRecord& r);
+    void ApplyEntityReference(int slot, class CBaseEntity& entity, const EntityReferenceRecord& r, int physics);
+    void FillPlayerRecords(int recipient, PlayerRecordsMessage& m);
+
+public:
     // Steam game-server link.
     uint8_t          m_SteamConnected;
     uint64_t         m_GameServerSteamID;
@@ -92,6 +202,7 @@ public:
     uint64_t         m_PlayerSteamID[kMaxPlayerSlots];           // for the scoreboard
     uint64_t         m_PlayerStatsSteamID[kMaxPlayerSlots];      // for the Steam statistics
     D3DXVECTOR3      m_PlayerViewpoint[kMaxPlayerSlots];         // as reported, negated
+    SystemAddress    m_PlayerAddresses[kMaxPlayerSlots];         // unassigned: the slot is free
     PlayerSteamStats m_PlayerSteamStats[kMaxPlayerSlots];
     int16_t          m_PlayerControlledEntity[kMaxPlayerSlots];  // -1 = none
     int16_t          m_PlayerSoldierEntity[kMaxPlayerSlots];     // -1 = none
@@ -136,7 +247,14 @@ public:
     double           m_SentTimes[kMaxPlayerSlots][kNetEntityRows];
     float            m_EntityDistances[kMaxPlayerSlots][kNetEntityRows];  // 99999 = none
 
-    int32_t          m_ConfigNestingDepth = 0;     // configuration files running through exec_cfg
+    int32_t          m_ConfigNestingDepth = 0;
+
+    PendingConnection m_Pending[kMaxPendingConnections];
+    double           m_LastChatTime[kMaxPlayerSlots];
+    double           m_LastEntityPass = -1.0e12;
+    double           m_LastSlowPass = -1.0e12;
+    double           m_LastStatisticsPass = -1.0e12;
+    uint8_t          m_LastDeadState[kNetEntityRows];      // for kills counted on the transition     // configuration files running through exec_cfg
 
     std::vector<MapRotationEntry> m_MapRotation;
     int32_t          m_MapRotationIndex;
@@ -148,6 +266,7 @@ public:
 };
 
 extern CServer* g_pServer;                // null while the program is not a server
+extern uint8_t  g_bDedicatedServer;       // set by the dedicated-server start
 extern double   g_ServerRoundStartTime;   // engine milliseconds
 extern double   g_ServerRoundEndTime;
 extern uint8_t  g_ServerRoundOver;        // set by EndGame, cleared at the next start

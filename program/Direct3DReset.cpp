@@ -33,15 +33,9 @@
 
 #include <cstdlib>
 
-IDirect3DTexture9* g_pMiniMapRenderTexture = nullptr;
-IDirect3DTexture9* g_pGUIRenderTarget = nullptr;
-IDirect3DTexture9* g_pEntityScratchRenderTarget = nullptr;
-
 namespace
 {
     const DWORD kLostDeviceSleepMs = 150;
-    const uint32_t kMiniMapSize = 512;
-    const uint32_t kEntityScratchSize = 1024;
     const char* kCubeMapFile = "data\\textures\\cubemap.dds";
     const char* kGPUParticleEffectFile = "data\\shaders\\gpuparticles.shader";
 
@@ -51,19 +45,6 @@ namespace
         WriteLogLine("%s", line);
         g_DeviceLost = 1;
         g_Engine.m_TextureBank.ReleaseAll(true);
-    }
-
-    HRESULT CreateRenderTexture(IDirect3DDevice9* device, uint32_t width, uint32_t height, IDirect3DTexture9** out)
-    {
-        return device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, out,
-                                     nullptr);
-    }
-
-    void ReleaseGUIRenderTargets()
-    {
-        ReleaseDeviceObject(g_pMiniMapRenderTexture);
-        ReleaseDeviceObject(g_pGUIRenderTarget);
-        ReleaseDeviceObject(g_pEntityScratchRenderTarget);
     }
 
     void ReleaseImposters(CGameEngine& engine)
@@ -79,26 +60,6 @@ namespace
         WriteLogLine("<font size=5 color=red>CDirect3D::[Displaying message, and exiting game...]</font>");
         MessageBox(nullptr, "CDirect3D::Device Reset failed!\nGame will now exit.", "FATAL ERROR!", MB_ICONEXCLAMATION);
         exit(kExitFatal);
-    }
-
-    // The GUI's three render targets; a failure stops at that target.
-    void CreateGUIRenderTargets(IDirect3DDevice9* device)
-    {
-        if (FAILED(CreateRenderTexture(device, kMiniMapSize, kMiniMapSize, &g_pMiniMapRenderTexture)))
-        {
-            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
-            return;
-        }
-        if (FAILED(CreateRenderTexture(device, kEntityScratchSize, kEntityScratchSize, &g_pEntityScratchRenderTarget)))
-        {
-            g_Console.Printf("Error - [FAILED D3DXCreateTexture() in LoadGUI(), Entity RT Scratch]");
-            return;
-        }
-        ClearTextureToColor(g_pEntityScratchRenderTarget, 0);
-        const DisplayMode& mode = GetCurrentDisplayMode();
-        if (FAILED(CreateRenderTexture(device, static_cast<uint32_t>(mode.width), static_cast<uint32_t>(mode.height),
-                                       &g_pGUIRenderTarget)))
-            WriteLogLine("CGameEngine::[ERROR: Failed to create GUI render target!]");
     }
 }
 
@@ -214,7 +175,6 @@ static void RecreateDeviceResources(CGameEngine& engine)
     CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets();
     ConfigureOculusRendering();
     CreateWaterResources();
-    CreateGUIRenderTargets(d3d.m_pDevice);
 }
 
 void CDirect3D::ResetDevice(bool force)

@@ -37,6 +37,7 @@
 #include "entities/EntityDrawing.h"
 #include "entities/PlayerView.h"
 #include "terrain/Sky.h"
+#include "terrain/TerrainFrame.h"
 #include "world/ControlModes.h"
 #include "world/WorldOverlay.h"
 #include "render/Lights.h"
@@ -105,11 +106,6 @@ namespace
     }
     void RenderEarlyDepthPass() { RenderEntitiesForFramePass(ENTITY_PASS_EARLY_DEPTH); }
     void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
-    void RenderTerrainFrameShadowsPass()
-    {
-        RenderEntitiesForFramePass(ENTITY_PASS_TERRAIN_SELF_SHADOW);
-        RenderEntitiesForFramePass(ENTITY_PASS_NEAR_SHADOW);
-    }
     void RenderInteriorLightingPass()
     {
         if (gv_render_interior_shadows >= 1.0f)
@@ -149,7 +145,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_CHARACTERS] = RenderCharacterPassForFrame;
         g_HDRFramePasses[HDR_PASS_EARLY_Z] = RenderEarlyDepthPass;
         g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
-        g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainFrameShadowsPass;
+        g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
     }
 

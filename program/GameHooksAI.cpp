@@ -15,6 +15,7 @@
 #include "world/GameplayEvents.h"
 #include "world/GameplayTexts.h"
 #include "world/SavedWorldState.h"
+#include "net/Server.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ namespace
 
     bool IsDedicatedServer()
     {
-        return false;
+        return g_bDedicatedServer != 0;
     }
 
     void PlayCivilianReaction(int32_t kind, const D3DXVECTOR3& position)

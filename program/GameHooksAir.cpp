@@ -3,8 +3,8 @@
 // The sky's HUD text colour, the projectile pool's decal ring, the camera's
 // cinematic toggle and the window's cursor answer where they exist; the
 // gameplay type of the running map and the terrain's water offset wait for
-// their owners and record their calls. The program has no dedicated-server
-// mode yet, so it always makes its particles.
+// their owners and record their calls. A dedicated server makes no
+// particles.
 #include "entities/WatercraftServices.h"
 
 #include "engine/CallJournal.h"
@@ -12,6 +12,7 @@
 #include "render/Camera.h"
 #include "terrain/Sky.h"
 #include "world/ProjectileServices.h"
+#include "net/Server.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ namespace
 
     bool IsDedicatedServer()
     {
-        return false;
+        return g_bDedicatedServer != 0;
     }
 
     void AddGroundDecal(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, int32_t kind, float size,

@@ -96,28 +96,9 @@ namespace
 
     bool IsClientConnected() { return g_Client.IsConnected(); }
 
-    // The player's own entity while it lives, or the vehicle he sits in.
-    bool IsLocallyControlledEntity(int32_t slot)
-    {
-        const CBaseEntity* player = g_pControlledEntity;
-        if (player == nullptr || slot < 0)
-            return false;
-        if (player->m_ID == slot)
-            return player->m_State != kStateDead;
-        for (const SeatEntry& seat : g_SeatTable)
-        {
-            if (seat.m_Occupant == player->m_ID)
-                return seat.m_Vehicle == slot;
-        }
-        return false;
-    }
+    bool IsLocalEntity(int32_t slot) { return IsLocallyControlledEntity(slot); }
 
-    // The client does not measure its ping yet: the least it may be.
-    int32_t ServerPingWaitingForClient()
-    {
-        RecordCall("CClient::GetServerPing");
-        return 1;
-    }
+    int32_t GetServerPing() { return int32_t(g_Client.GetServerPing()); }
 
     void ClearDecalsOfEntity(int32_t slot) { ClearEntityDecals(slot); }
 
@@ -161,8 +142,8 @@ namespace
 
 constexpr EntityWorldServices kGameEntityWorldServices = {
     &IsClientConnected,
-    &IsLocallyControlledEntity,
-    &ServerPingWaitingForClient,
+    &IsLocalEntity,
+    &GetServerPing,
     &ExitVehicle,
     &ClearDecalsOfEntity,
     &CreateWorldExplosion,

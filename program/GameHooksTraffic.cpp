@@ -1,8 +1,8 @@
 // The program's answers to what the city traffic asks of the entity world
 // and the client (city/TrafficServices.h). The table is constant-
 // initialised, so it holds before any code runs; tests replace entries and
-// put the program's back. This build has no dedicated-server mode, so the
-// traffic always runs offline.
+// put the program's back. On a dedicated server, as in an online game, the
+// traffic does not run.
 #include "city/TrafficServices.h"
 
 #include "city/Traffic.h"
@@ -15,6 +15,7 @@
 #include "world/GameRules.h"
 #include "world/VehicleSeats.h"
 #include "world/WeaponDefinition.h"
+#include "net/Server.h"
 
 #include <cmath>
 
@@ -36,7 +37,7 @@ namespace
 
     bool IsConnected() { return g_Client.IsConnected(); }
 
-    bool IsDedicatedServer() { return false; }
+    bool IsDedicatedServer() { return g_bDedicatedServer != 0; }
 
     bool GetEntity(int32_t slot, TrafficEntity* out)
     {

@@ -3,17 +3,19 @@
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
 //
-// The terrain, the rocks, the GPU buildings, foliage and fences, the heat
-// blur and dynamic lights and the editor's cameras and sun are not built
-// yet: their entries record their calls until their owners fill them in.
+// The rocks, the GPU buildings, foliage and fences, the heat blur and
+// dynamic lights and the editor's cameras and sun are not built yet: their
+// entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
 
 #include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
+#include "terrain/TerrainFrame.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldTriggers.h"
@@ -24,7 +26,7 @@ namespace
 
     void InitGPUBuildings() { RecordCall("InitGPUBuildings"); }
     void InitGPUFoliage() { RecordCall("InitGPUFoliage"); }
-    void InitGPUTerrain(SavedWorldState) { RecordCall("InitGPUTerrain"); }
+    void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
     void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
     void ClearEditorCameraLists() { RecordCall("ClearEditorCameraLists"); }
@@ -34,7 +36,11 @@ namespace
     void ReleaseGPUBuildings() { RecordCall("ReleaseGPUBuildings"); }
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
     void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
-    void RenderTerrainFrame() { RecordCall("RenderTerrainFrame"); }
+    void RenderTerrainFrameForWorld()
+    {
+        FillTerrainFrameInputs();
+        RenderTerrainFrame();
+    }
 
     void SetWorldStarted(bool started) { g_bWorldStarted = started ? 1 : 0; }
     bool IsGameOverFlagSet() { return g_GameOverFlag != 0; }
@@ -44,7 +50,7 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &IsClientConnected,
     &InitGPUBuildings,
     &InitGPUFoliage,
-    &InitGPUTerrain,
+    &StartGPUTerrain,
     &InitProceduralRocks,
     &UpdateSunDirectionFromSettings,
     &ClearEditorCameraLists,
@@ -55,7 +61,7 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &ReleaseDeferredParticles,
     &ClearHeatBlurSources,
     &ClearDynamicLights,
-    &RenderTerrainFrame,
+    &RenderTerrainFrameForWorld,
     &ClearWorldTriggers,
     &SetWorldStarted,
     &IsGameOverFlagSet,

@@ -1,5 +1,6 @@
 // The process entry: the command line is passed on whole, program path
 // included, because the switches are found anywhere in it.
+#include "program/DedicatedServer.h"
 #include "program/WinMain.h"
 #include "platform/system/SanitizerDefaults.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+    if (IsDedicatedServerCommand(argc, argv))
+        return RunDedicatedServer(argc, argv);
     std::string commandLine;
     for (int i = 0; i < argc; ++i)
     {

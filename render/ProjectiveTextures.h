@@ -18,9 +18,33 @@
 // Threads: main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Interfaces.h"
+
 #include <cstdint>
 
 class CGameEngine;
+
+// The light, fire and screen textures of the set, loaded from their files.
+enum ProjectiveTexture : int32_t
+{
+    PROJECTIVE_TEXTURE_SPOTLIGHT          = 0,   // "data\textures\decals\spotlight.tga"
+    PROJECTIVE_TEXTURE_VEHICLE_LIGHT      = 1,   // "DirectionalLightVehicle.tga"
+    PROJECTIVE_TEXTURE_DIRECTIONAL_LIGHT  = 2,   // "DirectionalLight.tga"
+    PROJECTIVE_TEXTURE_FIRE_COLOR         = 3,   // "Fire_Color.tga"
+    PROJECTIVE_TEXTURE_FIRE_NOISE         = 4,   // "Fire_Noise.tga"
+    PROJECTIVE_TEXTURE_VIGNETTE           = 5,   // "data\textures\GUI\Vignette.tga", final-pass slot 3
+    PROJECTIVE_TEXTURE_SSAO_NOISE         = 6,   // "data\textures\GUI\SSAO_Random_Texture.tga"
+    PROJECTIVE_TEXTURE_COUNT              = 7,
+};
+extern IDirect3DTexture9* g_pProjectiveTextures[PROJECTIVE_TEXTURE_COUNT];
+
+// The GUI's three render targets (the GUI target of the display mode's
+// size, the 512 x 512 minimap target and the 1024 x 1024 entity scratch
+// target, cleared to 0), shared by the set's creation and the device reset:
+// the old ones are released first. A failing GUI target is only logged; the
+// others stop the creation there (false).
+bool CreateGUIRenderTargets(IDirect3DDevice9* device);
+void ReleaseGUIRenderTargets();
 
 void ReleaseProjectiveTextures(CGameEngine* engine);
 void HDRRenderNearShadowMap();

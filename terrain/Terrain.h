@@ -17,9 +17,12 @@
 // rebuilt by the environment reload. Main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXEffect.h"
 
 #include <cstdint>
+#include <vector>
 
 struct IDirect3DResource9;
 
@@ -28,6 +31,14 @@ const int kTerrainSelectionSets = 4;
 const int kTerrainBufferSlots   = 2;    // double-buffered instance data
 const int kTerrainFrustumPlanes = 6;
 const int kMaxTerrainInstances  = 1024; // per selection set and slot
+const int kTerrainInstanceBytes = 20;
+const int kTerrainVertexBytes   = 12;   // float3 position in unit space
+const float kTerrainWorldOffset = -25600.0f;
+const float kTerrainWorldBase   = 1000.0f;    // world height of a height sample of 0
+const float kTerrainUnitMetres  = 25.0f;      // world metres per sample
+const float kTerrainHeightScale = 65.44f;     // TerrainMaxElevation once the height field is set up
+const float kTerrainLODDistance = 750.0f;     // after the height field is set up
+const float kWorldLODDistance   = 1000.0f;    // after a world is loaded
 
 // The index or vertex mesh of one level of detail.
 struct TerrainBlockMesh
@@ -48,12 +59,41 @@ struct TerrainBlockInstance
     float spare[2];   // written as 0
 };
 
+// The level-of-detail table: vertices a side, skirt height (0: no skirt).
+struct TerrainLevel
+{
+    int32_t verticesASide;
+    float   skirtHeight;
+};
+const TerrainLevel kTerrainLevelTable[kTerrainLevels] = {
+    { 17, 0.925f }, { 9, 0.975f }, { 3, 0.993f }, { 1, 0.0f },
+};
+
+// The vertices and the strip indices of one block mesh, as the device
+// buffers hold them. A skirted level with n vertices a side has the n x n grid
+// at height 1 and a ring of 4n - 4 skirt vertices below it; the strip walks
+// the grid row by row (joined by degenerate pairs), then the skirt ring,
+// and closes it at the first corner. The one-vertex level is a quad of four
+// vertices and the indices 0, 1, 2, 3.
+void BuildTerrainBlockVertices(int verticesASide, bool skirt, float skirtHeight, std::vector<float>* xyz);
+void BuildTerrainBlockStrip(int verticesASide, std::vector<uint16_t>* indices);
+
+// The quadtree depth for a height field of this width: the doublings from 1
+// needed to reach (width - 1) / 16 blocks; 0 while no texture is loaded.
+int32_t QuadtreeDepthFor(int32_t width);
+
 class Terrain
 {
 public:
+    ~Terrain();                               // deletes the mesh records
+    HRESULT Initialize(IDirect3DDevice9* device);
+    HRESULT CheckCapabilities(IDirect3DDevice9* device);
     HRESULT InitializeEffect();               // reloads both effect files
+    HRESULT InitializeHeightfield();
+    HRESULT SetBlockSize();
     void    OnDestroyDevice();                // releases every device resource
     bool    GenerateTerrainSelfShadowMap();   // false on a resource failure
+    int32_t GetInstanceCount() const;         // records of the four sets in slot 0
 
     IDirect3DDevice9*            device;                  // not owned
     IDirect3DTexture9*           m_pColorHeightMap;       // "ColorRGB_HeightA_Map"
@@ -67,6 +107,8 @@ public:
     IDirect3DVertexDeclaration9* m_pProjectedDecl;
     IDirect3DVertexDeclaration9* m_pInstancedDecl;
     IDirect3DVertexBuffer9*      m_pInstancedDataVBs[kTerrainSelectionSets][kTerrainBufferSlots];
+    D3DCAPS9                     m_Caps;
+    D3DSURFACE_DESC              m_HeightfieldDesc;       // width and height: the height-field size
     D3DXVECTOR4                  m_LightDir = D3DXVECTOR4(2.0f / 3.0f, -2.0f / 3.0f, 1.0f / 3.0f, 0.0f);
     TerrainBlockMesh*            m_pBlockIndices[kTerrainLevels];   // owned
     TerrainBlockMesh*            m_pBlockVertices[kTerrainLevels];  // owned
@@ -91,6 +133,24 @@ public:
     int32_t                      m_InstanceCount[kTerrainSelectionSets][kTerrainBufferSlots];
     int32_t                      m_VirtualTileCount[kTerrainBufferSlots];
     int32_t                      m_CurrentBuffer;     // the slot filled this frame
+
+    D3DXVECTOR3                  m_EyePosition;       // the frame's eye, for the level of detail
+    double                       m_LastSelfShadowTime = -1.0e9;   // ms
 };
+
+// Selects the blocks of one set into its locked instance buffer (out, room
+// for 1024 records) for the slot m_CurrentBuffer.
+void SelectTerrainBlocks(Terrain* terrain, float minU, float minV, float maxU, float maxV, int32_t depth,
+                         float size, int32_t set, TerrainBlockInstance* out);
+
+// The six planes of a row-vector view-projection matrix (clip depth 0..1):
+// left, right, top, bottom, near, far, each normalised.
+void ExtractFrustumPlanes(const D3DXMATRIX& matrix, D3DXPLANE* planes);
+// True when all eight corners of the box lie behind one plane.
+bool IsBoxOutsideFrustum(const D3DXPLANE* planes, float minX, float minY, float minZ, float maxX, float maxY,
+                         float maxZ);
+// Binds the level-0 mesh with the standard declaration; false when anything
+// is missing or a call fails.
+bool BindTerrainBlockStreams();
 
 extern Terrain g_Terrain;

@@ -1,9 +1,91 @@
 // terrain/TerrainFrame.h
 //
-// The terrain's console services: the level-of-detail distance (`terrain_lod`)
-// and wireframe drawing (`terrain_wireframe`), which the road and rock
-// renderers follow as well. Main thread only.
+// The terrain's front end towards the rest of the game: initialising it for a
+// world (InitGPUTerrain, from the world start and the environment reload),
+// its per-frame work (RenderTerrainFrame: the shader parameters and the
+// block selection, the self-shadow map, the near shadow map, the water, the
+// statistics the HUD shows), drawing the selected blocks in the world pass,
+// and the console services: the level-of-detail distance (`terrain_lod`) and
+// wireframe drawing (`terrain_wireframe`), which the road and rock renderers
+// follow as well.
+//
+// What the terrain needs of the folders above it (the camera, the other
+// effects that share its parameters, the near shadow map, the shadow
+// casters, the minimap) comes through g_TerrainFrameInputs and
+// g_TerrainFrameServices, which the program fills; an empty service is
+// skipped, so tests run the terrain alone.
+//
+// Threads: main thread only.
 #pragma once
+
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "platform/d3d9/D3DXMath.h"
+
+#include <cstdint>
+
+class CGameEngine;
+class Terrain;
+
+// What the frame reads of the camera and the water, set by the program
+// before the terrain frame.
+struct TerrainFrameInputs
+{
+    D3DXVECTOR3  eye = D3DXVECTOR3(0.0f, 0.0f, 0.0f);   // world position of the eye
+    float        pitchDegrees = 0.0f;                   // negative looking down
+    float        cameraReferenceHeight = 0.0f;
+    float        waterHeight = 0.0f;
+    float        waterClipHeight = 1050.0f;
+    float        waterDepthScale = 0.15f;
+    D3DXMATRIX   reflect;                               // the water's reflection matrix
+    ID3DXEffect* robotEffect = nullptr;                 // the shared object effect
+    ID3DXEffect* characterEffect = nullptr;
+    ID3DXEffect* buildingEffect = nullptr;
+    ID3DXEffect* foliageEffect = nullptr;
+    IDirect3DSurface9* projectedDepth = nullptr;        // the shared depth surface of the projected passes
+};
+extern TerrainFrameInputs g_TerrainFrameInputs;
+
+struct TerrainFrameServices
+{
+    void (*m_pfnRenderNearShadowMap)();           // the near shadow map of the scene
+    void (*m_pfnRenderSelfShadowCasters)();       // entities, low buildings and fence walls in shadow form
+    void (*m_pfnGenerateMiniMap)();               // the GUI's minimap from the terrain
+};
+extern TerrainFrameServices g_TerrainFrameServices;
+
+// The statistics the HUD shows, copied by the frame.
+struct TerrainFrameStatistics
+{
+    int32_t blockSize;
+    uint8_t frustumCulling;
+    uint8_t wireframe;
+    int32_t culledBlocks;
+    int32_t quadtreeDepth;
+    int32_t visibleTriangles;
+    int32_t drawCalls;
+    float   statisticsTime;
+    int32_t spareValue;
+    float   lodDistance;
+    double  selectionTimeMs;
+};
+extern TerrainFrameStatistics g_TerrainFrameStatistics;
+extern bool g_TerrainMiniMapRequested;
+
+// The program's fill of g_TerrainFrameInputs before the terrain frame, and
+// the world pass's terrain step: the shared effect's constants with the
+// terrain frame, the near shadow's entities, then the terrain's blocks
+// (program/GameEngineTerrain.cpp).
+void FillTerrainFrameInputs();
+void RenderTerrainWorldStep();
+
+// Initialises the terrain for a world and loads its map file; a terrain that
+// cannot be initialised on a device ends the program as a fatal failure.
+void InitGPUTerrain(CGameEngine* engine, const char* binaryWorldFileName);
+void UpdateGPUTerrain();
+void RenderTerrainFrame();
+// Draws the blocks selected this frame (set 0) with "GPUTerrainInstanced".
+void DrawTerrainBlocks();
 
 // Sets the terrain's level-of-detail distance and prints it; the console
 // accepts 100 <= distance < 20000.
@@ -11,3 +93,13 @@ void SetTerrainLOD(float distance);
 
 // Toggles wireframe drawing of the terrain and prints the new mode.
 void ToggleTerrainWireframe();
+
+// The per-frame shader parameters and sun shadows (terrain/TerrainShadows.cpp).
+void UpdateTerrainShaderParameters(Terrain* terrain, double time);
+
+// The near sun shadow's pitch factor and radius.
+float NearShadowPitchFactor(float pitchDegrees);
+float NearShadowRadius(float eyeHeight, float waterHeight, float cameraReferenceHeight, float pitchDegrees);
+float NearShadowFarPlane(float radius);
+// Whether the self-shadow map is redrawn now.
+bool  SelfShadowMapDue(bool indoor, bool dynamicTimeOfDay, double now, double last);

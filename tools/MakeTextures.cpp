@@ -34,7 +34,6 @@ namespace
 
     // The textures loaded by name from fixed folders.
     const Texture kTextures[] = {
-        { "data\\textures\\Reference.bmp", Pattern::Checker, 64 },
         { "data\\textures\\Reference.tga", Pattern::Checker, 64 },
         { "data\\textures\\reference_texture.tga", Pattern::Checker, 64 },
         { "data\\textures\\environment\\sky_Arena.tga", Pattern::Sky, 128 },

@@ -1,10 +1,20 @@
 #include "ui/GUI.h"
 
 #include "engine/CallJournal.h"
+#include "engine/Console.h"
+#include "engine/D3DFont.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "platform/d3d9/D3D9Interfaces.h"
 #include "render/Spectator.h"
+#include "ui/ChatInput.h"
+#include "ui/GUIFrameServices.h"
+#include "ui/GUIResources.h"
 #include "ui/MenuActions.h"
-#include "world/WorldPicking.h"
+#include "ui/Scoreboard.h"
+
+#include <cstdio>
+#include <cstring>
 
 CGUIControl* activeControl = nullptr;
 
@@ -15,71 +25,68 @@ CGUI::CGUI()
 {
 }
 
+// The device is gone by now: only the fonts go, never the textures.
 CGUI::~CGUI()
 {
+    DeleteGUIFonts(*this);
 }
 
 void CGUI::LoadResources()
 {
-    RecordCall("CGUI::LoadResources");
+    DeleteGUI();
+    LoadGUIEnvironmentPictures(*this);
+    CreateGUIFonts(*this);
+    LoadGUITextures(*this);
 }
 
 void CGUI::DeleteGUI()
 {
-    RecordCall("CGUI::DeleteGUI");
+    g_Engine.WriteLogLine("CGUI::[Deleting GUI...]");
+    for (int slot = 0; slot < kGUITextureSlots; ++slot)
+    {
+        if (slot >= kGUITextureFirstRenderTarget && slot < kGUITextureFirstRenderTarget + kGUIRenderTargetSlots)
+            continue;
+        if (textures[slot])
+        {
+            textures[slot]->Release();
+            textures[slot] = nullptr;
+        }
+    }
+    DeleteGUIFonts(*this);
 }
 
 void CGUI::Reset()
 {
-    RecordCall("CGUI::Reset");
+    tickerPos = static_cast<float>(kGUITickerVisible);
+    lastTickerStep = GetTimerTime();
+    logLineIndex = 0;
+    logTextLength = 0;
+    lineVertexCount = 0;
+    if (g_GUIFrameServices.m_pfnResetRadialMenu)
+        g_GUIFrameServices.m_pfnResetRadialMenu();
+    chatInputOpen = 0;
+    g_bShowScoreboard = 0;
+    ClearFloatingTexts();
+    memset(ticker, ' ', kGUITickerVisible);
+    ticker[kGUITickerVisible] = '\0';
+    for (int line = 0; line < kGUILogLines; ++line)
+        snprintf(logLines[line], sizeof(logLines[line]), " ");
+    CloseAllWindows();
 }
 
 void CGUI::CloseAllWindows()
 {
-    RecordCall("CGUI::CloseAllWindows");
-}
-
-void CGUI::RecentreWindows()
-{
-    RecordCall("CGUI::RecentreWindows");
-}
-
-void CGUI::UpdateFrame()
-{
-    RecordCall("CGUI::UpdateFrame");
-}
-
-// Of the mouse pass only the world picking runs yet: the world point under
-// the cursor, which the crosshair, the strategy view and the editor read.
-void CGUI::ProcessMouseInput()
-{
-    RecordCall("CGUI::ProcessMouseInput");
-    POINT cursor = { 0, 0 };
-    g_Engine.GetCursorClientPos(&cursor);
-    PickWorldUnderCursor(cursor.x, cursor.y);
-    pickPoint = g_CursorPick.m_vPoint;
-}
-
-void CGUI::UpdateWindowControls(int /*window*/)
-{
-    RecordCall("CGUI::UpdateWindowControls");
-}
-
-void CGUI::RenderControl(int /*width*/, int /*kind*/, int /*state*/, int /*alpha*/,
-                         float /*value*/, int /*window*/, int /*control*/, float /*x*/,
-                         float /*y*/)
-{
-    RecordCall("CGUI::RenderControl");
-}
-
-void CGUI::HandleKeyDown(UINT /*virtualKey*/)
-{
-    RecordCall("CGUI::HandleKeyDown");
-}
-
-void CGUI::HandleTextEntryChar(char /*character*/)
-{
-    RecordCall("CGUI::HandleTextEntryChar");
+    for (int slot = 0; slot < kMaxGUIWindows; ++slot)
+    {
+        CloseWindow(slot, true);
+        zOrder[slot] = -1;
+    }
+    // Each close lists the closed slot after the open ones; with none open
+    // every entry is empty.
+    for (int& entry : zOrder)
+        entry = -1;
+    openCount = 0;
+    menuScreen = 0;
 }
 
 void CGUI::OpenMenuWindow(int /*windowId*/, float /*x*/, float /*y*/)

@@ -29,6 +29,7 @@
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/system/Win32Types.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CD3DFont;
@@ -42,6 +43,7 @@ const int kGUILogLines = 5;
 const int kGUILogLineLength = 256;
 const int kGUILogTextLength = 1280;
 const int kGUITickerLength = 44;       // 40 visible characters and a terminating zero
+const int kGUITickerVisible = 40;
 const int kGUILineVertices = 175;      // the debug line list, two per segment
 const int kGUIFloatingTexts = 100;
 const int kGUINoticeLength = 128;
@@ -53,7 +55,18 @@ const int kFloatingTextLength = 128;
 // and so on up to the HUD group.
 const int kGUITextureCrosshair1 = 9;           // "Crosshair1.tga"; "Crosshair2.tga".."Crosshair5.tga" follow
 const int kGUICrosshairTextures = 5;
+const int kGUITextureWindowFrame = 2;          // "windowreskin1.tga", the window-frame atlas
+const int kGUITextureCursor = 8;               // "Cursor.tga"
 const int kGUITextureSpectatorBorder = 69;     // "Spectator_Border.tga"
+const int kGUITextureMessageBox = 83;          // the ten "messageBox_*" pieces, in their load order
+const int kGUITextureDefaultAvatar = 109;      // "Default_Avatar.tga"
+const int kGUILoadedTextures = 120;            // slots 0..119 are filled by LoadResources
+// The three render targets of the projective-texture code; DeleteGUI leaves them.
+const int kGUITextureFirstRenderTarget = 415;
+const int kGUIRenderTargetSlots = 3;
+
+const int kGUITypedTextLength = 190;   // typed into a text entry or the chat line
+const int kGUIFontCount = 9;
 
 struct CGUIControl
 {
@@ -119,6 +132,37 @@ public:
     void HandleKeyDown(UINT virtualKey);
     void HandleTextEntryChar(char character);
 
+    // Windows (ui/GUIWindows.cpp). SpawnWindow returns the slot, or -1 when
+    // the title is open already (that window comes to the front) or no slot
+    // is free. AddControl and AddListItem refuse, with a log line, a 33rd
+    // control and an item outside 0..19; FindControlByName answers -1 when
+    // no control has the text.
+    int  SpawnWindow(int width, int height, const char* title, int frameStyle);
+    bool AddControl(int window, int initialState, const char* text, float x, float y, int width, int kind,
+                    float value, float extra, int actionId);
+    bool AddListItem(int window, int item, const char* text);
+    int  FindControlByName(int window, const char* text) const;
+    void CloseWindow(int slot, bool force);
+    void BringWindowToFront(int slot);
+    bool IsTopmostWindow(int slot) const;
+    int  TopmostWindow() const;                                  // the slot, -1 with no window open
+    bool IsCursorOverWindow();
+    bool IsPointOutsideWindows(float x, float y) const;
+    bool IsWindowTitleUsed(const char* title) const;
+    void RenderWindows();
+
+    // Screen texts (ui/ScreenMessages.cpp).
+    void AddLogLine(const char* text);
+    void ClearFloatingTexts();
+    void AddFloatingText(const char* text, float x, float y, float z, float red, float green, float blue,
+                         float alpha);
+    void UpdateFloatingTexts();
+    void SetNotice(const char* text, int a, int b, int c, int d);
+    void AddDebugLine(float x1, float y1, float z1, float x2, float y2, float z2, float red, float green,
+                      float blue, float alpha);
+    void RenderDebugLines();
+    void RenderScreenMessage(int pass);
+
     // Game flow.
     void OpenMenuWindow(int windowId, float x, float y);          // x and y are ignored; callers pass -1
     void PerformMenuAction(int action, int value, int extra);     // actions outside 1..163 do nothing
@@ -182,6 +226,19 @@ public:
 // dragged), or null. The window procedure drops chat characters while one
 // has the focus.
 extern CGUIControl* activeControl;
+
+// Times (engine ms) that gate the controls' input: the last GUI mouse click,
+// the last drop-down or list choice, the last click on a main-menu panel.
+extern double lastClickTime;
+extern double lastListTime;
+extern double lastPanelClickTime;
+extern uint8_t g_bCaretVisible;
+extern double g_dLastPickMs;            // the mouse pass's last world picking
+extern double g_dMouseIgnoredUntilMs;   // a restored or closed tab makes the mouse pass wait until then    // the text entry's blinking caret, toggled by drawing
+
+// Copies a text into a GUI buffer of `size` bytes, cut to fit, with each
+// "%%" reduced to one "%". The text is never used as a format.
+void CopyGUIText(char* out, size_t size, const char* text);
 
 // The game's GUI, a member of the engine object (program/Globals.cpp).
 extern CGUI g_GUI;

@@ -47,6 +47,20 @@ float    ambientModifier = 0.55;
 float    specularModifier = 31.0;
 float4   SecondLightDir = { 0, -1, 0, 0 };
 float    gFogCutoffInMeters = 30000.0;
+// The sun shadows, fog and splash tint the terrain frame shares every frame.
+float4x4 g_mShadowViewToLightProj1;
+float4x4 g_mShadowViewToLightProj2;
+float    fLocalShadowRadius = 1000.0;
+float4   localShadowCenter;
+float4   g_FogColor = { 0.5, 0.5, 0.55, 1 };
+float    gFogDistanceInMeters = 40000.0;
+float4   gWaterSplashColorScaleFactor = { 0.7, 0.8, 0.7, 1 };
+// The projected-shadow values the world pass's terrain step sets.
+float    gTerrainShadowEpsilon = 0.004;
+float4   gProjectedShadowLightingConstants;
+float4   gShadowFocusPoint;
+float4   gProjectedShadowLightingConstants2;
+float4   gShadowFocusPoint2;
 float    gSnowBlendValue = 0.0;
 float3   cameraPos;
 float    gWaterHeight = 1523.5;

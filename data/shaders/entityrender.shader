@@ -19,6 +19,13 @@ float4x4 worldViewProjectionMatrix;
 float4x4 viewMatrix;
 float4x4 g_mWorldView;
 float4x4 g_mViewToLightProj;
+// The sun shadows and fog the terrain frame shares every frame.
+float4x4 g_mShadowViewToLightProj1;
+float4x4 g_mShadowViewToLightProj2;
+float    fLocalShadowRadius = 1000.0;
+float4   localShadowCenter;
+float4   g_FogColor = { 0.5, 0.5, 0.55, 1 };
+float    gFogCutoffInMeters = 30000.0;
 
 float3   gGPUCharacterTranslation = { 0, 0, 0 };
 float3   gGPUCharacterScale = { 1, 1, 1 };

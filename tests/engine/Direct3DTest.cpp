@@ -181,7 +181,7 @@ TEST_F(RecordingDevice, ResetWithoutForceOnAHealthyDeviceDoesNothing)
     ClearCallJournal();
     g_Engine.m_D3D.ResetDevice(false);
     EXPECT_EQ(m_Journal->Count("Reset"), 0);
-    EXPECT_EQ(IndexOf("CGUI::DeleteGUI"), -1);
+    EXPECT_EQ(Log().find("CGUI::[Deleting GUI...]"), std::string::npos);
 }
 
 // The whole reset in one list: the stubs' calls and, between them, what the
@@ -217,6 +217,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("sprite", [&] { return pointer(g_Engine.m_pSprite); });
         timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
         timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
+        timeline.WatchValue("projective textures", [&] { return pointer(g_Engine.m_pProjectedZBuffer); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
@@ -231,20 +232,24 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
-                      "ReleaseProceduralRocks", "Terrain::OnDestroyDevice", "ReleaseVirtualTextureSystem",
-                      "instanced humans", "ReleaseHeatBlur", "robot declaration", "CGUI::DeleteGUI",
-                      "ReleaseGPUParticles", "ReleaseProjectiveTextures", "ReleaseScreenSpaceShadows",
+                      "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
+                      "instanced humans", "ReleaseHeatBlur",
+                      "log:CGUI::[Deleting GUI...]", "robot declaration",   // both seen at the particles' look
+                      "ReleaseGPUParticles", "projective textures", "ReleaseScreenSpaceShadows",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "ReleasePostProcessResources",
                       "CRenderTexture::Release", "CImposterSystem::Release",
                       // the device's own reset and the set-up after it, seen together (the
                       // log's lines before the device's calls: the probes' order)
-                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully", "gfx:Reset",
+                      "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully",
+                      // the GUI's fonts, made first after the reset, are logged before that look too
+                      "log:Creating font 'Palatino Linotype', size 12", "gfx:Reset",
                       "gfx:EvictManagedResources", "sprite", "line",
                       // recreate, in order
-                      "CGUI::LoadResources", "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
-                      "CGameEngine::InitProjectiveTextures", "log:InitGPUTerrain()", "CGameEngine::ReloadEnvironment",
+                      "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
+                      "log:Initializing Projective Textures", "log:InitGPUTerrain()",
+                      "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
                       "log:InitRobots()", "log:InitParticles()",
                       "robot declaration",   // seen at the particles' look
                       "CreateGPUParticles",
@@ -255,19 +260,23 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "console:Oculus Init FINISHED!",
                       "gfx:CreateVertexDeclaration",   // the cube map's, seen at the next stub's look
  "eye texture",
-                      "CreateWaterResources", "GUI targets" }),
+                      "CreateWaterResources" }),
                   "")
             << timeline.Dump();
         // Nothing is released after the reset that the set-up then needs,
         // and nothing is made before it.
         long reset = timeline.Find("gfx:Reset");
-        for (const char* release : { "CGUI::DeleteGUI", "ReleasePostProcessResources", "CImposterSystem::Release" })
+        for (const char* release : { "ReleasePostProcessResources", "CImposterSystem::Release" })
             EXPECT_EQ(timeline.Find(release, reset), -1) << release;
-        for (const char* make : { "CGUI::LoadResources", "log:InitRobots()", "CreateWaterResources" })
+        for (const char* make : { "log:InitRobots()", "CreateWaterResources" })
         {
             long at = timeline.Find(make);
             EXPECT_GT(at, reset) << make;
         }
+        EXPECT_GT(timeline.Find("log:Creating font 'Palatino Linotype', size 12"),
+                  timeline.Find("log:Device reset completed succesfully"));
+        EXPECT_GE(timeline.Find("GUI targets", reset), 0);   // made again with the projective textures
+        EXPECT_NE(g_pMiniMapRenderTexture, nullptr);
     }
     EXPECT_EQ(g_DeviceLost, 0);
     EXPECT_NE(Log().find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);

@@ -219,32 +219,31 @@ TEST_F(WindowRouting, KeysAndCharactersReachTheConsoleAndTheGUI)
 
 // The game's own answer for a character the console does not take: the
 // chat line while it is open (unless a GUI text field has the focus, when
-// the character goes nowhere), else the GUI's text entry.
+// the character goes nowhere), else the GUI's focused text entry.
 TEST(WindowCharacters, GoToTheChatLineOrTheGUIsTextEntry)
 {
-    struct Case { const char* what; uint8_t chat; bool field; const char* called; };
-    CGUIControl* field = reinterpret_cast<CGUIControl*>(&g_GUIInput);   // only its being set counts
+    struct Case { const char* what; uint8_t chat; bool field; const char* chatLine; const char* fieldText; };
     const Case kCases[] = {
-        { "chat line open", 1, false, "HandleChatInputChar" },
-        { "chat line open, a text field focused", 1, true, nullptr },
-        { "chat line closed", 0, false, "CGUI::HandleTextEntryChar" },
+        { "chat line open", 1, false, "x", "" },
+        { "chat line open, a text field focused", 1, true, "", "" },
+        { "chat line closed", 0, true, "", "x" },
     };
     const uint8_t savedChat = chatInputOpen;
     CGUIControl* const savedField = activeControl;
     g_Console.m_Visible = false;
+    static CGUIControl field;
+    field.kind = 2;
     for (const Case& c : kCases)
     {
         chatInputOpen = c.chat;
-        activeControl = c.field ? field : nullptr;
-        ClearCallJournal();
+        chatInput[0] = '\0';
+        field.text[0] = '\0';
+        activeControl = c.field ? &field : nullptr;
         CWindowsInterface::WindowProc(nullptr, WM_CHAR, 'x', 0);
-        const std::vector<std::string>& calls = GetCallJournal();
-        int chat = int(std::count(calls.begin(), calls.end(), "HandleChatInputChar"));
-        int entry = int(std::count(calls.begin(), calls.end(), "CGUI::HandleTextEntryChar"));
-        EXPECT_EQ(chat + entry, c.called ? 1 : 0) << c.what;
-        if (c.called)
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), c.called), 1) << c.what;
+        EXPECT_STREQ(chatInput, c.chatLine) << c.what;
+        EXPECT_STREQ(field.text, c.fieldText) << c.what;
     }
+    chatInput[0] = '\0';
     chatInputOpen = savedChat;
     activeControl = savedField;
 }

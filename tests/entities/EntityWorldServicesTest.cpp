@@ -6,6 +6,7 @@
 #include "entities/EntityWorldServices.h"
 
 #include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
 #include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
 #include "world/VehicleSeats.h"
@@ -49,7 +50,16 @@ TEST_F(GameEntityServicesTest, LocalControlIsThePlayersLivingEntityOrHisVehicle)
         player.m_State = c.dead ? kStateDead : 0;
         g_pControlledEntity = c.player ? &player : nullptr;
         g_SeatTable[2] = c.seated ? SeatEntry{ 30, 10, 0 } : SeatEntry();
+        // Every slot the cases name holds an entity; an empty slot is never local.
+        CTestEntity other(kPhysicsTreaded);
+        if (c.slot >= 0)
+            g_pEntities[c.slot] = c.slot == 10 ? static_cast<CBaseEntity*>(&player) : &other;
         EXPECT_EQ(kGameEntityWorldServices.m_pfnIsLocallyControlledEntity(c.slot), c.local) << c.what;
+        if (c.slot >= 0)
+        {
+            g_pEntities[c.slot] = nullptr;
+            EXPECT_FALSE(kGameEntityWorldServices.m_pfnIsLocallyControlledEntity(c.slot)) << c.what << ", slot empty";
+        }
         g_pControlledEntity = nullptr;
     }
 }

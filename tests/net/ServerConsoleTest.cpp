@@ -124,8 +124,9 @@ TEST_F(ServerConsole, ShortLinesReadNoFurtherThanTheirEnd)
     Run("name");
     Run("notify");
     EXPECT_STREQ(m_Server->m_ServerName, "");
-    EXPECT_TRUE(WasCalled("CServer::BroadcastNotification"));
-    EXPECT_EQ(LogMessages().front(), "Server name changed to: ''");
+    std::vector<std::string> logged = LogMessages();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "**"), logged.end());   // an empty notification
+    EXPECT_EQ(logged.front(), "Server name changed to: ''");
 }
 
 TEST_F(ServerConsole, PlayerActionsNeedAName)

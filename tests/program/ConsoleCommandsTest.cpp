@@ -8,6 +8,7 @@
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
 #include "models/D3DSkinnedMesh.h"
+#include "terrain/Terrain.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -16,6 +17,8 @@
 #include "world/ControlModes.h"
 #include "world/WeaponDefinition.h"
 #include "world/Weather.h"
+
+#include "net/Client.h"
 
 #include <gtest/gtest.h>
 
@@ -104,24 +107,33 @@ TEST_F(ConsoleCommands, RangesDecideWhetherTheSubsystemIsCalled)
         { "terrain_lod 99.9",       "SetTerrainLOD",          false },
         { "control_entity 5",       "EnterFPSMode",           false },   // an empty slot
         { "control_entity 1024",    "EnterFPSMode",           false },
-        { "SAY hello there",        "CClient::SendChat",      true  },
         { "rcon status",            "CClient::SendRemoteConsoleCommand", false },   // developers only
         { "define_item 3",          "GenerateTraffic",        false },
     };
-    // The traffic is built: GenerateTraffic shows by stamping the traffic's
-    // pass time.
+    // The traffic and the terrain are built: GenerateTraffic shows by
+    // stamping the traffic's pass time, SetTerrainLOD by the distance it sets.
     const double savedPass = g_TrafficLastPassTime;
+    const float  savedLod = g_Terrain.m_fLODDistance;
     const double kUnstamped = -12345.0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         ClearCallJournal();
         g_TrafficLastPassTime = kUnstamped;
+        g_Terrain.m_fLODDistance = float(kUnstamped);
         Execute(c.line);
         const bool traffic = std::string(c.call) == "GenerateTraffic";
-        EXPECT_EQ(traffic ? g_TrafficLastPassTime != kUnstamped : WasCalled(c.call), c.called);
+        const bool lod = std::string(c.call) == "SetTerrainLOD";
+        EXPECT_EQ(traffic ? g_TrafficLastPassTime != kUnstamped
+                          : lod ? g_Terrain.m_fLODDistance != float(kUnstamped) : WasCalled(c.call),
+                  c.called);
     }
     g_TrafficLastPassTime = savedPass;
+    g_Terrain.m_fLODDistance = savedLod;
+
+    // `say` hands the rest of the line to the chat, which shows it at once.
+    Execute("SAY hello there");
+    EXPECT_NE(strstr(g_Client.m_ChatLines[0], "> hello there"), nullptr);
 }
 
 // "resetdevice" resets the engine's device even when it is healthy.
@@ -316,6 +328,9 @@ TEST_F(ConsoleCommands, ReloadShadersReadsLoadedEffectsAgain)
     };
     device.Root().WriteFile("data/shaders/entityrender.shader", effect("g_Before"));
     device.Root().WriteFile("data/shaders/robots.shader", effect("g_Before"));
+    device.Root().WriteFile("data/shaders/GPUTerrain.shader", effect("g_Terrain"));
+    device.Root().WriteFile("data/shaders/GPUProceduralVirtualTextures.shader", effect("g_Splatting"));
+    g_Terrain.device = device.Device();
     ID3DXEffect* savedEntity = pEntityEffect;
     ID3DXEffect* savedRobots = pRobotsEffect;
     pEntityEffect = pRobotsEffect = nullptr;
@@ -334,7 +349,10 @@ TEST_F(ConsoleCommands, ReloadShadersReadsLoadedEffectsAgain)
     EXPECT_NE(pRobotsEffect->GetParameterByName(nullptr, "g_After"), nullptr);
     EXPECT_EQ(pEntityEffect->GetParameterByName(nullptr, "g_Before"), nullptr);
     EXPECT_EQ(first->Release(), 0u);   // the slot let the old effect go
-    EXPECT_TRUE(WasCalled("Terrain::InitializeEffect"));
+    ASSERT_NE(g_Terrain.m_pEffect, nullptr);   // the terrain's effects are read again too
+    EXPECT_NE(g_Terrain.m_pEffect->GetParameterByName(nullptr, "g_Terrain"), nullptr);
+    EXPECT_NE(g_Terrain.m_pSplattingEffect, nullptr);
+    g_Terrain.OnDestroyDevice();
     pEntityEffect->Release();
     pRobotsEffect->Release();
     pEntityEffect = savedEntity;

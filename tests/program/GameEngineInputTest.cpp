@@ -292,13 +292,14 @@ TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
     CBaseEntity soldier;
     soldier.m_Seat = -1;
     g_pControlledEntity = &soldier;
+    g_Engine.m_GUI.mouseDeltaX = 12345.0f;   // the GUI's mouse pass would recompute it
     Key(SDL_SCANCODE_ESCAPE, true);
     Frame();
     Key(SDL_SCANCODE_ESCAPE, false);
     EXPECT_EQ(g_pControlledEntity, nullptr);   // the strategy view
     g_pControlledEntity = nullptr;
     EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
-    EXPECT_EQ(CountCalls("CGUI::ProcessMouseInput"), 0);   // the step ended there
+    EXPECT_EQ(g_Engine.m_GUI.mouseDeltaX, 12345.0f);   // the step ended before the mouse pass
 }
 
 TEST_F(ProcessInputTest, EscapeInAVehicleOfflineLeavesThroughAFreeDoor)

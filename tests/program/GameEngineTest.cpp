@@ -5,6 +5,7 @@
 #include "entities/EntityTable.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
+#include "ui/GUIFrame.h"
 #include "engine/Oculus.h"
 #include "program/WinMain.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -146,20 +147,22 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CXAudio::Initializing XAudio Interface...",
                                          // the entity tables are filled before the device, but no
                                          // stub runs between them now: their rows show at the client's look
-                                         "entities:state rows", "CClient::Initialize",
+                                         "entities:state rows", "log:CClient::[Completed Initializing RakNet Client...]",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
                                          "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles",
                                          "log:Loading Effect file 'data\\shaders\\robots.shader'",
-                                         "CreateWaterResources", "CGUI::LoadResources", "CGUI::PerformMenuAction",
+                                         "CreateWaterResources", "log:Creating font 'Verdana', size 7",
+                                         "CGUI::PerformMenuAction",
                                          "sound:update" }),
               "")
         << timeline.Dump();
     // The weapon table, the weather and the device's formats fill without a
     // stub between them, so the timeline cannot order them; the table is
     // filled after the client starts and before the particles are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CClient::Initialize", "weapons:rows", "CreateGPUParticles" }), "");
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows", "CreateGPUParticles" }),
+              "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
     std::string log = Log();
@@ -181,10 +184,19 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);
     timeline.WatchValue("UpdateProjectiles",
                         [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
+    // The GUI's frame step captures the viewport; its render pass refreshes
+    // the GUI texture (due at once, and drawn with the free look off).
+    g_GUIViewport = D3DVIEWPORT9{};
+    g_dLastGUIRenderMs = -1.0e9;
+    const float savedFreelook = gv_freelook;
+    gv_freelook = 0.0f;
+    timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
+    timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
     timeline.Clear();
     g_Engine.Frame();
+    gv_freelook = savedFreelook;
     EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
-                                         "headset:pose", "CClient::Update", "CGUI::UpdateFrame", "UpdateProjectiles",
+                                         "headset:pose", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "log:Loading World State from", "CGameEngine::RenderGUI" }),
               "")
         << timeline.Dump();
@@ -194,7 +206,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.m_GUI.menuScreen = 1;
     timeline.Clear();
     g_Engine.Frame();
-    EXPECT_GE(timeline.Find("CClient::Update"), 0);
     EXPECT_EQ(timeline.Find("UpdateProjectiles"), -1);   // no world update
     g_Engine.m_GUI.menuScreen = 0;
     // Paused: nothing advances, the frame is still drawn.
@@ -202,7 +213,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     float clock = g_Engine.m_Clock2;
     timeline.Clear();
     g_Engine.Frame();
-    EXPECT_EQ(timeline.Find("CClient::Update"), -1);
     EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
     // (the world start tries its saved world again, silently: a run of failed
     // loads of one file is told once, in the first frame above)

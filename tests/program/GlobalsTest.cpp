@@ -16,20 +16,16 @@ namespace
 
 // The engine is constructed before every other global object, so it is
 // destroyed after them: the first calls recorded are those its constructor
-// makes (it also starts the timer, see below); the world arrays and the
-// client follow in order.
+// makes (it also starts the timer, see below); the world arrays follow.
 TEST(Globals, EngineIsConstructedFirst)
 {
     const std::vector<std::string>& journal = GetProgramStartSnapshot().journal;
-    const std::vector<std::string> kEngineConstructor = { "ResetNetStatsHistory", "ClearParticleRing" };
+    const std::vector<std::string> kEngineConstructor = { "ClearParticleRing" };
     ASSERT_GT(journal.size(), kEngineConstructor.size());
     EXPECT_EQ(std::vector<std::string>(journal.begin(), journal.begin() + kEngineConstructor.size()),
               kEngineConstructor);
     long world = IndexOf(journal, "ConstructGameWorldArrays");
-    long client = IndexOf(journal, "CClient::CClient");
     ASSERT_GT(world, 0);
-    ASSERT_GT(client, 0);
-    EXPECT_LT(world, client);
 }
 
 TEST(Globals, EngineTimerRunsBeforeMain)

@@ -69,7 +69,7 @@ TEST(Shutdown, StopsTheServicesInOrder)
     KeyboardLockdown lockdown = { false };
     ShutdownServices(g_Engine, lockdown, nullptr);
     const std::vector<std::string> kOrder = {
-        "CClient::Disconnect", "console:Cleaning up XAudio Interface...", "console:Shutting down Havok Physics...",
+        "console:Cleaning up XAudio Interface...", "console:Shutting down Havok Physics...",
         "CSteamworks::Shutdown", "console:Shutting Down Oculus VR...",
     };
     // Only the services' own steps count; what they call inside may change.

@@ -75,7 +75,7 @@ bool LayOutGameTree(const std::string& game, std::string* error)
     const fs::path tools = fs::path(SKARNHOLD_EXE).parent_path();
     std::error_code failed;
     fs::copy(source / "data", fs::path(game) / "data", fs::copy_options::recursive, failed);
-    for (const char* name : { "Credits.dat", "Config.cfg", "Settings.xml" })
+    for (const char* name : { "Credits.dat", "Config.cfg", "Settings.xml", "Online.xml" })
         fs::rename(fs::path(game) / "data" / name, fs::path(game) / name, failed);
     if (failed)
     {

@@ -1,10 +1,12 @@
-// What the GUI runs before its windows are built: the spectator actions of
-// PerformMenuAction (the others are recorded), the world picking of the
-// mouse pass, and the HUD font, border picture and scoreboard that the
-// program hands the spectator's HUD from the GUI.
+// The spectator actions of PerformMenuAction (the others are recorded until
+// the menu actions are built), the world picking of the mouse pass, and the
+// HUD font, border picture and scoreboard that the program hands the
+// spectator's HUD from the GUI.
 #include "ui/GUI.h"
 
 #include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "ui/GUIFrameServices.h"
 #include "engine/Console.h"
 #include "engine/D3DFont.h"
 #include "engine/GameEngine.h"
@@ -12,6 +14,7 @@
 #include "render/CameraServices.h"
 #include "render/Spectator.h"
 #include "tests/support/EngineDevice.h"
+#include "tests/ui/GUITestSupport.h"
 #include "ui/MenuActions.h"
 #include "ui/Scoreboard.h"
 #include "world/WorldPicking.h"
@@ -66,22 +69,26 @@ namespace
 // reset on leaving.
 TEST_F(SpectatorActions, SpectateAndJoinGameSwitchSpectatorMode)
 {
+    CGUI& gui = g_Engine.m_GUI;
     for (int entry = 0; entry < 2; ++entry)
     {
-        g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_ENTER_SPECTATOR_MODE, 0, 0);
+        ASSERT_GE(gui.SpawnWindow(100, 100, "Menu", 1), 0);
+        gui.PerformMenuAction(MENU_ACTION_ENTER_SPECTATOR_MODE, 0, 0);
+        EXPECT_EQ(gui.openCount, 0);
         EXPECT_TRUE(g_Engine.m_bSpectating);
         EXPECT_EQ(g_GlobalCamera.m_vPosition, D3DXVECTOR3(0.0f, 1548.5f, 0.0f)) << entry;
         g_GlobalCamera.m_vPosition = D3DXVECTOR3(250.0f, 1900.0f, 12.0f);   // flown away
     }
     EXPECT_TRUE(Logged("Entering Spectator Mode..."));
-    EXPECT_EQ(Recorded("CGUI::CloseAllWindows"), 2);
 
-    g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_EXIT_SPECTATOR_MODE, 0, 0);
+    ASSERT_GE(gui.SpawnWindow(100, 100, "Menu", 1), 0);
+    gui.AddLogLine("before leaving");
+    gui.PerformMenuAction(MENU_ACTION_EXIT_SPECTATOR_MODE, 0, 0);
     EXPECT_FALSE(g_Engine.m_bSpectating);
     EXPECT_EQ(g_GlobalCamera.m_vPosition, D3DXVECTOR3(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(Logged("Exiting Spectator Mode..."));
-    EXPECT_EQ(Recorded("CGUI::CloseAllWindows"), 3);
-    EXPECT_EQ(Recorded("CGUI::Reset"), 1);
+    EXPECT_EQ(gui.openCount, 0);
+    EXPECT_STREQ(gui.logLines[0], " ");   // the GUI was reset
     EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 0);
 }
 
@@ -97,22 +104,49 @@ TEST_F(SpectatorActions, OtherActionsAreRecordedOnly)
     EXPECT_FALSE(Logged("Entering Spectator Mode..."));
 }
 
-// The mouse pass picks the world under the cursor every frame and keeps the
-// point: over the menu screen that is "no point".
-TEST(GUIMousePass, PicksTheWorldUnderTheCursor)
+// The mouse pass picks the world under the cursor at most once per
+// gv_picking_data_update_rate ms and keeps the point: over a window that is
+// "no point". While a menu screen is up it does not pick.
+TEST(GUIMousePass, PicksTheWorldUnderTheCursorAtItsRate)
 {
     CEngineDevice device;
     ASSERT_NE(device.Device(), nullptr);
+    CGUI& gui = g_Engine.m_GUI;
+    ManualClock clock;
+    VX_Timer* const savedTimer = g_Engine.m_pTimer;
+    g_Engine.m_pTimer = &clock;
     const CursorPick saved = g_CursorPick;
-    const uint8_t savedMenu = g_Engine.m_GUI.menuScreen;
-    g_Engine.m_GUI.menuScreen = 1;
-    g_CursorPick.m_vPoint = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
-    g_Engine.m_GUI.pickPoint = D3DXVECTOR3(4.0f, 5.0f, 6.0f);
-    g_Engine.m_GUI.ProcessMouseInput();
+    const float savedRate = gv_picking_data_update_rate;
+    gv_picking_data_update_rate = 50.0f;
+    g_GUIFrameServices.m_pfnIsGameOver = [] { return false; };
+    g_GUIFrameServices.m_pfnGetCursor = [](POINT* out) { *out = POINT{ 400, 300 }; };
+    g_GUIFrameServices.m_pfnUpdateRTSSelection = [] {};
+    gui.CloseAllWindows();
+    ASSERT_GE(gui.SpawnWindow(200, 200, "Over the cursor", 1), 0);
+    g_dLastPickMs = clock.m_Time - 100.0;
+    const D3DXVECTOR3 some(1.0f, 2.0f, 3.0f);
     const D3DXVECTOR3 none(kPickNoPoint, kPickNoPoint, kPickNoPoint);
+
+    g_CursorPick.m_vPoint = some;
+    gui.ProcessMouseInput();
     EXPECT_EQ(g_CursorPick.m_vPoint, none);
-    EXPECT_EQ(g_Engine.m_GUI.pickPoint, none);
-    g_Engine.m_GUI.menuScreen = savedMenu;
+    EXPECT_EQ(gui.pickPoint, none);
+
+    g_CursorPick.m_vPoint = some;   // within the interval: no new pick
+    clock.m_Time += 50.0;
+    gui.ProcessMouseInput();
+    EXPECT_EQ(g_CursorPick.m_vPoint, some);
+
+    clock.m_Time += 1.0;
+    gui.menuScreen = 1;
+    gui.ProcessMouseInput();
+    EXPECT_EQ(g_CursorPick.m_vPoint, some);
+
+    gui.menuScreen = 0;
+    gui.CloseAllWindows();
+    g_GUIFrameServices = kGameGUIFrameServices;
+    g_Engine.m_pTimer = savedTimer;
+    gv_picking_data_update_rate = savedRate;
     g_CursorPick = saved;
 }
 

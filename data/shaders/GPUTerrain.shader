@@ -1,0 +1,200 @@
+// GPUTerrain.shader: the terrain effect. The ground is drawn as instanced
+// blocks: stream 0 is one block mesh in terrain unit space (x and z 0..1 over
+// the block, y 1 on the grid and below 1 on the skirt that hides the cracks
+// between blocks of different sizes: a skirt vertex hangs 1 - y of the whole
+// height range below the ground, 0.075 of it, 123 metres, on the finest
+// blocks), stream 1 one record per selected block
+// (a_TexCoord0 = corner u, v and size in unit space). The vertex stage reads
+// the height from the 16-bit height texture and places the vertex with the
+// terrain world matrix (unit space to world metres, inside matWorldViewProj).
+// The fragment stage takes the colour from the colour/height map and the
+// normal from the normals/lighting map, lights it with the sun
+// (vecLightDir, towards the sun) and the ambient colour, darkens what the
+// self-shadow map (FarShadowMap, light-space depth in red, 1 = nothing)
+// holds nearer to the sun, and fogs it towards gFogColor with the distance
+// from the eye. Colour leaves in RGBE8 for the HDR scene target.
+#include "Common.fxh"
+
+float4x4 matWorldViewProj;
+float4x4 matViewProj;
+float4x4 matReflect;
+float4x4 matWorld;
+float4x4 matShadowWorldViewProj;
+float4x4 matNearShadowWorldViewProj;
+float4x4 matShadowViewProj;            // the global sun shadow without the terrain's world matrix
+float4   vecLightDir = { 0.57, 0.57, 0.57, 1 };
+float    fLocalShadowRadius = 1000.0;
+float4   localShadowCenter;
+float    gTime = 0.0;
+float4   gFogColor = { 0.5, 0.5, 0.55, 1 };
+float    gFogDistanceInMeters = 40000.0;
+float    gWaterDepthScaleValue = 0.15;
+float    gWaterHeight = 1523.5;
+float    terrainYScale = 1636.0;
+float    terrainYOffset = 1000.0;
+float    fWaterClipHeight = 1050.0;
+float    fShadowEpsilon = 0.00025;
+float4   globalAmbient = { 0.35, 0.35, 0.35, 1 };
+float4   cameraPos;
+texture  ColorRGB_HeightA_Map;
+texture  NormalRGB_LightingA_Map;
+texture  MaskRGBA_Map;
+texture  Height16_Map;
+texture  FarShadowMap;
+
+sampler2D s_Height : 257 = sampler_state
+{
+    Texture = <Height16_Map>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_Colour = sampler_state
+{
+    Texture = <ColorRGB_HeightA_Map>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_Normals = sampler_state
+{
+    Texture = <NormalRGB_LightingA_Map>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_FarShadow = sampler_state
+{
+    Texture = <FarShadowMap>;
+    MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+
+glsl
+{
+const vec3  kSunColour = vec3(1.0, 0.96, 0.88);
+const float kShadowDarkness = 0.3;   // the share of the sunlight left in shadow
+
+// Texture coordinate of a unit-space point: the texel centres of a W-sample
+// texture lie at unit positions 0, 1 / (W - 1), ..., 1.
+vec2 SampleUV(vec2 unit, vec2 size)
+{
+    return (unit * (size - 1.0) + 0.5) / size;
+}
+}
+
+vertex VS_TerrainInstanced
+{
+    out vec2 v_Uv;
+    out vec3 v_Unit;
+    out vec3 v_World;
+    void main()
+    {
+        vec2 unit = a_TexCoord0.xy + a_Position.xz * a_TexCoord0.z;
+        vec2 uv = SampleUV(unit, vec2(textureSize(s_Height, 0)));
+        float h = textureLod(s_Height, uv, 0.0).r - (1.0 - a_Position.y);
+        v_Unit = vec3(unit.x, h, unit.y);
+        v_Uv = uv;
+        v_World = RowTransform(v_Unit, matWorld).xyz;
+        gl_Position = RowTransform(v_Unit, matWorldViewProj);
+    }
+}
+
+fragment PS_TerrainInstanced
+{
+    in vec2 v_Uv;
+    in vec3 v_Unit;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    float SunShadow()
+    {
+        vec4 clip = RowTransform(v_Unit, matShadowWorldViewProj);
+        vec3 ndc = clip.xyz / max(clip.w, 1.0e-6);
+        vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+            return 1.0;
+        float stored = texture(s_FarShadow, uv).r;
+        return stored + fShadowEpsilon < ndc.z ? kShadowDarkness : 1.0;
+    }
+    void main()
+    {
+        vec3 albedo = texture(s_Colour, v_Uv).rgb;
+        vec3 n = normalize(texture(s_Normals, v_Uv).rgb * 2.0 - 1.0);
+        float sun = max(dot(n, normalize(vecLightDir.xyz)), 0.0) * SunShadow();
+        vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun);
+        float fog = clamp(length(v_World - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
+        o_Color = EncodeRGBE8(mix(lit, gFogColor.rgb, fog));
+    }
+}
+
+// Light-space depth of the terrain, for a shadow map.
+vertex VS_TerrainInstancedShadow
+{
+    out float v_Depth;
+    void main()
+    {
+        vec2 unit = a_TexCoord0.xy + a_Position.xz * a_TexCoord0.z;
+        float h = textureLod(s_Height, SampleUV(unit, vec2(textureSize(s_Height, 0))), 0.0).r - (1.0 - a_Position.y);
+        gl_Position = RowTransform(vec3(unit.x, h, unit.y), matShadowWorldViewProj);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+// Light-space depth of a caster given in world metres (the rocks' shadow).
+vertex VS_WorldShadowCaster
+{
+    out float v_Depth;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, matShadowViewProj);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+fragment PS_ShadowDepth
+{
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        o_Color = vec4(v_Depth, 0.0, 0.0, 1.0);
+    }
+}
+
+technique GPUTerrainInstanced
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainInstancedShadow
+{
+    pass P0 { VertexShader = VS_TerrainInstancedShadow; PixelShader = PS_ShadowDepth; CullMode = None; }
+}
+technique GPUTerrainInstancedReflection
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainInstancedRefraction
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainInstancedPostProcess
+{
+    pass P0 { VertexShader = VS_TerrainInstancedShadow; PixelShader = PS_ShadowDepth; CullMode = None; }
+}
+technique GPUTerrainInstancedStencilBuffer
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; ColorWriteEnable = 0; }
+}
+technique GPUTerrainInstancedArena
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainInstancedArenaNoClip
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainInstancedUnderwater
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainEditorViewportInstanced
+{
+    pass P0 { VertexShader = VS_TerrainInstanced; PixelShader = PS_TerrainInstanced; CullMode = None; }
+}
+technique GPUTerrainProceduralRocksShadow
+{
+    pass P0 { VertexShader = VS_WorldShadowCaster; PixelShader = PS_ShadowDepth; CullMode = None; }
+}

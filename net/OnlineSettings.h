@@ -1,0 +1,33 @@
+// net/OnlineSettings.h
+//
+// The online settings that are addresses, which the console's table of
+// numbers cannot hold. They live in "Online.xml" at the game folder's root,
+// which the game reads (through the checked reader) and never writes:
+//
+//   <Online ServerAddress="127.0.0.1" LanTarget="127.0.0.1"/>
+//
+//   ServerAddress  the dedicated server's bind address (dotted IPv4); empty
+//                  or missing: every address of the machine.
+//   LanTarget      where the local-network search sends its pings (dotted
+//                  IPv4); default 255.255.255.255, the local network's
+//                  broadcast.
+//
+// A missing file or value gives the default; a bad value, an unknown key or
+// another root element is logged and the default kept.
+//
+// Threads: main thread only.
+#pragma once
+
+const int kOnlineAddressLength = 64;
+
+struct OnlineSettings
+{
+    char m_ServerAddress[kOnlineAddressLength];   // "" = any
+    char m_LanTarget[kOnlineAddressLength];
+};
+
+extern OnlineSettings g_OnlineSettings;
+extern const char     kOnlineSettingsFile[];    // "Online.xml"
+
+// Sets the defaults, then reads the file over them.
+void ReadOnlineSettings();

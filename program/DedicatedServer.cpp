@@ -1,0 +1,170 @@
+#include "program/DedicatedServer.h"
+
+#include "engine/CommandLine.h"
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "engine/ServerLog.h"
+#include "entities/EntityDescription.h"
+#include "entities/EntityTable.h"
+#include "net/OnlineSettings.h"
+#include "net/Server.h"
+#include "net/ServerConsole.h"
+#include "world/WeaponDefinition.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+    const int kDedicatedMaxPlayers = 64;
+    const int kFrameWaitMs         = 5;
+    const int kFailedExitCode      = 2;
+    const unsigned kGoodbyeWaitMs  = 500;
+
+    volatile sig_atomic_t g_StopRequested = 0;
+
+    void RequestStop(int)
+    {
+        g_StopRequested = 1;
+    }
+
+    void InstallSignalHandlers()
+    {
+        struct sigaction action = {};
+        action.sa_handler = &RequestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        signal(SIGPIPE, SIG_IGN);
+    }
+
+    // The port argument: a number 1..65535, or -1 (none given) for the
+    // random port; 0 when the word is not a port.
+    int ParsePort(int argc, char** argv)
+    {
+        if (argc < 3)
+            return -1;
+        char* end = nullptr;
+        long port = strtol(argv[2], &end, 10);
+        return end != argv[2] && *end == '\0' && port >= 1 && port <= 65535 ? int(port) : 0;
+    }
+
+    // Reads what standard input has; runs each whole line on the server.
+    class COperatorInput
+    {
+    public:
+        // Waits up to the time for input; false once standard input has ended.
+        void Poll(CServer& server, int waitMs)
+        {
+            if (m_Ended)
+            {
+                poll(nullptr, 0, waitMs);
+                return;
+            }
+            struct pollfd in = { STDIN_FILENO, POLLIN, 0 };
+            if (poll(&in, 1, waitMs) <= 0 || (in.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                return;
+            char buffer[512];
+            ssize_t got = read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (got <= 0)
+            {
+                if (got == 0 || errno != EINTR)
+                {
+                    m_Ended = true;
+                    WriteGameServerLog("Standard input has ended; the server keeps running.");
+                }
+                return;
+            }
+            m_Pending.append(buffer, size_t(got));
+            RunWholeLines(server);
+        }
+
+    private:
+        void RunWholeLines(CServer& server)
+        {
+            size_t end;
+            while ((end = m_Pending.find('\n')) != std::string::npos)
+            {
+                std::string line = m_Pending.substr(0, end);
+                m_Pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (line.size() > 511)
+                    line.resize(511);
+                std::string word = line.substr(0, line.find(' '));
+                if (!line.empty())
+                    server.ExecuteConsoleCommand(line.c_str(), word.c_str(), false, false);
+            }
+            if (m_Pending.size() > 4096)
+                m_Pending.clear();   // a line without an end is not a command
+        }
+
+        std::string m_Pending;
+        bool        m_Ended = false;
+    };
+
+    void LoadWorldTables()
+    {
+        InitEntityTables();
+        InitWeaponTable();
+        LoadEntityDescriptions(&g_Engine, kEntityDescriptionsPath);
+        LoadEntityDescriptions(&g_Engine, kModEntityDescriptionsPath);
+    }
+}
+
+bool IsDedicatedServerCommand(int argc, char** argv)
+{
+    if (argc < 2 || strcmp(argv[1], "dedicated") != 0)
+        return false;
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine += std::string(i > 0 ? " " : "") + argv[i];
+    LaunchSwitches switches;
+    ParseLaunchSwitches(commandLine.c_str(), &switches);
+    return switches.mode == LaunchMode::Game;
+}
+
+int RunDedicatedServer(int argc, char** argv)
+{
+    InstallSignalHandlers();
+    g_bDedicatedServer = 1;
+    int port = ParsePort(argc, argv);
+    WriteGameServerLog("Dedicated server starting (switches: dedicated%s%s)", argc > 2 ? " " : "", argc > 2 ? argv[2] : "");
+    if (port == 0)
+    {
+        WriteGameServerLog("ERROR! '%s' is no port (1 to 65535).", argv[2]);
+        return kFailedExitCode;
+    }
+    ReadOnlineSettings();
+    LoadWorldTables();
+    auto server = std::make_unique<CServer>();
+    g_pServer = server.get();
+    if (!server->Start(kDedicatedMaxPlayers, port, 1,
+                       g_OnlineSettings.m_ServerAddress[0] != '\0' ? g_OnlineSettings.m_ServerAddress : nullptr))
+    {
+        g_pServer = nullptr;
+        return kFailedExitCode;
+    }
+    WriteGameServerLog("Dedicated server listening on port %d for %d players.", server->m_Port, kDedicatedMaxPlayers);
+    COperatorInput input;
+    while (!g_StopRequested)
+    {
+        server->Frame(GetTimerTime());
+        input.Poll(*server, kFrameWaitMs);
+    }
+    WriteGameServerLog("Dedicated server stopping.");
+    server->BroadcastNotification("The server is shutting down.", 50, 1.0f, 1.0f, 1.0f, 1.0f);
+    server->Shutdown(kGoodbyeWaitMs);   // the far ends confirm, so the notice arrives
+    g_pServer = nullptr;
+    g_bDedicatedServer = 0;
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The program's side of the terrain frame: what the terrain reads of the
+// camera, the water and the other effects each frame, the services it calls
+// above its layer (the near shadow map, the self-shadow casters), and the
+// world pass's terrain step.
+#include "terrain/TerrainFrame.h"
+
+#include "city/WorldStart.h"
+#include "engine/GameEngine.h"
+#include "models/D3DSkinnedMesh.h"
+#include "render/ProjectiveTextures.h"
+#include "terrain/Sky.h"
+#include "world/SavedWorldState.h"
+
+namespace
+{
+    D3DXVECTOR3 SunDirection()
+    {
+        D3DXVECTOR3 sun = g_Sky.m_SunPosition, direction;   // the sun lies in its negated direction
+        if (D3DXVec3LengthSq(&sun) == 0.0f)
+            return D3DXVECTOR3(0.0f, -1.0f, 0.0f);
+        D3DXVec3Normalize(&direction, &sun);
+        return direction;
+    }
+
+    // The entities, low buildings and fence walls that shade the terrain,
+    // into the self-shadow map the terrain has bound.
+    void RenderSelfShadowCasters()
+    {
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        IDirect3DSurface9* target = nullptr;
+        if (device == nullptr || FAILED(device->GetRenderTarget(0, &target)))
+            return;
+        RenderEntitiesIntoTarget(ENTITY_PASS_TERRAIN_SELF_SHADOW, target);
+        target->Release();
+    }
+
+    [[maybe_unused]] const bool s_TerrainServicesInstalled =
+        (g_TerrainFrameServices = { &HDRRenderNearShadowMap, &RenderSelfShadowCasters, nullptr }, true);
+}
+
+void FillTerrainFrameInputs()
+{
+    TerrainFrameInputs& in = g_TerrainFrameInputs;
+    in.eye = -g_Engine.m_vViewPosition;
+    in.pitchDegrees = g_Engine.m_vViewAngles.x;
+    in.cameraReferenceHeight = g_Engine.m_fViewGroundHeight;
+    in.waterHeight = g_SavedWorldState.WaterHeight;
+    in.robotEffect = pRobotsEffect;
+    in.characterEffect = pEntityEffect;
+    in.projectedDepth = g_Engine.m_pProjectedZBuffer;
+    D3DXMatrixIdentity(&in.reflect);
+}
+
+void RenderTerrainWorldStep()
+{
+    TerrainEffectInputs in;
+    in.effect = pRobotsEffect;
+    in.declaration = g_Engine.m_pVertDecl;
+    in.cubeMap = g_Engine.m_pEnvironmentCubeMap;
+    in.dynamicLighting = g_Engine.m_pProjectedLightingTexture;
+    in.view = g_matView;
+    in.projection = g_matProjection;
+    in.sunDirection = SunDirection();
+    const D3DXCOLOR& ambient = g_Sky.m_Lighting.ambient;
+    in.ambient = D3DXVECTOR4(ambient.r, ambient.g, ambient.b, 1.0f);
+    SetTerrainEffectConstants(g_Engine.m_D3D.m_pDevice, in);
+    RenderEntitiesForFramePass(ENTITY_PASS_NEAR_SHADOW);
+    DrawTerrainBlocks();
+}

@@ -1,0 +1,68 @@
+// The program's answers to what the GUI's frame, mouse and render passes ask
+// of the game around them. Entries whose owner is not built yet record their
+// call; the markers pass, until it is built, draws the windows, which is the
+// part of it that the GUI needs.
+#include "ui/GUIFrameServices.h"
+
+#include "editor/WorldEditor.h"
+#include "engine/CallJournal.h"
+#include "engine/GameEngine.h"
+#include "net/Client.h"
+#include "render/MemoryGraph.h"
+#include "terrain/Sky.h"
+#include "ui/GUI.h"
+#include "world/ControlModes.h"
+#include "world/GameRules.h"
+#include "world/StrategyOrders.h"
+
+namespace
+{
+    const uint8_t kButtonHeld = 0x80;
+
+    void GetCursor(POINT* out) { g_Engine.GetCursorClientPos(out); }
+    bool IsLeftButtonHeld() { return (g_Engine.m_DirectInput.m_MouseState.buttons[0] & kButtonHeld) != 0; }
+    bool IsControllingEntity() { return g_pControlledEntity != nullptr; }
+    bool IsGameOver() { return g_GameOverFlag != 0; }
+    bool IsIndoorOrArenaLevel() { return g_Sky.m_IsIndoorLevel; }
+    bool IsWorldEditorActive() { return g_WorldEditorActive != 0; }
+    bool IsClientConnected() { return g_Client.IsConnected(); }
+    double ConnectedMs() { return g_Engine.GetTimerTime() - g_Client.m_ConnectionStartTime; }
+    bool IsLanSearch() { return false; }   // the server finder that sets it is not built yet
+
+    void ScrollChat(int step)
+    {
+        int scroll = g_Client.m_ChatScroll + step;
+        g_Client.m_ChatScroll = scroll < 0 ? 0 : (scroll > kChatLineCount - 1 ? kChatLineCount - 1 : scroll);
+    }
+
+    void SendChat(const char* text) { g_Client.SendChat(text); }
+    void SendSpeak(const char*) { RecordCall("CClient::SendSpeak"); }
+    void DrawChatWindow(float, float) { RecordCall("CClient::DrawChatWindow"); }
+    void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
+    void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }
+
+    void RenderProjectedMarkers()
+    {
+        RecordCall("RenderProjectedMarkers");
+        g_Engine.m_GUI.RenderWindows();
+    }
+
+    // The scene renderer's targets that the overlays show are not built yet.
+    IDirect3DTexture9* DebugTexture(int) { return nullptr; }
+    IDirect3DTexture9* VirtualTextureAtlas(int, int* across, int* down)
+    {
+        *across = 0;
+        *down = 0;
+        return nullptr;
+    }
+
+    void RenderNextGameScreen(int) { RecordCall("RenderNextGameScreen"); }
+    void RenderEditorMenuBar() { RecordCall("RenderEditorMenuBar"); }
+}
+
+constexpr GUIFrameServices kGameGUIFrameServices = {
+    &GetCursor, &IsLeftButtonHeld, &IsControllingEntity, &IsGameOver, &IsIndoorOrArenaLevel, &IsWorldEditorActive, &IsClientConnected, &ConnectedMs,
+    &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftDeveloperClock, &ResetRadialMenu, &UpdateRTSSelection,
+    &RenderProjectedMarkers, &RenderNextGameScreen, &RenderEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
+};
+constinit GUIFrameServices g_GUIFrameServices = kGameGUIFrameServices;

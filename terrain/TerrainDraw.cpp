@@ -1,0 +1,68 @@
+// Drawing the terrain blocks the frame selected: one instanced draw of the
+// level-0 block mesh, one instance per selected block of the culled set, in
+// the world pass with "GPUTerrainInstanced".
+#include "terrain/Terrain.h"
+#include "terrain/TerrainFrame.h"
+#include "terrain/TerrainShadowMap.h"
+
+#include "engine/Console.h"
+
+namespace
+{
+    void BindTextures(ID3DXEffect* effect, const Terrain& t)
+    {
+        effect->SetTexture("ColorRGB_HeightA_Map", t.m_pColorHeightMap);
+        effect->SetTexture("NormalRGB_LightingA_Map", t.m_pNormalLightingMap);
+        effect->SetTexture("MaskRGBA_Map", t.m_pMaskMap);
+        effect->SetTexture("Height16_Map", t.m_pHeightMap16);
+        effect->SetTexture("FarShadowMap", g_pSelfShadowMap);
+    }
+
+    void Unbind(IDirect3DDevice9* device)
+    {
+        device->SetStreamSourceFreq(0, 1);
+        device->SetStreamSourceFreq(1, 1);
+        device->SetStreamSource(1, nullptr, 0, 0);
+    }
+}
+
+void DrawTerrainBlocks()
+{
+    Terrain& t = g_Terrain;
+    IDirect3DDevice9* device = t.device;
+    const int32_t slot = t.m_CurrentBuffer;
+    const int32_t count = t.m_InstanceCount[0][slot];
+    t.m_DrawCalls = 0;
+    t.m_VisibleTriangles = 0;
+    if (device == nullptr || t.m_pEffect == nullptr || t.m_pInstancedDecl == nullptr || t.m_pHeightMap16 == nullptr ||
+        t.m_pBlockVertices[0] == nullptr || t.m_pBlockIndices[0] == nullptr ||
+        t.m_pBlockVertices[0]->buffer == nullptr || t.m_pInstancedDataVBs[0][slot] == nullptr || count < 1)
+        return;
+    const TerrainBlockMesh& vertices = *t.m_pBlockVertices[0];
+    const TerrainBlockMesh& indices = *t.m_pBlockIndices[0];
+    ID3DXEffect* effect = t.m_pEffect;
+    BindTextures(effect, t);
+    if (FAILED(effect->SetTechnique("GPUTerrainInstanced")))
+        return g_Console.Printf("ERROR! Terrain::[No technique 'GPUTerrainInstanced']");
+    device->SetVertexDeclaration(t.m_pInstancedDecl);
+    device->SetStreamSource(0, static_cast<IDirect3DVertexBuffer9*>(vertices.buffer), 0, kTerrainVertexBytes);
+    device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<uint32_t>(count));
+    device->SetStreamSource(1, t.m_pInstancedDataVBs[0][slot], 0, kTerrainInstanceBytes);
+    device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    device->SetIndices(static_cast<IDirect3DIndexBuffer9*>(indices.buffer));
+    device->SetRenderState(D3DRS_FILLMODE, t.m_bWireframe ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    const uint32_t triangles = static_cast<uint32_t>(indices.count - 2);
+    uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        effect->BeginPass(pass);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, static_cast<uint32_t>(vertices.count), 0, triangles);
+        effect->EndPass();
+        ++t.m_DrawCalls;
+    }
+    effect->End();
+    device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    t.m_VisibleTriangles = static_cast<int32_t>(triangles) * count;
+    Unbind(device);
+}

@@ -1,0 +1,299 @@
+// The game client over 127.0.0.1: the real g_Client and a raw peer that
+// plays the server, byte for byte. The world is the harness's (no physics,
+// no city); the interface's answers are recorded.
+#include "net/Client.h"
+#include "engine/ConsoleVariables.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "net/ClientServices.h"
+#include "net/GameMessages.h"
+#include "net/OnlineSettings.h"
+#include "net/Steamworks.h"
+#include "platform/net/RakNetTime.h"
+#include "tests/net/RawPeer.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/WorldHarness.h"
+#include "world/ControlModes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    std::vector<std::string> g_ScreenMessages;
+    std::vector<int>         g_MenuActions;
+
+    const ClientServices kRecordingClientServices = {
+        [](const char* text, double) { g_ScreenMessages.push_back(text); },
+        [](int32_t action, int32_t) { g_MenuActions.push_back(action); },
+        [](const char*) {},
+        [](float) {},
+        [](int32_t) {},
+        [] {},
+    };
+
+    class GameClient : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            WorldHarnessSettings settings;
+            settings.m_bCity = false;
+            settings.m_bPhysics = false;
+            settings.m_StartMs = 1000.0;
+            m_pHarness = std::make_unique<CWorldHarness>(settings);
+            ASSERT_TRUE(m_pHarness->Ready());
+            m_pHarness->MakeRulesDescriptionList();
+            const TempRoot& root = m_pHarness->Root();
+            root.WriteFile("data/EntityDescriptions.xml", "<Entities/>\n");
+            root.WriteFile("data/VehicleDescriptions.xml", "<Vehicles/>\n");
+            root.WriteFile("data/ModEntityDescriptions.xml", "<Entities/>\n");
+            root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\"/>\n");
+            g_ClientServices = kRecordingClientServices;
+            g_ScreenMessages.clear();
+            g_MenuActions.clear();
+            m_pServer = std::make_unique<CRawPeer>(8, 8);
+            strcpy(g_SteamPersonaName, "Tester\x01");
+            g_Client.Initialize();
+            ASSERT_TRUE(g_Client.m_pPeer != nullptr);
+            g_Client.Connect("127.0.0.1", m_pServer->Port());
+            ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_JOIN_REQUEST) == 1; }));
+            m_Client = m_pServer->Find(MSG_JOIN_REQUEST)->from;
+        }
+
+        void TearDown() override
+        {
+            g_Client.Disconnect();
+            g_Client.Destroy();
+            g_pControlledEntity = nullptr;
+            g_LocalPlayerSlot = 0;
+            m_pServer.reset();
+            m_pHarness.reset();
+            g_ClientServices = kGameClientServices;
+            g_SteamPersonaName[0] = '\0';
+        }
+
+        bool Pump(const std::function<bool()>& done, int timeoutMs = 4000)
+        {
+            return PumpUntil({ m_pServer.get() }, [] { g_Client.Update(); }, done, timeoutMs);
+        }
+
+        // Sends the bytes to the client, then a chat line on the same ordered
+        // stream, and runs the client's frame until the chat line is shown:
+        // by then the bytes before it have been handled.
+        void Deliver(const std::vector<uint8_t>& bytes)
+        {
+            m_pServer->Send(bytes, m_Client);
+            ChatMessage sync{};
+            snprintf(sync.text, sizeof(sync.text), "sync %d", ++m_Sync);
+            uint8_t chat[kChatMessageSize];
+            EncodeChat(sync, chat);
+            m_pServer->Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Client);
+            ASSERT_TRUE(Pump([&] { return strcmp(g_Client.m_ChatLines[0], sync.text) == 0; }));
+        }
+        void Deliver(const BitStream& out) { Deliver(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed())); }
+
+        void StartGame()
+        {
+            StartGameMessage m{};
+            strcpy(m.serverName, "Test");
+            m.mapNumber = 1;
+            uint8_t bytes[kStartGameSize];
+            EncodeStartGame(m, bytes);
+            Deliver(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)));
+        }
+
+        // A 170 of props at the listed slots (x = slot), optionally cut by a bad index.
+        void SendUpdate(std::initializer_list<int> slots, int badIndexAfter = -1)
+        {
+            BitStream out;
+            WriteEntityUpdateHeader(out, uint16_t(slots.size() + (badIndexAfter >= 0 ? 1 : 0)));
+            int written = 0;
+            for (int slot : slots)
+            {
+                EntityUpdateRecord r{};
+                r.index = uint16_t(slot);
+                r.type = kTypeProp;
+                r.health = 100;
+                r.position[0] = float(slot) + m_Offset;
+                r.rotation[3] = 1.0f;
+                WriteEntityUpdateRecord(out, r, kPhysicsProp);
+                if (++written == badIndexAfter)
+                {
+                    r.index = 918;
+                    WriteEntityUpdateRecord(out, r, kPhysicsProp);
+                }
+            }
+            Deliver(out);
+        }
+
+        std::unique_ptr<CWorldHarness> m_pHarness;
+        std::unique_ptr<CRawPeer>      m_pServer;
+        SystemAddress                  m_Client;
+        float                          m_Offset = 0.0f;
+        int                            m_Sync = 0;
+    };
+}
+
+TEST_F(GameClient, JoinsWithItsNameAndDigests)
+{
+    const RawMessage* join = m_pServer->Find(MSG_JOIN_REQUEST);
+    BitStream in(const_cast<uint8_t*>(join->data.data()), unsigned(join->data.size()), false);
+    JoinRequestMessage m;
+    ASSERT_EQ(ReadJoinRequest(in, m), JOIN_READ_OK);
+    EXPECT_STREQ(m.name, "Tester");
+    EXPECT_EQ(strlen(m.digests[0]), 32u);
+    EXPECT_TRUE(g_Client.IsConnected());
+}
+
+TEST_F(GameClient, EachEntityUpdateIsTheWholeSetOfSharedEntities)
+{
+    StartGame();
+    ASSERT_EQ(g_Client.m_ClientState, kClientStateInMatch);
+    ASSERT_EQ(g_MenuActions, std::vector<int>{ 33 });
+
+    SendUpdate({ 5, 7 });
+    ASSERT_NE(g_pEntities[5], nullptr);
+    ASSERT_NE(g_pEntities[7], nullptr);
+    EXPECT_FALSE(g_Client.m_CurrentStates[5].valid);   // the first record only spawns
+    SendUpdate({ 5, 7 });
+    EXPECT_TRUE(g_Client.m_CurrentStates[5].valid);
+
+    SendUpdate({ 5 });
+    EXPECT_NE(g_pEntities[5], nullptr);
+    EXPECT_EQ(g_pEntities[7], nullptr);
+
+    m_Offset = 40.0f;
+    SendUpdate({ 5, 9 }, 1);   // index 918 after the first record
+    EXPECT_FLOAT_EQ(g_Client.m_CurrentStates[5].position.x, 45.0f);
+    EXPECT_EQ(g_pEntities[9], nullptr);
+    EXPECT_NE(g_pEntities[5], nullptr);
+
+    SendUpdate({});
+    EXPECT_EQ(g_pEntities[5], nullptr);
+}
+
+TEST_F(GameClient, BlendingMethodZeroPutsEntitiesAtTheNewestState)
+{
+    StartGame();
+    SendUpdate({ 5 });
+    SendUpdate({ 5 });
+    m_Offset = 30.0f;
+    SendUpdate({ 5 });
+    ASSERT_NE(g_pEntities[5], nullptr);
+    float saved = gv_entity_blending_method;
+    gv_entity_blending_method = 0.0f;
+    g_Client.ApplyNetEntityStates();
+    gv_entity_blending_method = saved;
+    EXPECT_FLOAT_EQ(g_pEntities[5]->m_vPosition.x, 35.0f);
+}
+
+TEST_F(GameClient, AddsAndRemovesOnlySharedSlotsOfValidTypes)
+{
+    StartGame();
+    struct Row { int32_t index; int32_t type; bool added; };
+    const Row rows[] = { { 12, kTypeProp, true }, { 950, kTypeProp, false }, { -1, kTypeProp, false }, { 13, 300, false } };
+    for (const Row& row : rows)
+    {
+        BitStream out;
+        WriteAddEntity(out, AddEntityRecord{ row.index, 1.0f, 2.0f, 3.0f, row.type, 0, -1, 255 });
+        Deliver(out);
+        EXPECT_EQ(g_pEntities[12] != nullptr && row.index == 12, row.added) << row.index;
+    }
+    EXPECT_NE(g_pEntities[12], nullptr);
+    EXPECT_EQ(CountEntities(), 1);
+    EXPECT_TRUE(ConsoleHas("ERROR! Add entity 950 of type 1 refused."));
+    EXPECT_TRUE(ConsoleHas("ERROR! Add entity 13 of type 300 refused."));
+
+    for (int32_t index : { 950, -1 })
+    {
+        BitStream out;
+        WriteRemoveEntity(out, index);
+        Deliver(out);
+    }
+    EXPECT_EQ(CountEntities(), 1);
+    EXPECT_TRUE(ConsoleHas("ERROR! Remove entity 950 refused: outside the shared entities."));
+    BitStream out;
+    WriteRemoveEntity(out, 12);
+    Deliver(out);
+    EXPECT_EQ(CountEntities(), 0);
+}
+
+TEST_F(GameClient, ControlOfAnEntityNotThereYetWaitsForIt)
+{
+    StartGame();
+    uint8_t bytes[kEntityControlSize];
+    EncodeEntityControl(EntityControlMessage{ 9, 12, 60 }, bytes);
+    Deliver(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)));
+    EXPECT_EQ(g_pControlledEntity, nullptr);
+
+    BitStream out;
+    WriteAddEntity(out, AddEntityRecord{ 9, 1.0f, 2.0f, 3.0f, kTypePlainSoldier, 0, -1, 255 });
+    Deliver(out);
+    ASSERT_NE(g_pEntities[9], nullptr);
+    EXPECT_EQ(g_pControlledEntity, g_pEntities[9]);
+    EXPECT_EQ(g_pEntities[9]->m_Inventory[0].m_Clip, 12);
+}
+
+TEST_F(GameClient, AKickKeepsItsOwnTextWhenTheConnectionCloses)
+{
+    KickedMessage kick{};
+    kick.hasReason = 1;
+    strcpy(kick.reason, "Rejecting client, player already exists!");
+    uint8_t bytes[kKickedSize];
+    EncodeKicked(kick, bytes);
+    m_pServer->Send(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), m_Client, RELIABLE);
+    m_pServer->m_pPeer->CloseConnection(m_Client, true);
+    ASSERT_TRUE(Pump([] { return !g_Client.IsConnected() && !g_ScreenMessages.empty(); }));
+    PumpUntil({ m_pServer.get() }, [] { g_Client.Update(); }, [] { return false; }, 200);
+    EXPECT_EQ(g_ScreenMessages, std::vector<std::string>{ "Rejecting client, player already exists!" });
+    EXPECT_EQ(g_MenuActions.front(), 9);
+}
+
+TEST_F(GameClient, TheLocalNetworkListHoldsSixtyFourServers)
+{
+    ASSERT_STREQ(g_OnlineSettings.m_LanTarget, "127.0.0.1");
+    g_Client.SearchForLANGames();
+    EXPECT_EQ(g_LanServerCount, 0);
+    for (int i = 0; i < 70; ++i)
+    {
+        uint8_t data[5] = { ID_UNCONNECTED_PONG, 0, 0, 0, 0 };
+        uint32_t now = RakNet::GetTimeMS();
+        data[1] = uint8_t(now >> 24); data[2] = uint8_t(now >> 16); data[3] = uint8_t(now >> 8); data[4] = uint8_t(now);
+        Packet packet{};
+        packet.systemAddress = SystemAddress("127.0.0.1", uint16_t(5420 + i % 10));
+        packet.length = sizeof(data);
+        packet.bitSize = packet.length * 8;
+        packet.data = data;
+        g_Client.ProcessPacket(&packet);
+    }
+    EXPECT_EQ(g_LanServerCount, kLanServerRows);
+    EXPECT_STREQ(g_LanServers[63].name, "Server Name");
+    EXPECT_EQ(g_LanServers[3].port, 5423);
+    EXPECT_STREQ(g_LanServers[3].address, "127.0.0.1");
+    EXPECT_GE(g_LanServers[0].ping, 0);
+}
+
+// A second game on the machine holds the client's usual port: the client
+// starts on a port the system gives and says so.
+TEST(GameClientStart, TakesAFreePortWhenItsOwnIsTaken)
+{
+    TempRoot root;
+    RakPeerInterface* holder = RakPeerInterface::GetInstance();
+    SocketDescriptor descriptor(uint16_t(kClientPort), "127.0.0.1");
+    bool held = holder->Startup(1, &descriptor, 1) == RAKNET_STARTED;   // else someone else holds it
+    ClearConsole();
+    g_Client.Initialize();
+    uint16_t port = g_Client.GetLocalPort();
+    g_Client.Destroy();
+    RakPeerInterface::DestroyInstance(holder);
+    EXPECT_NE(port, 0);
+    EXPECT_NE(port, kClientPort);
+    if (held)
+        EXPECT_TRUE(ConsoleHas("CClient::Port 6402 is taken; using port " + std::to_string(port) + " instead."));
+}

@@ -1,0 +1,40 @@
+// "Online.xml": defaults for what is missing, a line and the default for
+// what is wrong.
+#include "net/OnlineSettings.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/WorldHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(OnlineSettings, MissingOrWrongValuesKeepTheirDefaults)
+{
+    struct Row { const char* file; const char* server; const char* lan; const char* logged; };
+    const Row rows[] = {
+        { nullptr, "", "255.255.255.255", nullptr },
+        { "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\"/>", "127.0.0.1", "127.0.0.1", nullptr },
+        { "<Online LanTarget=\"127.0.0.1\"/>", "", "127.0.0.1", nullptr },
+        { "<Online ServerAddress=\"\"/>", "", "255.255.255.255", nullptr },
+        { "<Online LanTarget=\"my.lan\"/>", "", "255.255.255.255",
+          "Online settings: 'my.lan' is no IPv4 address for LanTarget; keeping '255.255.255.255'." },
+        { "<Online LanTarget=\"\"/>", "", "255.255.255.255", "is no IPv4 address for LanTarget" },
+        { "<Online ServerAddress=\"127.0.0.1; rm\"/>", "", "255.255.255.255", "is no IPv4 address for ServerAddress" },
+        { "<Online Port=\"5420\" LanTarget=\"127.0.0.1\"/>", "", "127.0.0.1", "Online settings: unknown setting 'Port' ignored." },
+        { "<Settings LanTarget=\"127.0.0.1\"/>", "", "255.255.255.255", "has no root element 'Online'" },
+        { "<Online", "", "255.255.255.255", "cannot be read; using the defaults." },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file != nullptr ? row.file : "(no file)");
+        TempRoot root;
+        if (row.file != nullptr)
+            root.WriteFile("Online.xml", row.file);
+        ClearConsole();
+        ReadOnlineSettings();
+        EXPECT_STREQ(g_OnlineSettings.m_ServerAddress, row.server);
+        EXPECT_STREQ(g_OnlineSettings.m_LanTarget, row.lan);
+        if (row.logged != nullptr)
+            EXPECT_TRUE(ConsoleHas(row.logged));
+    }
+}

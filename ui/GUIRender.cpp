@@ -1,0 +1,126 @@
+// The engine's GUI pass: the world editor's straight path, or the
+// rate-limited refresh of the GUI render texture and its full-screen
+// composite. The developers' console is the last thing either path draws.
+#include "ui/GUIFrame.h"
+
+#include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "engine/Oculus.h"
+#include "models/TextureBank.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "ui/DebugTextureOverlays.h"
+#include "ui/GUI.h"
+#include "ui/GUIFrameServices.h"
+#include "ui/GameHUD.h"
+#include "ui/Scoreboard.h"
+#include "ui/StatusText.h"
+
+namespace
+{
+    void SetGUIStates(IDirect3DDevice9* device)
+    {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+        device->SetRenderState(D3DRS_ALPHAREF, 0);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+        device->SetTransform(D3DTS_PROJECTION, &g_GUIProjection);
+        device->SetTransform(D3DTS_VIEW, &g_GUIView);
+    }
+
+    // The screens of a refresh, in their order.
+    void DrawScreens(CGameEngine& engine, const POINT& cursor)
+    {
+        CGUI& gui = engine.m_GUI;
+        engine.m_TextureBank.DrawDebugInfo();
+        if (!engine.m_Console.m_Visible)
+        {
+            // The markers pass draws the windows; the HUD follows unless a menu screen is up.
+            g_GUIFrameServices.m_pfnRenderProjectedMarkers();
+            if (!gui.menuScreen)
+                RenderGameHUD(&gui);
+            gui.RenderScreenMessage(0);
+            gui.RenderScreenMessage(1);
+            if (g_GUIFrameServices.m_pfnIsClientConnected())
+                g_GUIFrameServices.m_pfnDrawChatWindow(static_cast<float>(GetCurrentDisplayMode().width - 320),
+                                                       16.0f);
+        }
+        RenderStatusText(engine);
+        if (engine.m_bCursorVisible)
+        {
+            const D3DXVECTOR2 position(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+            engine.DrawSprite(nullptr, gui.textures[kGUITextureCursor], nullptr, nullptr, 0.0f, &position,
+                              0xFFFFFFFF);
+        }
+        RenderDebugTextureOverlays(engine);
+        engine.m_Console.Render();   // over everything else
+    }
+
+    // Draws the screens into the GUI render texture, putting back the
+    // device's target, depth surface and viewport afterwards.
+    void RefreshGUITexture(CGameEngine& engine, IDirect3DDevice9* device, const POINT& cursor)
+    {
+        IDirect3DSurface9* savedTarget = nullptr;
+        IDirect3DSurface9* savedDepth = nullptr;
+        IDirect3DSurface9* surface = nullptr;
+        D3DVIEWPORT9 savedViewport = {};
+        device->GetRenderTarget(0, &savedTarget);
+        device->GetDepthStencilSurface(&savedDepth);
+        device->GetViewport(&savedViewport);
+        if (!g_pGUIRenderTarget || FAILED(g_pGUIRenderTarget->GetSurfaceLevel(0, &surface)))
+        {
+            engine.WriteLogLine("CGameEngine::[ERROR: Failed to get GUI surface!]");
+            surface = nullptr;
+        }
+        if (surface)
+        {
+            device->SetRenderTarget(0, surface);
+            device->SetDepthStencilSurface(savedDepth);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+            DrawScreens(engine, cursor);
+        }
+        device->SetRenderTarget(0, savedTarget);
+        device->SetDepthStencilSurface(savedDepth);
+        device->SetViewport(&savedViewport);
+        for (IDirect3DSurface9* taken : { savedTarget, savedDepth, surface })
+            if (taken)
+                taken->Release();
+        g_dLastGUIRenderMs = GetTimerTime();
+    }
+
+    void CompositeGUITexture(CGameEngine& engine, IDirect3DDevice9* device)
+    {
+        device->SetRenderState(D3DRS_ALPHAREF, 0);
+        if (IsVRActive() || !g_pGUIRenderTarget)
+            return;
+        const DisplayMode& mode = GetCurrentDisplayMode();
+        const RECT source = { 0, 0, mode.width, mode.height };
+        const D3DXVECTOR2 origin(0.0f, 0.0f);
+        engine.DrawSprite(nullptr, g_pGUIRenderTarget, &source, nullptr, 0.0f, &origin, 0xFFFFFFFF);
+    }
+}
+
+void CGameEngine::RenderGUI()
+{
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    if (gv_freelook == 1.0f || !device)
+        return;
+    POINT cursor = { 0, 0 };
+    g_GUIFrameServices.m_pfnGetCursor(&cursor);
+    SetGUIStates(device);
+    if (g_GUIFrameServices.m_pfnIsWorldEditorActive())
+    {
+        g_GUIFrameServices.m_pfnRenderEditorMenuBar();
+        m_GUI.RenderWindows();
+        m_Console.Render();
+        return;
+    }
+    const double interval = GUIRefreshIntervalMs(gv_gui_update_rate, m_GUI.menuScreen != 0, g_bArmyBuilderShown != 0);
+    if (GetTimerTime() - g_dLastGUIRenderMs >= interval)
+        RefreshGUITexture(*this, device, cursor);
+    CompositeGUITexture(*this, device);
+}
