@@ -10,6 +10,7 @@
 #include "net/OnlineSettings.h"
 #include "net/Steamworks.h"
 #include "platform/net/RakNetTime.h"
+#include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
@@ -42,17 +43,9 @@ namespace
     protected:
         void SetUp() override
         {
-            WorldHarnessSettings settings;
-            settings.m_bCity = false;
-            settings.m_bPhysics = false;
-            settings.m_StartMs = 1000.0;
-            m_pHarness = std::make_unique<CWorldHarness>(settings);
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeRulesDescriptionList();
+            m_pHarness = MakeNetTestWorld("<Entities/>\n");
+            ASSERT_NE(m_pHarness, nullptr);
             const TempRoot& root = m_pHarness->Root();
-            root.WriteFile("data/EntityDescriptions.xml", "<Entities/>\n");
-            root.WriteFile("data/VehicleDescriptions.xml", "<Vehicles/>\n");
-            root.WriteFile("data/ModEntityDescriptions.xml", "<Entities/>\n");
             root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\"/>\n");
             g_ClientServices = kRecordingClientServices;
             g_ScreenMessages.clear();

@@ -6,6 +6,7 @@
 #include "entities/EntityTable.h"
 #include "net/GameMessages.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
@@ -28,17 +29,8 @@ namespace
     protected:
         void SetUp() override
         {
-            WorldHarnessSettings settings;
-            settings.m_bCity = false;
-            settings.m_bPhysics = false;
-            settings.m_StartMs = 1000.0;
-            m_pHarness = std::make_unique<CWorldHarness>(settings);
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeRulesDescriptionList();
-            const TempRoot& root = m_pHarness->Root();
-            root.WriteFile(kDescriptionFiles[0], "<Entities><Entity Name=\"Soldier\"/></Entities>\n");
-            root.WriteFile(kDescriptionFiles[1], "<Vehicles/>\n");
-            root.WriteFile(kDescriptionFiles[2], "<Entities/>\n");
+            m_pHarness = MakeNetTestWorld("<Entities><Entity Name=\"Soldier\"/></Entities>\n");
+            ASSERT_NE(m_pHarness, nullptr);
             for (int i = 0; i < 3; ++i)
             {
                 Md5Context context;
