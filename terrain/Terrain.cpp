@@ -147,7 +147,12 @@ namespace
 void BuildTerrainBlockVertices(int n, bool skirt, float skirtHeight, std::vector<float>* xyz)
 {
     xyz->clear();
-    auto add = [xyz](float x, float y, float z) { xyz->insert(xyz->end(), { x, y, z }); };
+    auto add = [xyz](float x, float y, float z)
+    {
+        xyz->push_back(x);
+        xyz->push_back(y);
+        xyz->push_back(z);
+    };
     if (n == 1)
     {
         add(0.0f, 1.0f, 0.0f);

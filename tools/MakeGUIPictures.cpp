@@ -549,14 +549,6 @@ namespace
                    static_cast<int>(34 * s), kWhite);
     }
 
-    void Head(Canvas& c, int x0, int y0, int size, Rgba skin, Rgba shirt)
-    {
-        const float s = static_cast<float>(size) / 32.0f;
-        c.Disc(x0 + 16 * s, y0 + 12 * s, 7.5f * s, skin);
-        c.Disc(x0 + 16 * s, y0 + 34 * s, 13 * s, shirt);
-        c.Fill(x0, y0 + size - 1, x0 + size, y0 + size, c.Get(x0, y0));
-    }
-
     Canvas Gamepad()
     {
         Canvas c(256, 128);
