@@ -23,13 +23,20 @@
 
 namespace
 {
-    std::string DemoPlan()
+    // A file of the source tree's data (the demo plan, the shipped effects).
+    std::string SourceDataFile(const std::string& path)
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/terrain/City_Vectors.svg", std::ios::binary);
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
+
+    // The terrain's effects: without them the world start cannot make the
+    // ground and ends the program.
+    const char* const kTerrainEffects[] = { "data/shaders/GPUTerrain.shader",
+                                            "data/shaders/GPUProceduralVirtualTextures.shader",
+                                            "data/shaders/Common.fxh" };
 }
 
 TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
@@ -47,9 +54,15 @@ TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
     root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
     root.WriteFile("data/maps/City.xml",
                    "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
-    const std::string plan = DemoPlan();
+    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
     ASSERT_FALSE(plan.empty());
     root.WriteFile("data/terrain/City_Vectors.svg", plan);
+    for (const char* effect : kTerrainEffects)
+    {
+        const std::string text = SourceDataFile(effect);
+        ASSERT_FALSE(text.empty()) << effect;
+        root.WriteFile(effect, text);
+    }
     const std::vector<std::string> environment = {
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
