@@ -24,13 +24,6 @@
 
 namespace
 {
-    long IndexOf(const char* call, long from = 0)
-    {
-        const std::vector<std::string>& journal = GetCallJournal();
-        auto it = std::find(journal.begin() + std::min<long>(from, journal.size()), journal.end(), call);
-        return it == journal.end() ? -1 : static_cast<long>(it - journal.begin());
-    }
-
     class StartupLog : public LoggedRootTest
     {
     };
