@@ -345,6 +345,12 @@ void CD3DSkinnedMesh::ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot)
         D3DXMATRIX wheelMatrix = IdentityMatrix();
         D3DXVECTOR3 wheelPosition(0, 0, 0);
         g_ModelOwnerServices.m_pfnGetWheelPose(ownerSlot, wheel, &wheelMatrix, &wheelPosition);
+        ++wheel;
+        // A vehicle the physics has not posed yet (or never will, far from
+        // the camera) hands back an empty matrix: its wheel stays where the
+        // model puts it rather than at the world's origin.
+        if (wheelMatrix(3, 3) == 0.0f)
+            continue;
         if (owner.m_Type != kTreadDescription)
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c)
@@ -354,7 +360,6 @@ void CD3DSkinnedMesh::ComputeSkinning(uint8_t vehiclePhysics, int32_t ownerSlot)
         joint.m_Skinning(3, 0) = t.x;
         joint.m_Skinning(3, 1) = t.y;
         joint.m_Skinning(3, 2) = t.z;
-        ++wheel;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,19 @@ TEST_F(SkeletalAnimation, TreadWheelsFollowTheOwnerWithTheOffsetClamped)
     EXPECT_EQ(wheel(3, 3), 1.0f);
     D3DXMATRIX plain = mesh->m_Joints[2].m_InverseBind * mesh->m_Joints[2].m_Final;
     EXPECT_NEAR(mesh->m_Joints[2].m_Skinning(3, 1), plain(3, 1) + 2.0f / 0.225f, 1e-3f);
+
+    // Before the physics has posed the vehicle its wheel poses are empty
+    // matrices: the wheel keeps the model's own pose, not the world's origin.
+    {
+        CFakeModelOwners owners;
+        CFakeModelOwners::Owner& owner = owners.Place(slot, 3);
+        owner.m_Record.m_bTreaded = 1;
+        owner.m_Record.m_vPosition = D3DXVECTOR3(100, 50, 10);
+        memset(&owner.m_WheelMatrix, 0, sizeof(owner.m_WheelMatrix));
+        mesh->AnimateJoints(0.0f, 1, 0, 0, 0, 0, 0, 0, slot, IdentityMatrix());
+    }
+    ExpectMatrixNear(mesh->m_Joints[1].m_Skinning, mesh->m_Joints[1].m_InverseBind * mesh->m_Joints[1].m_Final,
+                     "unposed wheel");
 }
 
 TEST_F(SkeletalAnimation, BlendJointMatricesSlerpsAndLerps)
