@@ -11,6 +11,7 @@
 #include "net/NetStatsHistory.h"
 #include "net/OnlineSettings.h"
 #include "net/Steamworks.h"
+#include "net/TestJoinHook.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/RakPeer.h"
 #include "platform/net/RakNetTime.h"
@@ -257,6 +258,7 @@ void CClient::Update()
             return;
     }
     UpdateNetStatsHistory(&g_NetStatsHistory);
+    RunTestJoinHook();
 }
 
 void CClient::ProcessPacket(Packet* packet)
