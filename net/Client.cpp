@@ -190,6 +190,7 @@ void CClient::ResetPlayerSlots()
         m_PlayerTeam[slot] = 255;
         m_PlayerSteamID[slot] = 0;
         m_PlayerControlledEntity[slot] = -1;
+        m_PlayerCharacterEntity[slot] = -1;   // else a pending control asks for entity 0 before the records come
         m_PlayerOnlineXP[slot] = 0;
         m_PlayerPreviousPosition[slot] = m_PlayerPosition[slot] = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         m_PlayerPreviousPositionTime[slot] = m_PlayerPositionTime[slot] = 0.0;

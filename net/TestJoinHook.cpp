@@ -9,6 +9,7 @@
 #include "entities/EntityTable.h"
 #include "net/Client.h"
 #include "net/ClientServices.h"
+#include "platform/net/RakPeer.h"
 #include "world/ControlModes.h"
 #include "world/GameWorld.h"
 
@@ -21,12 +22,16 @@
 
 namespace
 {
-    enum JoinState { kJoinUnread, kJoinOff, kJoinWaitingForWorld, kJoinConnecting, kJoinEntering, kJoinInWorld, kJoinDone };
+    enum JoinState
+    {
+        kJoinUnread, kJoinOff, kJoinWaitingForWorld, kJoinConnecting, kJoinEntering, kJoinInWorld, kJoinLeaving, kJoinDone
+    };
 
     const double kWalkMs          = 2000.0;
     const float  kMovedDistance   = 5.0f;
     const int    kMaxChatText     = 127;
     const double kMaxSeconds      = 600.0;
+    const double kLeaveMs         = 1000.0;   // for the disconnection to reach the server before the exit
     const int32_t kStartMultiplayerMapAction = 33;   // the GUI's action that starts a server's map
 
     struct TestJoin
@@ -42,6 +47,7 @@ namespace
         bool      walking = false;
         bool      mapStarted = false;
         bool      wasConnected = false;
+        double    leaveTime = 0.0;
     };
 
     // Where each shared entity was first seen, and whether it has moved.
@@ -124,6 +130,14 @@ namespace
         s_Join.state = kJoinEntering;
     }
 
+    // The start screen is shown once the server's player records name this
+    // player.
+    bool HasOwnPlayerRecord()
+    {
+        const int slot = g_LocalPlayerSlot;
+        return slot >= 0 && slot < kMaxPlayerSlots && g_Client.m_PlayerInUse[slot] != 0;
+    }
+
     bool IsOwnSoldierControlled()
     {
         const int slot = g_LocalPlayerSlot;
@@ -168,8 +182,9 @@ namespace
                 w.first = e->m_vPosition;
                 continue;
             }
+            // Across the ground: a soldier that only settles onto it has not moved.
             const D3DXVECTOR3 d = e->m_vPosition - w.first;
-            const float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+            const float distance = sqrtf(d.x * d.x + d.z * d.z);
             if (w.moved || !(distance >= kMovedDistance))
                 continue;
             w.moved = true;
@@ -193,6 +208,16 @@ namespace
         g_Client.Disconnect();
         g_Console.Printf("Test join: %d shared entities, %d moved, %d chat lines", shared, moved, chat);
         g_ClientServices.m_pfnPerformMenuAction = s_pfnGamePerformMenuAction;
+        s_Join.leaveTime = GetTimerTime();
+        s_Join.state = kJoinLeaving;
+    }
+
+    // The frames after the disconnection send it; then the program ends.
+    void Leave(double now)
+    {
+        const bool closed = g_Client.m_pPeer == nullptr || g_Client.m_pPeer->NumberOfConnections() == 0;
+        if (!closed && now - s_Join.leaveTime < kLeaveMs)
+            return;
         s_Join.state = kJoinDone;
         g_Engine.SetEngineState(ENGINE_STATE_EXITING);
     }
@@ -206,7 +231,7 @@ namespace
             Finish();
             return;
         }
-        if (s_Join.state == kJoinConnecting && s_Join.mapStarted)
+        if (s_Join.state == kJoinConnecting && s_Join.mapStarted && HasOwnPlayerRecord())
             EnterWorld();
         if (s_Join.state == kJoinEntering && IsOwnSoldierControlled())
             ArriveInWorld();
@@ -225,6 +250,11 @@ void RunTestJoinHook()
         s_Join.state = ReadVariable() ? kJoinWaitingForWorld : kJoinOff;
     if (s_Join.state == kJoinOff || s_Join.state == kJoinDone)
         return;
+    if (s_Join.state == kJoinLeaving)
+    {
+        Leave(GetTimerTime());
+        return;
+    }
     if (s_Join.state == kJoinWaitingForWorld)
     {
         if (IsWorldStarted())

@@ -12,15 +12,16 @@
 // the chat text. After the seconds (or as soon as the connection ends) it
 // disconnects, logs "Test join: %d shared entities, %d moved, %d chat lines"
 // (the shared slots in use, the shared entities seen to move at least 5
-// units, and the chat lines in the client's chat log, its own echoed line
+// units across the ground, and the chat lines in the client's chat log, its own echoed line
 // among them) and exits the
-// program the way the console's `exit` does, with 0.
+// program the way the console's `exit` does, with 0, once the disconnection
+// has gone out (at most a second later).
 //
 // With SKARNHOLD_TEST_WALK set as well (any value), the hook walks its
 // soldier forward for 2 s once in the world, through the forward key. Every
 // frame it watches the other players' soldiers (by entity index) from the
-// moment it first sees each; one that moves at least 5 units from there is
-// logged once: "Test join: entity %d moved %.1f".
+// moment it first sees each; one that moves at least 5 units across the
+// ground from there (settling onto the ground is no move) is logged once: "Test join: entity %d moved %.1f".
 //
 // A value that does not read as the format is logged and the hook stays off.
 // Without the variable the hook does nothing.
