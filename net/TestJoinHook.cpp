@@ -11,6 +11,7 @@
 #include "net/ClientServices.h"
 #include "platform/net/RakPeer.h"
 #include "world/ControlModes.h"
+#include "world/GameRules.h"
 #include "world/GameWorld.h"
 
 #include <SDL2/SDL.h>
@@ -48,6 +49,7 @@ namespace
         bool      mapStarted = false;
         bool      wasConnected = false;
         double    leaveTime = 0.0;
+        D3DXVECTOR3 walkFrom;
     };
 
     // Where each shared entity was first seen, and whether it has moved.
@@ -107,6 +109,10 @@ namespace
             s_pfnGamePerformMenuAction(action, value);
             return;
         }
+        // An offline round that ended before the join does not carry into
+        // the server's map: its end stops the soldier's movement.
+        g_GameOverFlag = 0;
+        g_Engine.m_RoundOver = false;
         g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", value, "Map Name", g_Client.m_GameplayMode);
         g_GameWorld.SpawnAll();
         g_Console.Printf("Finished starting MULTIPLAYER game...");
@@ -156,6 +162,7 @@ namespace
             PushKey(SDL_SCANCODE_W, true);
             s_Join.walking = true;
             s_Join.walkStartTime = GetTimerTime();
+            s_Join.walkFrom = g_pControlledEntity->m_vPosition;
         }
         s_Join.state = kJoinInWorld;
     }
@@ -239,6 +246,9 @@ namespace
         {
             PushKey(SDL_SCANCODE_W, false);
             s_Join.walking = false;
+            if (g_pControlledEntity != nullptr)
+                g_Console.Printf("Test join: walked from (%.1f, %.1f) to (%.1f, %.1f)", s_Join.walkFrom.x, s_Join.walkFrom.z,
+                                 g_pControlledEntity->m_vPosition.x, g_pControlledEntity->m_vPosition.z);
         }
         WatchSharedEntities();
     }

@@ -5,7 +5,8 @@
 // holds "<host>:<port> <seconds> [<chat text>]", the hook waits for the world
 // start after loading, then joins that server as the lobby does
 // (CClient::Connect). When the server starts its map, menu action 33 runs
-// through the client's seam: the hook answers it by spawning the world, and
+// through the client's seam: the hook answers it by clearing an offline
+// round's end (the round-over and game-over flags) and spawning the world, and
 // then sends the enter-world request as the start screen does (a vigilante)
 // and sets the pending-control flag. Once the player's soldier is the
 // controlled entity it logs "Test join: in the world as entity %d" and says
@@ -18,7 +19,8 @@
 // has gone out (at most a second later).
 //
 // With SKARNHOLD_TEST_WALK set as well (any value), the hook walks its
-// soldier forward for 2 s once in the world, through the forward key. Every
+// soldier forward for 2 s once in the world, through the forward key, and
+// logs "Test join: walked from (x, z) to (x, z)". Every
 // frame it watches the other players' soldiers (by entity index) from the
 // moment it first sees each; one that moves at least 5 units across the
 // ground from there (settling onto the ground is no move) is logged once: "Test join: entity %d moved %.1f".

@@ -2,9 +2,7 @@
 // games that join it through the join hook, each in a data root of its own
 // with the same entity types, saved world, road plan and navigation cache.
 // The second game joins once the first is in the world, walks, says a line
-// and leaves; the first gets the line and is told it left. (That the first
-// sees the second's soldier move is not asserted yet: the walking soldier
-// does not move far enough online.)
+// and leaves; the first sees it move, gets the line and is told it left.
 #include "net/TestJoinHook.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
@@ -199,13 +197,16 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     EXPECT_EQ(programs.Exit(a), 0) << seen;
     EXPECT_EQ(programs.Exit(b), 0) << programs.Output(b);
     EXPECT_EQ(programs.Exit(host), 0) << programs.Output(host);
-    EXPECT_TRUE(programs.Logged(b, "Test join: in the world as entity")) << server.ReadFile("GameServerLog.txt");
+    EXPECT_TRUE(programs.Logged(b, "Test join: in the world as entity")) << programs.Output(b);
+    EXPECT_TRUE(programs.Logged(b, "Test join: walked from ")) << programs.Output(b);
     EXPECT_NE(seen.find("Hello from the second"), std::string::npos) << seen;
     int shared = -1, moved = -1, chat = -1;
+    EXPECT_NE(seen.find("Test join: entity "), std::string::npos) << seen;
     const size_t summary = seen.rfind("Test join: ");
     ASSERT_NE(summary, std::string::npos) << seen;
     EXPECT_EQ(sscanf(seen.c_str() + summary, "Test join: %d shared entities, %d moved, %d chat lines", &shared, &moved, &chat), 3);
     EXPECT_GE(shared, 2);   // its own soldier, and whatever the server's world placed
+    EXPECT_GE(moved, 1);
     EXPECT_GE(chat, 1);
     const std::string log = server.ReadFile("GameServerLog.txt");
     EXPECT_NE(log.find("Dedicated server world started"), std::string::npos) << log;
