@@ -486,3 +486,73 @@ TEST_F(GameServer, AHostileClientChangesNothingOfOthers)
     honest->Send(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), m_Server);
     ASSERT_TRUE(Pump({ honest.get() }, [&] { return Logged("<Ann> still here"); }));
 }
+
+TEST_F(GameServer, RequestsActOnlyOnTheSendersOwnSoldierAndAtTheirRate)
+{
+    auto honest = Connect();
+    auto hostile = Connect();
+    int slotHonest = Join(*honest, "Ann");
+    int slotHostile = Join(*hostile, "Eve");
+    ASSERT_GE(slotHonest, 0);
+    ASSERT_GE(slotHostile, 0);
+    uint8_t enter[kEnterWorldRequestSize];
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+    honest->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    hostile->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] {
+        return m_pServer->m_PlayerSoldierEntity[slotHonest] != -1 && m_pServer->m_PlayerSoldierEntity[slotHostile] != -1;
+    }));
+    const int annSoldier = m_pServer->m_PlayerSoldierEntity[slotHonest];
+    const int eveSoldier = m_pServer->m_PlayerSoldierEntity[slotHostile];
+    m_pServer->m_PlayerControlledEntity[slotHonest] = int16_t(annSoldier);
+    m_pServer->m_PlayerControlledEntity[slotHostile] = int16_t(eveSoldier);
+
+    // Using another player's soldier, and a use with a vector that is no number.
+    UseItemMessage use{};
+    use.entity = uint16_t(annSoldier);
+    uint8_t useBytes[kUseItemSize];
+    EncodeUseItem(use, useBytes);
+    hostile->Send(std::vector<uint8_t>(useBytes, useBytes + sizeof(useBytes)), m_Server);
+    // Speaking as another player's soldier: spoken as its own.
+    SpeakMessage speak{};
+    speak.entity = annSoldier;
+    strcpy(speak.text, "hello\x01 there");
+    uint8_t speakBytes[kSpeakSize];
+    EncodeSpeak(MSG_SPEAK, speak, speakBytes);
+    hostile->Send(std::vector<uint8_t>(speakBytes, speakBytes + sizeof(speakBytes)), m_Server);
+    // The weapon request that nothing sends.
+    uint8_t weapon[kWeaponRequestSize];
+    EncodeWeaponRequest(WeaponRequestMessage{ { 3, 30, 90 } }, weapon);
+    hostile->Send(std::vector<uint8_t>(weapon, weapon + sizeof(weapon)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] { return honest->Count(MSG_SPEAK_RELAY) == 1; }));
+    SpeakMessage relayed{};
+    const RawMessage* relay = honest->Last(MSG_SPEAK_RELAY);
+    ASSERT_TRUE(DecodeSpeak(MSG_SPEAK_RELAY, relay->data.data(), relay->data.size(), relayed));
+    EXPECT_EQ(relayed.entity, eveSoldier);
+    EXPECT_STREQ(relayed.text, "hello there");
+    for (const char* line : { "Player 'Eve' sent message 186, refused: not its own entity.",
+                              "Player 'Eve' sent message 158, names another entity; spoken as its own.",
+                              "<Eve> Speak: hello there", "Player 'Eve' sent message 190, refused: nothing sends it." })
+        EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_EQ(hostile->Count(MSG_GIVE_WEAPON), 0);
+
+    // A hundred uses of its own soldier at once: at most ten a second act.
+    use.entity = uint16_t(eveSoldier);
+    EncodeUseItem(use, useBytes);
+    for (int i = 0; i < 100; ++i)
+        hostile->Send(std::vector<uint8_t>(useBytes, useBytes + sizeof(useBytes)), m_Server);
+    // Release of control, answered with 204 for no entity.
+    uint8_t release[kBareMessageSize];
+    EncodeBare(MSG_RELEASE_CONTROL, release);
+    hostile->Send(std::vector<uint8_t>(release, release + sizeof(release)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] { return hostile->Count(MSG_ENTITY_CONTROL) >= 1; }));
+    EntityControlMessage control{};
+    const RawMessage* answer = hostile->Last(MSG_ENTITY_CONTROL);
+    ASSERT_TRUE(DecodeEntityControl(answer->data.data(), answer->data.size(), control));
+    EXPECT_EQ(control.entity, -1);
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotHostile], -1);
+    EXPECT_GE(m_pServer->m_DroppedRequests[slotHostile], 80u);
+    EXPECT_EQ(m_pServer->m_DroppedRequests[slotHonest], 0u);
+    EXPECT_TRUE(Logged("Player 'Eve' sent message 186, refused: too fast."));
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotHonest], annSoldier);
+}
