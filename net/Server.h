@@ -109,6 +109,11 @@ public:
     void ProcessClientWeaponRequestPacket(Packet* packet);
     void ProcessClientUnControlEntityPacket(Packet* packet);
     void ProcessClientDropItemRequestPacket(Packet* packet);
+    void ProcessClientChangeVehicleRequestPacket(Packet* packet);
+    void ProcessClientBuyItemRequestPacket(Packet* packet);
+    void ProcessClientPickUpItemRequestPacket(Packet* packet);
+    // 165 to the player: the row's default clip and reserve when done.
+    void SendPurchaseResult(int slot, bool done, int32_t row, bool purchase);
     // Operations that only log; nothing in the game calls them.
     void ServerSideUseItem();
     void ProcessClientDamagePacket();
@@ -179,9 +184,9 @@ public:
     enum Refusal
     {
         kRefusedTooFast, kRefusedNoControlledEntity, kRefusedNotOwnEntity, kRefusedBadVector, kRefusedUnsent,
-        kRefusedShort, kSpokenAsOwn, kRefusalCount
+        kRefusedShort, kSpokenAsOwn, kRefusedNotAVehicle, kRefusedOutOfReach, kRefusedNotAnItem, kRefusalCount
     };
-    static const int kRequestKinds = 5;   // reload, speak, use item, release, drop
+    static const int kRequestKinds = 8;   // reload, speak, use item, release, drop, vehicle, buy, pick-up
 
 private:
     static const char* const kRefusalTexts[kRefusalCount];
@@ -196,6 +201,7 @@ private:
     bool         AdmitRequest(int slot, uint8_t id);
     class CBaseEntity* ControlledEntityFor(int slot, uint8_t id);
     void         ResetRequestChecks(int slot);
+    void         BuyOtherItem(int slot, class CBaseEntity* e, int32_t item);   // an item of no weapon row
 
     void TakeSlot(int slot, const JoinRequestMessage& join, const SystemAddress& address);
     void MakeUniqueName(int slot, const char* wanted);

@@ -1,6 +1,7 @@
 // The game server's handlers of the players' requests that act on their own
 // soldier: reload, speak, use item, release of control, drop, and the weapon
-// request that nothing sends. Every request is checked before it acts: the
+// request that nothing sends (vehicles, purchases and pick-ups are in
+// net/ServerPurchases.cpp). Every request is checked before it acts: the
 // sender must be a player, the request arrive no faster than its client
 // limit allows (a quarter more for jitter; speak and use at most 10 a
 // second), and name only what the sender controls. A refused request
@@ -41,6 +42,9 @@ namespace
         case MSG_RELOAD_REQUEST:    return 1000.0 / kJitterShare;
         case MSG_DROP_ITEM_REQUEST: return 250.0 / kJitterShare;
         case MSG_RELEASE_CONTROL:   return 1000.0 / kJitterShare;
+        case MSG_CHANGE_VEHICLE:    return 1000.0 / kJitterShare;
+        case MSG_BUY_REQUEST:       return 500.0 / kJitterShare;
+        case MSG_PICK_UP_REQUEST:   return 250.0 / kJitterShare;
         default:                    return 0.0;
         }
     }
@@ -49,13 +53,15 @@ namespace
 const char* const CServer::kRefusalTexts[kRefusalCount] = {
     "refused: too fast",          "refused: no controlled entity", "refused: not its own entity",
     "refused: not a number",      "refused: nothing sends it",     "refused: short message",
-    "names another entity; spoken as its own",
+    "names another entity; spoken as its own", "refused: not a vehicle", "refused: out of reach",
+    "refused: not an item",
 };
 
 int CServer::RequestKind(uint8_t id)
 {
-    static const uint8_t kKinds[kRequestKinds] = { MSG_RELOAD_REQUEST, MSG_SPEAK, MSG_USE_ITEM, MSG_RELEASE_CONTROL,
-                                                   MSG_DROP_ITEM_REQUEST };
+    static const uint8_t kKinds[kRequestKinds] = { MSG_RELOAD_REQUEST,    MSG_SPEAK,          MSG_USE_ITEM,
+                                                   MSG_RELEASE_CONTROL,   MSG_DROP_ITEM_REQUEST, MSG_CHANGE_VEHICLE,
+                                                   MSG_BUY_REQUEST,       MSG_PICK_UP_REQUEST };
     for (int kind = 0; kind < kRequestKinds; ++kind)
         if (kKinds[kind] == id)
             return kind;
