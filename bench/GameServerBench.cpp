@@ -96,7 +96,11 @@ namespace
                 peers.push_back(peer);
             }
             auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (server.m_pPeer->NumberOfConnections() < unsigned(players) && std::chrono::steady_clock::now() < end)
+            // Both ends must have finished the handshake: a player's address is
+            // the one its own peer was told.
+            accepted.assign(size_t(players), false);
+            while ((server.m_pPeer->NumberOfConnections() < unsigned(players) || !AllAccepted()) &&
+                   std::chrono::steady_clock::now() < end)
             {
                 server.ReceivePackets();
                 Drain();
@@ -115,9 +119,20 @@ namespace
         }
         void Drain()
         {
-            for (RakPeerInterface* peer : peers)
-                while (Packet* packet = peer->Receive())
-                    peer->DeallocatePacket(packet);
+            for (size_t i = 0; i < peers.size(); ++i)
+                while (Packet* packet = peers[i]->Receive())
+                {
+                    if (packet->length > 0 && packet->data[0] == ID_CONNECTION_REQUEST_ACCEPTED && i < accepted.size())
+                        accepted[i] = true;
+                    peers[i]->DeallocatePacket(packet);
+                }
+        }
+        bool AllAccepted() const
+        {
+            for (bool a : accepted)
+                if (!a)
+                    return false;
+            return true;
         }
         void MakeAllDue()
         {
@@ -127,6 +142,7 @@ namespace
         }
         CServer                        server;
         std::vector<RakPeerInterface*> peers;
+        std::vector<bool>              accepted;
     };
 
     void BytesPerClientPerSecond(benchmark::State& state)
@@ -134,7 +150,7 @@ namespace
         auto world = std::make_unique<World>(int(state.range(0)));
         auto match = std::make_unique<Match>(1);
         uint64_t before = 0, bytes = 0, passes = 0;
-        RakNetStatistics statistics;
+        RakNetStatistics statistics{};
         for (auto _ : state)
         {
             world->Move(0.5f);

@@ -132,18 +132,6 @@ namespace
         g_InteractionServices.m_pfnShowGameplayText(kInteractionPromptMs, length, prompt);
     }
 
-    bool IsTouching(CBaseEntity* soldier, CBaseEntity* e)
-    {
-        const D3DXVECTOR3 raised(soldier->m_vPosition.x, soldier->m_vPosition.y + kSearchHeight,
-                                 soldier->m_vPosition.z);
-        const D3DXVECTOR3 apart = e->m_vPosition - raised;
-        const float d = std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z);
-        if ((e->m_Size + soldier->m_Size) * kTouchFactor <= d)
-            return false;
-        const int32_t physics = e->GetPhysicsType();
-        return physics == kPhysicsProp || physics == kPhysicsTreaded || OrientedBoxesIntersect(e->m_Box, soldier->m_Box);
-    }
-
     // Whether the entity takes part in the search at all.
     bool IsCandidate(CBaseEntity* soldier, CBaseEntity* e)
     {
@@ -166,7 +154,7 @@ namespace
             if (e == nullptr || e == soldier || !IsCandidate(soldier, e))
                 continue;
             if (static_cast<int>(soldier->m_Interactions.size()) >= kMaxOfferedInteractions ||
-                !IsTouching(soldier, e) || !IsEntityInteractive(soldier, e))
+                !IsWithinInteractionReach(soldier, e) || !IsEntityInteractive(soldier, e))
                 continue;
             soldier->m_Interactions.push_back(MakeEntityInteraction(GetEntityInteractionType(soldier, e), slot));
             e->m_PickupTime = now;
@@ -223,6 +211,18 @@ int32_t GetEntityInteractionType(CBaseEntity* soldier, CBaseEntity* e)
         default:
             return GAMEPLAY_EVENT_NONE;
     }
+}
+
+bool IsWithinInteractionReach(CBaseEntity* soldier, CBaseEntity* e)
+{
+    const D3DXVECTOR3 raised(soldier->m_vPosition.x, soldier->m_vPosition.y + kSearchHeight,
+                             soldier->m_vPosition.z);
+    const D3DXVECTOR3 apart = e->m_vPosition - raised;
+    const float d = std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z);
+    if ((e->m_Size + soldier->m_Size) * kTouchFactor <= d)
+        return false;
+    const int32_t physics = e->GetPhysicsType();
+    return physics == kPhysicsProp || physics == kPhysicsTreaded || OrientedBoxesIntersect(e->m_Box, soldier->m_Box);
 }
 
 void UpdateEntityInteractions(CBaseEntity* soldier)

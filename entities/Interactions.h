@@ -86,3 +86,7 @@ void ProcessPlayerInteractions(CBaseEntity* player);
 int32_t GetEntityInteractionType(CBaseEntity* soldier, CBaseEntity* touched);
 // Whether the touched entity offers the soldier anything at all.
 bool    IsEntityInteractive(CBaseEntity* soldier, CBaseEntity* touched);
+// Whether the entity is within the soldier's reach: the distance at which
+// the interactions offer it (entering a vehicle, picking an item up). The
+// game server holds the players' requests to the same reach.
+bool    IsWithinInteractionReach(CBaseEntity* soldier, CBaseEntity* e);

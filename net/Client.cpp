@@ -11,6 +11,7 @@
 #include "net/NetStatsHistory.h"
 #include "net/OnlineSettings.h"
 #include "net/Steamworks.h"
+#include "net/TestJoinHook.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/RakPeer.h"
 #include "platform/net/RakNetTime.h"
@@ -189,6 +190,7 @@ void CClient::ResetPlayerSlots()
         m_PlayerTeam[slot] = 255;
         m_PlayerSteamID[slot] = 0;
         m_PlayerControlledEntity[slot] = -1;
+        m_PlayerCharacterEntity[slot] = -1;   // else a pending control asks for entity 0 before the records come
         m_PlayerOnlineXP[slot] = 0;
         m_PlayerPreviousPosition[slot] = m_PlayerPosition[slot] = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
         m_PlayerPreviousPositionTime[slot] = m_PlayerPositionTime[slot] = 0.0;
@@ -257,6 +259,7 @@ void CClient::Update()
             return;
     }
     UpdateNetStatsHistory(&g_NetStatsHistory);
+    RunTestJoinHook();
 }
 
 void CClient::ProcessPacket(Packet* packet)

@@ -76,6 +76,7 @@ void CServer::Reset()
 {
     for (int slot = 0; slot < kMaxPlayerSlots; ++slot)
     {
+        ResetRequestChecks(slot);
         m_PlayerInUse[slot] = 0;
         memset(m_PlayerNames[slot], 0, kPlayerNameLength);
         m_PlayerPing[slot] = 9999;

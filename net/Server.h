@@ -103,6 +103,21 @@ public:
     void ProcessClientEntityReferencePacket(Packet* packet);
     void ProcessClientEntityControlRequestPacket(Packet* packet);
     void ProcessClientChatPacket(Packet* packet);
+    void ProcessClientReloadItemRequestPacket(Packet* packet);
+    void ProcessClientSpeakPacket(Packet* packet);
+    void ProcessClientUseItemPacket(Packet* packet);
+    void ProcessClientWeaponRequestPacket(Packet* packet);
+    void ProcessClientUnControlEntityPacket(Packet* packet);
+    void ProcessClientDropItemRequestPacket(Packet* packet);
+    void ProcessClientChangeVehicleRequestPacket(Packet* packet);
+    void ProcessClientBuyItemRequestPacket(Packet* packet);
+    void ProcessClientPickUpItemRequestPacket(Packet* packet);
+    // 165 to the player: the row's default clip and reserve when done.
+    void SendPurchaseResult(int slot, bool done, int32_t row, bool purchase);
+    // Operations that only log; nothing in the game calls them.
+    void ServerSideUseItem();
+    void ProcessClientDamagePacket();
+    void ServerSideApplyDamage(int32_t entity, int32_t health);
 
     void SendServerVersion(const SystemAddress* address);
     void SendStartGame(int slot);
@@ -165,7 +180,29 @@ public:
     void SetNameDisplayMode(int mode);           // 0 everyone, 1 own team
     void EndGame(const char* text, int32_t winner, uint8_t advanceRotation);
 
+    // Why a request was refused (one log line per player and reason a second).
+    enum Refusal
+    {
+        kRefusedTooFast, kRefusedNoControlledEntity, kRefusedNotOwnEntity, kRefusedBadVector, kRefusedUnsent,
+        kRefusedShort, kSpokenAsOwn, kRefusedNotAVehicle, kRefusedOutOfReach, kRefusedNotAnItem, kRefusalCount
+    };
+    static const int kRequestKinds = 8;   // reload, speak, use item, release, drop, vehicle, buy, pick-up
+
 private:
+    static const char* const kRefusalTexts[kRefusalCount];
+    struct RequestRate
+    {
+        double last = -1.0e12;          // the last admitted request of a spaced kind
+        double windowStart = -1.0e12;   // the second being counted, for speak and use item
+        int    count = 0;
+    };
+    static int   RequestKind(uint8_t id);   // -1 for kinds without a rate
+    void         RefuseRequest(int slot, uint8_t id, Refusal reason);
+    bool         AdmitRequest(int slot, uint8_t id);
+    class CBaseEntity* ControlledEntityFor(int slot, uint8_t id);
+    void         ResetRequestChecks(int slot);
+    void         BuyOtherItem(int slot, class CBaseEntity* e, int32_t item);   // an item of no weapon row
+
     void TakeSlot(int slot, const JoinRequestMessage& join, const SystemAddress& address);
     void MakeUniqueName(int slot, const char* wanted);
     int  CountNameUses(int exceptSlot, const char* name) const;
@@ -243,6 +280,12 @@ public:
     // Entity tables.
     NetEntityState   m_CurrentStates[kNetEntityRows];
     double           m_CurrentStateTimes[kNetEntityRows];
+
+    // Request checks per player: the rates, the requests dropped for their
+    // rate, and when each refusal was last logged.
+    RequestRate      m_RequestRates[kMaxPlayerSlots][kRequestKinds];
+    uint32_t         m_DroppedRequests[kMaxPlayerSlots];
+    double           m_LastRefusalLog[kMaxPlayerSlots][kRefusalCount];
     NetEntityState   m_SentStates[kMaxPlayerSlots][kNetEntityRows];
     double           m_SentTimes[kMaxPlayerSlots][kNetEntityRows];
     float            m_EntityDistances[kMaxPlayerSlots][kNetEntityRows];  // 99999 = none

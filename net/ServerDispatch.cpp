@@ -89,6 +89,15 @@ void CServer::DispatchPacket(Packet* packet)
     case MSG_ENTITY_REFERENCE:    ProcessClientEntityReferencePacket(&view); break;
     case MSG_CONTROL_REQUEST:     ProcessClientEntityControlRequestPacket(&view); break;
     case MSG_ENTER_WORLD_REQUEST: ProcessClientJoinGameWorldRequestPacket(&view); break;
+    case MSG_RELOAD_REQUEST:      ProcessClientReloadItemRequestPacket(&view); break;
+    case MSG_SPEAK:               ProcessClientSpeakPacket(&view); break;
+    case MSG_USE_ITEM:            ProcessClientUseItemPacket(&view); break;
+    case MSG_WEAPON_REQUEST:      ProcessClientWeaponRequestPacket(&view); break;
+    case MSG_RELEASE_CONTROL:     ProcessClientUnControlEntityPacket(&view); break;
+    case MSG_DROP_ITEM_REQUEST:   ProcessClientDropItemRequestPacket(&view); break;
+    case MSG_CHANGE_VEHICLE:      ProcessClientChangeVehicleRequestPacket(&view); break;
+    case MSG_BUY_REQUEST:         ProcessClientBuyItemRequestPacket(&view); break;
+    case MSG_PICK_UP_REQUEST:     ProcessClientPickUpItemRequestPacket(&view); break;
     default:
         WriteGameServerLog("CServer::Unhandled message [ %u ] [Length %u] from %s", unsigned(view.data[0]), view.length,
                            view.systemAddress.ToString(true, ':'));

@@ -128,6 +128,7 @@ bool CServer::ProcessClientJoinRequestPacket(Packet* packet)
 void CServer::TakeSlot(int slot, const JoinRequestMessage& join, const SystemAddress& address)
 {
     m_PlayerInUse[slot] = 1;
+    ResetRequestChecks(slot);
     m_PlayerKills[slot] = 0;
     m_PlayerDeaths[slot] = 0;
     m_PlayerScore[slot] = 0;

@@ -1,5 +1,6 @@
 #include "program/DedicatedServer.h"
 
+#include "city/WorldStart.h"
 #include "engine/CommandLine.h"
 #include "engine/Console.h"
 #include "engine/EngineTimer.h"
@@ -7,9 +8,14 @@
 #include "engine/ServerLog.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
+#include "entities/VehicleDefinition.h"
 #include "net/OnlineSettings.h"
 #include "net/Server.h"
 #include "net/ServerConsole.h"
+#include "physics/Havok.h"
+#include "physics/NavMesh.h"
+#include "terrain/TerrainFrame.h"
+#include "world/SavedWorldState.h"
 #include "world/WeaponDefinition.h"
 
 #include <poll.h>
@@ -114,10 +120,44 @@ namespace
 
     void LoadWorldTables()
     {
+        CreateNavMesh();
         InitEntityTables();
         InitWeaponTable();
         LoadEntityDescriptions(&g_Engine, kEntityDescriptionsPath);
         LoadEntityDescriptions(&g_Engine, kModEntityDescriptionsPath);
+    }
+
+    // The world the players join: the physics world, the vehicles, then the
+    // world start forced (the saved world, the terrain's tables, the city,
+    // its entities and the navigation mesh), without a device. A world that
+    // does not start is reported; the server still takes players.
+    // The server's terrain is its heights and tables: no device, no texture.
+    void StartServerTerrain(SavedWorldState state)
+    {
+        if (LoadWorldStateTables(state.BinaryWorldFile.FileName.c_str()))
+            g_Console.Printf("LOADED all binary world data!");
+        else
+            g_Console.Printf("ERROR! Failed to load binary world data!");
+    }
+
+    void StartServerWorld()
+    {
+        WriteGameServerLog("Dedicated server starting the world...");
+        g_CityWorldServices.m_pfnInitGPUTerrain = &StartServerTerrain;
+        CHavok::Init();
+        LoadVehicleDefinitions(&g_Engine);
+        g_Engine.StartWorld(1);
+        if (IsWorldStarted())
+            WriteGameServerLog("Dedicated server world started (%d entities).", CountEntities());
+        else
+            WriteGameServerLog("ERROR! The dedicated server's world did not start; see the log.");
+    }
+
+    void StopServerWorld()
+    {
+        RemoveAllEntities();
+        CHavok::Shutdown();
+        DeleteNavMesh();
     }
 }
 
@@ -146,12 +186,14 @@ int RunDedicatedServer(int argc, char** argv)
     }
     ReadOnlineSettings();
     LoadWorldTables();
+    StartServerWorld();
     auto server = std::make_unique<CServer>();
     g_pServer = server.get();
     if (!server->Start(kDedicatedMaxPlayers, port, 1,
                        g_OnlineSettings.m_ServerAddress[0] != '\0' ? g_OnlineSettings.m_ServerAddress : nullptr))
     {
         g_pServer = nullptr;
+        StopServerWorld();
         return kFailedExitCode;
     }
     WriteGameServerLog("Dedicated server listening on port %d for %d players.", server->m_Port, kDedicatedMaxPlayers);
@@ -165,6 +207,7 @@ int RunDedicatedServer(int argc, char** argv)
     server->BroadcastNotification("The server is shutting down.", 50, 1.0f, 1.0f, 1.0f, 1.0f);
     server->Shutdown(kGoodbyeWaitMs);   // the far ends confirm, so the notice arrives
     g_pServer = nullptr;
+    StopServerWorld();
     g_bDedicatedServer = 0;
     return 0;
 }

@@ -2,7 +2,10 @@
 //
 // `skarnhold dedicated [port]`: the game server without a window, a device
 // or a display. It reads "Online.xml" (the bind address), loads the entity
-// descriptions, starts the server for 64 players on the port (5420 and a
+// descriptions, starts the world forced (the physics world, the vehicles,
+// the saved world "City" with the terrain's tables, the city, its entities
+// and the navigation mesh; no GPU resource), starts the server for 64
+// players on the port (5420 and a
 // random offset when none is given) and runs the server frame until SIGTERM
 // or SIGINT: every frame it drains the network, and sends the shared
 // entities every 100 ms and the scoreboard, the game state and the seats

@@ -82,6 +82,10 @@ void RenderTerrainWorldStep();
 // Initialises the terrain for a world and loads its map file; a terrain that
 // cannot be initialised on a device ends the program as a fatal failure.
 void InitGPUTerrain(CGameEngine* engine, const char* binaryWorldFileName);
+// The map file's heights and the tables derived from its images, without a
+// device and without textures (the dedicated server's terrain); false, with
+// the map loader's lines, when the file does not load.
+bool LoadWorldStateTables(const char* binaryWorldFileName);
 void UpdateGPUTerrain();
 void RenderTerrainFrame();
 // Draws the blocks selected this frame (set 0) with "GPUTerrainInstanced".

@@ -1,6 +1,7 @@
 // The engine's map-file steps: saving the terrain and loading it with the
 // tables derived from its images (terrain/TerrainMapFile.h).
 #include "terrain/Terrain.h"
+#include "terrain/TerrainFrame.h"
 #include "terrain/TerrainMapFile.h"
 #include "terrain/TerrainTables.h"
 #include "terrain/TerrainTextures.h"
@@ -43,6 +44,7 @@ namespace
     struct DecodedMap
     {
         IDirect3DTexture9*  textures[MAP_IMAGE_COUNT] = {};
+        bool                present[MAP_IMAGE_COUNT] = {};   // decoded, with or without a texture
         Height16Image       heights16;
         d3dx::ImageLevel    normals;
         d3dx::ImageLevel    mask;
@@ -55,20 +57,24 @@ namespace
         }
     };
 
+    // Without a device (the dedicated server) the image is decoded for the
+    // tables and no texture is made.
     bool DecodeMapImage(IDirect3DDevice9* device, int image, const uint8_t* data, size_t size, DecodedMap* map)
     {
         g_Console.Printf("%s", kLoadingLines[image]);
         if (!PngChunksFitInside(data, size))
             return false;
         if (image == MAP_IMAGE_HEIGHT16)
-            return DecodeHeight16Png(data, size, &map->heights16) &&
-                   SUCCEEDED(CreateHeight16Texture(device, map->heights16, D3DPOOL_DEFAULT, &map->textures[image]));
+            return map->present[image] = DecodeHeight16Png(data, size, &map->heights16) &&
+                   (device == nullptr ||
+                    SUCCEEDED(CreateHeight16Texture(device, map->heights16, D3DPOOL_DEFAULT, &map->textures[image])));
         d3dx::DecodeOptions options;
         options.colourKey = d3dx::kColourKeyBlack;
         d3dx::DecodedImage decoded;
-        if (d3dx::DecodeImage(data, size, options, &decoded) != d3dx::ImageResult::Ok ||
-            FAILED(CreateTextureFromLevels(device, decoded, D3DPOOL_DEFAULT, &map->textures[image])))
+        if (d3dx::DecodeImage(data, size, options, &decoded) != d3dx::ImageResult::Ok || decoded.levels.empty() ||
+            (device != nullptr && FAILED(CreateTextureFromLevels(device, decoded, D3DPOOL_DEFAULT, &map->textures[image]))))
             return false;
+        map->present[image] = true;
         if (image == MAP_IMAGE_NORMAL_LIGHTING)
             map->normals = std::move(decoded.levels[0]);
         else if (image == MAP_IMAGE_MASK)
@@ -126,11 +132,11 @@ namespace
             CGameEngine::DrawLoadingProgress(engine, "Loading map...", 20 * (image + 1));
             *slots[image] = map->textures[image];
             map->textures[image] = nullptr;
-            if (*slots[image] == nullptr)
+            if (!map->present[image])
                 g_Console.Printf("%s", kMissingLines[image]);
-            if (image == MAP_IMAGE_NORMAL_LIGHTING && *slots[image] == nullptr)
+            if (image == MAP_IMAGE_NORMAL_LIGHTING && !map->present[image])
                 g_Console.Printf("WARNING: Limited A* Walkability data generated for the world!");
-            if (image == MAP_IMAGE_NORMAL_LIGHTING && *slots[image] != nullptr)
+            if (image == MAP_IMAGE_NORMAL_LIGHTING && map->present[image])
             {
                 g_Console.Printf("Copying normal data over to CPU array ... ");
                 g_Console.Printf("Normal data source texture size: %d x %d pixels ... ", map->normals.height,
@@ -138,7 +144,7 @@ namespace
                 ApplyNormalImageToTables(map->normals);
             }
         }
-        if (g_Terrain.m_pMaskMap == nullptr)
+        if (!map->present[MAP_IMAGE_MASK])
         {
             g_Console.Printf("WARNING: No Road data generated for the world!");
             g_Console.Printf("WARNING: Limited A* Walkability data generated for the world!");
@@ -211,6 +217,8 @@ bool CGameEngine::SaveWorldStateBinary(const char* path)
     return true;
 }
 
+static bool LoadMapFile(CGameEngine* engine, IDirect3DDevice9* device, const char* path);
+
 bool CGameEngine::LoadWorldStateBinary(const char* path)
 {
     if (path == nullptr)
@@ -222,7 +230,20 @@ bool CGameEngine::LoadWorldStateBinary(const char* path)
         g_Console.Printf("FAILED to load map '%s'...", path);
         return false;
     }
-    DrawLoadingProgress(this, "Loading map...", 0);
+    return LoadMapFile(this, device, path);
+}
+
+bool LoadWorldStateTables(const char* path)
+{
+    if (path == nullptr)
+        return false;
+    g_Console.Printf("Loading the heights and tables of the binary world state, without textures");
+    return LoadMapFile(&g_Engine, nullptr, path);
+}
+
+static bool LoadMapFile(CGameEngine* engine, IDirect3DDevice9* device, const char* path)
+{
+    CGameEngine::DrawLoadingProgress(engine, "Loading map...", 0);
     g_Console.Printf("Loading binary world state data -> '%s'...", path);
     std::vector<uint8_t> bytes;
     const DataFileStatus status = ReadDataFile(path, kMaxMapFileBytes, &bytes);
@@ -245,7 +266,7 @@ bool CGameEngine::LoadWorldStateBinary(const char* path)
             g_Console.Printf("%s", kFailureLines[image]);
             return false;
         }
-    CommitMap(this, bytes.data() + layout.heightsOffset, &map);
-    DrawLoadingProgress(this, "Loading map...", 100);
+    CommitMap(engine, bytes.data() + layout.heightsOffset, &map);
+    CGameEngine::DrawLoadingProgress(engine, "Loading map...", 100);
     return true;
 }

@@ -233,6 +233,18 @@ TEST_F(GameClient, ControlOfAnEntityNotThereYetWaitsForIt)
     EXPECT_EQ(g_pEntities[9]->m_Inventory[0].m_Clip, 12);
 }
 
+TEST_F(GameClient, APendingControlWaitsForThePlayersOwnSoldier)
+{
+    StartGame();
+    SendUpdate({ 0 });   // an entity at slot 0 that is nobody's soldier
+    ASSERT_NE(g_pEntities[0], nullptr);
+    g_PendingControl = 1;   // as the start screen sets it after the enter-world request
+    SendUpdate({ 0 });
+    EXPECT_EQ(m_pServer->Count(MSG_CONTROL_REQUEST), 0);   // no record names its soldier yet
+    EXPECT_EQ(g_PendingControl, 1);
+    g_PendingControl = 0;
+}
+
 TEST_F(GameClient, AKickKeepsItsOwnTextWhenTheConnectionCloses)
 {
     KickedMessage kick{};

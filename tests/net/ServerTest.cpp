@@ -11,6 +11,7 @@
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "world/FileDigests.h"
+#include "world/VehicleSeats.h"
 
 #include <gtest/gtest.h>
 
@@ -485,4 +486,161 @@ TEST_F(GameServer, AHostileClientChangesNothingOfOthers)
     EncodeChat(chat, bytes);
     honest->Send(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)), m_Server);
     ASSERT_TRUE(Pump({ honest.get() }, [&] { return Logged("<Ann> still here"); }));
+}
+
+TEST_F(GameServer, RequestsActOnlyOnTheSendersOwnSoldierAndAtTheirRate)
+{
+    auto honest = Connect();
+    auto hostile = Connect();
+    int slotHonest = Join(*honest, "Ann");
+    int slotHostile = Join(*hostile, "Eve");
+    ASSERT_GE(slotHonest, 0);
+    ASSERT_GE(slotHostile, 0);
+    uint8_t enter[kEnterWorldRequestSize];
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+    honest->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    hostile->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] {
+        return m_pServer->m_PlayerSoldierEntity[slotHonest] != -1 && m_pServer->m_PlayerSoldierEntity[slotHostile] != -1;
+    }));
+    const int annSoldier = m_pServer->m_PlayerSoldierEntity[slotHonest];
+    const int eveSoldier = m_pServer->m_PlayerSoldierEntity[slotHostile];
+    m_pServer->m_PlayerControlledEntity[slotHonest] = int16_t(annSoldier);
+    m_pServer->m_PlayerControlledEntity[slotHostile] = int16_t(eveSoldier);
+
+    // Using another player's soldier, and a use with a vector that is no number.
+    UseItemMessage use{};
+    use.entity = uint16_t(annSoldier);
+    uint8_t useBytes[kUseItemSize];
+    EncodeUseItem(use, useBytes);
+    hostile->Send(std::vector<uint8_t>(useBytes, useBytes + sizeof(useBytes)), m_Server);
+    // Speaking as another player's soldier: spoken as its own.
+    SpeakMessage speak{};
+    speak.entity = annSoldier;
+    strcpy(speak.text, "hello\x01 there");
+    uint8_t speakBytes[kSpeakSize];
+    EncodeSpeak(MSG_SPEAK, speak, speakBytes);
+    hostile->Send(std::vector<uint8_t>(speakBytes, speakBytes + sizeof(speakBytes)), m_Server);
+    // The weapon request that nothing sends.
+    uint8_t weapon[kWeaponRequestSize];
+    EncodeWeaponRequest(WeaponRequestMessage{ { 3, 30, 90 } }, weapon);
+    hostile->Send(std::vector<uint8_t>(weapon, weapon + sizeof(weapon)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] { return honest->Count(MSG_SPEAK_RELAY) == 1; }));
+    SpeakMessage relayed{};
+    const RawMessage* relay = honest->Last(MSG_SPEAK_RELAY);
+    ASSERT_TRUE(DecodeSpeak(MSG_SPEAK_RELAY, relay->data.data(), relay->data.size(), relayed));
+    EXPECT_EQ(relayed.entity, eveSoldier);
+    EXPECT_STREQ(relayed.text, "hello there");
+    for (const char* line : { "Player 'Eve' sent message 186, refused: not its own entity.",
+                              "Player 'Eve' sent message 158, names another entity; spoken as its own.",
+                              "<Eve> Speak: hello there", "Player 'Eve' sent message 190, refused: nothing sends it." })
+        EXPECT_TRUE(Logged(line)) << line;
+    EXPECT_EQ(hostile->Count(MSG_GIVE_WEAPON), 0);
+
+    // A hundred uses of its own soldier at once: at most ten a second act.
+    use.entity = uint16_t(eveSoldier);
+    EncodeUseItem(use, useBytes);
+    for (int i = 0; i < 100; ++i)
+        hostile->Send(std::vector<uint8_t>(useBytes, useBytes + sizeof(useBytes)), m_Server);
+    // Release of control, answered with 204 for no entity.
+    uint8_t release[kBareMessageSize];
+    EncodeBare(MSG_RELEASE_CONTROL, release);
+    hostile->Send(std::vector<uint8_t>(release, release + sizeof(release)), m_Server);
+    ASSERT_TRUE(Pump({ honest.get(), hostile.get() }, [&] { return hostile->Count(MSG_ENTITY_CONTROL) >= 1; }));
+    EntityControlMessage control{};
+    const RawMessage* answer = hostile->Last(MSG_ENTITY_CONTROL);
+    ASSERT_TRUE(DecodeEntityControl(answer->data.data(), answer->data.size(), control));
+    EXPECT_EQ(control.entity, -1);
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotHostile], -1);
+    EXPECT_GE(m_pServer->m_DroppedRequests[slotHostile], 80u);
+    EXPECT_EQ(m_pServer->m_DroppedRequests[slotHonest], 0u);
+    EXPECT_TRUE(Logged("Player 'Eve' sent message 186, refused: too fast."));
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotHonest], annSoldier);
+}
+
+TEST_F(GameServer, PurchasesAndVehiclesKeepToCashReachAndSeats)
+{
+    auto ann = Connect();
+    auto eve = Connect();
+    const int slotAnn = Join(*ann, "Ann");
+    const int slotEve = Join(*eve, "Eve");
+    ASSERT_GE(slotAnn, 0);
+    ASSERT_GE(slotEve, 0);
+    uint8_t enter[kEnterWorldRequestSize];
+    EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+    ann->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    eve->Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+    ASSERT_TRUE(Pump({ ann.get(), eve.get() }, [&] {
+        return m_pServer->m_PlayerSoldierEntity[slotAnn] != -1 && m_pServer->m_PlayerSoldierEntity[slotEve] != -1;
+    }));
+    CBaseEntity* soldier = g_pEntities[m_pServer->m_PlayerSoldierEntity[slotEve]];
+    CBaseEntity* other = g_pEntities[m_pServer->m_PlayerSoldierEntity[slotAnn]];
+    m_pServer->m_PlayerControlledEntity[slotEve] = int16_t(soldier->m_ID);
+    m_pServer->m_PlayerControlledEntity[slotAnn] = int16_t(other->m_ID);
+
+    // Health at 250: 249 cash is refused with row 10, 250 buys it.
+    struct Purchase { int32_t cash; uint16_t item; uint8_t done; int32_t row; int32_t cashAfter; int32_t healthAfter; };
+    const Purchase purchases[] = { { 249, 226, 0, 10, 249, 50 }, { 250, 226, 1, -1, 0, 100 }, { -5, 226, 0, 10, -5, 50 } };
+    for (const Purchase& p : purchases)
+    {
+        soldier->m_Cash = p.cash;
+        soldier->m_Health = 50;
+        const int before = eve->Count(MSG_PURCHASE_RESULT);
+        uint8_t buy[kBuyRequestSize];
+        EncodeBuyRequest(BuyRequestMessage{ p.item }, buy);
+        eve->Send(std::vector<uint8_t>(buy, buy + sizeof(buy)), m_Server);
+        ASSERT_TRUE(Pump({ eve.get() }, [&] { return eve->Count(MSG_PURCHASE_RESULT) == before + 1; })) << p.cash;
+        PurchaseResultMessage result{};
+        const RawMessage* answer = eve->Last(MSG_PURCHASE_RESULT);
+        ASSERT_TRUE(DecodePurchaseResult(answer->data.data(), answer->data.size(), result));
+        EXPECT_EQ(result.done, p.done) << p.cash;
+        EXPECT_EQ(result.row, p.row) << p.cash;
+        EXPECT_EQ(soldier->m_Cash, p.cashAfter) << p.cash;
+        EXPECT_EQ(soldier->m_Health, p.healthAfter) << p.cash;
+        m_pHarness->Advance(1050.0);   // past the spacing the server asks between two such requests
+    }
+
+    // A vehicle far away, a building, then one beside the soldier: the
+    // first two are refused, the third seats it and the seats are sent.
+    CBaseEntity* far = SpawnEntity(-1, kTypeTruck, soldier->m_vPosition.x + 500.0f, soldier->m_vPosition.y,
+                                   soldier->m_vPosition.z, true);
+    CBaseEntity* building = SpawnEntity(-1, kTypeBuilding, soldier->m_vPosition.x, soldier->m_vPosition.y,
+                                        soldier->m_vPosition.z, true);
+    CBaseEntity* near = SpawnEntity(-1, kTypeTruck, soldier->m_vPosition.x, soldier->m_vPosition.y, soldier->m_vPosition.z, true);
+    ASSERT_TRUE(far != nullptr && building != nullptr && near != nullptr);
+    // The harness's models have no size: the reach is the two radii together.
+    soldier->m_Size = 5.0f;
+    for (CBaseEntity* e : { far, building, near })
+        e->m_Size = 20.0f;
+    int syncs = 0;
+    // Sends the bytes and a chat line after them, and runs the server until
+    // the line is logged: by then the bytes have been handled.
+    auto deliver = [&](CRawPeer& peer, const char* name, const uint8_t* bytes, size_t size) {
+        peer.Send(std::vector<uint8_t>(bytes, bytes + size), m_Server);
+        ChatMessage sync{};
+        snprintf(sync.text, sizeof(sync.text), "sync %d", ++syncs);
+        uint8_t chat[kChatMessageSize];
+        EncodeChat(sync, chat);
+        peer.Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Server);
+        const std::string line = std::string("<") + name + "> " + sync.text;
+        ASSERT_TRUE(Pump({ ann.get(), eve.get() }, [&] { return Logged(line); })) << line;
+        m_pHarness->Advance(1050.0);   // past the spacing the server asks between two such requests
+    };
+    for (CBaseEntity* target : { far, building, near })
+    {
+        uint8_t change[kChangeVehicleSize];
+        EncodeChangeVehicle(ChangeVehicleMessage{ target->m_ID, 0 }, change);
+        deliver(*eve, "Eve", change, sizeof(change));
+    }
+    ASSERT_NE(FindSeatByOccupant(soldier->m_ID), -1);
+    EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
+    EXPECT_TRUE(Logged("Player 'Eve' sent message 145, refused: out of reach."));
+    EXPECT_TRUE(Logged("Player 'Eve' sent message 145, refused: not a vehicle."));
+    // The other player asks for the same vehicle: it is taken, nothing changes.
+    uint8_t change[kChangeVehicleSize];
+    EncodeChangeVehicle(ChangeVehicleMessage{ near->m_ID, 0 }, change);
+    other->m_vPosition = soldier->m_vPosition;
+    deliver(*ann, "Ann", change, sizeof(change));
+    EXPECT_EQ(FindSeatByOccupant(other->m_ID), -1);
+    EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
 }

@@ -2,6 +2,7 @@
 // generated images at their thresholds, the 2049 bound, a save and load round
 // trip, and refused files that leave the previous terrain as it was.
 #include "terrain/Terrain.h"
+#include "terrain/TerrainFrame.h"
 #include "terrain/TerrainMapFile.h"
 #include "terrain/TerrainTables.h"
 #include "terrain/TerrainTextures.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -289,4 +291,29 @@ TEST_F(TerrainMapFileTest, WithoutADeviceNothingIsLoaded)
     EXPECT_FALSE(Load("Any.bin"));
     EXPECT_NE(Log().find("ERROR! Direct3D Device needed to load binary world state data textures!"),
               std::string::npos);
+}
+
+TEST_F(TerrainMapFileTest, WithoutADeviceTheTablesLoadAndNoTextureIsMade)
+{
+    std::vector<uint8_t> images[MAP_IMAGE_COUNT];
+    images[MAP_IMAGE_HEIGHT16] = HeightPng(9, 7);
+    images[MAP_IMAGE_COLOR_HEIGHT] = BgraPng(9, 7, [](int, int) { return 0xFF808080u; });
+    images[MAP_IMAGE_NORMAL_LIGHTING] = BgraPng(9, 7, [](int x, int) { return x < 4 ? 0xFF00D900u : 0xFF00DA00u; });
+    images[MAP_IMAGE_MASK] = BgraPng(9, 7, [](int, int z) { return z < 3 ? 0xC8000000u : 0xC7000000u; });
+    WriteMap("Tables.bin", MapBytes(images));
+    ASSERT_TRUE(Load("Tables.bin"));
+    const Tables withDevice = CopyTables();
+    ReleaseTerrainTextures();
+    ResetTerrainTablesForLoad();
+    std::fill(g_TerrainHeights, g_TerrainHeights + kTerrainSampleCount, 0.0f);
+    ASSERT_FALSE(CopyTables() == withDevice);
+    g_Engine.m_D3D.m_pDevice = nullptr;
+
+    ASSERT_TRUE(LoadWorldStateTables("data\\maps\\Tables.bin"));
+    EXPECT_TRUE(CopyTables() == withDevice);
+    EXPECT_FALSE(HasTerrainTextures());
+    EXPECT_EQ(g_Terrain.m_pHeightMap16, nullptr);
+    EXPECT_EQ(Log().find("WARNING: No Normals/Lighting terrain texture found"), std::string::npos);
+    EXPECT_FALSE(LoadWorldStateTables("data\\maps\\Missing.bin"));
+    EXPECT_NE(Log().find("(DOES NOT EXIST)"), std::string::npos);
 }

@@ -1,0 +1,275 @@
+#include "net/TestJoinHook.h"
+
+#include "city/WorldStart.h"
+#include "engine/Console.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "net/Client.h"
+#include "net/ClientServices.h"
+#include "platform/net/RakPeer.h"
+#include "world/ControlModes.h"
+#include "world/GameRules.h"
+#include "world/GameWorld.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+    enum JoinState
+    {
+        kJoinUnread, kJoinOff, kJoinWaitingForWorld, kJoinConnecting, kJoinEntering, kJoinInWorld, kJoinLeaving, kJoinDone
+    };
+
+    const double kWalkMs          = 2000.0;
+    const float  kMovedDistance   = 5.0f;
+    const int    kMaxChatText     = 127;
+    const double kMaxSeconds      = 600.0;
+    const double kLeaveMs         = 1000.0;   // for the disconnection to reach the server before the exit
+    const int32_t kStartMultiplayerMapAction = 33;   // the GUI's action that starts a server's map
+
+    struct TestJoin
+    {
+        JoinState state = kJoinUnread;
+        char      host[64] = {};
+        int       port = 0;
+        double    seconds = 0.0;
+        char      chat[kMaxChatText + 1] = {};
+        bool      walk = false;
+        double    connectTime = 0.0;
+        double    walkStartTime = -1.0;
+        bool      walking = false;
+        bool      mapStarted = false;
+        bool      wasConnected = false;
+        double    leaveTime = 0.0;
+        D3DXVECTOR3 walkFrom;
+    };
+
+    // Where each shared entity was first seen, and whether it has moved.
+    struct Watched
+    {
+        bool        seen = false;
+        bool        moved = false;
+        D3DXVECTOR3 first;
+    };
+
+    TestJoin s_Join;
+    Watched  s_Watched[kSharedEntitySlots];
+    void (*s_pfnGamePerformMenuAction)(int32_t, int32_t) = nullptr;
+
+    bool ReadVariable()
+    {
+        const char* text = getenv(kTestJoinVariable);
+        if (text == nullptr)
+            return false;
+        char host[64] = {};
+        int port = 0;
+        double seconds = 0.0;
+        int used = 0;
+        if (sscanf(text, "%63[^: ]:%d %lf%n", host, &port, &seconds, &used) != 3 || port < 1 || port > 65535 ||
+            !(seconds > 0.0 && seconds <= kMaxSeconds))
+        {
+            g_Console.Printf("CClient::[Test join: '%s' is not \"<host>:<port> <seconds> [<chat text>]\"; no join]", text);
+            return false;
+        }
+        const char* chat = text + used;
+        while (*chat == ' ')
+            ++chat;
+        snprintf(s_Join.host, sizeof(s_Join.host), "%s", host);
+        snprintf(s_Join.chat, sizeof(s_Join.chat), "%s", chat);
+        s_Join.port = port;
+        s_Join.seconds = seconds;
+        s_Join.walk = getenv(kTestWalkVariable) != nullptr;
+        return true;
+    }
+
+    void PushKey(SDL_Scancode key, bool down)
+    {
+        SDL_Event event = {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        if (SDL_PushEvent(&event) != 1)
+            g_Console.Printf("CClient::[Test join: the synthetic input was refused: %s]", SDL_GetError());
+    }
+
+    // Menu action 33 as the start screen will run it: the map starts by
+    // spawning the world; every other action goes to the game's answer.
+    void PerformMenuAction(int32_t action, int32_t value)
+    {
+        if (action != kStartMultiplayerMapAction)
+        {
+            s_pfnGamePerformMenuAction(action, value);
+            return;
+        }
+        // An offline round that ended before the join does not carry into
+        // the server's map: its end stops the soldier's movement.
+        g_GameOverFlag = 0;
+        g_Engine.m_RoundOver = false;
+        g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", value, "Map Name", g_Client.m_GameplayMode);
+        g_GameWorld.SpawnAll();
+        g_Console.Printf("Finished starting MULTIPLAYER game...");
+        s_Join.mapStarted = true;
+    }
+
+    void Connect()
+    {
+        s_pfnGamePerformMenuAction = g_ClientServices.m_pfnPerformMenuAction;
+        g_ClientServices.m_pfnPerformMenuAction = &PerformMenuAction;
+        g_Console.Printf("CClient::[Test join: joining %s:%d for %.0f s]", s_Join.host, s_Join.port, s_Join.seconds);
+        g_Client.Connect(s_Join.host, s_Join.port);
+        s_Join.connectTime = GetTimerTime();
+        s_Join.state = kJoinConnecting;
+    }
+
+    void EnterWorld()
+    {
+        g_Client.SendJoinGameWorldRequest(static_cast<int16_t>(kVigilanteType));
+        g_PendingControl = 1;
+        s_Join.state = kJoinEntering;
+    }
+
+    // The start screen is shown once the server's player records name this
+    // player.
+    bool HasOwnPlayerRecord()
+    {
+        const int slot = g_LocalPlayerSlot;
+        return slot >= 0 && slot < kMaxPlayerSlots && g_Client.m_PlayerInUse[slot] != 0;
+    }
+
+    bool IsOwnSoldierControlled()
+    {
+        const int slot = g_LocalPlayerSlot;
+        if (slot < 0 || slot >= kMaxPlayerSlots || g_pControlledEntity == nullptr)
+            return false;
+        return g_pControlledEntity->m_ID == g_Client.m_PlayerCharacterEntity[slot];
+    }
+
+    void ArriveInWorld()
+    {
+        g_Console.Printf("Test join: in the world as entity %d", g_pControlledEntity->m_ID);
+        if (s_Join.chat[0] != '\0')
+            g_Client.SendChat(s_Join.chat);
+        if (s_Join.walk)
+        {
+            PushKey(SDL_SCANCODE_W, true);
+            s_Join.walking = true;
+            s_Join.walkStartTime = GetTimerTime();
+            s_Join.walkFrom = g_pControlledEntity->m_vPosition;
+        }
+        s_Join.state = kJoinInWorld;
+    }
+
+    bool IsOtherPlayersSoldier(int index)
+    {
+        for (int slot = 0; slot < kMaxPlayerSlots; ++slot)
+            if (slot != g_LocalPlayerSlot && g_Client.m_PlayerInUse[slot] && g_Client.m_PlayerCharacterEntity[slot] == index)
+                return true;
+        return false;
+    }
+
+    void WatchSharedEntities()
+    {
+        for (int index = 0; index < kSharedEntitySlots; ++index)
+        {
+            const CBaseEntity* e = g_pEntities[index];
+            Watched& w = s_Watched[index];
+            if (e == nullptr)
+                continue;
+            if (!w.seen)
+            {
+                w.seen = true;
+                w.first = e->m_vPosition;
+                continue;
+            }
+            // Across the ground: a soldier that only settles onto it has not moved.
+            const D3DXVECTOR3 d = e->m_vPosition - w.first;
+            const float distance = sqrtf(d.x * d.x + d.z * d.z);
+            if (w.moved || !(distance >= kMovedDistance))
+                continue;
+            w.moved = true;
+            if (IsOtherPlayersSoldier(index))
+                g_Console.Printf("Test join: entity %d moved %.1f", index, distance);
+        }
+    }
+
+    void Finish()
+    {
+        if (s_Join.walking)
+            PushKey(SDL_SCANCODE_W, false);
+        int shared = 0, moved = 0, chat = 0;
+        for (int index = 0; index < kSharedEntitySlots; ++index)
+        {
+            shared += g_pEntities[index] != nullptr;
+            moved += s_Watched[index].moved;
+        }
+        for (int line = 0; line < kChatLineCount; ++line)
+            chat += g_Client.m_ChatLineKinds[line] == -1 && g_Client.m_ChatLines[line][0] != '\0';
+        g_Client.Disconnect();
+        g_Console.Printf("Test join: %d shared entities, %d moved, %d chat lines", shared, moved, chat);
+        g_ClientServices.m_pfnPerformMenuAction = s_pfnGamePerformMenuAction;
+        s_Join.leaveTime = GetTimerTime();
+        s_Join.state = kJoinLeaving;
+    }
+
+    // The frames after the disconnection send it; then the program ends.
+    void Leave(double now)
+    {
+        const bool closed = g_Client.m_pPeer == nullptr || g_Client.m_pPeer->NumberOfConnections() == 0;
+        if (!closed && now - s_Join.leaveTime < kLeaveMs)
+            return;
+        s_Join.state = kJoinDone;
+        g_Engine.SetEngineState(ENGINE_STATE_EXITING);
+    }
+
+    void Step(double now)
+    {
+        const bool connected = g_Client.IsConnected();
+        s_Join.wasConnected = s_Join.wasConnected || connected;
+        if (now - s_Join.connectTime >= s_Join.seconds * 1000.0 || (s_Join.wasConnected && !connected))
+        {
+            Finish();
+            return;
+        }
+        if (s_Join.state == kJoinConnecting && s_Join.mapStarted && HasOwnPlayerRecord())
+            EnterWorld();
+        if (s_Join.state == kJoinEntering && IsOwnSoldierControlled())
+            ArriveInWorld();
+        if (s_Join.walking && now - s_Join.walkStartTime >= kWalkMs)
+        {
+            PushKey(SDL_SCANCODE_W, false);
+            s_Join.walking = false;
+            if (g_pControlledEntity != nullptr)
+                g_Console.Printf("Test join: walked from (%.1f, %.1f) to (%.1f, %.1f)", s_Join.walkFrom.x, s_Join.walkFrom.z,
+                                 g_pControlledEntity->m_vPosition.x, g_pControlledEntity->m_vPosition.z);
+        }
+        WatchSharedEntities();
+    }
+}
+
+void RunTestJoinHook()
+{
+    if (s_Join.state == kJoinUnread)
+        s_Join.state = ReadVariable() ? kJoinWaitingForWorld : kJoinOff;
+    if (s_Join.state == kJoinOff || s_Join.state == kJoinDone)
+        return;
+    if (s_Join.state == kJoinLeaving)
+    {
+        Leave(GetTimerTime());
+        return;
+    }
+    if (s_Join.state == kJoinWaitingForWorld)
+    {
+        if (IsWorldStarted())
+            Connect();
+        return;
+    }
+    Step(GetTimerTime());
+}

@@ -1,0 +1,38 @@
+// net/TestJoinHook.h
+//
+// A test hook for the whole program, standing in for the lobby and the start
+// screen until they exist. When the environment variable SKARNHOLD_TEST_JOIN
+// holds "<host>:<port> <seconds> [<chat text>]", the hook waits for the world
+// start after loading, then joins that server as the lobby does
+// (CClient::Connect). When the server starts its map, menu action 33 runs
+// through the client's seam: the hook answers it by clearing an offline
+// round's end (the round-over and game-over flags) and spawning the world, and
+// then sends the enter-world request as the start screen does (a vigilante)
+// and sets the pending-control flag. Once the player's soldier is the
+// controlled entity it logs "Test join: in the world as entity %d" and says
+// the chat text. After the seconds (or as soon as the connection ends) it
+// disconnects, logs "Test join: %d shared entities, %d moved, %d chat lines"
+// (the shared slots in use, the shared entities seen to move at least 5
+// units across the ground, and the chat lines in the client's chat log, its own echoed line
+// among them) and exits the
+// program the way the console's `exit` does, with 0, once the disconnection
+// has gone out (at most a second later).
+//
+// With SKARNHOLD_TEST_WALK set as well (any value), the hook walks its
+// soldier forward for 2 s once in the world, through the forward key, and
+// logs "Test join: walked from (x, z) to (x, z)". Every
+// frame it watches the other players' soldiers (by entity index) from the
+// moment it first sees each; one that moves at least 5 units across the
+// ground from there (settling onto the ground is no move) is logged once: "Test join: entity %d moved %.1f".
+//
+// A value that does not read as the format is logged and the hook stays off.
+// Without the variable the hook does nothing.
+//
+// Threads: main thread only, from the client's frame update.
+#pragma once
+
+const char kTestJoinVariable[] = "SKARNHOLD_TEST_JOIN";
+const char kTestWalkVariable[] = "SKARNHOLD_TEST_WALK";
+
+// Once per client update.
+void RunTestJoinHook();

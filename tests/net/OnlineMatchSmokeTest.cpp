@@ -1,0 +1,218 @@
+// The whole program three times on 127.0.0.1: a dedicated server and two
+// games that join it through the join hook, each in a data root of its own
+// with the same entity types, saved world, road plan and navigation cache.
+// The second game joins once the first is in the world, walks, says a line
+// and leaves; the first sees it move, gets the line and is told it left.
+#include "net/TestJoinHook.h"
+#include "physics/NavMesh.h"
+#include "physics/NavMeshSetFile.h"
+#include "physics/TileNavMesh.h"
+#include "tests/net/RawPeer.h"
+#include "tests/support/NavMeshTestWorld.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
+#include "tools/fixtures/FixtureEntitySet.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const float kGround = 1523.5f;
+    const float kNavHalfSize = 400.0f;   // the walkable square around the spawn points
+
+    std::string SourceDataFile(const std::string& path)
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The navigation cache of the city's flat ground around the centre, built
+    // by the game's own builder and written as the world start reads it.
+    std::string MakeNavigationCache()
+    {
+        TempRoot root;
+        const float a[3] = { -kNavHalfSize, kGround, -kNavHalfSize }, b[3] = { -kNavHalfSize, kGround, kNavHalfSize };
+        const float c[3] = { kNavHalfSize, kGround, kNavHalfSize }, d[3] = { kNavHalfSize, kGround, -kNavHalfSize };
+        std::vector<float> tris;
+        navtest::AddQuad(&tris, a, b, c, d);
+        const float low[3] = { -kNavHalfSize, kGround - 10.0f, -kNavHalfSize };
+        const float high[3] = { kNavHalfSize, kGround + 10.0f, kNavHalfSize };
+        std::string bytes;
+        if (navtest::BuildWorld(tris, low, high) && g_pTileNavMesh != nullptr && g_pTileNavMesh->m_pNavMesh != nullptr)
+        {
+            SaveNavMeshSetFile(kNavMeshCacheFile, g_pTileNavMesh->m_pNavMesh, nullptr);
+            bytes = root.ReadFile("data/cache/NavMeshOutput.dat");
+        }
+        navtest::DestroyWorld();
+        return bytes;
+    }
+
+    void WriteWorld(TempRoot& root, const std::string& navigation, const std::string& plan)
+    {
+        const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f } };
+        for (const FixtureFile& file : MakeFixtureEntityFiles(types))
+            root.WriteFile(file.m_Path, file.m_Bytes);
+        // The join compares the digests of all three description files.
+        root.WriteFile("data/VehicleDescriptions.xml", "<VehicleDescriptions></VehicleDescriptions>\n");
+        root.WriteFile("data/ModEntityDescriptions.xml", "<EntityDescriptions></EntityDescriptions>\n");
+        root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
+        root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\"/>\n");
+        root.WriteFile("data/maps/City.xml",
+                       "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
+        root.WriteFile("data/terrain/City_Vectors.svg", plan);
+        root.WriteFile("data/cache/NavMeshOutput.dat", navigation);
+        for (const char* effect : { "data/shaders/GPUTerrain.shader", "data/shaders/GPUProceduralVirtualTextures.shader",
+                                    "data/shaders/Common.fxh" })
+            root.WriteFile(effect, SourceDataFile(effect));
+    }
+
+    // Several programs at once: their outputs drained together, so that no
+    // program blocks on a full pipe while the test waits for another.
+    class Programs
+    {
+    public:
+        size_t Start(const std::vector<std::string>& args, const std::string& folder,
+                     const std::vector<std::string>& environment)
+        {
+            m_Runs.push_back(StartProgram(args, folder, environment));
+            m_Outputs.emplace_back();
+            m_Exits.push_back(-2);
+            return m_Runs.size() - 1;
+        }
+
+        // Drains until the condition holds or the seconds run out.
+        bool WaitFor(const std::function<bool()>& condition, double seconds)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+            while (!condition())
+            {
+                if (std::chrono::steady_clock::now() > end)
+                    return false;
+                Drain();
+            }
+            return true;
+        }
+
+        bool Ended(size_t i) const { return m_Exits[i] != -2; }
+        int Exit(size_t i) const { return m_Exits[i]; }
+        const std::string& Output(size_t i) const { return m_Outputs[i]; }
+        bool Logged(size_t i, const std::string& text) const { return m_Outputs[i].find(text) != std::string::npos; }
+        void Signal(size_t i, int signal) { kill(m_Runs[i].pid, signal); }
+
+        ~Programs()
+        {
+            for (size_t i = 0; i < m_Runs.size(); ++i)
+                if (!Ended(i))
+                {
+                    kill(m_Runs[i].pid, SIGKILL);
+                    waitpid(m_Runs[i].pid, nullptr, 0);
+                }
+        }
+
+    private:
+        void Drain()
+        {
+            std::vector<pollfd> fds;
+            for (const ProgramRun& run : m_Runs)
+                fds.push_back(pollfd{ run.outputFd, POLLIN, 0 });
+            poll(fds.data(), fds.size(), 50);
+            for (size_t i = 0; i < m_Runs.size(); ++i)
+            {
+                char buffer[8192];
+                ssize_t got;
+                while ((got = read(m_Runs[i].outputFd, buffer, sizeof(buffer))) > 0)
+                    m_Outputs[i].append(buffer, size_t(got));
+                int status = 0;
+                if (!Ended(i) && waitpid(m_Runs[i].pid, &status, WNOHANG) == m_Runs[i].pid)
+                    m_Exits[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+
+        std::vector<ProgramRun>  m_Runs;
+        std::vector<std::string> m_Outputs;
+        std::vector<int>         m_Exits;
+    };
+
+    uint16_t FreePort()
+    {
+        CRawPeer probe;
+        return probe.Port();
+    }
+}
+
+TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
+{
+    // A display each, so that each game's window has the keyboard.
+    VirtualDisplay displays[2];
+    if (displays[0].Name().empty() || displays[1].Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    const std::string navigation = MakeNavigationCache();
+    TempRoot server, first, second;
+    ASSERT_FALSE(navigation.empty());
+    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
+    ASSERT_FALSE(plan.empty());
+    for (TempRoot* root : { &server, &first, &second })
+        WriteWorld(*root, navigation, plan);
+    const uint16_t port = FreePort();
+    const std::string target = "127.0.0.1:" + std::to_string(port);
+    const auto game = [&](TempRoot& root, const VirtualDisplay& display, const std::string& join, bool walk) {
+        std::vector<std::string> environment = { "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(),
+                                                 "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+                                                 std::string(kTestJoinVariable) + "=" + join };
+        if (walk)
+            environment.push_back(std::string(kTestWalkVariable) + "=1");
+        return environment;
+    };
+
+    Programs programs;
+    const size_t host = programs.Start({ "dedicated", std::to_string(port) }, server.Path(), {});
+    const size_t a = programs.Start({}, first.Path(), game(first, displays[0], target + " 120", false));
+    ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "Test join: in the world as entity") || programs.Ended(a); }, 40))
+        << programs.Output(a) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
+    ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
+    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 8 Hello from the second", true));
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 60)) << programs.Output(b);
+    // The first is told that the second left; then the server ends, which
+    // ends the first's connection and so its join.
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "(NOTIFICATION) Player(1) has disconnected"); }, 15));
+    programs.Signal(host, SIGTERM);
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(host) && programs.Ended(a); }, 30)) << programs.Output(a);
+    const std::string& seen = programs.Output(a);
+    EXPECT_EQ(programs.Exit(a), 0) << seen;
+    EXPECT_EQ(programs.Exit(b), 0) << programs.Output(b);
+    EXPECT_EQ(programs.Exit(host), 0) << programs.Output(host);
+    EXPECT_TRUE(programs.Logged(b, "Test join: in the world as entity")) << programs.Output(b);
+    EXPECT_TRUE(programs.Logged(b, "Test join: walked from ")) << programs.Output(b);
+    EXPECT_NE(seen.find("Hello from the second"), std::string::npos) << seen;
+    int shared = -1, moved = -1, chat = -1;
+    EXPECT_NE(seen.find("Test join: entity "), std::string::npos) << seen;
+    const size_t summary = seen.rfind("Test join: ");
+    ASSERT_NE(summary, std::string::npos) << seen;
+    EXPECT_EQ(sscanf(seen.c_str() + summary, "Test join: %d shared entities, %d moved, %d chat lines", &shared, &moved, &chat), 3);
+    EXPECT_GE(shared, 2);   // its own soldier, and whatever the server's world placed
+    EXPECT_GE(moved, 1);
+    EXPECT_GE(chat, 1);
+    const std::string log = server.ReadFile("GameServerLog.txt");
+    EXPECT_NE(log.find("Dedicated server world started"), std::string::npos) << log;
+    size_t joins = 0;
+    for (size_t at = log.find("has joined the server."); at != std::string::npos; at = log.find("has joined the server.", at + 1))
+        ++joins;
+    EXPECT_EQ(joins, 2u) << log;
+    EXPECT_NE(log.find("has disconnected"), std::string::npos) << log;
+}
