@@ -18,6 +18,7 @@
 #include "ui/HealthBars.h"
 #include "ui/MinimapCells.h"
 #include "ui/NewsTicker.h"
+#include "ui/NextGameScreen.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -63,7 +64,6 @@ namespace
         return nullptr;
     }
 
-    void RenderNextGameScreen(int) { RecordCall("RenderNextGameScreen"); }
     void RenderEditorMenuBar() { RecordCall("RenderEditorMenuBar"); }
 
     // The online scene, the server browser and the server finder's rows are
