@@ -31,8 +31,6 @@ namespace
     const int kGangButtons = 3;
     const int kFirstHeadType = 139;
     const int kHeadCell = 32;
-    const uint16_t kPadButtonStart = 0x0010;
-    const uint16_t kPadButtonA = 0x1000;
 
     const int kCharacterModels[kSetupCharacterModels] = { 159, 149, 150, 151, 152, 153, 154, 155, 156, 157,
                                                           158, 140, 141, 142, 146, 162, 163, 164, 160, 161 };
@@ -79,14 +77,9 @@ namespace
         return layout;
     }
 
-    int Slot(const char* file)
-    {
-        return FindGUIPictureSlot(file);
-    }
-
     IDirect3DTexture9* Picture(const char* file)
     {
-        const int slot = Slot(file);
+        const int slot = FindGUIPictureSlot(file);
         return slot >= 0 ? g_Engine.m_GUI.textures[slot] : nullptr;
     }
 
@@ -295,7 +288,7 @@ namespace
             g_Engine.m_XAudio.PlayCue("Menu_Slider");
         const RECT half = g_bPlayHover ? RECT{ 0, 128, 256, 256 } : RECT{ 0, 0, 256, 128 };
         DrawPicture(Picture("WelcomeMenu_Play.tga"), &half, left, top, s.k, s.k, 0xFFFFFFFF);
-        return (in.click && g_bPlayHover) || g_NextGameServices.m_pfnIsPadButtonDown(kPadButtonStart) ||
+        return (in.click && g_bPlayHover) || g_NextGameServices.m_pfnIsPadButtonDown(kPadStart) ||
                g_NextGameServices.m_pfnIsEnterDown();
     }
 
@@ -358,7 +351,7 @@ namespace
         g_Engine.m_bCursorVisible = true;
         SetupInput in = {};
         g_GUIFrameServices.m_pfnGetCursor(&in.cursor);
-        in.click = g_GUIFrameServices.m_pfnIsLeftButtonHeld() || g_NextGameServices.m_pfnIsPadButtonDown(kPadButtonA);
+        in.click = g_GUIFrameServices.m_pfnIsLeftButtonHeld() || g_NextGameServices.m_pfnIsPadButtonDown(kPadA);
         DrawPanel(s, mode);
         const bool play = PlayButton(s, in);
         if (mode != kModeOpenCity)
