@@ -1,9 +1,13 @@
 // The program's answers to what the GUI's frame, mouse and render passes ask
-// of the game around them. Entries whose owner is not built yet record their
-// call; the markers pass, until it is built, draws the windows, which is the
-// part of it that the GUI needs.
+// of the game around them, and the city tiles and world units that the
+// minimap helpers and the health bars read. Entries whose owner is not built
+// yet record their call; the markers pass, until it is built, draws the
+// windows, which is the part of it that the GUI needs.
 #include "ui/GUIFrameServices.h"
 
+#include "city/CityObject.h"
+#include "city/CityTileMap.h"
+#include "city/CityTileSet.h"
 #include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
@@ -11,6 +15,10 @@
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
+#include "ui/HealthBars.h"
+#include "ui/MinimapCells.h"
+#include "ui/NewsTicker.h"
+#include "ui/NextGameScreen.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -56,13 +64,50 @@ namespace
         return nullptr;
     }
 
-    void RenderNextGameScreen(int) { RecordCall("RenderNextGameScreen"); }
     void RenderEditorMenuBar() { RecordCall("RenderEditorMenuBar"); }
+
+    // The online scene, the server browser and the server finder's rows are
+    // not built yet: no news and no hovered row.
+    const char* NewsTickerText() { return nullptr; }
+    bool GetHoveredServer(ServerTooltipRow*) { return false; }
+
+    int CityGridSize() { return GetCityMapSize(); }
+
+    // A tile of the city's tile map: its type, the tile it belongs to (the
+    // two reference bytes, 0xFF when none) and the flag of its type.
+    bool GetCityCell(int column, int row, MinimapCell* out)
+    {
+        const int size = GetCityMapSize();
+        if (column < 0 || row < 0 || column >= size || row >= size)
+            return false;
+        const CityMapCell& cell = g_City.m_TileMap[column + row * size];
+        out->tileType = cell.tileType;
+        out->parent[0] = static_cast<uint8_t>(cell.spare[0]);
+        out->parent[1] = static_cast<uint8_t>(cell.spare[1]);
+        out->flag = g_CityTileSet[cell.tileType].flag1;
+        return true;
+    }
+
+    int CityTileCategory(int tileType)
+    {
+        return tileType >= 0 && tileType < kCityTileSetSize ? g_CityTileSet[tileType].category : 0;
+    }
+
+    // The game world keeps no unit records yet, so no unit has a bar.
+    bool GetHealthBarUnit(int, HealthBarUnit*) { return false; }
+    void StoreUnitScreenPoint(int, float, float) {}
 }
 
 constexpr GUIFrameServices kGameGUIFrameServices = {
     &GetCursor, &IsLeftButtonHeld, &IsControllingEntity, &IsGameOver, &IsIndoorOrArenaLevel, &IsWorldEditorActive, &IsClientConnected, &ConnectedMs,
     &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftDeveloperClock, &ResetRadialMenu, &UpdateRTSSelection,
     &RenderProjectedMarkers, &RenderNextGameScreen, &RenderEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
+    &NewsTickerText, &GetHoveredServer,
 };
 constinit GUIFrameServices g_GUIFrameServices = kGameGUIFrameServices;
+
+constexpr MinimapCellServices kGameMinimapCellServices = { &CityGridSize, &GetCityCell, &CityTileCategory };
+constinit MinimapCellServices g_MinimapCellServices = kGameMinimapCellServices;
+
+constexpr HealthBarServices kGameHealthBarServices = { &GetHealthBarUnit, &StoreUnitScreenPoint };
+constinit HealthBarServices g_HealthBarServices = kGameHealthBarServices;

@@ -790,17 +790,17 @@ namespace
         return c;
     }
 
+    // The setup screen's value spinner: a field for the value and, at its
+    // right end, an up arrow over a down arrow (the zones 224..250 across,
+    // 5..23 and 23..41 down, that the screen answers clicks in).
     Canvas Spinner()
     {
-        Canvas c(256, 64);
-        for (int frame = 0; frame < 4; ++frame)
-            for (int segment = 0; segment < 8; ++segment)
-            {
-                const float a = segment * 0.785f + frame * 0.196f;
-                const uint8_t shade = static_cast<uint8_t>(80 + ((segment + frame * 2) % 8) * 22);
-                c.Line(frame * 64 + 32 + std::cos(a) * 12, 32 + std::sin(a) * 12, frame * 64 + 32 + std::cos(a) * 26,
-                       32 + std::sin(a) * 26, 5, { shade, shade, shade, 255 });
-            }
+        Canvas c = Panel(256, 64, kPanel, "", 0, kWhite);
+        c.Fill(8, 8, 216, 56, Shade(kPanel, 0.5f));
+        c.Bevel(224, 5, 250, 23, kButtonFace);
+        c.Triangle(237, 8, 228, 20, 246, 20, kWhite);
+        c.Bevel(224, 23, 250, 41, kButtonFace);
+        c.Triangle(228, 26, 246, 26, 237, 38, kWhite);
         return c;
     }
 
@@ -895,9 +895,9 @@ namespace
             { "data\\textures\\LOD1\\SpectatorFlare.tga", [] { return Glow(64, { 255, 220, 160, 255 }, 0.1f); } },
             { GUI "windowreskin1.tga", WindowFrameAtlas },
             { GUI "mainMenu_buttons_atlas.tga", MainMenuAtlas },
-            { GUI "gangSelect_Black.tga", [] { return Panel(256, 128, { 60, 60, 60, 255 }, "GANG A", 30, kWhite); } },
-            { GUI "gangSelect_Italian.tga", [] { return Panel(256, 128, { 40, 110, 60, 255 }, "GANG B", 30, kWhite); } },
-            { GUI "gangSelect_Latino.tga", [] { return Panel(256, 128, { 150, 60, 40, 255 }, "GANG C", 30, kWhite); } },
+            { GUI "gangSelect_Black.tga", [] { return Panel(128, 128, { 60, 60, 60, 255 }, "GANG A", 24, kWhite); } },
+            { GUI "gangSelect_Italian.tga", [] { return Panel(128, 128, { 40, 110, 60, 255 }, "GANG B", 24, kWhite); } },
+            { GUI "gangSelect_Latino.tga", [] { return Panel(128, 128, { 150, 60, 40, 255 }, "GANG C", 24, kWhite); } },
             { GUI "blankoverlay.bmp", [] { return Canvas(16, 16, kBlack); } },
             { GUI "minimapfov.tga", [] {
                   Canvas c(64, 64);

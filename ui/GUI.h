@@ -162,6 +162,7 @@ public:
                       float blue, float alpha);
     void RenderDebugLines();
     void RenderScreenMessage(int pass);
+    void RenderHealthBars(bool skip);                             // ui/HealthBars.cpp; empties the debug lines
 
     // Game flow.
     void OpenMenuWindow(int windowId, float x, float y);          // x and y are ignored; callers pass -1

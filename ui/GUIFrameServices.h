@@ -17,6 +17,7 @@
 #include <cstdint>
 
 struct IDirect3DTexture9;
+struct ServerTooltipRow;
 
 // The render targets that the debug texture overlays show.
 enum GUIDebugTexture : int32_t
@@ -64,6 +65,11 @@ struct GUIFrameServices
     // virtual-texture atlas 0 or 1 with its tiles across and down.
     IDirect3DTexture9* (*m_pfnDebugTexture)(int kind);
     IDirect3DTexture9* (*m_pfnVirtualTextureAtlas)(int index, int* tilesAcross, int* tilesDown);
+    // The online services' texts: the news, while the online scene and the
+    // server browser are up (null otherwise), and the server-finder row under
+    // the cursor, checked against the rows the finder holds (false with none).
+    const char* (*m_pfnNewsTickerText)();
+    bool (*m_pfnGetHoveredServer)(ServerTooltipRow* out);
 };
 
 extern GUIFrameServices g_GUIFrameServices;

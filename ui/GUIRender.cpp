@@ -1,6 +1,7 @@
 // The engine's GUI pass: the world editor's straight path, or the
 // rate-limited refresh of the GUI render texture and its full-screen
-// composite. The developers' console is the last thing either path draws.
+// composite, with the server finder's tooltip over it. The developers'
+// console is the last thing the texture's refresh or the editor's path draws.
 #include "ui/GUIFrame.h"
 
 #include "engine/Console.h"
@@ -15,6 +16,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/GameHUD.h"
+#include "ui/NewsTicker.h"
 #include "ui/Scoreboard.h"
 #include "ui/StatusText.h"
 
@@ -32,17 +34,41 @@ namespace
         device->SetTransform(D3DTS_VIEW, &g_GUIView);
     }
 
+    // Between rounds the scoreboard (while its key is held) or the next-game
+    // screen; otherwise the markers pass, which draws the windows, and the
+    // HUD unless a menu screen is up. Each in two passes: pictures, then texts.
+    void DrawGameScreens(CGUI& gui)
+    {
+        if (g_GUIFrameServices.m_pfnIsGameOver() && !gui.menuScreen)
+        {
+            if (g_bShowScoreboard)
+            {
+                RenderScoreboard(0, 1);
+                RenderScoreboard(1, 1);
+            }
+            else
+            {
+                g_GUIFrameServices.m_pfnRenderNextGameScreen(0);
+                g_GUIFrameServices.m_pfnRenderNextGameScreen(1);
+            }
+            return;
+        }
+        g_GUIFrameServices.m_pfnRenderProjectedMarkers();
+        if (!gui.menuScreen)
+            RenderGameHUD(&gui);
+    }
+
     // The screens of a refresh, in their order.
     void DrawScreens(CGameEngine& engine, const POINT& cursor)
     {
         CGUI& gui = engine.m_GUI;
+        const DisplayMode& mode = GetCurrentDisplayMode();
+        if (const char* news = g_GUIFrameServices.m_pfnNewsTickerText ? g_GUIFrameServices.m_pfnNewsTickerText() : nullptr)
+            DrawNewsTicker(engine, news, GetTimerTime(), mode.width, mode.height);
         engine.m_TextureBank.DrawDebugInfo();
         if (!engine.m_Console.m_Visible)
         {
-            // The markers pass draws the windows; the HUD follows unless a menu screen is up.
-            g_GUIFrameServices.m_pfnRenderProjectedMarkers();
-            if (!gui.menuScreen)
-                RenderGameHUD(&gui);
+            DrawGameScreens(gui);
             gui.RenderScreenMessage(0);
             gui.RenderScreenMessage(1);
             if (g_GUIFrameServices.m_pfnIsClientConnected())
@@ -123,4 +149,8 @@ void CGameEngine::RenderGUI()
     if (GetTimerTime() - g_dLastGUIRenderMs >= interval)
         RefreshGUITexture(*this, device, cursor);
     CompositeGUITexture(*this, device);
+    ServerTooltipRow row = {};
+    if (m_GUI.windowUnderCursor != -1 && g_GUIFrameServices.m_pfnGetHoveredServer &&
+        g_GUIFrameServices.m_pfnGetHoveredServer(&row))
+        DrawServerTooltip(*this, row, cursor.x, cursor.y);
 }

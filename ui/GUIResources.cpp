@@ -8,6 +8,7 @@
 #include "ui/GUI.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -164,4 +165,17 @@ void DeleteGUIFonts(CGUI& gui)
     DeleteFont(&g_Engine.m_D3D.m_pFont);
     for (int font = 0; font < kGUIFontCount; ++font)
         DeleteFont(FontSlots(gui, font));
+}
+
+int FindGUIPictureSlot(const char* fileName)
+{
+    int count = 0;
+    const GUIPictureFile* files = GUIPictureFiles(&count);
+    for (int slot = 0; fileName && slot < count; ++slot)
+    {
+        const char* name = strrchr(files[slot].path, '\\');
+        if (strcmp(name ? name + 1 : files[slot].path, fileName) == 0)
+            return slot;
+    }
+    return -1;
 }

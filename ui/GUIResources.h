@@ -38,3 +38,5 @@ struct GUIPictureFile
     bool        mipChain;
 };
 const GUIPictureFile* GUIPictureFiles(int* count);   // slots 0..count-1
+// The slot of a picture by its file name ("Cursor.tga"); -1 when the table has none.
+int FindGUIPictureSlot(const char* fileName);

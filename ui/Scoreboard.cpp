@@ -8,3 +8,8 @@ void RenderScoreboard(uint8_t /*pass*/, uint8_t /*scoreboardOnly*/)
 {
     RecordCall("RenderScoreboard");
 }
+
+void RenderRoundInfoPanel(int /*pass*/, float /*x*/, float /*y*/, float /*width*/, float /*height*/)
+{
+    RecordCall("RenderRoundInfoPanel");
+}

@@ -21,3 +21,7 @@
 extern uint8_t g_bShowScoreboard;
 
 void RenderScoreboard(uint8_t pass, uint8_t scoreboardOnly);
+
+// The round panel (the mode's scores and times) in the box at (x, y) of the
+// given size; the round-over screen draws it too.
+void RenderRoundInfoPanel(int pass, float x, float y, float width, float height);

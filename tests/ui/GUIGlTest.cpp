@@ -125,7 +125,9 @@ namespace
             device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
             device->BeginScene();
             g_dLastGUIRenderMs = -1.0e9;
+            g_GUIFrameServices.m_pfnIsGameOver = [] { return false; };   // a round runs: the windows are drawn
             g_Engine.RenderGUI();
+            g_GUIFrameServices.m_pfnIsGameOver = [] { return true; };
             device->EndScene();
             return m_Device.ReadColours();
         }
