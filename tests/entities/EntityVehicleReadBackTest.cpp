@@ -6,7 +6,6 @@
 #include "entities/EntityVehicleReadBack.h"
 
 #include "city/CityLots.h"
-#include "engine/CallJournal.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
@@ -29,9 +28,13 @@ namespace
 {
     const int kSlot = 200;
 
-    int CountCalls(const char* name)
+    // The tyre-track points the read-back laid.
+    int s_TrackPoints = 0;
+
+    TireTrackPoint* LayTrackPoint(TireTrackPoint*, float, float, float, uint8_t, float)
     {
-        return static_cast<int>(std::count(GetCallJournal().begin(), GetCallJournal().end(), name));
+        ++s_TrackPoints;
+        return nullptr;
     }
 
     class EntityVehicleReadBackTest : public PhysicsWorldTest
@@ -40,6 +43,9 @@ namespace
         void SetUp() override
         {
             PhysicsWorldTest::SetUp();
+            m_SavedServices = g_HavokServices;
+            g_HavokServices.m_pfnAddTireTrackPoint = &LayTrackPoint;
+            s_TrackPoints = 0;
             m_SavedLots.swap(g_CityLots);
             m_SavedDefinition = std::exchange(g_VehicleDefinitions[0], MakeTestCarDefinition("Car"));
             m_Entity.m_ID = kSlot;
@@ -56,6 +62,7 @@ namespace
             g_pEntities[kSlot] = nullptr;
             g_VehicleDefinitions[0] = m_SavedDefinition;
             m_SavedLots.swap(g_CityLots);
+            g_HavokServices = m_SavedServices;
             PhysicsWorldTest::TearDown();
         }
 
@@ -72,6 +79,7 @@ namespace
         CVehicleInstance*       m_pCar = nullptr;
         std::vector<CityLot>    m_SavedLots;
         VehicleDefinition       m_SavedDefinition;
+        HavokServices           m_SavedServices;
     };
 }
 
@@ -102,7 +110,7 @@ TEST_F(EntityVehicleReadBackTest, SkidFlagsOnTheRoadAndInsideAZone)
 TEST_F(EntityVehicleReadBackTest, TracksAreLaidAtMostEveryHundredMilliseconds)
 {
     SetSkid(300.0f);
-    ClearCallJournal();
+    s_TrackPoints = 0;
     int updates = 0;
     for (double now = 1000.0; now <= 1500.0; now += 1000.0 / 60.0, ++updates)
     {
@@ -110,7 +118,7 @@ TEST_F(EntityVehicleReadBackTest, TracksAreLaidAtMostEveryHundredMilliseconds)
         UpdateEntityVehicleState(&m_Entity);
     }
     // Ticks at 1000 and then every sixth or seventh frame: four wheels each.
-    const int tracks = CountCalls("AddTireTrackPoint");
+    const int tracks = s_TrackPoints;
     EXPECT_EQ(tracks % 4, 0);
     EXPECT_GE(tracks / 4, 4);
     EXPECT_LE(tracks / 4, 5);
@@ -118,20 +126,20 @@ TEST_F(EntityVehicleReadBackTest, TracksAreLaidAtMostEveryHundredMilliseconds)
 
     // Suppressed, or too light a skid, no tracks.
     g_VehicleReadBack[kSlot].m_TrackSuppression = 1;
-    ClearCallJournal();
+    s_TrackPoints = 0;
     m_Clock.m_Now += 200.0;
     UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
+    EXPECT_EQ(s_TrackPoints, 0);
     g_VehicleReadBack[kSlot].m_TrackSuppression = 0;
     SetSkid(50.0f);
     m_Clock.m_Now += 200.0;
     UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
+    EXPECT_EQ(s_TrackPoints, 0);
     // While braking, a light skid marks the road.
     g_VehicleReadBack[kSlot].m_BrakeSkid = true;
     m_Clock.m_Now += 200.0;
     UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 4);
+    EXPECT_EQ(s_TrackPoints, 4);
 }
 
 TEST_F(EntityVehicleReadBackTest, ReadsSpeedGearAndWheels)

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         PhysicsWorldTest::SetUp();
+        m_SavedServices = g_ContactServices;
         g_ContactServices = { &FakeIsConnected, &FakePlayHitSound };
         g_Connected = false;
         g_Sounds = 0;
@@ -50,7 +51,7 @@ protected:
     {
         for (int slot : { kVehicleSlot, kCharacterSlot, kOtherSlot })
             m_Owners.Remove(slot);
-        g_ContactServices = kGameContactServices;
+        g_ContactServices = m_SavedServices;
         PhysicsWorldTest::TearDown();
     }
 
@@ -84,6 +85,7 @@ protected:
     }
 
     CFakePhysicsOwners m_Owners;
+    ContactServices    m_SavedServices;
 };
 
 TEST_F(PhysicsContactListenerTest, AVehicleHittingACharacterHardEnoughHurtsBoth)
