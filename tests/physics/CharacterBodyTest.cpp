@@ -4,13 +4,12 @@
 #include "physics/CharacterBody.h"
 
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/MS3DWriter.h"
 #include "physics/CharacterMoveState.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/physics/FakePhysicsOwners.h"
+#include "tests/support/PhysicsTestWorld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -49,13 +48,11 @@ namespace
             m_SavedCue = g_pfnPlayCharacterCue;
             g_pfnPlayCharacterCue = &RecordCue;
             s_Cues.clear();
-            g_pEntities[kSlot] = &m_Entity;
-            m_Entity.m_ID = kSlot;
+            m_Owners.Place(kSlot, 0);
         }
 
         void TearDown() override
         {
-            g_pEntities[kSlot] = nullptr;
             g_pfnPlayCharacterCue = m_SavedCue;
             g_Engine.m_RoundOver = false;
             PhysicsWorldTest::TearDown();
@@ -75,7 +72,7 @@ namespace
             CHavok::UpdateCharacterMovement(&m_State, body, wantedX, 0.0f, wantedZ, 0.0f, 0.0f, 0.0f, jumping);
         }
 
-        CBaseEntity        m_Entity;
+        CFakePhysicsOwners m_Owners;
         CharacterMoveState m_State;
         CharacterCueFn     m_SavedCue = nullptr;
     };
@@ -247,24 +244,24 @@ TEST_F(CharacterBodyTest, MissingModelsGiveCapsulesAndNullsAreSafe)
 // The world may drop a character body on its own, on a reset or when the
 // body leaves the world box: the entity's pointer is cleared with it, so no
 // later position read reaches freed memory (the sanitizer would see it).
-TEST_F(CharacterBodyTest, TheEntityLetsGoOfABodyTheWorldDrops)
+TEST_F(CharacterBodyTest, TheOwnerLetsGoOfABodyTheWorldDrops)
 {
     struct Case { const char* name; bool reset; };
     const Case kCases[] = { { "world reset", true }, { "left the world box", false } };
     for (const Case& c : kCases)
     {
-        m_Entity.m_pCharacterBody = Create(CHavok::kWorldBoxHalf - 20.0f, 1600.0f, 0.0f);
-        ASSERT_NE(m_Entity.m_pCharacterBody, nullptr) << c.name;
+        m_Owners.At(kSlot).m_pCharacterBody = Create(CHavok::kWorldBoxHalf - 20.0f, 1600.0f, 0.0f);
+        ASSERT_NE(m_Owners.At(kSlot).m_pCharacterBody, nullptr) << c.name;
         if (c.reset)
             CHavok::ResetWorld();
         else
         {
-            m_Entity.m_pCharacterBody->m_pRigidBody->setLinearVelocity(btVector3(100.0f, 0.0f, 0.0f));
+            m_Owners.At(kSlot).m_pCharacterBody->m_pRigidBody->setLinearVelocity(btVector3(100.0f, 0.0f, 0.0f));
             for (int i = 0; i < 30; ++i)
                 CHavok::StepBy(CHavok::kFixedStep);
         }
-        EXPECT_EQ(m_Entity.m_pCharacterBody, nullptr) << c.name;
-        EXPECT_EQ(CHavok::GetCharacterPosition(m_Entity.m_pCharacterBody).x, 0.0f) << c.name;
+        EXPECT_EQ(m_Owners.At(kSlot).m_pCharacterBody, nullptr) << c.name;
+        EXPECT_EQ(CHavok::GetCharacterPosition(m_Owners.At(kSlot).m_pCharacterBody).x, 0.0f) << c.name;
         EXPECT_EQ(CHavok::CountBodies(), 1) << c.name;
     }
 }

@@ -25,10 +25,11 @@ namespace
             OpenAll(s_Walkable);
             OpenAll(s_Water);
             OpenAll(s_Road);
+            m_Saved = g_GridWalkability;
             g_GridWalkability = { s_Walkable, s_Water, s_Road };
         }
 
-        void TearDown() override { g_GridWalkability = kGameGridWalkability; }
+        void TearDown() override { g_GridWalkability = m_Saved; }
 
         static void OpenAll(uint8_t* table) { std::memset(table, 0, kGridCells); }
         static void Block(uint8_t* table, int x, int y) { table[x * kGridSize + y] = kGridCellBlocked; }
@@ -41,6 +42,8 @@ namespace
                 cells.emplace_back(g_pGridPath[i].m_X, g_pGridPath[i].m_Y);
             return cells;
         }
+
+        GridWalkability m_Saved;
     };
 }
 

@@ -4,13 +4,11 @@
 // bone matrices for drawing.
 #include "physics/Havok.h"
 
-#include "engine/CallJournal.h"
 #include "engine/ConsoleVariables.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/MS3DWriter.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/physics/FakePhysicsOwners.h"
+#include "tests/support/PhysicsTestWorld.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -21,9 +19,18 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+    // The owners whose decals the physics asked to clear.
+    std::vector<int> s_DecalClears;
+
+    void RecordDecalClear(int slot)
+    {
+        s_DecalClears.push_back(slot);
+    }
+
     struct PartBox
     {
         int   bone;
@@ -84,6 +91,9 @@ namespace
         void SetUp() override
         {
             PhysicsWorldTest::SetUp();
+            m_SavedServices = g_HavokServices;
+            g_HavokServices.m_pfnClearEntityDecals = &RecordDecalClear;
+            s_DecalClears.clear();
             CHavok::m_nNextRagdollSlot = 0;
             m_pSkeleton = std::make_unique<CTestEntityModel>(kRagdollReferenceType, MakeSkeletonFile(-1));
         }
@@ -91,30 +101,25 @@ namespace
         void TearDown() override
         {
             CHavok::RemoveAllRagdolls();
-            for (int i = 0; i < kEntities; ++i)
-                g_pEntities[kFirstSlot + i] = nullptr;
+            g_HavokServices = m_SavedServices;
             m_pSkeleton.reset();
             PhysicsWorldTest::TearDown();
         }
 
-        CBaseEntity* PlaceEntity(int index, float x)
+        CFakePhysicsOwners::Owner* PlaceOwner(int index, float x)
         {
-            CBaseEntity* entity = &m_Entities[index];
-            entity->m_ID = kFirstSlot + index;
-            entity->m_vPosition = D3DXVECTOR3(x, CHavok::kGroundHeight + 1.0f, 0.0f);
-            for (D3DXMATRIX& bone : entity->m_BoneMatrices)
-                bone = IdentityMatrix();
-            g_pEntities[kFirstSlot + index] = entity;
-            return entity;
+            return &m_Owners.Place(kFirstSlot + index, 2, D3DXVECTOR3(x, CHavok::kGroundHeight + 1.0f, 0.0f));
         }
 
         int Spawn(int index, float x, int hitBone = -1, bool noJoints = false)
         {
-            CBaseEntity* entity = PlaceEntity(index, x);
+            CFakePhysicsOwners::Owner* owner = PlaceOwner(index, x);
             const int slot = CHavok::SpawnRagdoll(kFirstSlot + index, 0.0f, 0.0f, 0.0f, hitBone, 0.0f, 0.0f, noJoints);
-            entity->m_Ragdoll = slot;
+            owner->m_Record.m_Ragdoll = slot;
             return slot;
         }
+
+        int32_t& RagdollOf(int index) { return m_Owners.At(kFirstSlot + index).m_Record.m_Ragdoll; }
 
         static int CountBodies(int slot)
         {
@@ -124,8 +129,8 @@ namespace
         }
 
         static const int kFirstSlot = 100;
-        static const int kEntities = 34;
-        CBaseEntity                       m_Entities[kEntities];
+        CFakePhysicsOwners                m_Owners;
+        HavokServices                     m_SavedServices;
         std::unique_ptr<CTestEntityModel> m_pSkeleton;
     };
 }
@@ -141,22 +146,22 @@ TEST_F(HavokRagdollTest, ThirtyThirdRagdollTakesSlotZeroAndClearsOnlyTheFirstOwn
     EXPECT_EQ(CHavok::GetBodyLayer(CHavok::m_RagdollSlots[0].m_pBodies[22]), kLayerRagdollFirst + 10);
     const int bodiesBefore = CHavok::CountBodies();
 
-    ClearCallJournal();
+    s_DecalClears.clear();
     EXPECT_EQ(Spawn(32, 5000.0f), 0);
     EXPECT_EQ(CHavok::CountBodies(), bodiesBefore);
-    EXPECT_EQ(m_Entities[0].m_Ragdoll, -1);
-    EXPECT_EQ(m_Entities[1].m_Ragdoll, 1);
-    EXPECT_EQ(m_Entities[32].m_Ragdoll, 0);
+    EXPECT_EQ(RagdollOf(0), -1);
+    EXPECT_EQ(RagdollOf(1), 1);
+    EXPECT_EQ(RagdollOf(32), 0);
     EXPECT_EQ(CHavok::m_RagdollSlots[0].m_Owner, kFirstSlot + 32);
-    EXPECT_EQ(std::count(GetCallJournal().begin(), GetCallJournal().end(), "ClearEntityDecals"), 1);
+    EXPECT_EQ(s_DecalClears, std::vector<int>{ kFirstSlot });
     EXPECT_EQ(CHavok::m_nNextRagdollSlot, 1);
 
     // An owner whose field already points elsewhere keeps it, and its decals.
-    m_Entities[1].m_Ragdoll = 7;
-    ClearCallJournal();
+    RagdollOf(1) = 7;
+    s_DecalClears.clear();
     CHavok::RemoveRagdoll(1);
-    EXPECT_EQ(m_Entities[1].m_Ragdoll, 7);
-    EXPECT_EQ(std::count(GetCallJournal().begin(), GetCallJournal().end(), "ClearEntityDecals"), 0);
+    EXPECT_EQ(RagdollOf(1), 7);
+    EXPECT_TRUE(s_DecalClears.empty());
     EXPECT_EQ(CHavok::m_RagdollSlots[1].m_Owner, -1);
     EXPECT_EQ(CountBodies(1), 0);
 }
@@ -164,7 +169,7 @@ TEST_F(HavokRagdollTest, ThirtyThirdRagdollTakesSlotZeroAndClearsOnlyTheFirstOwn
 TEST_F(HavokRagdollTest, JointsHoldTheirPartsAfterTwoSeconds)
 {
     const int slot = Spawn(0, 0.0f, 25, false);
-    m_Entities[0].m_vPosition.y += 20.0f;
+    m_Owners.At(kFirstSlot).m_Record.m_Position.y += 20.0f;
     CHavok::ApplyRagdollBoneImpulse(0.0f, 0.0f, 50000.0f, 4, slot);
     for (int i = 0; i < 120; ++i)
         CHavok::StepBy(1.0 / 60.0);
@@ -194,9 +199,9 @@ TEST_F(HavokRagdollTest, HitAndBoneImpulsesFollowTheBoneTable)
     const Case kCases[] = { { 25, 22 }, { 26, -1 }, { 30, -1 }, { -1, -1 } };
     for (const Case& c : kCases)
     {
-        CBaseEntity* entity = PlaceEntity(0, 0.0f);
+        CFakePhysicsOwners::Owner* owner = PlaceOwner(0, 0.0f);
         const int slot = CHavok::SpawnRagdoll(kFirstSlot, 1.0f, 0.0f, 0.0f, c.hitBone, 0.0f, 0.0f, false);
-        entity->m_Ragdoll = slot;
+        owner->m_Record.m_Ragdoll = slot;
         for (int part : kRagdollPartBones)
         {
             const float vx = CHavok::m_RagdollSlots[slot].m_pBodies[part]->getLinearVelocity().x();
@@ -233,11 +238,11 @@ TEST_F(HavokRagdollTest, NoJointsLeavesElevenLooseParts)
 
 TEST_F(HavokRagdollTest, BoneMatricesForDrawing)
 {
-    CBaseEntity* entity = PlaceEntity(0, 0.0f);
+    CFakePhysicsOwners::Owner* owner = PlaceOwner(0, 0.0f);
     for (int b = 0; b < kRagdollBones; ++b)
-        entity->m_BoneMatrices[b].m[3][0] = static_cast<float>(b);   // a pose to recognise in the snapshot
+        owner->m_BoneMatrices[b].m[3][0] = static_cast<float>(b);   // a pose to recognise in the snapshot
     const int slot = CHavok::SpawnRagdoll(kFirstSlot, 0.0f, 0.0f, 0.0f, -1, 0.0f, 0.0f, false);
-    entity->m_Ragdoll = slot;
+    owner->m_Record.m_Ragdoll = slot;
 
     D3DXMATRIX live[kRagdollBones];
     CHavok::GetRagdollBoneMatrices(live, slot, kFirstSlot);
@@ -245,10 +250,10 @@ TEST_F(HavokRagdollTest, BoneMatricesForDrawing)
     for (int b : { 33, 34 })
         EXPECT_EQ(memcmp(&live[b], &identity, sizeof(D3DXMATRIX)), 0) << b;
     // A part's origin is where the entity stood; bone 0 follows the pelvis.
-    EXPECT_NEAR(live[2].m[3][1], entity->m_vPosition.y, 1e-3f);
+    EXPECT_NEAR(live[2].m[3][1], owner->m_Record.m_Position.y, 1e-3f);
     EXPECT_EQ(memcmp(&live[0], &live[2], sizeof(D3DXMATRIX)), 0);
     const D3DXVECTOR3 pelvis = CHavok::GetRagdollBonePosition(slot, 2);
-    EXPECT_NEAR(pelvis.x, entity->m_vPosition.x, 1e-3f);
+    EXPECT_NEAR(pelvis.x, owner->m_Record.m_Position.x, 1e-3f);
     EXPECT_EQ(CHavok::GetRagdollBonePosition(slot, 33).y, 0.0f);
     EXPECT_EQ(CHavok::GetRagdollBonePosition(slot, 36).y, 0.0f);
     EXPECT_EQ(CHavok::GetRagdollBonePosition(-1, 2).y, 0.0f);
@@ -258,12 +263,12 @@ TEST_F(HavokRagdollTest, BoneMatricesForDrawing)
     for (int b = 0; b < kRagdollBones; ++b)
         EXPECT_EQ(snapshot[b].m[3][0], static_cast<float>(b)) << b;   // 26..35 too, not zero matrices
 
-    // The stored pose wins when the entity shows it.
-    entity->m_bGPUAnimated = true;
-    entity->m_BoneMatricesB[5].m[3][2] = 42.0f;
+    // The stored pose wins when the owner shows it.
+    owner->m_bShowsStoredPose = true;
+    owner->m_StoredPose[5].m[3][2] = 42.0f;
     CHavok::GetRagdollBoneMatrices(live, slot, kFirstSlot);
     EXPECT_EQ(live[5].m[3][2], 42.0f);
-    entity->m_bGPUAnimated = false;
+    owner->m_bShowsStoredPose = false;
 
     // Bad slots and entities write nothing.
     D3DXMATRIX untouched[kRagdollBones];

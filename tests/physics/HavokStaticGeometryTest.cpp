@@ -2,37 +2,23 @@
 //
 // Collision geometry from models: which groups make the hull and the static
 // triangles, degenerate triangles, triangles that follow a keyframed joint,
-// the prop hull cache, and the fences with their gates.
-#include "tests/physics/PhysicsTestWorld.h"
+// the prop hull cache, and fast props against walls of triangles.
+#include "tests/support/PhysicsTestWorld.h"
 
-#include "city/CityLots.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
-#include "world/StaticGeometryGathering.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/physics/FakePhysicsOwners.h"
 #include "physics/PropBuoyancyAction.h"
 
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <cstring>
-#include <functional>
 
 namespace
 {
-    // The world's static collision, gathered as the game gathers it.
-    void AddWorldStaticGeometry()
-    {
-        StaticGeometryInput input;
-        GatherStaticGeometry(&input);
-        CHavok::AddStaticGeometry(input);
-    }
-
 const int kBuildingType = 188;
 const int kPropType = 40;
-const int kFenceType = 254;
 
 // The axis-aligned extent of a hull along x.
 float HullHalfWidth(btConvexShape* shape)
@@ -40,71 +26,6 @@ float HullHalfWidth(btConvexShape* shape)
     btVector3 low, high;
     shape->getAabb(btTransform::getIdentity(), low, high);
     return (high.x() - low.x()) * 0.5f - shape->getMargin();
-}
-
-// Calls the function with the world corners of every static collision
-// triangle, however the bodies hold them (a triangle mesh per model, or a
-// body per keyframed triangle).
-void ForEachStaticTriangle(const std::function<void(const btVector3*)>& visit)
-{
-    struct Collector : btTriangleCallback
-    {
-        btTransform                                  m_Place;
-        const std::function<void(const btVector3*)>* m_pVisit;
-        void processTriangle(btVector3* triangle, int, int) override
-        {
-            const btVector3 corners[3] = { m_Place * triangle[0], m_Place * triangle[1], m_Place * triangle[2] };
-            (*m_pVisit)(corners);
-        }
-    };
-    const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i)
-    {
-        if (strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) != 0)
-            continue;
-        const btCollisionShape* shape = objects[i]->getCollisionShape();
-        if (shape->isConcave())
-        {
-            Collector collector;
-            collector.m_Place = objects[i]->getWorldTransform();
-            collector.m_pVisit = &visit;
-            const btVector3 big(1e9f, 1e9f, 1e9f);
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&collector, -big, big);
-        }
-        else if (shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
-        {
-            const btTriangleShape* triangle = static_cast<const btTriangleShape*>(shape);
-            const btTransform& place = objects[i]->getWorldTransform();
-            const btVector3 corners[3] = { place * triangle->m_vertices1[0], place * triangle->m_vertices1[1],
-                                           place * triangle->m_vertices1[2] };
-            visit(corners);
-        }
-    }
-}
-
-// The static triangles whose box holds the point (with a small slack).
-int TrianglesAt(const btVector3& point)
-{
-    int found = 0;
-    ForEachStaticTriangle([&](const btVector3* corners) {
-        btVector3 low = corners[0], high = corners[0];
-        for (int k = 1; k < 3; ++k)
-        {
-            low.setMin(corners[k]);
-            high.setMax(corners[k]);
-        }
-        if (point.x() >= low.x() - 0.2f && point.x() <= high.x() + 0.2f && point.y() >= low.y() - 0.05f &&
-            point.y() <= high.y() + 0.05f && point.z() >= low.z() - 0.05f && point.z() <= high.z() + 0.05f)
-            ++found;
-    });
-    return found;
-}
-
-int CountStaticTriangles()
-{
-    int count = 0;
-    ForEachStaticTriangle([&](const btVector3*) { ++count; });
-    return count;
 }
 
 }   // namespace
@@ -184,46 +105,43 @@ TEST_F(HavokStaticGeometryTest, ADegenerateTriangleIsSkippedAndCounted)
     EXPECT_EQ(TrianglesAt(btVector3(100 + 10 * 0.225f, 1523.5f + 2, 50)), 2);
 }
 
-TEST_F(HavokStaticGeometryTest, KeyframedTrianglesFollowTheirEntitysJoint)
+TEST_F(HavokStaticGeometryTest, KeyframedTrianglesFollowTheirOwnersJoint)
 {
     MS3DFileData file;
     const float origin[3] = { 0, 0, 0 };
     int door = CMS3DWriter::AddJoint(&file, "keyframed", "", origin);
     AddTestBox(&file, "*collision", -1, 0, -1, 1, 2, 1, door);
     CTestEntityModel model(kBuildingType, file);
-    CBaseEntity* entity = new CBaseEntity();
-    entity->m_Type = kBuildingType;
-    entity->m_vPosition = D3DXVECTOR3(10, 1523.5f, 10);
-    g_pEntities[910] = entity;
+    CFakePhysicsOwners owners;
+    CFakePhysicsOwners::Owner& holder = owners.Place(910, kBuildingType, D3DXVECTOR3(10, 1523.5f, 10));
     EXPECT_EQ(AddWorldCollisionTriShape(910, kBuildingType, 10, 1523.5f, 10, 1, 1, 1, false, IdentityMatrix()), 12);
     ASSERT_EQ(CHavok::m_KeyframedBodies.size(), 12u);
     btRigidBody* body = CHavok::m_KeyframedBodies[0].m_pBody;
     EXPECT_TRUE(body->isKinematicObject());
 
-    D3DXMatrixTranslation(&entity->m_BoneMatrices[0], 40.0f, 0.0f, 0.0f);
+    D3DXMatrixTranslation(&holder.m_BoneMatrices[0], 40.0f, 0.0f, 0.0f);
     m_Clock.m_Now += 16.0;
     CHavok::UpdateKeyframedBodies();
     EXPECT_NEAR(body->getWorldTransform().getOrigin().x(), 10 + 0.225f * 40.0f, 1e-3f);
 
-    // The slot is reused by another entity: the triangles no longer follow it.
-    g_pEntities[910] = new CBaseEntity();
-    g_pEntities[910]->m_Type = kBuildingType;
-    D3DXMatrixTranslation(&g_pEntities[910]->m_BoneMatrices[0], 400.0f, 0.0f, 0.0f);
+    // The slot is reused by another owner: the triangles no longer follow it.
+    const int32_t holderID = holder.m_Record.m_UniqueID;
+    CFakePhysicsOwners::Owner& other = owners.Place(910, kBuildingType);
+    other.m_Record.m_UniqueID = holderID + 1;
+    D3DXMatrixTranslation(&other.m_BoneMatrices[0], 400.0f, 0.0f, 0.0f);
     m_Clock.m_Now += 16.0;
     CHavok::UpdateKeyframedBodies();
     EXPECT_NEAR(body->getWorldTransform().getOrigin().x(), 10 + 0.225f * 40.0f, 1e-3f);
 
     // Two updates in one millisecond and a bone beyond the skeleton move nothing wildly.
-    g_pEntities[910]->m_pRigidBody = nullptr;
-    delete g_pEntities[910];
-    g_pEntities[910] = entity;
+    CFakePhysicsOwners::Owner& back = owners.Place(910, kBuildingType, D3DXVECTOR3(10, 1523.5f, 10));
+    back.m_Record.m_UniqueID = holderID;
+    D3DXMatrixTranslation(&back.m_BoneMatrices[0], 40.0f, 0.0f, 0.0f);
     model.m_pMesh->m_SourceVertices[0].boneIndices[0] = 99.0f;
     CHavok::UpdateKeyframedBodies();
     CHavok::UpdateKeyframedBodies();
     CHavok::StepBy(0.016);
     EXPECT_TRUE(std::isfinite(body->getWorldTransform().getOrigin().x()));
-    g_pEntities[910] = nullptr;
-    delete entity;
 }
 
 TEST_F(HavokStaticGeometryTest, PropHullsAreCachedByType)
@@ -322,109 +240,6 @@ TEST_F(HavokStaticGeometryTest, BodyOperationsMoveAndReadTheBody)
     EXPECT_EQ(CHavok::GetBodyLinearVelocity(body), D3DXVECTOR3(1, 0, 0));
     CHavok::AddBodyAngularVelocity(body, 0, 10, 0);
     EXPECT_NEAR(CHavok::GetBodyAngularVelocity(body).y, 9.0f, 1e-4f);
-}
-
-class HavokFenceTest : public PhysicsWorldTest
-{
-protected:
-    void SetUp() override
-    {
-        PhysicsWorldTest::SetUp();
-        m_SavedLots.swap(g_CityLots);
-        m_SavedLargest = LargestLotIndex;
-        // The fence model: one unit quad across the segment's length (z 0..1), one unit high.
-        MS3DFileData file;
-        const float corners[4][3] = { { 0, 0, 0 }, { 0, 1, 0 }, { 0, 1, 1 }, { 0, 0, 1 } };
-        for (const auto& c : corners)
-            file.vertices.push_back({ 0, { c[0], c[1], c[2] }, -1, 1 });
-        MS3DGroupRecord group;
-        strcpy(group.name, "fence");
-        const uint16_t faces[2][3] = { { 0, 1, 2 }, { 0, 2, 3 } };
-        for (const auto& f : faces)
-        {
-            MS3DTriangle triangle = {};
-            memcpy(triangle.vertexIndices, f, sizeof(f));
-            group.triangleIndices.push_back(static_cast<uint16_t>(file.triangles.size()));
-            file.triangles.push_back(triangle);
-        }
-        file.groups.push_back(group);
-        m_pFence = new CTestEntityModel(kFenceType, file);
-    }
-    void TearDown() override
-    {
-        delete m_pFence;
-        m_SavedLots.swap(g_CityLots);
-        LargestLotIndex = m_SavedLargest;
-        PhysicsWorldTest::TearDown();
-    }
-    static CityLot MakeLot(int kind, const std::vector<CityPoint>& points)
-    {
-        CityLot lot = {};
-        lot.kind = kind;
-        lot.points = points;
-        return lot;
-    }
-
-    std::vector<CityLot> m_SavedLots;
-    int32_t              m_SavedLargest = -1;
-    CTestEntityModel*    m_pFence = nullptr;
-};
-
-TEST_F(HavokFenceTest, AParkFenceLeavesAGateInItsClosingEdge)
-{
-    g_CityLots.push_back(MakeLot(kCityLotKindPark, { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }));
-    LargestLotIndex = -1;
-    AddWorldStaticGeometry();
-    // Three whole edges and two half edges, two triangles each.
-    EXPECT_TRUE(ConsoleHas("Found 10 procedural fence physics triangles!"));
-    const float y = 1523.5f + 7.0f;
-    EXPECT_GT(TrianglesAt(btVector3(50, y, 0)), 0);
-    EXPECT_GT(TrianglesAt(btVector3(0, y, 20)), 0);
-    EXPECT_GT(TrianglesAt(btVector3(0, y, 80)), 0);
-    EXPECT_EQ(TrianglesAt(btVector3(0, y, 50)), 0);   // the 30-unit gate
-    EXPECT_EQ(TrianglesAt(btVector3(0, y, 40)), 0);
-}
-
-TEST_F(HavokFenceTest, TheLargestLotIsClosedAndShortGatesOverlap)
-{
-    struct Case
-    {
-        const char*            name;
-        int                    kind;
-        int                    largest;
-        std::vector<CityPoint> points;
-        int                    triangles;
-        bool                   closedAtMiddle;
-    };
-    const Case kCases[] = {
-        { "largest lot: one closing segment", kCityLotKindOrdinary, 0,
-          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 8, true },
-        { "a closing edge shorter than the gate stays open", kCityLotKindPark, -1,
-          { { 0, 0 }, { 100, 0 }, { 100, 20 }, { 0, 20 } }, 10, false },
-        { "a park that is also the largest lot is fenced once", kCityLotKindPark, 0,
-          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 10, false },
-        { "an ordinary lot gets no fence", kCityLotKindOrdinary, -1,
-          { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 0, false },
-        { "a repeated point adds no segment", kCityLotKindOrdinary, 0,
-          { { 0, 0 }, { 100, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }, 8, true },
-    };
-    for (const Case& c : kCases)
-    {
-        g_CityLots.clear();
-        g_CityLots.push_back(MakeLot(c.kind, c.points));
-        LargestLotIndex = c.largest;
-        CHavok::ResetWorld();
-        ClearConsole();
-        AddWorldStaticGeometry();
-        EXPECT_TRUE(ConsoleHas("Found " + std::to_string(c.triangles) + " procedural fence physics triangles!"))
-            << c.name;
-        float middle = (c.points.front().z + c.points.back().z) * 0.5f;
-        EXPECT_EQ(TrianglesAt(btVector3(0, 1530.0f, middle)) > 0, c.closedAtMiddle) << c.name;
-        for (int i = 0; i < CHavok::m_pWorld->getNumCollisionObjects(); ++i)
-            EXPECT_TRUE(std::isfinite(CHavok::m_pWorld->getCollisionObjectArray()[i]->getWorldTransform()
-                                          .getOrigin().x())) << c.name;
-    }
-    EXPECT_EQ(AddFenceCollisionSegmentToPhysicsWorld(5, 1523.5f, 5, 5, 1523.5f, 5, 1, 15), 0);
 }
 
 // A small prop thrown at a wall of static triangles stops at the wall, however

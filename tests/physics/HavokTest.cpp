@@ -2,15 +2,14 @@
 //
 // The physics world: its frame-time rule, the step, the ground and its rays,
 // a prop that falls and settles, world resets and the world box.
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/PhysicsTestWorld.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "tests/physics/FakePhysicsOwners.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -118,6 +117,8 @@ TEST(HavokFrameTime, ShrinksTheHistoryOneFrameAStep)
 
 class HavokWorldTest : public PhysicsWorldTest
 {
+protected:
+    CFakePhysicsOwners m_Owners;
 };
 
 TEST_F(HavokWorldTest, AStepAdvancesTheGameTimeUnlessThereIsNothingToStep)
@@ -211,17 +212,14 @@ TEST_F(HavokWorldTest, AResetLeavesOnlyTheGroundAndItsHoldersLetGo)
     MS3DFileData file;
     AddTestBox(&file, "*collision", -1, -1, -1, 1, 1, 1);
     CTestEntityModel model(40, file);
-    CBaseEntity* entity = new CBaseEntity();
-    g_pEntities[900] = entity;
-    entity->m_pRigidBody = CHavok::AddPropBody(1, 40, 900, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
-                                               0, 1600, 0, 1, 0, 0, 0, 1);
-    ASSERT_NE(entity->m_pRigidBody, nullptr);
+    CFakePhysicsOwners::Owner& owner = m_Owners.Place(900, 40);
+    owner.m_pRigidBody = CHavok::AddPropBody(1, 40, 900, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
+                                             0, 1600, 0, 1, 0, 0, 0, 1);
+    ASSERT_NE(owner.m_pRigidBody, nullptr);
     EXPECT_EQ(CHavok::CountBodies(), 2);
     CHavok::ResetWorld();
     EXPECT_EQ(CHavok::CountBodies(), 1);
-    EXPECT_EQ(entity->m_pRigidBody, nullptr);
-    g_pEntities[900] = nullptr;
-    delete entity;
+    EXPECT_EQ(owner.m_pRigidBody, nullptr);
 }
 
 TEST_F(HavokWorldTest, ABodyThatLeavesTheWorldBoxIsRemovedAndItsOwnerLetsGo)
@@ -229,20 +227,17 @@ TEST_F(HavokWorldTest, ABodyThatLeavesTheWorldBoxIsRemovedAndItsOwnerLetsGo)
     MS3DFileData file;
     AddTestBox(&file, "*collision", -1, -1, -1, 1, 1, 1);
     CTestEntityModel model(40, file);
-    CBaseEntity* entity = new CBaseEntity();
-    g_pEntities[901] = entity;
+    CFakePhysicsOwners::Owner& owner = m_Owners.Place(901, 40);
     const float start = CHavok::kWorldBoxHalf - 15.0f;
-    entity->m_pRigidBody = CHavok::AddPropBody(1, 40, 901, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
-                                               start, 3000, 0, 1, 0, 0, 0, 1);
-    ASSERT_NE(entity->m_pRigidBody, nullptr);
-    CHavok::SetBodyLinearVelocity(entity->m_pRigidBody, 600.0f, 0.0f, 0.0f);
+    owner.m_pRigidBody = CHavok::AddPropBody(1, 40, 901, 0, 0, 0, 1, 1, false, 1, 1, 1, 0.05f, -1,
+                                             start, 3000, 0, 1, 0, 0, 0, 1);
+    ASSERT_NE(owner.m_pRigidBody, nullptr);
+    CHavok::SetBodyLinearVelocity(owner.m_pRigidBody, 600.0f, 0.0f, 0.0f);
     CHavok::StepBy(CHavok::kFixedStep);   // 10 units: still inside
-    EXPECT_NE(entity->m_pRigidBody, nullptr);
+    EXPECT_NE(owner.m_pRigidBody, nullptr);
     CHavok::StepBy(CHavok::kFixedStep);   // 20 units: out
-    EXPECT_EQ(entity->m_pRigidBody, nullptr);
+    EXPECT_EQ(owner.m_pRigidBody, nullptr);
     EXPECT_EQ(CHavok::CountBodies(), 1);
-    g_pEntities[901] = nullptr;
-    delete entity;
 }
 
 TEST_F(HavokWorldTest, TheOwnersDropHookHearsOfARemovalAtTheBorder)

@@ -1,78 +1,44 @@
-// The per-frame vehicle read-back: engine-speed smoothing, skid flags inside
-// and outside the skid zones, tyre-track widths and their 100 ms tick, and
-// the debug text and lines (on the recording device).
+// The vehicle read-back's own rules: engine-speed smoothing and tyre-track
+// widths; and the debug text and lines of a vehicle (on the recording device).
 #include "physics/VehicleReadBack.h"
 
-#include "city/CityLots.h"
-#include "engine/CallJournal.h"
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
-#include "entities/EntityVehicleReadBack.h"
-#include "entities/VehicleDefinition.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/physics/FakePhysicsOwners.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/PhysicsTestWorld.h"
 #include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
-#include <utility>
 
 namespace
 {
     const int kSlot = 200;
 
-    int CountCalls(const char* name)
-    {
-        return static_cast<int>(std::count(GetCallJournal().begin(), GetCallJournal().end(), name));
-    }
-
+    // A car of the test car's description in the world, owned by the slot.
     class HavokVehicleStateTest : public PhysicsWorldTest
     {
     protected:
         void SetUp() override
         {
             PhysicsWorldTest::SetUp();
-            m_SavedLots.swap(g_CityLots);
-            m_SavedDefinition = std::exchange(g_VehicleDefinitions[0], MakeTestCarDefinition("Car"));
-            m_Entity.m_ID = kSlot;
-            m_Entity.m_VehicleDefinition = 0;
-            g_pEntities[kSlot] = &m_Entity;
-            m_pCar = CHavok::BuildVehicleOnChassis(g_VehicleDefinitions[0], new btBoxShape(btVector3(9, 3.4f, 18)), 5,
-                                                   kSlot, 0.0f, 0.0f, 0.0f);
+            m_Definition = MakeTestCarDefinition("Car");
+            CFakePhysicsOwners::Owner& owner = m_Owners.Place(kSlot, 5);
+            m_pCar = CHavok::BuildVehicleOnChassis(m_Definition, new btBoxShape(btVector3(9, 3.4f, 18)), 5, kSlot,
+                                                   0.0f, 0.0f, 0.0f);
             ASSERT_NE(m_pCar, nullptr);
-            m_Entity.m_pVehicle = m_pCar;
+            owner.m_Record.m_pVehicle = m_pCar;
         }
 
-        void TearDown() override
-        {
-            g_pEntities[kSlot] = nullptr;
-            g_VehicleDefinitions[0] = m_SavedDefinition;
-            m_SavedLots.swap(g_CityLots);
-            PhysicsWorldTest::TearDown();
-        }
-
-        void SetSkid(float energy)
-        {
-            for (int i = 0; i < 4; ++i)
-            {
-                m_pCar->m_Wheels[i].m_SkidEnergyDensity = energy;
-                m_pCar->m_Wheels[i].m_Position = D3DXVECTOR3(100.0f, 1525.0f, 100.0f);
-            }
-        }
-
-        CBaseEntity             m_Entity;
-        CVehicleInstance*       m_pCar = nullptr;
-        std::vector<CityLot>    m_SavedLots;
-        VehicleDefinition       m_SavedDefinition;
+        CFakePhysicsOwners m_Owners;
+        VehicleDefinition  m_Definition;
+        CVehicleInstance*  m_pCar = nullptr;
     };
 }
 
@@ -105,102 +71,6 @@ TEST(VehicleReadBack, TrackWidthFollowsTheSkidEnergy)
         EXPECT_FLOAT_EQ(GetTireTrackWidth(c.energy), c.width) << c.energy;
 }
 
-TEST_F(HavokVehicleStateTest, SkidFlagsOnTheRoadAndInsideAZone)
-{
-    m_Clock.m_Now = 1000.0;
-    SetSkid(150.0f);
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(m_Entity.m_SkidState, 1);
-    EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 150.0f);
-
-    CityLot park;
-    park.kind = kCityLotKindPark;
-    park.points = { { 50.0f, 50.0f }, { 150.0f, 50.0f }, { 150.0f, 150.0f }, { 50.0f, 150.0f } };
-    g_CityLots.push_back(park);
-    m_Clock.m_Now = 1010.0;
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(m_Entity.m_SkidState, 0);
-
-    SetSkid(50.0f);
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(m_Entity.m_SkidState, -1);
-    EXPECT_FLOAT_EQ(m_Entity.m_SkidIntensity, 0.0f);
-    EXPECT_FLOAT_EQ(g_VehicleReadBack[kSlot].m_Wheels[2].m_SkidEnergy, 50.0f);
-    EXPECT_EQ(g_VehicleReadBack[kSlot].m_Wheels[2].m_Contact, 1);
-}
-
-TEST_F(HavokVehicleStateTest, TracksAreLaidAtMostEveryHundredMilliseconds)
-{
-    SetSkid(300.0f);
-    ClearCallJournal();
-    int updates = 0;
-    for (double now = 1000.0; now <= 1500.0; now += 1000.0 / 60.0, ++updates)
-    {
-        m_Clock.m_Now = now;
-        UpdateEntityVehicleState(&m_Entity);
-    }
-    // Ticks at 1000 and then every sixth or seventh frame: four wheels each.
-    const int tracks = CountCalls("AddTireTrackPoint");
-    EXPECT_EQ(tracks % 4, 0);
-    EXPECT_GE(tracks / 4, 4);
-    EXPECT_LE(tracks / 4, 5);
-    EXPECT_LT(tracks / 4, updates);
-
-    // Suppressed, or too light a skid, no tracks.
-    g_VehicleReadBack[kSlot].m_TrackSuppression = 1;
-    ClearCallJournal();
-    m_Clock.m_Now += 200.0;
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
-    g_VehicleReadBack[kSlot].m_TrackSuppression = 0;
-    SetSkid(50.0f);
-    m_Clock.m_Now += 200.0;
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 0);
-    // While braking, a light skid marks the road.
-    g_VehicleReadBack[kSlot].m_BrakeSkid = true;
-    m_Clock.m_Now += 200.0;
-    UpdateEntityVehicleState(&m_Entity);
-    EXPECT_EQ(CountCalls("AddTireTrackPoint"), 4);
-}
-
-TEST_F(HavokVehicleStateTest, ReadsSpeedGearAndWheels)
-{
-    for (int i = 0; i < 60; ++i)
-    {
-        CHavok::SetVehicleDriverInput(m_pCar, 0.0f, 1.0f, false);
-        CHavok::StepBy(1.0 / 60.0);
-    }
-    m_Clock.m_Now = 500.0;
-    UpdateEntityVehicleState(&m_Entity);
-    const VehicleReadBack& back = g_VehicleReadBack[kSlot];
-    EXPECT_FLOAT_EQ(m_Entity.m_Speed, m_pCar->GetSpeedMph() * 0.17f);
-    EXPECT_GT(m_Entity.m_Speed, 0.0f);
-    EXPECT_FLOAT_EQ(back.m_EngineRPM, m_pCar->m_RPM);
-    EXPECT_FLOAT_EQ(back.m_Gear, static_cast<float>(m_pCar->m_CurrentGear));
-    EXPECT_NEAR(back.m_ForwardSpeed, m_pCar->GetForwardSpeed(), 0.01f);
-    EXPECT_NEAR(back.m_Wheels[1].m_Matrix.m[3][0], m_pCar->m_Wheels[1].m_Position.x, 1e-4f);
-    // The skid point is the ray's end pushed along the axle; right wheels the other way.
-    const float offset = 4.0f * 0.225f * 0.5f;
-    const D3DXVECTOR3 left = m_pCar->m_Wheels[0].m_RayEndPoint + m_pCar->m_Wheels[0].m_SpinAxis * offset;
-    const D3DXVECTOR3 right = m_pCar->m_Wheels[1].m_RayEndPoint - m_pCar->m_Wheels[1].m_SpinAxis * offset;
-    EXPECT_NEAR(back.m_Wheels[0].m_SkidPoint.x, left.x, 1e-4f);
-    EXPECT_NEAR(back.m_Wheels[1].m_SkidPoint.x, right.x, 1e-4f);
-    EXPECT_NE(back.m_Wheels[0].m_SpinVelocity, 0.0f);
-}
-
-TEST_F(HavokVehicleStateTest, WheelLoopStaysWithinTheSixteenRecords)
-{
-    m_pCar->m_Data.m_NumWheels = 40;
-    m_Clock.m_Now = 500.0;
-    UpdateEntityVehicleState(&m_Entity);   // must not write past the records (sanitizers watch)
-    EXPECT_EQ(m_pCar->GetNumWheels(), kMaxVehicleWheels);
-    m_pCar->m_Data.m_NumWheels = 4;
-    CBaseEntity empty;
-    UpdateEntityVehicleState(&empty);
-    UpdateEntityVehicleState(nullptr);
-}
-
 TEST_F(HavokVehicleStateTest, DebugTextAndLines)
 {
     CHavok::ShowVehicleDebugText(m_pCar, &g_Engine);
@@ -208,7 +78,7 @@ TEST_F(HavokVehicleStateTest, DebugTextAndLines)
     EXPECT_EQ(text.rfind("HAVOK VEHICLE DATA\n----------------------------------------------------\n4 Wheels\nGear #0\n",
                          0),
               0u);
-    EXPECT_NE(text.find("Position(0.000000,1533.500000,0.000000)"), std::string::npos);
+    EXPECT_NE(text.find("Position(0.000000,1533.500000,0.000000)"), std::string::npos) << text;
 
     CGraphicsTestDevice device;
     ASSERT_TRUE(device.Create(EGraphicsBackend::kRecording)) << device.Error();
@@ -219,9 +89,8 @@ TEST_F(HavokVehicleStateTest, DebugTextAndLines)
     EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP", { D3DPT_LINELIST, 55, 52 }), 1);
     CHavok::RenderVehicleDebugLines();   // the list was emptied: the same again, not twice as many
     EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP", { D3DPT_LINELIST, 55, 52 }), 2);
-    g_pEntities[kSlot] = nullptr;
+    m_Owners.Remove(kSlot);
     CHavok::RenderVehicleDebugLines();
     EXPECT_EQ(device.Journal()->Count("DrawPrimitiveUP"), 2);
     g_pD3DDevice = saved;
-    g_pEntities[kSlot] = &m_Entity;
 }

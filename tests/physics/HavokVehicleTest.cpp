@@ -4,14 +4,11 @@
 #include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "entities/BaseEntity.h"
-#include "entities/EntityDescription.h"
-#include "entities/EntityTable.h"
-#include "entities/VehicleDefinition.h"
 #include "models/MS3DWriter.h"
 #include "physics/VehicleInstance.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/physics/FakePhysicsOwners.h"
+#include "tests/support/PhysicsTestWorld.h"
 #include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -28,60 +25,51 @@ namespace
     const int kCarType = 20;
     const int kSlot = 300;
 
+    // A vehicle type's identifier: the car's "Sedan", every other "Type<n>".
+    std::string IdentifierOf(int type)
+    {
+        return type == kCarType ? "Sedan" : "Type" + std::to_string(type);
+    }
+
     class HavokVehicleTest : public PhysicsWorldTest
     {
     protected:
         void SetUp() override
         {
             PhysicsWorldTest::SetUp();
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                m_SavedVehicles[i] = std::exchange(g_VehicleDefinitions[i], VehicleDefinition{});
-            for (int i = 0; i <= 185; ++i)
-            {
-                EntityDescription description;
-                description.Identifier = i == kCarType ? "Sedan" : "Type" + std::to_string(i);
-                description.Index = i;
-                g_EntityDescriptions.push_back(description);
-            }
-            g_VehicleDefinitions[3] = MakeTestCarDefinition("Sedan");
+            m_Car = MakeTestCarDefinition("Sedan");
             MS3DFileData file;
             AddTestBox(&file, "body", -40.0f, -15.0f, -80.0f, 40.0f, 15.0f, 80.0f);
             m_pModel = std::make_unique<CTestEntityModel>(kCarType, file);
-            m_Entity.m_ID = kSlot;
-            g_pEntities[kSlot] = &m_Entity;
+            m_Owners.Place(kSlot, kCarType);
         }
 
         void TearDown() override
         {
-            g_pEntities[kSlot] = nullptr;
             m_pModel.reset();
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                g_VehicleDefinitions[i] = m_SavedVehicles[i];
             PhysicsWorldTest::TearDown();
         }
 
-        // The vehicle as the game asks for it: the row named after the type.
-        static CVehicleInstance* Create(int type, int slot, float x, float y, float z)
+        // The vehicle as the game asks for it: the car's description for the
+        // car's type, none for any other.
+        CVehicleInstance* Create(int type, int slot, float x, float y, float z)
         {
-            const char* identifier = g_EntityDescriptions[type].Identifier.c_str();
-            const int row = FindVehicleDefinition(identifier);
-            return CHavok::CreateVehicle(row >= 0 ? &g_VehicleDefinitions[row] : nullptr, identifier, type, slot, x,
-                                         y, z);
+            const std::string identifier = IdentifierOf(type);
+            return CHavok::CreateVehicle(type == kCarType ? &m_Car : nullptr, identifier.c_str(), type, slot, x, y, z);
         }
 
-        CBaseEntity                       m_Entity;
+        CFakePhysicsOwners::Owner& Owner() { return m_Owners.At(kSlot); }
+
+        CFakePhysicsOwners                m_Owners;
+        VehicleDefinition                 m_Car;
         std::unique_ptr<CTestEntityModel> m_pModel;
-        std::vector<EntityDescription>    m_SavedDescriptions;
-        VehicleDefinition                 m_SavedVehicles[kMaxVehicleDefinitions];
     };
 }
 
 TEST_F(HavokVehicleTest, SpawnsAboveTheGroundWithTheEntityHeading)
 {
-    g_VehicleDefinitions[3].SpawnHeightOffset = 20.0;
-    D3DXMatrixRotationY(&m_Entity.m_matOrientation, 1.5707964f);
+    m_Car.SpawnHeightOffset = 20.0;
+    D3DXMatrixRotationY(&Owner().m_Record.m_Orientation, 1.5707964f);
     CVehicleInstance* car = Create(kCarType, kSlot, 100.0f, 0.0f, -50.0f);
     ASSERT_NE(car, nullptr);
     const D3DXVECTOR3 position = CHavok::GetVehiclePosition(car);
@@ -90,8 +78,8 @@ TEST_F(HavokVehicleTest, SpawnsAboveTheGroundWithTheEntityHeading)
     EXPECT_NEAR(position.z, -50.0f, 1e-3f);
     // The chassis's forward axis is the entity's: +x after a quarter turn.
     const D3DXMATRIX rotation = CHavok::GetVehicleRotationMatrix(car);
-    EXPECT_NEAR(rotation.m[2][0], m_Entity.m_matOrientation.m[2][0], 1e-5f);
-    EXPECT_NEAR(rotation.m[2][2], m_Entity.m_matOrientation.m[2][2], 1e-5f);
+    EXPECT_NEAR(rotation.m[2][0], Owner().m_Record.m_Orientation.m[2][0], 1e-5f);
+    EXPECT_NEAR(rotation.m[2][2], Owner().m_Record.m_Orientation.m[2][2], 1e-5f);
     EXPECT_STREQ(CHavok::GetBodyName(car->m_pChassis), kBodyNameVehicle);
     EXPECT_EQ(CHavok::GetBodyLayer(car->m_pChassis), kLayerVehicle);
     EXPECT_EQ(car->m_pChassis->getActivationState(), DISABLE_DEACTIVATION);
@@ -105,7 +93,7 @@ TEST_F(HavokVehicleTest, SpawnsAboveTheGroundWithTheEntityHeading)
 
 TEST_F(HavokVehicleTest, SetupFillsThePartsFromTheDescription)
 {
-    g_VehicleDefinitions[3].TransmissionNumGears = 4;
+    m_Car.TransmissionNumGears = 4;
     CVehicleInstance* car = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(car, nullptr);
     EXPECT_NEAR(car->m_Steering.m_MaxSteeringAngle, 0.6108652f, 1e-6f);
@@ -147,8 +135,8 @@ TEST_F(HavokVehicleTest, RefusesWhatItCannotBuild)
     for (const Case& c : kCases)
     {
         ClearConsole();
-        g_VehicleDefinitions[3].TransmissionNumGears = c.gears;
-        g_VehicleDefinitions[3].ChassisNumWheels = c.wheels;
+        m_Car.TransmissionNumGears = c.gears;
+        m_Car.ChassisNumWheels = c.wheels;
         EXPECT_EQ(Create(c.type, c.slot, 0.0f, 0.0f, 0.0f), nullptr) << c.type;
         bool logged = false;
         for (const auto& line : g_Console.m_Lines)
@@ -160,8 +148,8 @@ TEST_F(HavokVehicleTest, RefusesWhatItCannotBuild)
         }
     }
     // A type without a model gets no vehicle either.
-    g_VehicleDefinitions[3].TransmissionNumGears = 4;
-    g_VehicleDefinitions[3].ChassisNumWheels = 4;
+    m_Car.TransmissionNumGears = 4;
+    m_Car.ChassisNumWheels = 4;
     m_pModel.reset();
     EXPECT_EQ(Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_TRUE(ConsoleHas("No chassis model for vehicle entity ID #300 'Sedan'"));
@@ -216,10 +204,10 @@ TEST_F(HavokVehicleTest, MissingVehiclesAreHarmless)
     EXPECT_EQ(CHavok::GetVehicleRotationMatrix(nullptr).m[1][1], 1.0f);
 }
 
-TEST_F(HavokVehicleTest, WorldResetMakesTheEntityForgetItsVehicle)
+TEST_F(HavokVehicleTest, WorldResetMakesTheOwnerForgetItsVehicle)
 {
-    m_Entity.m_pVehicle = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
-    ASSERT_NE(m_Entity.m_pVehicle, nullptr);
+    Owner().m_Record.m_pVehicle = Create(kCarType, kSlot, 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(Owner().m_Record.m_pVehicle, nullptr);
     CHavok::ResetWorld();
-    EXPECT_EQ(m_Entity.m_pVehicle, nullptr);
+    EXPECT_EQ(Owner().m_Record.m_pVehicle, nullptr);
 }

@@ -2,13 +2,12 @@
 //
 // The contact rules: which contacts deal impact damage to whom, which play
 // an impact sound, and that the points of a real step reach the listeners.
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/PhysicsTestWorld.h"
 
-#include "entities/BaseEntity.h"
-#include "entities/EntityTable.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "physics/PhysicsContactListener.h"
+#include "tests/physics/FakePhysicsOwners.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -42,6 +41,7 @@ protected:
     void SetUp() override
     {
         PhysicsWorldTest::SetUp();
+        m_SavedServices = g_ContactServices;
         g_ContactServices = { &FakeIsConnected, &FakePlayHitSound };
         g_Connected = false;
         g_Sounds = 0;
@@ -50,18 +50,13 @@ protected:
     void TearDown() override
     {
         for (int slot : { kVehicleSlot, kCharacterSlot, kOtherSlot })
-        {
-            if (g_pEntities[slot])
-                g_pEntities[slot]->m_pRigidBody = nullptr;
-            delete g_pEntities[slot];
-            g_pEntities[slot] = nullptr;
-        }
-        g_ContactServices = kGameContactServices;
+            m_Owners.Remove(slot);
+        g_ContactServices = m_SavedServices;
         PhysicsWorldTest::TearDown();
     }
 
-    // A body of the kind at a place, owned by a new entity in the slot (none
-    // for -1) with a listener of that entity.
+    // A body of the kind at a place, owned by a new owner in the slot (none
+    // for -1, drawn) with a listener of that owner.
     btRigidBody* MakeBody(const char* name, int slot, const btVector3& at, bool fixed = false)
     {
         PhysicsBodySettings settings;
@@ -74,9 +69,7 @@ protected:
         btRigidBody* body = CHavok::CreateBody(settings);
         if (slot >= 0)
         {
-            g_pEntities[slot] = new CBaseEntity();
-            g_pEntities[slot]->m_pRigidBody = body;
-            g_pEntities[slot]->m_bInView = true;
+            m_Owners.Place(slot, 60).m_pRigidBody = body;
             CPhysicsContactListener* listener = new CPhysicsContactListener(body);
             listener->m_nEntityType = 60;
             listener->m_nEntityIndex = slot;
@@ -84,10 +77,15 @@ protected:
         return body;
     }
 
+    CFakePhysicsOwners::Owner& Owner(int slot) { return m_Owners.At(slot); }
+
     static void Tell(btRigidBody* body, const PhysicsContactEvent& event)
     {
         CHavok::GetBodyInfo(body)->m_pListener->contactPointAddedCallback(event);
     }
+
+    CFakePhysicsOwners m_Owners;
+    ContactServices    m_SavedServices;
 };
 
 TEST_F(PhysicsContactListenerTest, AVehicleHittingACharacterHardEnoughHurtsBoth)
@@ -116,8 +114,8 @@ TEST_F(PhysicsContactListenerTest, AVehicleHittingACharacterHardEnoughHurtsBoth)
         PhysicsContactEvent event = { vehicle, character, D3DXVECTOR3(2, 1600, 0), c.strength };
         Tell(vehicle, event);
         Tell(character, event);
-        CBaseEntity* driver = g_pEntities[kVehicleSlot];
-        CBaseEntity* walker = g_pEntities[kCharacterSlot];
+        const CFakePhysicsOwners::Owner* driver = &Owner(kVehicleSlot);
+        const CFakePhysicsOwners::Owner* walker = &Owner(kCharacterSlot);
         EXPECT_FLOAT_EQ(walker->m_ImpactDamage, c.damage) << c.name;
         EXPECT_FLOAT_EQ(driver->m_ImpactDamage, c.damage) << c.name;
         if (c.damage > 0.0f)
@@ -143,8 +141,8 @@ TEST_F(PhysicsContactListenerTest, WallsRagdollsAndPropsNeverHurt)
     vehicle->setLinearVelocity(btVector3(0, 0, -10));
     Tell(character, { character, wall, D3DXVECTOR3(1, 1600, 0), 50.0f });
     Tell(vehicle, { vehicle, ragdoll, D3DXVECTOR3(0, 1600, 2), 50.0f });
-    EXPECT_EQ(g_pEntities[kCharacterSlot]->m_ImpactDamage, 0.0f);
-    EXPECT_EQ(g_pEntities[kVehicleSlot]->m_ImpactDamage, 0.0f);
+    EXPECT_EQ(Owner(kCharacterSlot).m_ImpactDamage, 0.0f);
+    EXPECT_EQ(Owner(kVehicleSlot).m_ImpactDamage, 0.0f);
     EXPECT_EQ(g_Sounds, 0);
 }
 
@@ -156,7 +154,7 @@ TEST_F(PhysicsContactListenerTest, PropsAndVehiclesPlayTheirImpactSound)
     EXPECT_EQ(g_Sounds, 1);
     EXPECT_EQ(g_SoundType, 60);
     // Not drawn: no sound.
-    g_pEntities[kOtherSlot]->m_bInView = false;
+    Owner(kOtherSlot).m_bRoot = false;
     Tell(prop, { prop, other, D3DXVECTOR3(1, 1600, 0), 15.0f });
     EXPECT_EQ(g_Sounds, 1);
 }
@@ -167,7 +165,7 @@ TEST_F(PhysicsContactListenerTest, BodiesAtOnePointStillGetAFiniteDirection)
     btRigidBody* character = MakeBody(kBodyNameCharacter, kCharacterSlot, btVector3(0, 1600, 0));
     vehicle->setLinearVelocity(btVector3(5, 0, 0));
     Tell(character, { vehicle, character, D3DXVECTOR3(0, 1600, 0), 20.0f });
-    const D3DXVECTOR3& push = g_pEntities[kCharacterSlot]->m_vImpactDirection;
+    const D3DXVECTOR3& push = Owner(kCharacterSlot).m_vImpactDirection;
     EXPECT_TRUE(std::isfinite(push.x) && std::isfinite(push.y) && std::isfinite(push.z));
     EXPECT_NEAR(push.y, 20.0f, 1e-3f);
 }
@@ -186,7 +184,7 @@ TEST_F(PhysicsContactListenerTest, TheListenerGoesWithItsBody)
 {
     btRigidBody* prop = MakeBody(kBodyNameProp, kOtherSlot, btVector3(0, 1523.5f + 1.2f, 0));
     prop->setLinearVelocity(btVector3(0, -30, 0));
-    g_pEntities[kOtherSlot]->m_pRigidBody = nullptr;
+    Owner(kOtherSlot).m_pRigidBody = nullptr;
     CHavok::RemoveBody(prop);   // the sanitizers see a leaked or twice-freed listener
     for (int i = 0; i < 5; ++i)
         CHavok::StepBy(1.0 / 60.0);

@@ -2,7 +2,7 @@
 //
 // One buoyancy step of a prop at a depth below a water surface at height 0
 // over the whole world.
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/PhysicsTestWorld.h"
 
 #include "physics/Havok.h"
 #include "physics/PropBuoyancyAction.h"

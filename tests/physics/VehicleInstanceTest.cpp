@@ -9,7 +9,7 @@
 #include "physics/VehicleSetup.h"
 #include "physics/VehicleWheelCollide.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/PhysicsTestWorld.h"
 #include "tools/fixtures/TestCarDefinition.h"
 
 #include <btBulletDynamicsCommon.h>

@@ -3,7 +3,8 @@
 an upward include is reported with its file and line, a data header listed
 file by file passes while its neighbour does not, and a bad table is refused;
 then the project's own table on small trees: physics and models reach no game
-folder, the city reaches neither world nor entities."""
+folder, nor do their tests (nor the game's test harness), the city reaches
+neither world nor entities."""
 import os
 import subprocess
 import sys
@@ -69,7 +70,9 @@ CASES = [
 GAME_HEADERS = {'entities/BaseEntity.h': '#pragma once\n', 'world/GameRules.h': '#pragma once\n',
                 'terrain/GPUFoliage.h': '#pragma once\n', 'render/Camera.h': '#pragma once\n',
                 'city/CityLots.h': '#pragma once\n', 'engine/Console.h': '#pragma once\n',
-                'models/MS3DModel.h': '#pragma once\n', 'physics/Havok.h': '#pragma once\n'}
+                'models/MS3DModel.h': '#pragma once\n', 'physics/Havok.h': '#pragma once\n',
+                'tests/support/WorldHarness.h': '#pragma once\n',
+                'tests/support/PhysicsTestWorld.h': '#pragma once\n'}
 PROJECT_CASES = [
     ('physics reaches no entity', {'physics/Bodies.cpp': '#include "entities/BaseEntity.h"\n'}, 1,
      ['physics/Bodies.cpp:1: physics -> entities (entities/BaseEntity.h)']),
@@ -86,6 +89,13 @@ PROJECT_CASES = [
     ('physics over models and services passes',
      {'physics/Bodies.cpp': '#include "models/MS3DModel.h"\n#include "engine/Console.h"\n'}, 0, []),
     ('the world over the city passes', {'world/Start.cpp': '#include "city/CityLots.h"\n'}, 0, []),
+    ('a physics test reaches no entity', {'tests/physics/HavokTest.cpp': '#include "entities/BaseEntity.h"\n'}, 1,
+     ['tests/physics/HavokTest.cpp:1: lowtests -> entities (entities/BaseEntity.h)']),
+    ('a models test takes no game harness', {'tests/models/MeshTest.cpp': '#include "tests/support/WorldHarness.h"\n'},
+     1, ['tests/models/MeshTest.cpp:1: lowtests -> tests (tests/support/WorldHarness.h)']),
+    ('a physics test over its own test world passes',
+     {'tests/physics/HavokTest.cpp': '#include "tests/support/PhysicsTestWorld.h"\n#include "physics/Havok.h"\n'},
+     0, []),
 ]
 
 

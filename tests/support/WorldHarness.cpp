@@ -28,17 +28,6 @@
 #include <cstring>
 #include <deque>
 
-CHarnessClock::CHarnessClock(double startMs)
-    : m_Now(startMs), m_pSaved(g_Engine.m_pTimer)
-{
-    g_Engine.m_pTimer = this;
-}
-
-CHarnessClock::~CHarnessClock()
-{
-    g_Engine.m_pTimer = m_pSaved;
-}
-
 // ---------------------------------------------------------------------------
 // The recording services.
 
@@ -174,25 +163,6 @@ CTestModel::~CTestModel()
 
 // ---------------------------------------------------------------------------
 // The console.
-
-int CountConsoleLines(const std::string& text)
-{
-    int count = 0;
-    for (const auto& line : g_Console.m_Lines)
-        if (strstr(line, text.c_str()))
-            ++count;
-    return count;
-}
-
-bool ConsoleHas(const std::string& text)
-{
-    return CountConsoleLines(text) > 0;
-}
-
-void ClearConsole()
-{
-    memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
-}
 
 // What the harness changes beside the tables that the fixture city keeps.
 struct CWorldHarness::SavedState

@@ -5,7 +5,7 @@
 //
 //   - a clock the test drives, installed as the engine's timer: it stands
 //     still until a frame step (or Advance, SetNow) moves it. The clock is a
-//     piece of its own (CHarnessClock), for tests that need only a clock;
+//     piece of its own (tests/support/HarnessClock.h);
 //   - the program's random generator, seeded;
 //   - the engine's device on the recording backend, in a temporary data root
 //     of the harness's own (Root());
@@ -52,9 +52,10 @@
 // One harness at a time; main thread only.
 #pragma once
 
-#include "engine/VX_Timer.h"
 #include "entities/BaseEntity.h"
 #include "platform/d3d9/D3D9Types.h"
+#include "tests/support/ConsoleLines.h"
+#include "tests/support/HarnessClock.h"
 #include "tools/fixtures/FixtureCity.h"
 #include "tools/fixtures/FixtureEntitySet.h"
 
@@ -70,27 +71,6 @@ class CD3DSkinnedMesh;
 class CEngineDevice;
 class CGraphicsJournal;
 class TempRoot;
-
-// A clock that stands still until the test moves it. While it lives it is
-// the engine's timer; it puts the timer it replaced back when it goes.
-class CHarnessClock : public VX_Timer
-{
-public:
-    explicit CHarnessClock(double startMs = 0.0);
-    ~CHarnessClock() override;
-    CHarnessClock(const CHarnessClock&) = delete;
-    CHarnessClock& operator=(const CHarnessClock&) = delete;
-
-    void   Reset() override { m_Now = 0.0; }
-    double GetTime() override { return m_Now; }
-    void   Pause() override {}
-    void   Resume() override {}
-
-    double m_Now;
-
-private:
-    VX_Timer* m_pSaved;
-};
 
 // What the entity world asked of the world around it while the harness
 // lived, and the answers it gets. A harness starts with a fresh record.
@@ -180,11 +160,6 @@ const int kTypeCivilian     = 165;   // physics 2 (so are 166 to 168)
 
 // Where SpawnPlain puts its entities.
 const D3DXVECTOR3 kHarnessSpawnPoint(10.0f, 1600.0f, -20.0f);
-
-// The console's lines, newest first, as the tests read them.
-bool ConsoleHas(const std::string& text);           // any line holds it
-int  CountConsoleLines(const std::string& text);    // lines that hold it
-void ClearConsole();
 
 // What a frame step runs beside the clock and the frame factor.
 enum HarnessFrameStep : uint32_t

@@ -1,4 +1,4 @@
-// tests/physics/PhysicsTestWorld.h
+// tests/support/PhysicsTestWorld.h
 //
 // What the physics tests share: a fresh physics world with its ground (made
 // by Init and ResetWorld, torn down by Shutdown), the world harness's clock
@@ -11,7 +11,10 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DFile.h"
 #include "models/MS3DXModel.h"
-#include "tests/support/WorldHarness.h"
+#include "tests/support/ConsoleLines.h"
+#include "tests/support/HarnessClock.h"
+
+#include <LinearMath/btVector3.h>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,12 @@ public:
 // A box group in a file: corners from minimum to maximum, bound to a joint.
 void AddTestBox(MS3DFileData* file, const char* group, float x0, float y0, float z0, float x1, float y1, float z1,
                 int joint = -1);
+
+// The world's static collision triangles, however the bodies hold them (a
+// triangle mesh per model, or a body per keyframed triangle): those whose
+// box holds the point (with a small slack), and all of them.
+int TrianglesAt(const btVector3& point);
+int CountStaticTriangles();
 
 // Test fixture: the engine's clock replaced while the fixture lives, a
 // world with its ground.

@@ -1,12 +1,15 @@
-// tests/physics/PhysicsTestWorld.cpp
-#include "engine/Console.h"
-#include "tests/physics/PhysicsTestWorld.h"
+// tests/support/PhysicsTestWorld.cpp
+#include "tests/support/PhysicsTestWorld.h"
 
 #include "models/MS3DReader.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cstring>
+#include <functional>
 #include <vector>
 
 static int ClassifyJoint(const char* name)
@@ -100,4 +103,69 @@ void PhysicsWorldTest::SetUp()
 void PhysicsWorldTest::TearDown()
 {
     CHavok::Shutdown();
+}
+
+// Calls the function with the world corners of every static collision
+// triangle, however the bodies hold them (a triangle mesh per model, or a
+// body per keyframed triangle).
+static void ForEachStaticTriangle(const std::function<void(const btVector3*)>& visit)
+{
+    struct Collector : btTriangleCallback
+    {
+        btTransform                                  m_Place;
+        const std::function<void(const btVector3*)>* m_pVisit;
+        void processTriangle(btVector3* triangle, int, int) override
+        {
+            const btVector3 corners[3] = { m_Place * triangle[0], m_Place * triangle[1], m_Place * triangle[2] };
+            (*m_pVisit)(corners);
+        }
+    };
+    const btCollisionObjectArray& objects = CHavok::m_pWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        if (strcmp(CHavok::GetBodyName(objects[i]), kBodyNameStaticGeometry) != 0)
+            continue;
+        const btCollisionShape* shape = objects[i]->getCollisionShape();
+        if (shape->isConcave())
+        {
+            Collector collector;
+            collector.m_Place = objects[i]->getWorldTransform();
+            collector.m_pVisit = &visit;
+            const btVector3 big(1e9f, 1e9f, 1e9f);
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&collector, -big, big);
+        }
+        else if (shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE)
+        {
+            const btTriangleShape* triangle = static_cast<const btTriangleShape*>(shape);
+            const btTransform& place = objects[i]->getWorldTransform();
+            const btVector3 corners[3] = { place * triangle->m_vertices1[0], place * triangle->m_vertices1[1],
+                                           place * triangle->m_vertices1[2] };
+            visit(corners);
+        }
+    }
+}
+
+// The static triangles whose box holds the point (with a small slack).
+int TrianglesAt(const btVector3& point)
+{
+    int found = 0;
+    ForEachStaticTriangle([&](const btVector3* corners) {
+        btVector3 low = corners[0], high = corners[0];
+        for (int k = 1; k < 3; ++k)
+        {
+            low.setMin(corners[k]);
+            high.setMax(corners[k]);
+        }
+        if (point.x() >= low.x() - 0.2f && point.x() <= high.x() + 0.2f && point.y() >= low.y() - 0.05f &&
+            point.y() <= high.y() + 0.05f && point.z() >= low.z() - 0.05f && point.z() <= high.z() + 0.05f)
+            ++found;
+    });
+    return found;
+}
+
+int CountStaticTriangles()
+{
+    int count = 0;
+    ForEachStaticTriangle([&](const btVector3*) { ++count; });
+    return count;
 }

@@ -1,4 +1,4 @@
-// tests/physics/NavInputGatheringTest.cpp
+// tests/world/NavInputGatheringTest.cpp
 //
 // The navigation input: the terrain's share and its largest-lot limit, and
 // the foliage markers, building entities, GPU buildings and park fences as the
@@ -17,7 +17,7 @@
 #include "terrain/Fences.h"
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
-#include "tests/physics/PhysicsTestWorld.h"
+#include "tests/support/PhysicsTestWorld.h"
 #include "tests/support/NavMeshTestWorld.h"
 
 #include <DetourNavMesh.h>
