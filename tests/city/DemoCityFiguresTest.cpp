@@ -1,9 +1,17 @@
 // The demo plan's city, laid with the demo tree's own road pieces, against
 // figures recorded from the generation as it was when the road surface was
 // one intersection of the city square with every triangle: the lot count,
-// each lot's area (within 0.1%) and the building count. A lot is found by
-// the lowest point of its outline (largest z, then smallest x), which the
-// lot keeps however the clipping numbers the lots.
+// each lot's area and the building count. A lot is found by the lowest point
+// of its outline (largest z, then smallest x), which the lot keeps however
+// the clipping numbers the lots. And the same city, byte for byte, whatever
+// the number of threads that cut the road surface.
+//
+// The bounds: the surface cut tile by tile is the same surface to within a
+// unit at a few corners (its paths' areas agree to 0.002%), but Clipper
+// starts each path at another corner and numbers the paths otherwise.
+// Cleaning a path (at 1.415) depends on the corner it starts from, which
+// moves two lots' areas by up to 0.35%; the lots' order decides which random
+// numbers each lot's buildings take, which moves the building count by 1.2%.
 #include "tests/city/CityBuildFixture.h"
 
 #include "entities/EntityDescription.h"
@@ -44,7 +52,8 @@ namespace
         { 151.0f, 8768.0f, 214505264.0f },
     };
     const float kLowPointTolerance = 3.0f;   // metres: cleaning may move a corner by a unit or two
-    const float kBuildingCountTolerance = 0.005f;
+    const float kLotAreaTolerance = 0.004f;
+    const float kBuildingCountTolerance = 0.015f;
 
     CityPoint LowestPoint(const CityLot& lot)
     {
@@ -67,6 +76,32 @@ namespace
         return nullptr;
     }
 
+    // Everything of the city that a thread count could change, as bytes.
+    std::vector<unsigned char> CityBytes()
+    {
+        std::vector<unsigned char> bytes;
+        auto add = [&bytes](const void* data, size_t size) {
+            const unsigned char* p = static_cast<const unsigned char*>(data);
+            bytes.insert(bytes.end(), p, p + size);
+        };
+        for (const CityLot& lot : g_CityLots)
+        {
+            add(lot.points.data(), lot.points.size() * sizeof(CityPoint));
+            add(&lot.area, sizeof(lot.area));
+            add(&lot.kind, sizeof(lot.kind));
+            for (const CitySubLot& sub : lot.subLots)
+                add(sub.points.data(), sub.points.size() * sizeof(CityPoint));
+        }
+        for (const ProceduralBuilding& b : g_ProceduralBuildings)
+        {
+            add(&b.x, sizeof(b.x));
+            add(&b.z, sizeof(b.z));
+            add(&b.angle, sizeof(b.angle));
+            add(&b.typeIndex, sizeof(b.typeIndex));
+        }
+        return bytes;
+    }
+
     class DemoCityFiguresTest : public CityBuildFixture
     {
     protected:
@@ -84,6 +119,7 @@ namespace
 
         void TearDown() override
         {
+            g_RoadSurfaceThreads = 0;
             ReleaseEntityModels();
             g_Engine.m_TextureBank.Reset();
             m_SavedDescriptions.swap(g_EntityDescriptions);
@@ -103,10 +139,26 @@ TEST_F(DemoCityFiguresTest, TheDemoCityKeepsItsRecordedLots)
         SCOPED_TRACE(testing::Message() << "lot at " << figure.lowX << ", " << figure.lowZ);
         const CityLot* lot = FindLot(figure);
         ASSERT_NE(lot, nullptr);
-        EXPECT_NEAR(lot->area, figure.area, figure.area * 0.001f);
+        EXPECT_NEAR(lot->area, figure.area, figure.area * kLotAreaTolerance);
     }
     ASSERT_GE(LargestLotIndex, 0);
-    EXPECT_NEAR(g_CityLots[static_cast<size_t>(LargestLotIndex)].area, 214505264.0f, 214505.0f);
+    EXPECT_NEAR(g_CityLots[static_cast<size_t>(LargestLotIndex)].area, 214505264.0f, 214505264.0f * kLotAreaTolerance);
     const int buildings = static_cast<int>(g_ProceduralBuildings.size());
     EXPECT_NEAR(buildings, kRecordedBuildings, kRecordedBuildings * kBuildingCountTolerance);
+}
+
+TEST_F(DemoCityFiguresTest, TheCityIsTheSameByteForByteOnOneThreadAndOnMany)
+{
+    g_RoadSurfaceThreads = 1;
+    BuildWorld("City", 1000);
+    const std::vector<unsigned char> one = CityBytes();
+    ASSERT_FALSE(g_CityLots.empty());
+    g_RoadSurfaceThreads = 5;
+    ClearProceduralCity();
+    ClearRoadSystem();
+    Release3DRoadVertexBuffers();
+    ReleaseGroundSurfaceVertexBuffers();
+    g_fRoadWidth = kInitialRoadWidth;
+    BuildWorld("City", 1000);
+    EXPECT_TRUE(CityBytes() == one);
 }
