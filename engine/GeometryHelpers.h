@@ -36,6 +36,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 // A point in the ground plane.
 struct PointXZ
@@ -130,16 +133,21 @@ namespace Vec3Helpers
 
 // Seven mantissa bits; x not negative. The root of x's top seven mantissa
 // bits, cut to seven bits: exactly what FastSqrtTable holds for that
-// mantissa (the test walks every entry), computed without the look-up so
-// that it costs no more than a plain square root.
+// mantissa (the test walks every entry), computed without the look-up and
+// without a branch, so that it costs no more than a plain square root: every
+// input that is not a positive normal number or infinity is masked to zero
+// before the root, whose root is zero.
 inline float FastSqrt(float x)
 {
     const uint32_t bits = std::bit_cast<uint32_t>(x);
-    if (!(x > 0.0f) || (bits & 0x7F800000u) == 0)
-        return 0.0f;   // zero, negative, NaN or denormal
-    if ((bits & 0x7F800000u) == 0x7F800000u)
-        return x;      // infinity
-    const float root = std::sqrt(std::bit_cast<float>(bits & 0xFFFF0000u));
+    // Positive normal numbers and infinity lie in 0x00800000..0x7F800000.
+    const uint32_t keep = 0u - static_cast<uint32_t>(bits - 0x00800000u <= 0x7F000000u);
+    const float    cut = std::bit_cast<float>(bits & keep & 0xFFFF0000u);
+#if defined(__SSE__)
+    const float root = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(cut)));   // never negative: no errno path
+#else
+    const float root = std::sqrt(cut);
+#endif
     return std::bit_cast<float>(std::bit_cast<uint32_t>(root) & 0xFFFF0000u);
 }
 
