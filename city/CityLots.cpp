@@ -7,6 +7,7 @@
 #include "city/TrafficLights.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/GameEngine.h"
 #include "engine/EngineTimer.h"
 #include "platform/system/Random.h"
 #include "platform/system/WorkerPool.h"
@@ -203,9 +204,11 @@ namespace
         g_Console.Printf("Generating City Lots ... ");
         float largest = 0.0f;
         int ignored = 0;
-        for (const ClipperLib::Path& path : solution)
+        for (size_t i = 0; i < solution.size(); ++i)
         {
-            CityLot lot = MakeLot(path);
+            CGameEngine::DrawLoadingProgress(&g_Engine, "Generating City Lots [%d%%]...",
+                                             static_cast<int>(i * 100 / solution.size()));
+            CityLot lot = MakeLot(solution[i]);
             if (lot.area <= kMinLotArea)
             {
                 ++ignored;
@@ -234,6 +237,7 @@ void GenerateProceduralCity(bool useCachedEnvironment)
 {
     ClearProceduralCity();
     sys::srand(static_cast<unsigned int>(static_cast<int>(gv_procedural_map_seed)));
+    CGameEngine::DrawLoadingProgress(&g_Engine, "Cutting the road surface...", 0);
     ClipperLib::Paths solution;
     ClipRoadSurface(&solution);
     LargestLotIndex = -1;
