@@ -34,10 +34,11 @@
 #include "platform/d3d9/D3D9Types.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 // A point in the ground plane.
@@ -139,16 +140,21 @@ namespace Vec3Helpers
 // before the root, whose root is zero.
 inline float FastSqrt(float x)
 {
+#if defined(__SSE2__)
+    // In the vector registers throughout: the top 16 bits kept, everything
+    // below the smallest normal number (and NaN) masked to zero.
+    const __m128 top = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
+    const __m128 value = _mm_set_ss(x);
+    const __m128 normal = _mm_cmpge_ss(value, _mm_set_ss(FLT_MIN));
+    const __m128 root = _mm_sqrt_ss(_mm_and_ps(_mm_and_ps(value, top), normal));
+    return _mm_cvtss_f32(_mm_and_ps(root, top));
+#else
     const uint32_t bits = std::bit_cast<uint32_t>(x);
     // Positive normal numbers and infinity lie in 0x00800000..0x7F800000.
     const uint32_t keep = 0u - static_cast<uint32_t>(bits - 0x00800000u <= 0x7F000000u);
-    const float    cut = std::bit_cast<float>(bits & keep & 0xFFFF0000u);
-#if defined(__SSE__)
-    const float root = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(cut)));   // never negative: no errno path
-#else
-    const float root = std::sqrt(cut);
-#endif
+    const float    root = std::sqrt(std::bit_cast<float>(bits & keep & 0xFFFF0000u));
     return std::bit_cast<float>(std::bit_cast<uint32_t>(root) & 0xFFFF0000u);
+#endif
 }
 
 inline double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2)
