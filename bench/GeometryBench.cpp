@@ -1,21 +1,20 @@
 // The hot geometry helpers next to their plain equivalents, in one run:
 // distances and the table square root against std::sqrt, the two-sided
 // ray-triangle test against a straightforward plane-then-inside loop over a
-// 100,000-triangle soup, and MD5 over a 64 MiB buffer.
+// 100,000-triangle soup, and our MD5 against OpenSSL's over one 64 MiB
+// buffer.
 #include "engine/GeometryHelpers.h"
 #include "engine/Hash.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace
 {
@@ -156,72 +155,86 @@ static void BM_PlainRayTriangleSoup(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRayTriangleSoup);
 
-// The same 64 MiB file hashed by our MD5 (read in 1 MiB pieces, as the file
-// digests read) and by the system's md5sum, in one run. The file is removed
-// when the benchmark program ends.
+// The same 64 MiB buffer hashed in one process by our MD5 and by OpenSSL's,
+// each fed in 1 MiB pieces as the file digests read; the pair alternates in
+// one benchmark so that both meet the same machine state, and the ratio is
+// ours over OpenSSL's.
 namespace
 {
-    struct Md5File
+    const std::vector<uint8_t>& TheMd5Buffer()
     {
-        std::string path;
-
-        Md5File()
+        static std::vector<uint8_t> buffer;
+        if (buffer.empty())
         {
-            char name[] = "/tmp/skarnhold-md5-XXXXXX";
-            const int descriptor = mkstemp(name);
-            path = name;
-            std::vector<uint8_t> buffer(kMd5Bytes);
+            buffer.resize(kMd5Bytes);
             for (size_t i = 0; i < buffer.size(); ++i)
                 buffer[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
-            FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
-            if (file == nullptr || fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-                fprintf(stderr, "Could not write the MD5 test file %s\n", name);
-            if (file != nullptr)
-                fclose(file);
         }
-
-        ~Md5File() { remove(path.c_str()); }
-    };
-
-    const Md5File& TheMd5File()
-    {
-        static Md5File file;
-        return file;
+        return buffer;
     }
-}
 
-static void BM_Md5Of64MiBFile(benchmark::State& state)
-{
-    const std::string& path = TheMd5File().path;
-    std::vector<uint8_t> piece(1u << 20);
-    for (auto _ : state)
+    const size_t kMd5Piece = 1u << 20;
+
+    uint8_t OurMd5(const std::vector<uint8_t>& buffer)
     {
-        FILE* file = fopen(path.c_str(), "rb");
         Md5Context context;
         MD5Init(&context);
-        size_t got;
-        while (file != nullptr && (got = fread(piece.data(), 1, piece.size(), file)) > 0)
-            MD5Update(&context, piece.data(), static_cast<uint32_t>(got));
+        for (size_t at = 0; at < buffer.size(); at += kMd5Piece)
+            MD5Update(&context, buffer.data() + at, static_cast<uint32_t>(std::min(kMd5Piece, buffer.size() - at)));
         MD5Final(&context);
-        if (file != nullptr)
-            fclose(file);
-        benchmark::DoNotOptimize(context.digest[0]);
+        return context.digest[0];
     }
+
+    uint8_t OpenSslMd5(const std::vector<uint8_t>& buffer)
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE] = {};
+        unsigned int  length = 0;
+        EVP_MD_CTX*   context = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+        for (size_t at = 0; at < buffer.size(); at += kMd5Piece)
+            EVP_DigestUpdate(context, buffer.data() + at, std::min(kMd5Piece, buffer.size() - at));
+        EVP_DigestFinal_ex(context, digest, &length);
+        EVP_MD_CTX_free(context);
+        return digest[0];
+    }
+
+    double SecondsOf(uint8_t (*digest)(const std::vector<uint8_t>&), const std::vector<uint8_t>& buffer)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(digest(buffer));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+static void BM_Md5Of64MiB(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = TheMd5Buffer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OurMd5(buffer));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMd5Bytes));
 }
-BENCHMARK(BM_Md5Of64MiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Md5Of64MiB)->Unit(benchmark::kMillisecond);
 
-static void BM_Md5sumOf64MiBFile(benchmark::State& state)
+static void BM_OpenSslMd5Of64MiB(benchmark::State& state)
 {
-    const std::string command = "md5sum " + TheMd5File().path + " >/dev/null";
+    const std::vector<uint8_t>& buffer = TheMd5Buffer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OpenSslMd5(buffer));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMd5Bytes));
+}
+BENCHMARK(BM_OpenSslMd5Of64MiB)->Unit(benchmark::kMillisecond);
+
+static void BM_Md5RatioToOpenSsl(benchmark::State& state)
+{
+    const std::vector<uint8_t>& buffer = TheMd5Buffer();
+    double ours = 0.0, theirs = 0.0;
     for (auto _ : state)
     {
-        if (std::system(command.c_str()) != 0)
-        {
-            state.SkipWithError("md5sum failed");
-            break;
-        }
+        ours += SecondsOf(OurMd5, buffer);
+        theirs += SecondsOf(OpenSslMd5, buffer);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kMd5Bytes));
+    state.counters["ours_ms"] = ours * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["openssl_ms"] = theirs * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = theirs > 0.0 ? ours / theirs : 0.0;
 }
-BENCHMARK(BM_Md5sumOf64MiBFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Md5RatioToOpenSsl)->Unit(benchmark::kMillisecond)->Iterations(10);

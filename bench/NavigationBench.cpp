@@ -83,12 +83,14 @@ namespace
         g_pNavInputGeometry->LoadFromMemory(lo, hi);
     }
 
-    // Our builder, from the loaded input to the finished mesh.
-    double OurBuild()
+    // Our builder, from the loaded input to the finished mesh, its tiles
+    // rasterised on that many threads (0: every core).
+    double OurBuild(int threads = 0)
     {
         DeleteNavMesh();
         CreateNavMesh();
         g_pTileNavMesh->ResetCommonSettings();
+        g_pTileNavMesh->m_BuildThreads = threads;
         LoadWorld();
         const auto start = std::chrono::steady_clock::now();
         BuildNavMeshFromInput();
@@ -262,10 +264,11 @@ namespace
         return polys;
     }
 
+    // The argument is the thread count: 1, or 0 for every core.
     void BM_OurBuild(benchmark::State& state)
     {
         for (auto _ : state)
-            state.SetIterationTime(OurBuild());
+            state.SetIterationTime(OurBuild(static_cast<int>(state.range(0))));
     }
 
     void BM_DirectRecastBuild(benchmark::State& state)
@@ -313,7 +316,7 @@ namespace
     }
 }
 
-BENCHMARK(BM_OurBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OurBuild)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectRecastBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PathQueries);

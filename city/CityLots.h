@@ -10,7 +10,8 @@
 //
 // Built once per city generation from the seed `gv_procedural_map_seed`;
 // every lot owns its lists, and clearing the city frees them. Main thread
-// only.
+// only; the road surface is cut on worker threads inside the generation
+// (g_RoadSurfaceThreads), which give the same city whatever their number.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
@@ -87,6 +88,9 @@ struct CityLot
 extern std::vector<CityLot> g_CityLots;
 extern int32_t              LargestLotIndex;                     // -1 while there is none
 extern uint8_t              CityBlockTeamIds[kCityBlockTeamIds];  // 255 = no team
+// The threads that cut the road surface tile by tile: 0 for every core. The
+// city is the same whatever the number.
+extern int                  g_RoadSurfaceThreads;
 
 // The lot colour table: red, magenta, green, blue, yellow, cyan, white.
 extern const D3DXCOLOR kLotColorTable[kLotColorCount];

@@ -5,6 +5,7 @@
 #include "city/StreetNodes.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
@@ -148,8 +149,12 @@ void GenerateBuildingMarkersAndNodes()
     const int parkLot = static_cast<int>(g_CityLots.size()) >= kParkLotMinLots ? kParkLotIndex : -1;
     int total = 0;
     for (size_t i = 0; i < g_CityLots.size(); ++i)
+    {
+        CGameEngine::DrawLoadingProgress(&g_Engine, "Constructing procedural buildings [%d%%]...",
+                                         static_cast<int>(i * 100 / g_CityLots.size()));
         if (static_cast<int>(i) != LargestLotIndex)
             total += BuildLotBuildings(static_cast<int>(i), parkLot);
+    }
     g_Console.Printf("Generated %d procedural buildings!", total);
     PlaceSpecialBuildings();
     if (g_pGenerateStreetNodes)

@@ -34,8 +34,12 @@
 #include "platform/d3d9/D3D9Types.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A point in the ground plane.
 struct PointXZ
@@ -130,17 +134,27 @@ namespace Vec3Helpers
 
 // Seven mantissa bits; x not negative. The root of x's top seven mantissa
 // bits, cut to seven bits: exactly what FastSqrtTable holds for that
-// mantissa (the test walks every entry), computed without the look-up so
-// that it costs no more than a plain square root.
+// mantissa (the test walks every entry), computed without the look-up and
+// without a branch, so that it costs no more than a plain square root: every
+// input that is not a positive normal number or infinity is masked to zero
+// before the root, whose root is zero.
 inline float FastSqrt(float x)
 {
+#if defined(__SSE2__)
+    // In the vector registers throughout: the top 16 bits kept, everything
+    // below the smallest normal number (and NaN) masked to zero.
+    const __m128 top = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0xFFFF0000u)));
+    const __m128 value = _mm_set_ss(x);
+    const __m128 normal = _mm_cmpge_ss(value, _mm_set_ss(FLT_MIN));
+    const __m128 root = _mm_sqrt_ss(_mm_and_ps(_mm_and_ps(value, top), normal));
+    return _mm_cvtss_f32(_mm_and_ps(root, top));
+#else
     const uint32_t bits = std::bit_cast<uint32_t>(x);
-    if (!(x > 0.0f) || (bits & 0x7F800000u) == 0)
-        return 0.0f;   // zero, negative, NaN or denormal
-    if ((bits & 0x7F800000u) == 0x7F800000u)
-        return x;      // infinity
-    const float root = std::sqrt(std::bit_cast<float>(bits & 0xFFFF0000u));
+    // Positive normal numbers and infinity lie in 0x00800000..0x7F800000.
+    const uint32_t keep = 0u - static_cast<uint32_t>(bits - 0x00800000u <= 0x7F000000u);
+    const float    root = std::sqrt(std::bit_cast<float>(bits & keep & 0xFFFF0000u));
     return std::bit_cast<float>(std::bit_cast<uint32_t>(root) & 0xFFFF0000u);
+#endif
 }
 
 inline double GetDistance3D(double x1, double y1, double z1, double x2, double y2, double z2)

@@ -88,3 +88,17 @@ int CNavBuildContext::doGetAccumulatedTime(const rcTimerLabel label) const
 {
     return m_AccumulatedTime[label];
 }
+
+void CNavBuildContext::TakeFrom(const CNavBuildContext& other)
+{
+    for (int i = 0; i < other.m_MessageCount; ++i)
+    {
+        const char* entry = other.m_Messages[i];
+        log(static_cast<rcLogCategory>(entry[0]), "%s", entry + 1);
+    }
+    if (!m_timerEnabled)
+        return;
+    for (int i = 0; i < kMaxTimers; ++i)
+        if (other.m_AccumulatedTime[i] >= 0)
+            m_AccumulatedTime[i] = (m_AccumulatedTime[i] < 0 ? 0 : m_AccumulatedTime[i]) + other.m_AccumulatedTime[i];
+}

@@ -6,7 +6,8 @@
 // accumulator per Recast timer, in microseconds of the steady clock. The log
 // is never shown in the game, which reports through the console instead;
 // tests read it back. One global object for the whole run, bound to the builder by
-// CreateNavMesh. Main thread only.
+// CreateNavMesh. Main thread only; a worker thread builds with a context of
+// its own, which the main thread then takes in.
 #pragma once
 
 #include <Recast.h>
@@ -26,6 +27,9 @@ public:
     bool        TimersEnabled() const { return m_timerEnabled; }
     int         GetLogCount() const;
     const char* GetLogText(int index) const;   // without its category byte
+    // Appends another context's log lines and adds its timers to these (a
+    // tile built on a worker thread with a context of its own).
+    void        TakeFrom(const CNavBuildContext& other);
 
 protected:
     void doResetLog() override;

@@ -14,6 +14,7 @@
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/NavTileCache.h"
+#include "platform/system/WorkerPool.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
@@ -24,10 +25,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
+    const int kTilesPerThreadInBatch = 4;
+
     int NextPowerOfTwo(unsigned int v)
     {
         unsigned int p = 1;
@@ -70,6 +76,7 @@ TileNavMesh::TileNavMesh()
       m_MaxPolysPerTile(0),
       m_TileSize(kDefaultTileSize),
       m_DroppedTiles(0),
+      m_BuildThreads(0),
       m_ClearPending(false)
 {
     m_pTileAllocator = new CNavTileAllocator(CNavTileAllocator::kBufferSize);
@@ -334,19 +341,53 @@ void TileNavMesh::BuildCachedTiles(const rcConfig& config)
 
     int gw = 0, gh = 0, tw = 0, th = 0;
     ComputeTileGrid(config.tileSize, &gw, &gh, &tw, &th);
-    rcContext* context = m_pBuildContext != nullptr ? static_cast<rcContext*>(m_pBuildContext) : &g_NavBuildContext;
-    for (int ty = 0; ty < th; ++ty)
+    // Rows in batches that give every thread several tiles, and the loading
+    // screen its progress between batches.
+    const int threads = m_BuildThreads > 0 ? m_BuildThreads : sys::CountWorkerThreads();
+    const int rowsPerBatch = std::max(1, (kTilesPerThreadInBatch * threads + tw - 1) / std::max(tw, 1));
+    for (int ty = 0; ty < th; ty += rowsPerBatch)
     {
         CGameEngine::DrawLoadingProgress(&g_Engine, "Building NavMesh Cached Tiles [%d%%]...",
                                          static_cast<int>(ty * tw * 100.0f / (tw * th)));
-        for (int tx = 0; tx < tw; ++tx)
-        {
-            NavTileCacheData tiles[kMaxLayers];
-            std::memset(tiles, 0, sizeof(tiles));
-            const int count = rasterizeTileLayers(context, m_pInputGeometry, tx, ty, config, tiles, kMaxLayers);
-            for (int i = 0; i < count; ++i)
-                AddCachedLayer(tiles[i], tx, ty, config.tileSize);
-        }
+        BuildCachedRows(config, ty, std::min(th, ty + rowsPerBatch), tw);
+    }
+}
+
+// The rows' tiles are rasterised in parallel, each with a context of its own
+// (Recast's contexts are not shared between threads), then added in row
+// order with their log lines and timers handed to the build's context.
+void TileNavMesh::BuildCachedRows(const rcConfig& config, int firstRow, int endRow, int tilesX)
+{
+    struct RasterJob
+    {
+        NavTileCacheData tiles[kMaxLayers];
+        int              count = 0;
+        std::string      failure;
+        CNavBuildContext context;
+    };
+    const int jobCount = (endRow - firstRow) * tilesX;
+    std::vector<std::unique_ptr<RasterJob>> jobs(static_cast<size_t>(jobCount));
+    const bool timed = m_pBuildContext != nullptr && m_pBuildContext->TimersEnabled();
+    for (std::unique_ptr<RasterJob>& job : jobs)
+    {
+        job = std::make_unique<RasterJob>();
+        std::memset(job->tiles, 0, sizeof(job->tiles));
+        job->context.enableTimer(timed);
+    }
+    sys::RunJobs(jobCount, m_BuildThreads, [&](int index) {
+        RasterJob& job = *jobs[static_cast<size_t>(index)];
+        job.count = rasterizeTileLayers(&job.context, m_pInputGeometry, index % tilesX, firstRow + index / tilesX,
+                                        config, job.tiles, kMaxLayers, &job.failure);
+    });
+    CNavBuildContext* context = m_pBuildContext != nullptr ? m_pBuildContext : &g_NavBuildContext;
+    for (int index = 0; index < jobCount; ++index)
+    {
+        RasterJob& job = *jobs[static_cast<size_t>(index)];
+        context->TakeFrom(job.context);
+        if (!job.failure.empty())
+            g_Console.Printf("%s", job.failure.c_str());
+        for (int i = 0; i < job.count; ++i)
+            AddCachedLayer(job.tiles[i], index % tilesX, firstRow + index / tilesX, config.tileSize);
     }
 }
 

@@ -14,10 +14,18 @@
 // settings raise the tile size to the smallest that fits, so that no tile is
 // left out of the mesh.
 //
+// Threads: the tiles are rasterised on every core (m_BuildThreads), each
+// into layers of its own with a build context of its own; the main thread
+// then adds them to the cache in row order, logs what they reported and
+// builds the mesh, so the cache and the set file are the same byte for byte
+// whatever the thread count.
+//
 // Made by CreateNavMesh, destroyed by DeleteNavMesh. Main thread only.
 #pragma once
 
 #include "physics/NavMeshBuilder.h"
+
+#include <string>
 
 class CNavMeshProcess;
 class CNavTileAllocator;
@@ -67,8 +75,11 @@ public:
     void FillConfig(rcConfig* config) const;
     void FillCacheParams(dtTileCacheParams* params) const;
 
+    // One tile's compressed layers. With failure given, a failure's log line
+    // is stored there instead of logged (a tile built on a worker thread).
     int rasterizeTileLayers(rcContext* context, CNavInputGeometry* geometry, int tx, int ty,
-                            const rcConfig& config, NavTileCacheData* tiles, int maxTiles);
+                            const rcConfig& config, NavTileCacheData* tiles, int maxTiles,
+                            std::string* failure = nullptr);
 
     CNavTileAllocator*  m_pTileAllocator;
     CNavTileCompressor* m_pTileCompressor;
@@ -87,12 +98,14 @@ public:
     float m_TileSize;   // cells; the editable tile size before every build
 
     int  m_DroppedTiles;   // layers or tiles of the last build that are not in the mesh
+    int  m_BuildThreads;   // threads that rasterise the tiles: 0 for every core; the set file is the same for any
     bool m_ClearPending;   // obstacle removals still to queue
 
 private:
     bool InitCache(rcConfig* config);
     bool InitNavMesh();
     void BuildCachedTiles(const rcConfig& config);
+    void BuildCachedRows(const rcConfig& config, int firstRow, int endRow, int tilesX);
     void AddCachedLayer(NavTileCacheData& tile, int tx, int ty, int tileSize);
     void BuildInitialMeshes(const rcConfig& config);
     void ReportBuild(const rcConfig& config);

@@ -14,7 +14,9 @@
 #include <DetourTileCacheBuilder.h>
 #include <Recast.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -39,9 +41,18 @@ namespace
         }
     };
 
+    // A tile rasterised on a worker thread keeps its failure line for the
+    // main thread, which logs it when it adds the tile's layers.
+    thread_local std::string* t_pFailure = nullptr;
+
     void Fail(const char* text)
     {
-        g_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: %s]", text);
+        char line[192];
+        snprintf(line, sizeof(line), "TileNavMesh::[ERROR! rasterizeTileLayers: %s]", text);
+        if (t_pFailure != nullptr)
+            *t_pFailure = line;
+        else
+            g_Console.Printf("%s", line);
     }
 
     void TileBounds(const rcConfig& config, int tx, int ty, rcConfig* tileConfig)
@@ -152,8 +163,14 @@ namespace
 }
 
 int TileNavMesh::rasterizeTileLayers(rcContext* context, CNavInputGeometry* geometry, int tx, int ty,
-                                     const rcConfig& config, NavTileCacheData* tiles, int maxTiles)
+                                     const rcConfig& config, NavTileCacheData* tiles, int maxTiles,
+                                     std::string* failure)
 {
+    struct KeepFailure
+    {
+        explicit KeepFailure(std::string* line) { t_pFailure = line; }
+        ~KeepFailure() { t_pFailure = nullptr; }
+    } keep(failure);
     if (geometry == nullptr || geometry->m_mesh == nullptr || geometry->m_chunkyMesh == nullptr)
     {
         Fail("Input mesh is not specified.");
@@ -179,8 +196,9 @@ int TileNavMesh::rasterizeTileLayers(rcContext* context, CNavInputGeometry* geom
     raster.m_pTriAreas = new (std::nothrow) unsigned char[static_cast<size_t>(maxChunkTris > 0 ? maxChunkTris : 1)];
     if (raster.m_pTriAreas == nullptr)
     {
-        g_Console.Printf("TileNavMesh::[ERROR! rasterizeTileLayers: Out of memory 'm_triareas' (%d).]",
-                                  maxChunkTris);
+        char text[64];
+        snprintf(text, sizeof(text), "Out of memory 'm_triareas' (%d).", maxChunkTris);
+        Fail(text);
         return 0;
     }
     int chunkCount = 0;

@@ -38,7 +38,34 @@ namespace
     const int      kLongFramesBeforeCatchUp = 6;
     const float    kFadeVisible = 0.05f;
 
+    const double   kProgressRedrawMs = 250.0;
+    const int      kProgressMessagesPerDraw = 256;   // a queue that never empties still lets the build go on
+
     double s_FadeLastTime = 0.0;
+    double s_ProgressDrawnTime = 0.0;   // when the progress call last drew, 0 before the first
+
+    // The progress line: the caller's text with each "%d" replaced by the
+    // value and "%%" by "%"; nothing else in it is read as a format.
+    void FormatProgressLine(const char* text, int value, char* out, size_t size)
+    {
+        size_t used = 0;
+        char   number[16];
+        snprintf(number, sizeof(number), "%d", value);
+        for (const char* p = text ? text : ""; *p && used + 1 < size; ++p)
+        {
+            if (p[0] == '%' && p[1] == 'd')
+            {
+                for (const char* n = number; *n && used + 1 < size; ++n)
+                    out[used++] = *n;
+                ++p;
+                continue;
+            }
+            out[used++] = *p;
+            if (p[0] == '%' && p[1] == '%')
+                ++p;
+        }
+        out[used] = '\0';
+    }
     int    s_LongFrames = 0;
 
     // The picture in the background slot: loading it costs far more than a
@@ -161,8 +188,29 @@ void CGameEngine::ShowLoadingScreen(const char* text, CGameEngine* engine, const
     ValidateRect(engine->m_hWnd, nullptr);
 }
 
-void CGameEngine::DrawLoadingProgress(CGameEngine*, const char*, int)
+// The long builds (the city, the navigation mesh, the map file) run inside
+// one call on the main thread and report their progress here many times a
+// second. At most every quarter second the loading screen is drawn again,
+// with the progress line under the status text and the value on the bar, and
+// every waiting window message is handled, so the load timer runs on and the
+// desktop never takes the window for hung. The progress value the loading
+// code keeps is put back afterwards.
+void CGameEngine::DrawLoadingProgress(CGameEngine* engine, const char* text, int value)
 {
+    if (!engine)
+        return;
+    const double now = engine->GetTimerTime();
+    if (s_ProgressDrawnTime > 0.0 && now >= s_ProgressDrawnTime && now - s_ProgressDrawnTime < kProgressRedrawMs)
+        return;
+    s_ProgressDrawnTime = now;
+    char line[kLoadingStatusLength];
+    FormatProgressLine(text, value, line, sizeof(line));
+    const int32_t kept = g_LoadingProgress;
+    g_LoadingProgress = value < 0 ? 0 : (value > 100 ? 100 : value);
+    ShowLoadingScreen("", engine, line);
+    g_LoadingProgress = kept;
+    for (int i = 0; i < kProgressMessagesPerDraw && engine->PeekMessage(); ++i)
+        engine->DispatchPendingMessage();
 }
 
 // Called by every rendered frame: a frame drawn means the loading is over,

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -131,11 +132,14 @@ namespace
         const int step = std::max(1, static_cast<int>(g_NavBuildSettings.m_TerrainSampleStep));
         const CityLot* lot = LargestLot();
         const int written = *counter;
+        // The progress call fills its one number, the percentage; the pass
+        // number goes in first.
+        char progress[64];
+        snprintf(progress, sizeof(progress), "Optimizing Input Geometry (Pass #%d) [%%d%%%%]...", s_Gather.m_Pass);
         for (int z = kNavTerrainFirstCell; z < kNavTerrainEndCell - step; z += step)
         {
             if (showLoadingScreen)
-                CGameEngine::DrawLoadingProgress(&g_Engine, "Optimizing Input Geometry (Pass #%d) [%d%%]...",
-                                                 static_cast<int>(z / 2048.0f * 100.0f));
+                CGameEngine::DrawLoadingProgress(&g_Engine, progress, static_cast<int>(z / 2048.0f * 100.0f));
             for (int x = kNavTerrainFirstCell; x < kNavTerrainEndCell - step; x += step)
             {
                 if (lot != nullptr && !PointInPolygon(lot->points, CellPosition(x) + kTerrainHalfCell,

@@ -328,7 +328,9 @@ TEST_F(TrafficDemoCityTest, TrafficDrivesTheDemoCityForAMinute)
     ASSERT_GT(lights, 40) << "lights before the crossings";
 
     m_pHarness->SetCamera(ViewerNearMiddle(0.0f));
-    std::map<CBaseEntity*, CarTrack> tracks;
+    // By the car's unique id: a car removed and another made in the same
+    // frame may take the same entity object.
+    std::map<int32_t, CarTrack> tracks;
     int advances = 0, heldAtRed = 0, maxCars = 0, removed = 0;
     for (int frame = 0; frame < kMinuteFrames; ++frame)
     {
@@ -352,7 +354,7 @@ TEST_F(TrafficDemoCityTest, TrafficDrivesTheDemoCityForAMinute)
         ASSERT_LE(static_cast<int>(cars.size()), 30) << "frame " << frame;
         ASSERT_LE(walkers, 25) << "frame " << frame;
 
-        std::map<CBaseEntity*, CarTrack> next;
+        std::map<int32_t, CarTrack> next;
         for (CBaseEntity* car : cars)
         {
             ASSERT_TRUE(car->m_bFollowsStreetNodes);
@@ -363,7 +365,7 @@ TEST_F(TrafficDemoCityTest, TrafficDrivesTheDemoCityForAMinute)
                     << "frame " << frame;
             CarTrack track = { -1, car->m_StreetNode, car->m_vPosition, 0 };
             const bool inRed = IsRedOrYellowZone(car->m_Box);
-            const auto before = tracks.find(car);
+            const auto before = tracks.find(car->m_UniqueID);
             if (before != tracks.end())
             {
                 const CarTrack& was = before->second;
@@ -393,7 +395,7 @@ TEST_F(TrafficDemoCityTest, TrafficDrivesTheDemoCityForAMinute)
                           DistanceXZ(g_VehicleNodes[track.from].x, g_VehicleNodes[track.from].z, target.x, target.z) +
                               6.0f)
                     << "frame " << frame;
-            next[car] = track;
+            next[car->m_UniqueID] = track;
         }
         for (const auto& [car, track] : tracks)
             removed += next.count(car) == 0 ? 1 : 0;

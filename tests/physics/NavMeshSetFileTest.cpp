@@ -284,3 +284,24 @@ TEST_F(NavMeshSetFileTest, SaveCreatesTheFolderAndLogsAFailure)
     ExportNavMesh("data\\blocker\\Mesh.dat");
     EXPECT_TRUE(navtest::ConsoleHas("ERROR! Unable to create"));
 }
+
+// The tiles are rasterised on worker threads and added in row order, so the
+// file does not depend on how many threads built it.
+TEST_F(NavMeshSetFileTest, TheFileIsTheSameBuiltOnOneThreadAndOnMany)
+{
+    ASSERT_TRUE(navtest::BuildDefaultWorld());
+    std::vector<unsigned char> files[2];
+    const int threads[2] = { 1, 4 };
+    for (int i = 0; i < 2; ++i)
+    {
+        g_pTileNavMesh->m_BuildThreads = threads[i];
+        ASSERT_TRUE(g_pTileNavMesh->BuildTiledNavigation());
+        EXPECT_EQ(g_pTileNavMesh->m_DroppedTiles, 0);
+        SaveNavMeshSetFile("data\\cache\\Threads.dat", g_pTileNavMesh->m_pNavMesh, nullptr);
+        const std::string text = ReadGameFile("data\\cache\\Threads.dat");
+        files[i].assign(text.begin(), text.end());
+    }
+    EXPECT_GE(g_pTileNavMesh->m_CacheLayerCount, 4) << "a fixture of a few tiles";
+    ASSERT_FALSE(files[0].empty());
+    EXPECT_TRUE(files[0] == files[1]);
+}

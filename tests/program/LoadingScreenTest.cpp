@@ -281,3 +281,32 @@ TEST_F(FadeOverlay, LongFramesWaitThenCatchUpAQuarterSecondAtATime)
     g_FakeNs -= 1'000'000;                      // a clock that steps back counts as no time
     EXPECT_NEAR(Frame(0.0), 0.75f, 1e-4f);
 }
+
+// The long builds' progress call draws the whole loading screen again, the
+// value on the bar, at most every quarter second, and leaves the loading
+// code's own progress value as it was.
+TEST_F(FadeOverlay, ProgressRedrawsTheScreenAtMostFourTimesASecond)
+{
+    CGraphicsJournal* journal = m_Device.Journal();
+    g_LoadingProgress = 10;
+    auto presentsAfter = [&](double ms, int value) {
+        g_FakeNs += static_cast<int64_t>(ms * 1'000'000.0);
+        journal->Clear();
+        m_pSprite->ClearSprites();
+        CGameEngine::DrawLoadingProgress(&g_Engine, "Building NavMesh Cached Tiles [%d%%]...", value);
+        return journal->Count("Present");
+    };
+    EXPECT_EQ(presentsAfter(1000.0, 40), 1);
+    const CRecordingSprite::QueuedSprite* bar = Drawn(kBarColour);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->transform.m[0][0], 80.0f);
+    EXPECT_EQ(g_LoadingProgress, 10);
+    EXPECT_EQ(presentsAfter(100.0, 50), 0);
+    EXPECT_EQ(presentsAfter(100.0, 60), 0);
+    EXPECT_EQ(presentsAfter(60.0, 70), 1);
+    EXPECT_EQ(presentsAfter(249.0, 80), 0);
+    EXPECT_EQ(presentsAfter(1.0, 250), 1);
+    bar = Drawn(kBarColour);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->transform.m[0][0], 200.0f);   // a value above 100 fills the bar
+}
