@@ -42,7 +42,8 @@ namespace
     // terrain.
     struct DecodedMap
     {
-        IDirect3DTexture9*  textures[MAP_IMAGE_COUNT] = {};
+        IDirect3DTexture9*  textures[MAP_IMAGE_COUNT] = {};   // none without a device
+        bool                present[MAP_IMAGE_COUNT] = {};    // the file held the image
         Height16Image       heights16;
         d3dx::ImageLevel    normals;
         d3dx::ImageLevel    mask;
@@ -55,19 +56,24 @@ namespace
         }
     };
 
+    // Decodes one image of the file; with a device it becomes a texture as
+    // well, without one (the dedicated server) only the tables use it.
     bool DecodeMapImage(IDirect3DDevice9* device, int image, const uint8_t* data, size_t size, DecodedMap* map)
     {
         g_Console.Printf("%s", kLoadingLines[image]);
         if (!PngChunksFitInside(data, size))
             return false;
+        map->present[image] = true;
         if (image == MAP_IMAGE_HEIGHT16)
             return DecodeHeight16Png(data, size, &map->heights16) &&
-                   SUCCEEDED(CreateHeight16Texture(device, map->heights16, D3DPOOL_DEFAULT, &map->textures[image]));
+                   (device == nullptr ||
+                    SUCCEEDED(CreateHeight16Texture(device, map->heights16, D3DPOOL_DEFAULT, &map->textures[image])));
         d3dx::DecodeOptions options;
         options.colourKey = d3dx::kColourKeyBlack;
         d3dx::DecodedImage decoded;
-        if (d3dx::DecodeImage(data, size, options, &decoded) != d3dx::ImageResult::Ok ||
-            FAILED(CreateTextureFromLevels(device, decoded, D3DPOOL_DEFAULT, &map->textures[image])))
+        if (d3dx::DecodeImage(data, size, options, &decoded) != d3dx::ImageResult::Ok || decoded.levels.empty())
+            return false;
+        if (device != nullptr && FAILED(CreateTextureFromLevels(device, decoded, D3DPOOL_DEFAULT, &map->textures[image])))
             return false;
         if (image == MAP_IMAGE_NORMAL_LIGHTING)
             map->normals = std::move(decoded.levels[0]);
@@ -126,11 +132,11 @@ namespace
             CGameEngine::DrawLoadingProgress(engine, "Loading map...", 20 * (image + 1));
             *slots[image] = map->textures[image];
             map->textures[image] = nullptr;
-            if (*slots[image] == nullptr)
+            if (!map->present[image])
                 g_Console.Printf("%s", kMissingLines[image]);
-            if (image == MAP_IMAGE_NORMAL_LIGHTING && *slots[image] == nullptr)
+            if (image == MAP_IMAGE_NORMAL_LIGHTING && !map->present[image])
                 g_Console.Printf("WARNING: Limited A* Walkability data generated for the world!");
-            if (image == MAP_IMAGE_NORMAL_LIGHTING && *slots[image] != nullptr)
+            if (image == MAP_IMAGE_NORMAL_LIGHTING && map->present[image])
             {
                 g_Console.Printf("Copying normal data over to CPU array ... ");
                 g_Console.Printf("Normal data source texture size: %d x %d pixels ... ", map->normals.height,
@@ -138,7 +144,7 @@ namespace
                 ApplyNormalImageToTables(map->normals);
             }
         }
-        if (g_Terrain.m_pMaskMap == nullptr)
+        if (!map->present[MAP_IMAGE_MASK])
         {
             g_Console.Printf("WARNING: No Road data generated for the world!");
             g_Console.Printf("WARNING: Limited A* Walkability data generated for the world!");
@@ -215,13 +221,12 @@ bool CGameEngine::LoadWorldStateBinary(const char* path)
 {
     if (path == nullptr)
         return false;
+    // Without a device (the dedicated server) the heights and tables load
+    // and no texture is made.
     IDirect3DDevice9* device = m_D3D.m_pDevice;
     if (device == nullptr)
-    {
-        g_Console.Printf("ERROR! Direct3D Device needed to load binary world state data textures!");
-        g_Console.Printf("FAILED to load map '%s'...", path);
-        return false;
-    }
+        g_Console.Printf("CGameEngine::[No Direct3D device: loading the heights and tables of '%s' without textures]",
+                         path);
     DrawLoadingProgress(this, "Loading map...", 0);
     g_Console.Printf("Loading binary world state data -> '%s'...", path);
     std::vector<uint8_t> bytes;
