@@ -7,6 +7,7 @@
 #include "city/WorldStart.h"
 #include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
+#include "render/HDRFrame.h"
 #include "render/ProjectiveTextures.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
@@ -48,6 +49,7 @@ void FillTerrainFrameInputs()
     in.waterHeight = g_SavedWorldState.WaterHeight;
     in.waterClipHeight = WaterSurfaceHeight;
     in.waterDepthScale = WaterDepthScale;
+    in.cameraUnderwater = g_bCameraUnderwater != 0;
     in.robotEffect = pRobotsEffect;
     in.characterEffect = pEntityEffect;
     in.projectedDepth = g_Engine.m_pProjectedZBuffer;

@@ -4,15 +4,20 @@
 // under-water test; the cube map's face views.
 #include "terrain/Water.h"
 
+#include "terrain/TerrainFrame.h"
 #include "terrain/TerrainTables.h"
 
 #include "engine/GameEngine.h"
 #include "engine/RenderGroup.h"
+#include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3DXEffect.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -245,4 +250,59 @@ TEST(WaterCubeMap, EachFaceLooksAlongItsAxis)
     D3DXVec3TransformCoord(&seen, &point, &top);
     EXPECT_GT(seen.y, 0.0f);
     EXPECT_FLOAT_EQ(GetWaterShaderHeight(), 1523.5f);
+}
+
+namespace
+{
+    std::string ShaderSource(const char* name)
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+}
+
+// The draw: the water technique for the eye's side of the surface, the
+// group's buffer as one triangle list, and nothing for fewer than three
+// vertices.
+TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
+{
+    for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+        m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+    ID3DXEffect* effect = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
+                                       &effect, nullptr),
+              S_OK)
+        << Log();
+    ID3DXEffect* savedEffect = pRobotsEffect;
+    pRobotsEffect = effect;
+    g_Engine.m_D3D.m_pDevice = m_Device.Device();
+    CGraphicsJournal& journal = *m_Device.Journal();
+
+    struct Case { int32_t vertices; bool underwater; int draws; const char* technique; };
+    const Case cases[] = {
+        { 0, false, 0, nullptr },
+        { 2, false, 0, nullptr },
+        { 6, false, 1, "EffectSetTechnique:RenderWaterHigh" },
+        { 9, true, 1, "EffectSetTechnique:RenderWaterHighUnderwater" },
+    };
+    for (const Case& c : cases)
+    {
+        journal.Clear();
+        g_Engine.m_RenderGroups[kGroupIndex].m_NumVertices = c.vertices;
+        g_TerrainFrameInputs.cameraUnderwater = c.underwater;
+        g_Engine.RenderWater(nullptr);
+        EXPECT_EQ(journal.Count("DrawPrimitive"), c.draws) << c.vertices;
+        if (c.technique == nullptr)
+            continue;
+        EXPECT_EQ(journal.Count(c.technique), 1) << c.vertices;
+        EXPECT_EQ(journal.Count("DrawPrimitive", { D3DPT_TRIANGLELIST, 0, c.vertices / 3 }), 1) << c.vertices;
+        EXPECT_LT(journal.Find("SetFVF", { kRenderGroupFVF }), journal.Find("DrawPrimitive"));
+        EXPECT_GT(journal.FindLast("SetFVF"), journal.Find("DrawPrimitive"));   // the previous format back
+    }
+    g_TerrainFrameInputs = TerrainFrameInputs();
+    g_Engine.m_D3D.m_pDevice = nullptr;
+    pRobotsEffect = savedEffect;
+    effect->Release();
 }
