@@ -13,6 +13,7 @@
 #include <cstring>
 
 IDirect3DTexture9* g_WaterTextures[kWaterTextureSlots];
+bool               g_bWaterDrawSkipped = false;
 float              WaterSurfaceHeight = 1050.0f;
 float              WaterDepthScale = 0.15f;
 float              g_CoastlineWaterSize = 14.0f;

@@ -44,6 +44,10 @@ struct WaterVertex               // 52 bytes
 extern IDirect3DTexture9*       g_WaterTextures[kWaterTextureSlots];
 extern std::vector<D3DXVECTOR3> WaterPhysicsTriangles;   // three points per triangle
 
+// Set for a measure or a picture of the frame without the water: the
+// water's draw then does nothing.
+extern bool  g_bWaterDrawSkipped;
+
 extern float WaterSurfaceHeight;     // the mean height of the water vertices; the water clip height
 extern float WaterDepthScale;        // "gWaterDepthScaleValue"
 extern float g_CoastlineWaterSize;   // "gCoastlineWaterSize"

@@ -79,7 +79,7 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     IDirect3DDevice9* device = m_D3D.m_pDevice;
     ID3DXEffect* effect = pRobotsEffect;
     // Fewer than three vertices make no triangle to draw.
-    if (group == nullptr || group->m_pVertexBuffers[0] == nullptr || group->m_NumVertices < 3 || device == nullptr ||
+    if (g_bWaterDrawSkipped || group == nullptr || group->m_pVertexBuffers[0] == nullptr || group->m_NumVertices < 3 || device == nullptr ||
         effect == nullptr)
         return;
     const bool underwater = g_TerrainFrameInputs.cameraUnderwater;

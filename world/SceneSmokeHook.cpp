@@ -5,6 +5,7 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "world/ControlModes.h"
+#include "terrain/Water.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
 #include <cmath>
@@ -24,14 +25,20 @@ namespace
     }
 
     const D3DXVECTOR3 kTerrainEye(0.0f, kGround + 400.0f, -9000.0f);
+    const D3DXVECTOR3 kCoastEye(0.0f, 1300.0f, -19500.0f);
 }
 
 // The terrain: from 400 m over the city's south side, level, towards the
 // hills and the sea along the south edge; the ground 12 degrees below the
 // horizon lies about 1.9 km away.
+// The water: from 250 m over the sea off the south coast, looking out to sea
+// 10 degrees down; the surface 25 degrees down lies about 540 m away, over
+// the sea floor.
 const SceneSmokeStep kSceneSmokeSteps[] = {
-    { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN,
+    { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
+    { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
+      Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
@@ -40,7 +47,7 @@ namespace
     enum SceneSmokeState { kSmokeUnread, kSmokeOff, kSmokeWithout, kSmokeWith, kSmokeDone };
 
     const double kSettleMs = 3000.0;     // the fade, the eye's adaptation and a few frames
-    const int    kSettleUpdates = 5;
+    const int    kSettleUpdates = 12;    // enough frames to time
     const int    kMeasureFrom = 2;       // the update of the state from which frames are timed
 
     struct SceneSmoke
@@ -192,6 +199,8 @@ void RunSceneSmokeHook()
 
 void EmptySceneSmokePass()
 {
-    if (s_Smoke.state == kSmokeWithout && s_Smoke.firstTime != 0.0)
+    const bool without = s_Smoke.state == kSmokeWithout && s_Smoke.firstTime != 0.0;
+    g_bWaterDrawSkipped = without && kSceneSmokeSteps[s_Smoke.step].skipWater;
+    if (without)
         g_HDRFramePasses[kSceneSmokeSteps[s_Smoke.step].pass] = nullptr;
 }

@@ -268,8 +268,9 @@ vertex VS_Water
 glsl
 {
 // The water's normal from a few travelling waves of different lengths and
-// headings, in world metres and seconds.
-vec3 WaterNormal(vec2 xz, float t)
+// headings, in world metres and seconds. The ripples calm with the distance,
+// where a pixel spans many of them and they would only shimmer.
+vec3 WaterNormal(vec2 xz, float t, float distance)
 {
     const vec4 kLength = vec4(61.0, 23.0, 9.0, 3.7);
     const vec4 kHeight = vec4(0.55, 0.22, 0.08, 0.03);
@@ -282,6 +283,7 @@ vec3 WaterNormal(vec2 xz, float t)
         float phase = dot(kHeading[i], xz) * k + t * kSpeed[i] * 6.2831853 / sqrt(kLength[i]);
         slope += kHeading[i] * (kHeight[i] * k * cos(phase));
     }
+    slope *= 1.0 / (1.0 + distance / 400.0);
     return normalize(vec3(-slope.x, 1.0, -slope.y));
 }
 
@@ -310,7 +312,7 @@ fragment PS_Water
     layout(location = 0) out vec4 o_Color;
     void main()
     {
-        vec3 n = WaterNormal(v_World.xz, gTime);
+        vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
         vec3 toEye = normalize(cameraPos - v_World);
         float facing = max(dot(n, toEye), 0.0);
         float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
@@ -328,7 +330,7 @@ fragment PS_WaterUnderwater
     layout(location = 0) out vec4 o_Color;
     void main()
     {
-        vec3 n = WaterNormal(v_World.xz, gTime);
+        vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
         vec3 toEye = normalize(cameraPos - v_World);
         float through = pow(max(dot(-n, toEye), 0.0), 4.0);
         vec3 colour = mix(WaterDeepColour(), WaterSkyColour() * 0.6, through);

@@ -169,4 +169,19 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     }
     EXPECT_GT(changed, square / 2);
     EXPECT_GT(unlikeSky, square / 2);
+
+    // The water: from over the sea, the surface shows where the sea floor
+    // showed without the water's draw. (It mirrors the sky, so it may well
+    // look like the sky.)
+    Marks sea;
+    ASSERT_TRUE(ReadMarks(result.output, "water", &sea)) << result.output;
+    const Picture dry = ReadPicture(Shot(root.Path(), "water", "without"));
+    const Picture wet = ReadPicture(Shot(root.Path(), "water", "with"));
+    ASSERT_EQ(dry.width, kWidth);
+    ASSERT_EQ(wet.width, kWidth);
+    ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY)) << sea.changedX << ", " << sea.changedY;
+    const int surface = ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY);
+    std::printf("sea at (%d, %d): %d of %d pixels changed by the water\n", sea.changedX, sea.changedY, surface,
+                square);
+    EXPECT_GT(surface, square / 2);
 }
