@@ -5,7 +5,6 @@
 #include "engine/CallJournal.h"
 
 void CGameEngine::LoadScreenSpaceShadows() { RecordCall("CGameEngine::LoadScreenSpaceShadows"); }
-void CGameEngine::RenderWater(IDirect3DTexture9*) { RecordCall("CGameEngine::RenderWater"); }
 
 void CGameEngine::RenderGPUParticleCollisionTexture(float, float, float, float, float)
 {

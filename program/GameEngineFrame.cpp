@@ -49,6 +49,7 @@
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
 #include "world/Robot.h"
+#include "world/SceneSmokeHook.h"
 #include "world/WorldPicking.h"
 
 #include <algorithm>
@@ -459,6 +460,7 @@ void CGameEngine::Render()
     device->BeginScene();
     g_bInScene = 1;
     InstallHDRFramePasses();
+    EmptySceneSmokePass();
     FillHDRFrameInputs(*this);
     UpdateHDRFrameParams();
     RenderScene();

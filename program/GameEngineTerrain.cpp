@@ -7,8 +7,10 @@
 #include "city/WorldStart.h"
 #include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
+#include "render/HDRFrame.h"
 #include "render/ProjectiveTextures.h"
 #include "terrain/Sky.h"
+#include "terrain/Water.h"
 #include "world/SavedWorldState.h"
 
 namespace
@@ -45,6 +47,9 @@ void FillTerrainFrameInputs()
     in.pitchDegrees = g_Engine.m_vViewAngles.x;
     in.cameraReferenceHeight = g_Engine.m_fViewGroundHeight;
     in.waterHeight = g_SavedWorldState.WaterHeight;
+    in.waterClipHeight = WaterSurfaceHeight;
+    in.waterDepthScale = WaterDepthScale;
+    in.cameraUnderwater = g_bCameraUnderwater != 0;
     in.robotEffect = pRobotsEffect;
     in.characterEffect = pEntityEffect;
     in.projectedDepth = g_Engine.m_pProjectedZBuffer;

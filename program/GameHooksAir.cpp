@@ -1,9 +1,9 @@
 // The program's answers to what the self-moving craft, the props and the
 // monsters ask of the world around them (entities/WatercraftServices.h).
 // The sky's HUD text colour, the projectile pool's decal ring, the camera's
-// cinematic toggle and the window's cursor answer where they exist; the
-// gameplay type of the running map and the terrain's water offset wait for
-// their owners and record their calls. A dedicated server makes no
+// cinematic toggle, the window's cursor and the water's coastline size
+// answer where they exist; the gameplay type of the running map waits for
+// its owner and records its call. A dedicated server makes no
 // particles.
 #include "entities/WatercraftServices.h"
 
@@ -11,13 +11,12 @@
 #include "engine/GameEngine.h"
 #include "render/Camera.h"
 #include "terrain/Sky.h"
+#include "terrain/Water.h"
 #include "world/ProjectileServices.h"
 #include "net/Server.h"
 
 namespace
 {
-    const float kDefaultWaterOffset = 14.0f;
-
     int32_t GetGameplayType()
     {
         RecordCall("GetGameplayType");
@@ -26,8 +25,7 @@ namespace
 
     float GetWaterOffset()
     {
-        RecordCall("GetWaterOffset");
-        return kDefaultWaterOffset;
+        return g_CoastlineWaterSize;
     }
 
     D3DXCOLOR GetWeatherPresetColour()

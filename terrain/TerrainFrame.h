@@ -37,6 +37,7 @@ struct TerrainFrameInputs
     float        waterHeight = 0.0f;
     float        waterClipHeight = 1050.0f;
     float        waterDepthScale = 0.15f;
+    bool         cameraUnderwater = false;              // the eye is under water (the HDR frame's test)
     D3DXMATRIX   reflect;                               // the water's reflection matrix
     ID3DXEffect* robotEffect = nullptr;                 // the shared object effect
     ID3DXEffect* characterEffect = nullptr;

@@ -64,6 +64,7 @@ namespace
         g_Console.Printf("%s", kLoadingLines[image]);
         if (!PngChunksFitInside(data, size))
             return false;
+        map->present[image] = true;
         if (image == MAP_IMAGE_HEIGHT16)
             return map->present[image] = DecodeHeight16Png(data, size, &map->heights16) &&
                    (device == nullptr ||
@@ -223,13 +224,12 @@ bool CGameEngine::LoadWorldStateBinary(const char* path)
 {
     if (path == nullptr)
         return false;
+    // Without a device (the dedicated server) the heights and tables load
+    // and no texture is made.
     IDirect3DDevice9* device = m_D3D.m_pDevice;
     if (device == nullptr)
-    {
-        g_Console.Printf("ERROR! Direct3D Device needed to load binary world state data textures!");
-        g_Console.Printf("FAILED to load map '%s'...", path);
-        return false;
-    }
+        g_Console.Printf("CGameEngine::[No Direct3D device: loading the heights and tables of '%s' without textures]",
+                         path);
     return LoadMapFile(this, device, path);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
+#include "platform/d3d9/D3DXMath.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,6 +43,51 @@ struct WaterVertex               // 52 bytes
 
 extern IDirect3DTexture9*       g_WaterTextures[kWaterTextureSlots];
 extern std::vector<D3DXVECTOR3> WaterPhysicsTriangles;   // three points per triangle
+
+// Set for a measure or a picture of the frame without the water: the
+// water's draw then does nothing.
+extern bool  g_bWaterDrawSkipped;
+
+extern float WaterSurfaceHeight;     // the mean height of the water vertices; the water clip height
+extern float WaterDepthScale;        // "gWaterDepthScaleValue"
+extern float g_CoastlineWaterSize;   // "gCoastlineWaterSize"
+
+// The world's water settings (the saved world state), read by the
+// generation.
+struct WaterWorldSettings
+{
+    int32_t waterHeight = 1050;      // a world height
+    bool    hasWaterPlane = false;   // ocean quads are generated
+    bool    arenaLevel = false;      // keeps the arena depth scale
+};
+
+// One "*water" group of a building's model: its triangles' corners in model
+// space, three a triangle, and the entity's placement.
+struct ModelWaterGroup
+{
+    int32_t                  slot;
+    int32_t                  group;
+    D3DXMATRIX               orientation;
+    D3DXVECTOR3              position;
+    std::vector<D3DXVECTOR3> corners;
+};
+
+// What the water reads above its layer, filled by the program: the world's
+// settings, and the water groups of every building entity's model in slot
+// order. An empty entry reads as no plane and no groups.
+struct WaterServices
+{
+    WaterWorldSettings (*m_pfnWorldSettings)();
+    void (*m_pfnGatherModelWaterGroups)(std::vector<ModelWaterGroup>* groups);
+};
+extern WaterServices g_WaterServices;
+
+// The water shader's plane height, 1523.5.
+float GetWaterShaderHeight();
+
+// The left-handed view of one face (0 to 5: +x, -x, +y, -y, +z, -z) of a cube
+// map centred on (x, y, z).
+D3DXMATRIX SetCubeMapFaceView(int face, float x, float y, float z);
 
 // Fills the water vertex buffer and the triangle list.
 void GenerateWaterVertexBuffer();

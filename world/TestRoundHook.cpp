@@ -9,6 +9,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/SceneSmokeHook.h"
 #include "world/WeaponDefinition.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -21,7 +22,7 @@
 
 namespace
 {
-    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookPlaying, kHookDone };
+    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookPlaying, kHookScene, kHookDone };
 
     const float kGround = 1523.5f;
     const int32_t kBikerType = 139;
@@ -167,6 +168,11 @@ namespace
         player->GiveWeapon(-1, kRoundWeapon, false);
         RequestEntityControl(player->m_ID);
         LogPlayer("start");
+        if (SceneSmokeRequested())
+        {
+            s_Round.state = kHookScene;   // the scene smoke holds the view; no play
+            return;
+        }
         EnterPhase(kPhaseWalk);
         s_Round.startTime = GetTimerTime();
         s_Round.state = kHookPlaying;
@@ -189,6 +195,8 @@ void RunTestRoundHook()
         ReadVariable();
     if (s_Round.state == kHookStarting)
         StartRound();
+    if (s_Round.state == kHookScene)
+        RunSceneSmokeHook();
     if (s_Round.state != kHookPlaying)
         return;
     const double played = (GetTimerTime() - s_Round.startTime) / (s_Round.seconds * 1000.0);

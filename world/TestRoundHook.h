@@ -10,7 +10,9 @@
 // mouse - logs the controlled soldier's place, crouch flag, animations,
 // clip and last shot at the start, at the end of each phase and at the end,
 // and then exits the program the way the console's `exit` does. Without
-// the variable it does nothing.
+// the variable it does nothing. With the scene smoke asked for as well
+// (world/SceneSmokeHook.h) the round starts and the scene smoke runs in
+// place of the play.
 //
 // The round's units stand in for the city's population, which the world
 // start places once it is built.

@@ -20,6 +20,14 @@
 //                                    projection); its picture's clear texels
 //                                    are cut away, the rest drawn bright
 //
+//   RenderWaterHigh                  the water's surface (the render group's
+//                                    52-byte vertices, already in the world):
+//                                    moving ripples, the sky mixed in by a
+//                                    Fresnel term over the deep water's tint,
+//                                    the sun's glint, fogged
+//   RenderWaterHighUnderwater        the surface seen from below: the deep
+//                                    tint with the light through the ripples
+//
 // The entity pass's techniques (every non-human entity model and the entity
 // render-to-texture) live in EntityPasses.fxh and are part of this effect.
 //
@@ -57,6 +65,11 @@ float    gFPSMuzzleFlashAlpha = 0.0;
 float    gScanlineIntensity = 0.0;
 float    gTexCoordAnimation = 0.0;
 float    gIsRenderingMainMenuPlanet = 0.0;
+float    gWaterDepthScaleValue = 0.15;
+float    gTileScale = 25.01220703125;
+float    gCoastlineWaterSize = 14.0;
+float    g_DaySkyFade = 1.0;
+float    gBoarderWaterShadowColor = 1.0;   // 0 while the sun is below the ground plane
 
 sampler2D s_ColorMap = sampler_state
 {
@@ -238,6 +251,116 @@ fragment PS_ShadowDepth
     {
         float depth = v_Depth.x / max(v_Depth.y, 1.0e-6);
         o_Color = vec4(depth, depth, depth, 1.0);
+    }
+}
+
+vertex VS_Water
+{
+    out vec3 v_World;
+    void main()
+    {
+        vec4 local = vec4(a_Position.xyz, 1.0);
+        gl_Position = worldViewProjectionMatrix * local;
+        v_World = (worldMatrix * local).xyz + gWorldPos;
+    }
+}
+
+glsl
+{
+// The water's normal from a few travelling waves of different lengths and
+// headings, in world metres and seconds. The ripples calm with the distance,
+// where a pixel spans many of them and they would only shimmer.
+vec3 WaterNormal(vec2 xz, float t, float distance)
+{
+    const vec4 kLength = vec4(61.0, 23.0, 9.0, 3.7);
+    const vec4 kHeight = vec4(0.55, 0.22, 0.08, 0.03);
+    const vec4 kSpeed = vec4(1.3, 0.9, 0.7, 0.45);
+    const vec2 kHeading[4] = vec2[4](vec2(0.8, 0.6), vec2(-0.5, 0.87), vec2(0.28, -0.96), vec2(-0.9, -0.44));
+    vec2 slope = vec2(0.0);
+    for (int i = 0; i < 4; ++i)
+    {
+        float k = 6.2831853 / kLength[i];
+        float phase = dot(kHeading[i], xz) * k + t * kSpeed[i] * 6.2831853 / sqrt(kLength[i]);
+        slope += kHeading[i] * (kHeight[i] * k * cos(phase));
+    }
+    slope *= 1.0 / (1.0 + distance / 400.0);
+    return normalize(vec3(-slope.x, 1.0, -slope.y));
+}
+
+// The sky colour the surface mirrors: the fog's colour before the terrain's
+// shade, which the sky fades into at the horizon.
+vec3 WaterSkyColour()
+{
+    return g_FogColor.rgb / 0.675;
+}
+
+vec3 WaterDeepColour()
+{
+    return vec3(0.02, 0.11, 0.15) * (0.25 + 0.75 * clamp(g_DaySkyFade, 0.0, 1.0));
+}
+
+vec3 FoggedWater(vec3 colour, vec3 world)
+{
+    float fog = clamp(length(world - cameraPos) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
+    return mix(colour, g_FogColor.rgb, fog);
+}
+}
+
+fragment PS_Water
+{
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
+        vec3 toEye = normalize(cameraPos - v_World);
+        float facing = max(dot(n, toEye), 0.0);
+        float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
+        vec3 l = normalize(light_dir);
+        float glint = pow(max(dot(reflect(-l, n), toEye), 0.0), 180.0) * 4.0;
+        vec3 colour = mix(WaterDeepColour(), WaterSkyColour(), fresnel) +
+                      vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
+        o_Color = EncodeRGBE8(FoggedWater(colour, v_World));
+    }
+}
+
+fragment PS_WaterUnderwater
+{
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
+        vec3 toEye = normalize(cameraPos - v_World);
+        float through = pow(max(dot(-n, toEye), 0.0), 4.0);
+        vec3 colour = mix(WaterDeepColour(), WaterSkyColour() * 0.6, through);
+        o_Color = EncodeRGBE8(colour);
+    }
+}
+
+technique RenderWaterHigh
+{
+    pass P0
+    {
+        VertexShader = VS_Water;
+        PixelShader  = PS_Water;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique RenderWaterHighUnderwater
+{
+    pass P0
+    {
+        VertexShader = VS_Water;
+        PixelShader  = PS_WaterUnderwater;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
     }
 }
 

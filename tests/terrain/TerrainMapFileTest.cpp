@@ -285,12 +285,35 @@ TEST_F(TerrainMapFileTest, ARefusedFileLeavesThePreviousTerrain)
     EXPECT_EQ(g_Terrain.m_pColorHeightMap, colour);
 }
 
-TEST_F(TerrainMapFileTest, WithoutADeviceNothingIsLoaded)
+// The dedicated server has no device: the heights and the tables load as
+// they would with one, and not one texture or other GPU resource is made.
+TEST_F(TerrainMapFileTest, WithoutADeviceTheHeightsAndTablesLoadAndNoTextureIsMade)
 {
+    std::vector<uint8_t> images[MAP_IMAGE_COUNT];
+    images[MAP_IMAGE_HEIGHT16] = HeightPng(3, 3);
+    images[MAP_IMAGE_COLOR_HEIGHT] = BgraPng(3, 3, [](int, int) { return 0xFF30A040u; });
+    images[MAP_IMAGE_NORMAL_LIGHTING] = BgraPng(3, 3, [](int x, int) { return 0xFF000000u | (x == 0 ? 217u : 218u) << 8; });
+    images[MAP_IMAGE_MASK] = BgraPng(3, 3, [](int x, int) { return (x == 2 ? 200u : 0u) << 24; });
+    WriteMap("Server.bin", MapBytes(images));
+    ASSERT_TRUE(Load("Server.bin"));
+    const Tables withDevice = CopyTables();
+    ReleaseTerrainTextures();
+    ResetTerrainTablesForLoad();
+
     g_Engine.m_D3D.m_pDevice = nullptr;
-    EXPECT_FALSE(Load("Any.bin"));
-    EXPECT_NE(Log().find("ERROR! Direct3D Device needed to load binary world state data textures!"),
-              std::string::npos);
+    const size_t callsBefore = m_Device.Journal()->Size();
+    ASSERT_TRUE(Load("Server.bin")) << Log();
+    EXPECT_TRUE(CopyTables() == withDevice);
+    EXPECT_EQ(Cell(g_WalkableTable, 0, 0), 1);   // green 217: steep
+    EXPECT_EQ(Cell(g_WalkableTable, 1, 0), 0);
+    EXPECT_EQ(Cell(g_RoadTable, 2, 1), 0);       // alpha 200: a road
+    EXPECT_EQ(g_Terrain.m_pHeightMap16, nullptr);
+    EXPECT_EQ(g_Terrain.m_pColorHeightMap, nullptr);
+    EXPECT_EQ(g_Terrain.m_pNormalLightingMap, nullptr);
+    EXPECT_EQ(g_Terrain.m_pMaskMap, nullptr);
+    EXPECT_EQ(m_Device.Journal()->Size(), callsBefore);
+    EXPECT_EQ(Log().find("WARNING: No Mask terrain texture found"), std::string::npos);
+    EXPECT_NE(Log().find("Road data and A* Walkability tables generated for world!"), std::string::npos);
 }
 
 TEST_F(TerrainMapFileTest, WithoutADeviceTheTablesLoadAndNoTextureIsMade)

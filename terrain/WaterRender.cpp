@@ -1,0 +1,103 @@
+// The water's draw in the world pass (CGameEngine::RenderWater, called by the
+// terrain frame): the water render group's triangles with the shared object
+// effect's water techniques.
+#include "terrain/Water.h"
+
+#include "terrain/Sky.h"
+#include "terrain/TerrainFrame.h"
+
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "engine/RenderGroup.h"
+#include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+
+namespace
+{
+    double s_WaterSeconds = 0.0;   // held while the game is paused
+
+    RenderGroup* WaterGroup()
+    {
+        const int32_t index = g_Engine.m_NamedRenderGroups[kGroupWater];
+        return index >= 0 && index < kMaxRenderGroups ? &g_Engine.m_RenderGroups[index] : nullptr;
+    }
+
+    // light.dir points towards the light in the shared effect: towards the
+    // sun (which lies opposite m_SunPosition), from straight above indoors.
+    // A sun at or below the ground plane lights from a fixed slant above and
+    // casts no glint.
+    D3DXVECTOR4 WaterLightDirection(float* shadowColour)
+    {
+        *shadowColour = 1.0f;
+        if (g_Sky.m_IsIndoorLevel)
+            return D3DXVECTOR4(0.0f, 1.0f, 0.0f, 0.0f);
+        D3DXVECTOR3 towards = -g_Sky.m_SunPosition;
+        if (D3DXVec3LengthSq(&towards) > 0.0f)
+            D3DXVec3Normalize(&towards, &towards);
+        if (towards.y <= 0.01f)
+        {
+            *shadowColour = 0.0f;
+            const float slant = 0.57735027f;
+            return D3DXVECTOR4(slant, slant, slant, 0.0f);
+        }
+        return D3DXVECTOR4(towards.x, towards.y, towards.z, 0.0f);
+    }
+
+    void SetWaterParameters(ID3DXEffect* effect, IDirect3DTexture9* dataMap)
+    {
+        D3DXMATRIX identity, viewProjection = g_matView * g_matProjection;
+        D3DXMatrixIdentity(&identity);
+        effect->SetFloat("gWaterHeight", GetWaterShaderHeight());
+        effect->SetFloat("gWaterDepthScaleValue", WaterDepthScale);
+        effect->SetFloat("gTileScale", 25.01220703125f);
+        effect->SetMatrix("worldMatrix", &identity);
+        effect->SetMatrix("worldInverseTransposeMatrix", &identity);
+        effect->SetMatrix("worldViewProjectionMatrix", &viewProjection);
+        effect->SetMatrix("viewMatrix", &g_matView);
+        const D3DXVECTOR4 origin(0.0f, 0.0f, 0.0f, 0.0f);
+        effect->SetVector("gWorldPos", &origin);
+        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
+        effect->SetVector("cameraPos", &camera);
+        effect->SetFloat("g_DaySkyFade", g_Sky.m_World.daySkyFade);
+        effect->SetFloat("gCoastlineWaterSize", g_CoastlineWaterSize);
+        if (!g_Engine.m_Paused)
+            s_WaterSeconds = GetTimerTime() / 1000.0;
+        effect->SetFloat("gTime", static_cast<float>(s_WaterSeconds));
+        float shadowColour = 1.0f;
+        const D3DXVECTOR4 light = WaterLightDirection(&shadowColour);
+        effect->SetVector("light.dir", &light);
+        effect->SetFloat("gBoarderWaterShadowColor", shadowColour);
+        if (dataMap != nullptr)
+            effect->SetTexture("dataMapTexture", dataMap);
+    }
+}
+
+void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
+{
+    RenderGroup* group = WaterGroup();
+    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    ID3DXEffect* effect = pRobotsEffect;
+    // Fewer than three vertices make no triangle to draw.
+    if (g_bWaterDrawSkipped || group == nullptr || group->m_pVertexBuffers[0] == nullptr || group->m_NumVertices < 3 || device == nullptr ||
+        effect == nullptr)
+        return;
+    const bool underwater = g_TerrainFrameInputs.cameraUnderwater;
+    if (FAILED(effect->SetTechnique(underwater ? "RenderWaterHighUnderwater" : "RenderWaterHigh")))
+        return;
+    SetWaterParameters(effect, dataMap);
+    uint32_t previousFVF = 0;
+    device->GetFVF(&previousFVF);
+    device->SetFVF(kRenderGroupFVF);
+    device->SetStreamSource(0, group->m_pVertexBuffers[0], 0, kRenderGroupVertexStride);
+    uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        effect->BeginPass(pass);
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<uint32_t>(group->m_NumVertices / 3));
+        effect->EndPass();
+    }
+    effect->End();
+    device->SetFVF(previousFVF);
+}

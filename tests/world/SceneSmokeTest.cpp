@@ -1,0 +1,187 @@
+// The scene smoke: the whole program on the demo data tree that the tools in
+// tools/ make, in an 800 x 600 window of a virtual X server of the test's
+// own. The round hook starts an offline round and the scene hook pictures
+// each part of the scene from its own camera, once with the part's pass of
+// the frame emptied and once with it; each part's step here says what the
+// pictures must show.
+#include "platform/d3d9/ImageFile.h"
+#include "tests/support/GameTree.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
+#include "world/SceneSmokeHook.h"
+#include "world/TestRoundHook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+    const int kWidth = 800;
+    const int kHeight = 600;
+    const int kMark = 3;          // the compared square reaches this many pixels around each mark
+    const int kChanged = 30;      // a pixel changed when its channels moved by this much together
+
+    struct Picture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> bgra;
+
+        uint32_t At(int x, int y) const
+        {
+            const uint8_t* t = &bgra[(static_cast<size_t>(y) * width + x) * 4];
+            return t[0] | t[1] << 8 | t[2] << 16;
+        }
+    };
+
+    Picture ReadPicture(const fs::path& path)
+    {
+        const std::string bytes = ReadWhole(path);
+        d3dx::DecodeOptions options;
+        options.mipLevels = 1;
+        d3dx::DecodedImage image;
+        Picture picture;
+        if (bytes.empty() || d3dx::DecodeImage(bytes.data(), bytes.size(), options, &image) != d3dx::ImageResult::Ok ||
+            image.levels.empty())
+            return picture;
+        picture.width = image.levels[0].width;
+        picture.height = image.levels[0].height;
+        picture.bgra = std::move(image.levels[0].texels);
+        return picture;
+    }
+
+    int Difference(uint32_t a, uint32_t b)
+    {
+        int sum = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        return sum;
+    }
+
+    bool SquareInside(const Picture& picture, int x, int y)
+    {
+        return x - kMark >= 0 && y - kMark >= 0 && x + kMark < picture.width && y + kMark < picture.height;
+    }
+
+    // Pixels of the square around (x, y) in `a` that differ from (bx, by)'s
+    // square in `b`.
+    int ChangedBetween(const Picture& a, int x, int y, const Picture& b, int bx, int by)
+    {
+        int changed = 0;
+        for (int dy = -kMark; dy <= kMark; ++dy)
+            for (int dx = -kMark; dx <= kMark; ++dx)
+                changed += Difference(a.At(x + dx, y + dy), b.At(bx + dx, by + dy)) >= kChanged ? 1 : 0;
+        return changed;
+    }
+
+    struct Marks
+    {
+        int changedX = 0, changedY = 0, skyX = 0, skyY = 0;
+    };
+
+    bool ReadMarks(const std::string& logs, const char* step, Marks* marks)
+    {
+        const std::string key = std::string("Scene smoke: ") + step + ": changed at pixel (";
+        const size_t at = logs.find(key);
+        return at != std::string::npos &&
+               sscanf(logs.c_str() + at + key.size(), "%d, %d), sky at pixel (%d, %d)", &marks->changedX,
+                      &marks->changedY, &marks->skyX, &marks->skyY) == 4;
+    }
+
+    fs::path Shot(const std::string& game, const char* step, const char* variant)
+    {
+        return fs::path(game) / "data" / "screenshots" / (std::string("SceneSmoke_") + step + "_" + variant + ".bmp");
+    }
+
+    void Rewrite(const fs::path& path, const char* pattern, const char* replacement)
+    {
+        const std::string text = std::regex_replace(ReadWhole(path), std::regex(pattern), replacement);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The demo tree's script and settings with the window at 800 x 600.
+    void SetWindowSize(const std::string& game)
+    {
+        const fs::path config = fs::path(game) / "Config.cfg", settings = fs::path(game) / "Settings.xml";
+        Rewrite(config, "gv_screenwidth [0-9]+", "gv_screenwidth 800");
+        Rewrite(config, "gv_screenheight [0-9]+", "gv_screenheight 600");
+        Rewrite(settings, "ResolutionWidth=\"[0-9]+\"", "ResolutionWidth=\"800\"");
+        Rewrite(settings, "ResolutionHeight=\"[0-9]+\"", "ResolutionHeight=\"600\"");
+    }
+}
+
+TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
+{
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    TempRoot root;
+    std::string error;
+    ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
+    SetWindowSize(root.Path());
+    const std::vector<std::string> environment = {
+        "SDL_VIDEODRIVER=x11",
+        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+        std::string(kTestRoundVariable) + "=0 600",
+        std::string(kTestSceneVariable) + "=500",
+    };
+    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 900);
+    if (DisplayRefusedTheWindow(result))
+        GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
+    if (result.output.find("XIO:  fatal IO error") != std::string::npos)
+        GTEST_SKIP() << "the virtual display went away under the game:\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    ASSERT_NE(result.output.find("Scene smoke: done; exiting"), std::string::npos) << result.output;
+
+    // The terrain: the ground below the horizon, where the sky dome showed
+    // through without it, now shows hills and not the sky.
+    Marks marks;
+    ASSERT_TRUE(ReadMarks(result.output, "terrain", &marks)) << result.output;
+    const Picture without = ReadPicture(Shot(root.Path(), "terrain", "without"));
+    const Picture with = ReadPicture(Shot(root.Path(), "terrain", "with"));
+    ASSERT_EQ(with.width, kWidth) << result.output;
+    ASSERT_EQ(with.height, kHeight);
+    ASSERT_EQ(without.width, kWidth);
+    ASSERT_EQ(without.height, kHeight);
+    ASSERT_TRUE(SquareInside(with, marks.changedX, marks.changedY)) << marks.changedX << ", " << marks.changedY;
+    ASSERT_TRUE(SquareInside(with, marks.skyX, marks.skyY)) << marks.skyX << ", " << marks.skyY;
+    EXPECT_GT(marks.changedY, marks.skyY);   // the ground is drawn below the sky
+    const int square = (2 * kMark + 1) * (2 * kMark + 1);
+    const int changed = ChangedBetween(with, marks.changedX, marks.changedY, without, marks.changedX, marks.changedY);
+    const int unlikeSky = ChangedBetween(with, marks.changedX, marks.changedY, with, marks.skyX, marks.skyY);
+    std::printf("terrain at (%d, %d): %d of %d pixels changed by the terrain pass, %d unlike the sky\n",
+                marks.changedX, marks.changedY, changed, square, unlikeSky);
+    for (const char* variant : { "Scene smoke: terrain without: ", "Scene smoke: terrain with: " })
+    {
+        const size_t timing = result.output.find(variant);
+        if (timing != std::string::npos)
+            std::printf("%s\n", result.output.substr(timing, result.output.find('\n', timing) - timing).c_str());
+    }
+    EXPECT_GT(changed, square / 2);
+    EXPECT_GT(unlikeSky, square / 2);
+
+    // The water: from over the sea, the surface shows where the sea floor
+    // showed without the water's draw. (It mirrors the sky, so it may well
+    // look like the sky.)
+    Marks sea;
+    ASSERT_TRUE(ReadMarks(result.output, "water", &sea)) << result.output;
+    const Picture dry = ReadPicture(Shot(root.Path(), "water", "without"));
+    const Picture wet = ReadPicture(Shot(root.Path(), "water", "with"));
+    ASSERT_EQ(dry.width, kWidth);
+    ASSERT_EQ(wet.width, kWidth);
+    ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY)) << sea.changedX << ", " << sea.changedY;
+    const int surface = ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY);
+    std::printf("sea at (%d, %d): %d of %d pixels changed by the water\n", sea.changedX, sea.changedY, surface,
+                square);
+    EXPECT_GT(surface, square / 2);
+}

@@ -1,0 +1,206 @@
+#include "world/SceneSmokeHook.h"
+
+#include "engine/Console.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "world/ControlModes.h"
+#include "terrain/Water.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    const float kGround = 1523.5f;
+
+    // A world point `distance` metres from `eye` at the given pitch (up
+    // positive) and yaw (0 along +z, 90 along +x), in degrees.
+    D3DXVECTOR3 Along(const D3DXVECTOR3& eye, float pitch, float yaw, float distance)
+    {
+        const float p = pitch * 0.017453292f, y = yaw * 0.017453292f;
+        return eye + D3DXVECTOR3(sinf(y) * cosf(p), sinf(p), cosf(y) * cosf(p)) * distance;
+    }
+
+    const D3DXVECTOR3 kTerrainEye(0.0f, kGround + 400.0f, -9000.0f);
+    const D3DXVECTOR3 kCoastEye(0.0f, 1300.0f, -19500.0f);
+}
+
+// The terrain: from 400 m over the city's south side, level, towards the
+// hills and the sea along the south edge; the ground 12 degrees below the
+// horizon lies about 1.9 km away.
+// The water: from 250 m over the sea off the south coast, looking out to sea
+// 10 degrees down; the surface 25 degrees down lies about 540 m away, over
+// the sea floor.
+const SceneSmokeStep kSceneSmokeSteps[] = {
+    { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
+      Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
+    { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
+      Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
+};
+const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
+
+namespace
+{
+    enum SceneSmokeState { kSmokeUnread, kSmokeOff, kSmokeWithout, kSmokeWith, kSmokeDone };
+
+    const double kSettleMs = 3000.0;     // the fade, the eye's adaptation and a few frames
+    const int    kSettleUpdates = 12;    // enough frames to time
+    const int    kMeasureFrom = 2;       // the update of the state from which frames are timed
+
+    struct SceneSmoke
+    {
+        SceneSmokeState      state = kSmokeUnread;
+        double               seconds = 0.0;
+        double               firstTime = 0.0;
+        double               stateTime = 0.0;
+        int                  updates = 0;      // world updates in the current state
+        double               measureStart = 0.0;   // the timer at the update that starts the measure
+        int                  step = 0;
+    };
+
+    SceneSmoke s_Smoke;
+
+    void ReadVariable()
+    {
+        const char* text = getenv(kTestSceneVariable);
+        s_Smoke.state = kSmokeOff;
+        if (!text)
+            return;
+        double seconds = 0.0;
+        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 600.0)
+        {
+            g_Console.Printf("CGameWorld::[Scene smoke: '%s' is not a number of seconds; no scene smoke]", text);
+            return;
+        }
+        s_Smoke.seconds = seconds;
+        s_Smoke.state = kSmokeWithout;
+    }
+
+    void Enter(SceneSmokeState state)
+    {
+        s_Smoke.state = state;
+        s_Smoke.stateTime = GetTimerTime();
+        s_Smoke.updates = 0;
+    }
+
+    void Finish(const char* line)
+    {
+        g_Console.Printf("CGameWorld::[Scene smoke: %s]", line);
+        Enter(kSmokeDone);
+        g_Engine.SetEngineState(ENGINE_STATE_EXITING);
+    }
+
+    // The step's camera, held against the controlled unit's own.
+    void HoldView(const SceneSmokeStep& step)
+    {
+        g_pControlledEntity = nullptr;
+        g_Engine.m_vViewPosition = -step.eye;
+        g_Engine.m_vViewAngles = step.angles;
+    }
+
+    bool ScreenPoint(const D3DXVECTOR3& point, int* x, int* y)
+    {
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        if (!device)
+            return false;
+        D3DVIEWPORT9 viewport = {};
+        device->GetViewport(&viewport);
+        const D3DXMATRIX identity = IdentityMatrix();
+        D3DXVECTOR3 screen;
+        D3DXVec3Project(&screen, &point, &viewport, &g_matProjection, &g_matView, &identity);
+        *x = static_cast<int>(screen.x);
+        *y = static_cast<int>(screen.y);
+        return true;
+    }
+
+    // The mean frame time since the measure began: the frames after the
+    // first two of the state, which may still carry the change.
+    void LogFrameTime(const SceneSmokeStep& step, const char* variant)
+    {
+        const int frames = s_Smoke.updates - kMeasureFrom;
+        if (frames <= 0)
+            return;
+        g_Console.Printf("CGameWorld::[Scene smoke: %s %s: %d frames, %.2f ms a frame]", step.name, variant, frames,
+                         (GetTimerTime() - s_Smoke.measureStart) / frames);
+    }
+
+    bool SavePicture(const SceneSmokeStep& step, const char* variant)
+    {
+        LogFrameTime(step, variant);
+        char name[128];
+        snprintf(name, sizeof(name), "data\\screenshots\\SceneSmoke_%s_%s", step.name, variant);
+        return SUCCEEDED(g_Engine.m_D3D.SaveScreenshot(name));
+    }
+
+    void AnnounceMarks(const SceneSmokeStep& step)
+    {
+        int cx = 0, cy = 0, sx = 0, sy = 0;
+        if (!ScreenPoint(step.changed, &cx, &cy) || !ScreenPoint(step.sky, &sx, &sy))
+            return;
+        g_Console.Printf("CGameWorld::[Scene smoke: %s: changed at pixel (%d, %d), sky at pixel (%d, %d)]", step.name,
+                         cx, cy, sx, sy);
+    }
+
+    // The picture of the current state is written once the view has
+    // settled; false when it could not be written.
+    bool TakePicture()
+    {
+        const SceneSmokeStep& step = kSceneSmokeSteps[s_Smoke.step];
+        if (!SavePicture(step, s_Smoke.state == kSmokeWithout ? "without" : "with"))
+            return false;
+        if (s_Smoke.state == kSmokeWithout)
+        {
+            Enter(kSmokeWith);
+            return true;
+        }
+        AnnounceMarks(step);
+        if (++s_Smoke.step == kSceneSmokeStepCount)
+        {
+            Finish("done; exiting");
+            return true;
+        }
+        Enter(kSmokeWithout);
+        return true;
+    }
+}
+
+bool SceneSmokeRequested()
+{
+    if (s_Smoke.state == kSmokeUnread)
+        ReadVariable();
+    return s_Smoke.state != kSmokeOff;
+}
+
+void RunSceneSmokeHook()
+{
+    if (!SceneSmokeRequested() || s_Smoke.state == kSmokeDone)
+        return;
+    const double now = GetTimerTime();
+    if (s_Smoke.firstTime == 0.0)
+    {
+        s_Smoke.firstTime = now;
+        Enter(kSmokeWithout);
+    }
+    if (now - s_Smoke.firstTime > s_Smoke.seconds * 1000.0)
+        return Finish("out of time; exiting");
+    const SceneSmokeStep& step = kSceneSmokeSteps[s_Smoke.step];
+    HoldView(step);
+    if (s_Smoke.updates == kMeasureFrom)
+        s_Smoke.measureStart = now;
+    ++s_Smoke.updates;
+    const bool settled = g_FadeAlpha <= 0.0f && now - s_Smoke.stateTime >= kSettleMs &&
+                         s_Smoke.updates >= kSettleUpdates;
+    if (settled && !TakePicture())
+        Finish("a picture could not be written; exiting");
+}
+
+void EmptySceneSmokePass()
+{
+    const bool without = s_Smoke.state == kSmokeWithout && s_Smoke.firstTime != 0.0;
+    g_bWaterDrawSkipped = without && kSceneSmokeSteps[s_Smoke.step].skipWater;
+    if (without)
+        g_HDRFramePasses[kSceneSmokeSteps[s_Smoke.step].pass] = nullptr;
+}

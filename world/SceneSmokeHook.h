@@ -1,0 +1,53 @@
+// world/SceneSmokeHook.h
+//
+// The scene smoke: a test hook for the whole program that pictures the
+// scene's parts one step at a time. When SKARNHOLD_TEST_SCENE holds a number
+// of seconds (1 to 600) and the round hook (SKARNHOLD_TEST_ROUND) has started
+// its round, the round's play is left out and this hook holds the view
+// instead. For each step of the table it sets the step's camera, empties the
+// step's slot of the HDR frame (the pass that the step is about; the render
+// fills the slots every frame and then asks EmptySceneSmokePass) and, for the
+// water's step, skips the water's draw, waits for
+// the picture to settle and writes "data\screenshots\SceneSmoke_<step>_without"
+// (a BMP); then it leaves the pass in, waits again and writes
+// "..._with". It logs where the step's marks fall on the screen
+// ("Scene smoke: <step>: changed at pixel (x, y), sky at pixel (x, y)"), the
+// mean frame time of each picture's frames ("Scene smoke: <step> without: N
+// frames, T ms a frame", the measure of what the pass costs) and,
+// after the last step, "Scene smoke: done; exiting", and exits the program
+// the way the console's `exit` does. When the seconds run out first it says
+// so and exits.
+//
+// Each part of the scene adds its step to kSceneSmokeSteps; the test that
+// runs the program (tests/world/SceneSmokeTest.cpp) reads the pictures.
+//
+// Threads: main thread only, from the world update.
+#pragma once
+
+#include "platform/d3d9/D3DXMath.h"
+#include "render/HDRFrameHooks.h"
+
+const char kTestSceneVariable[] = "SKARNHOLD_TEST_SCENE";
+
+struct SceneSmokeStep
+{
+    const char*   name;
+    D3DXVECTOR3   eye;              // world position of the camera
+    D3DXVECTOR3   angles;           // pitch, yaw, roll in degrees (0, 0, 0 looks along +z)
+    HDRFramePass  pass;             // emptied for the first picture
+    bool          skipWater;        // the first picture is drawn without the water, too
+    D3DXVECTOR3   changed;          // a world point whose pixel the pass must change
+    D3DXVECTOR3   sky;              // a world point on the sky, for comparison
+};
+
+extern const SceneSmokeStep kSceneSmokeSteps[];
+extern const int            kSceneSmokeStepCount;
+
+// Whether the variable asks for the scene smoke (read once).
+bool SceneSmokeRequested();
+// Runs the scene smoke once a frame from the round hook, after its round has
+// started.
+void RunSceneSmokeHook();
+// Empties the current step's slot of the HDR frame while its first picture
+// is due; the render calls it after it has filled the slots for the frame.
+void EmptySceneSmokePass();
