@@ -2,8 +2,8 @@
 // monsters ask of the world around them (entities/WatercraftServices.h).
 // The sky's HUD text colour, the projectile pool's decal ring, the camera's
 // cinematic toggle and the window's cursor answer where they exist; the
-// gameplay type of the running map and the terrain's water offset wait for
-// their owners and record their calls. A dedicated server makes no
+// gameplay type of the running map is its game mode; the terrain's water
+// offset waits for its owner and records its call. A dedicated server makes no
 // particles.
 #include "entities/WatercraftServices.h"
 
@@ -11,6 +11,7 @@
 #include "engine/GameEngine.h"
 #include "render/Camera.h"
 #include "terrain/Sky.h"
+#include "world/GameRules.h"
 #include "world/ProjectileServices.h"
 #include "net/Server.h"
 
@@ -18,10 +19,10 @@ namespace
 {
     const float kDefaultWaterOffset = 14.0f;
 
+    // The running map's gameplay type is the game mode it was started in.
     int32_t GetGameplayType()
     {
-        RecordCall("GetGameplayType");
-        return 0;
+        return g_CurrentGameplayMode;
     }
 
     float GetWaterOffset()
