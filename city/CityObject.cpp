@@ -100,7 +100,9 @@ void UpdateCityMover(CCityObject* city, CityMover* mover, const D3DXVECTOR3& cam
 void UpdateCityFrame(CCityObject* city, const D3DXVECTOR3& viewPosition)
 {
     g_CityViewPosition = viewPosition;
-    g_Engine.AddSkyDomeToRenderGroups(viewPosition.x, viewPosition.y, viewPosition.z, kSkyDomeScale);
+    // The dome stands at the origin: the sun's place, its ramp entry and the
+    // lighting hang on the clock, never on where the camera is.
+    g_Engine.AddSkyDomeToRenderGroups(0.0f, 0.0f, 0.0f, kSkyDomeScale);
     if (MoversRun())
     {
         const D3DXVECTOR3 camera = -viewPosition;

@@ -6,6 +6,7 @@
 #include "entities/PoliceDispatch.h"
 #include "physics/Havok.h"
 #include "ui/ScreenMessages.h"
+#include "world/VehicleSeats.h"
 
 namespace
 {
@@ -73,15 +74,16 @@ namespace
             CHavok::RemoveRagdoll(ragdoll);
     }
 
-    int32_t FindSeatOccupant(int32_t /*vehicleSlot*/)
+    int32_t FindSeatOccupant(int32_t vehicleSlot)
     {
-        RecordCall("FindSeatByVehicle");
-        return -1;
+        const int32_t row = FindSeatByVehicle(vehicleSlot);
+        return row < 0 ? -1 : g_SeatTable[row].m_Occupant;
     }
 
+    // Frames a second from the last frame's step (1 at 30 frames a second).
     float GetFrameRate()
     {
-        return 60.0f;
+        return g_FrameStep > 0.0 ? static_cast<float>(30.0 / g_FrameStep) : 30.0f;
     }
 
     void ClearDeathView()

@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "world/Campaign.h"
 #include "world/GameRules.h"
+#include "world/GameplayEvents.h"
 #include "world/GameplayEventTriggers.h"
 #include "world/VehicleSeats.h"
 
@@ -267,7 +268,7 @@ namespace
         for (const GameplayInteraction& i : e->m_Interactions)
         {
             char text[160];
-            snprintf(text, sizeof(text), "%d: %s", number++, i.m_Text);
+            snprintf(text, sizeof(text), "%d: %s", number++, GetGameplayEventTypeName(i.m_Type, i.m_Target));
             int tw = 0, th = 0;
             Extent(HUD_FONT_MAIN, text, &tw, &th);
             DrawShadowedText(HUD_FONT_MAIN, 30.0f, y, 220, text);

@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "entities/EntityPath.h"
 
-#include "engine/CallJournal.h"
+#include "city/RoadQueries.h"
 #include "engine/EngineTimer.h"
 #include "engine/GeometryHelpers.h"
 #include "entities/BaseEntity.h"
@@ -13,11 +13,13 @@
 
 namespace
 {
-    // The city has no road-node lookup yet: a point stays where it is.
+    // The road plan's nearest centre-line sample (the point itself away
+    // from every road).
     D3DXVECTOR3 FindRoadNodeBelow(const D3DXVECTOR3& point)
     {
-        RecordCall("FindRoadNodeBelow");
-        return point;
+        D3DXVECTOR3 node;
+        FindNearestRoadSample(&node, point.x, point.y, point.z);
+        return node;
     }
 }
 

@@ -25,6 +25,8 @@
 
 #include <cstdint>
 
+class CBaseEntity;
+
 extern uint8_t g_ZoomFlag;
 extern float   g_VehicleCameraPitch;   // radians
 
@@ -44,3 +46,8 @@ extern PlayerViewState g_PlayerView;
 
 // Back to the start of a run: no aim, no crouch, no zoom, no scope.
 void ResetPlayerView();
+
+// The cinematic view of the entity (the soldier's and the vehicles'): the
+// fly-by camera's eye and angles become the engine's view, and the frustum
+// and view matrices follow.
+void PlaceFlyByView(CBaseEntity& entity);

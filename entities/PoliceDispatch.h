@@ -11,10 +11,8 @@
 // once, from 500 to 550 units away. In Gang War the police do not exist:
 // the scanner does nothing at all.
 //
-// SpawnTrafficAroundPoint sends police cars (with two officers each) to
-// vehicle nodes around a point: the Bank Heist's police around the bank and
-// the car of an officer down. A city without vehicle nodes gets none
-// (logged).
+// The cars are sent by the traffic manager's SpawnTrafficAroundPoint
+// (city/Traffic.h), as are the Bank Heist's police around the bank.
 //
 // Threads: main thread only.
 #pragma once
@@ -43,21 +41,8 @@ enum PoliceType : int32_t
     POLICE_TYPE_VAN       = 181,
 };
 
-const int     kPoliceNodeTries     = 1000;    // random vehicle nodes per car
-const float   kPoliceJitter        = 10.0f;   // in x and z
 const uint8_t kPoliceTeam          = 1;
-const int     kPoliceVanChance     = 4;       // 1 in 4, for the first two cars
-const int     kPoliceVanCandidates = 2;
-const float   kOfficerSideOffset   = 8.0f;    // the officers stand either side of their car
 const int32_t kPoliceChatterIncident = 0;
 
 // The scanner: kind 0..7, the point and the offender's slot (-1 none).
 void DispatchPolice(int32_t kind, float x, float y, float z, int32_t offender);
-
-// Sends `count` police cars to vehicle nodes whose ground distance from the
-// point lies within [minDistance, maxDistance], each at least `clearance`
-// from every police car, with two officers each; with `vans` the first two
-// may be vans, and with `hostile` the officers lock onto the controlled
-// entity at once. Nothing in Gang War.
-void SpawnTrafficAroundPoint(float x, float y, float z, float clearance, float minDistance, float maxDistance,
-                             int32_t count, bool vans, bool hostile);

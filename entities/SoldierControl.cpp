@@ -522,11 +522,16 @@ void CSoldierEntity::LookAndZoom(ControlFrame& f, double now)
     g_fOrbitCameraDistance = std::clamp(distance, kMinCameraDistance, kMaxCameraDistance);
 }
 
-// Behind the soldier at the camera distance, or beside it while aiming;
-// never below the ground's camera height, in front of the first obstacle
+// The cinematic view's fly-by; else behind the soldier at the camera
+// distance, or beside it while aiming; never below the ground's camera height, in front of the first obstacle
 // and clear of the water surface.
 void CSoldierEntity::PlaceCamera(ControlFrame& f)
 {
+    if (g_bCinematicCamera)
+    {
+        PlaceFlyByView(*this);
+        return;
+    }
     const float s = 0.225f;
     const D3DXVECTOR3 eye = m_vPosition + D3DXVECTOR3(0.0f, m_Size * 0.55f * s * 3.5f, 0.0f);
     const D3DXVECTOR3 look(cosf(g_OrbitCameraYaw) * cosf(g_OrbitCameraPitch), -sinf(g_OrbitCameraPitch),

@@ -141,7 +141,14 @@ void CSoldierEntity::UseItem(int32_t sendToServer, int32_t /*reserved*/, CServer
         DryFire(now);
         return;
     }
-    if (row.m_UsesAmmo)
+    // A shot that cannot leave the weapon (no model, no muzzle joint) takes
+    // no round; the punch needs no weapon model.
+    if (row.m_FireKind != WEAPON_FIRE_NONE)
+    {
+        if (!TakeRoundForShot(this))
+            return;
+    }
+    else if (row.m_UsesAmmo)
         --slot.m_Clip;
     m_LastShotTime = now;
 

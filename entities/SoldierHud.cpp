@@ -91,7 +91,7 @@ bool ReloadPromptShown(CBaseEntity* e, bool scoreboardShown)
 {
     const InventorySlot& slot = e->m_Inventory[CurrentSlot(e)];
     const WeaponDefinition* row = RowOf(slot.m_Weapon);
-    return Alive(e) && !e->m_bReloading && slot.m_Clip <= 0 && row && row->m_ClipSize > 0 &&
+    return Alive(e) && !e->m_bReloading && slot.m_Clip <= 0 && row && row->m_UsesAmmo &&
            slot.m_Weapon != kEmptyHandRow && e->m_Seat == -1 && !scoreboardShown;
 }
 

@@ -5,6 +5,7 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityCommonUpdate.h"
 #include "entities/EntityWorldServices.h"
+#include "entities/PlayerView.h"
 #include "entities/VehicleControls.h"
 #include "entities/VehicleServices.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -83,7 +84,7 @@ bool PlaceDrivingCameraVariant(CBaseEntity& vehicle, const D3DXVECTOR3& eyeModel
 {
     if (g_bCinematicCamera)
     {
-        g_VehicleServices.m_pfnUpdateFlyByCamera(vehicle.m_vPosition);
+        PlaceFlyByView(vehicle);
         return true;
     }
     if (!g_bFirstPersonCamera)

@@ -46,7 +46,6 @@ struct VehicleServices
     double (*m_pfnLastShopPurchaseTime)();                // ms
     bool (*m_pfnIsShopMenuOpen)();
     double (*m_pfnLastBlindingTime)();                    // ms; the white flash of the HUD
-    void (*m_pfnUpdateFlyByCamera)(const D3DXVECTOR3& target);
 };
 
 extern VehicleServices       g_VehicleServices;

@@ -2,6 +2,7 @@
 
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
+#include "city/Traffic.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "entities/BaseEntity.h"
@@ -300,7 +301,7 @@ namespace
         }
         const D3DXVECTOR3& p = g_SpecialBuildings.bankPosition;
         SpawnTrafficAroundPoint(p.x, p.y, p.z, kBankPoliceClearance, kBankPoliceMinDistance, kBankPoliceMaxDistance,
-                                kBankPolice, true, false);
+                                kBankPolice, 1, 0);
     }
 
     void PopulateForMode(int32_t mode)

@@ -132,6 +132,7 @@ namespace
         }
     }
     void RenderRobotsPass() { RenderRobots(&g_Engine); }
+    void RenderMainMenuScenePass() { RenderMainMenuScene(&g_Engine); }
 
     void InstallHDRFramePasses()
     {
@@ -141,7 +142,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
         g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = RenderWorldOverlay;
         g_HDRFramePasses[HDR_PASS_CROSSHAIR] = RenderWorldCrosshair;
-        g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderRobotsPass;
+        g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderMainMenuScenePass;
         g_HDRFramePasses[HDR_PASS_ROBOTS] = RenderRobotsPass;
         g_HDRFramePasses[HDR_PASS_CHARACTERS] = RenderCharacterPassForFrame;
         g_HDRFramePasses[HDR_PASS_EARLY_Z] = RenderEarlyDepthPass;

@@ -13,7 +13,7 @@ namespace
         SkyWorldInputs& in = g_Sky.m_World;
         in.hour = g_GameWorld.m_Hour;
         in.minute = g_GameWorld.m_Minute;
-        in.fractionalMinute = g_GameWorld.m_Minute + g_GameWorld.m_MinuteAccumulator;
+        in.fractionalMinute = g_GameWorld.m_MinuteAccumulator;   // the minute with its fraction already
         in.daySkyFade = g_DaylightFactor;
         in.rainAmount = g_WeatherIntensities.m_Rain;
         in.snowAmount = g_WeatherIntensities.m_Snow;

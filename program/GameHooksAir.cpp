@@ -2,25 +2,25 @@
 // monsters ask of the world around them (entities/WatercraftServices.h).
 // The sky's HUD text colour, the projectile pool's decal ring, the camera's
 // cinematic toggle, the window's cursor and the water's coastline size
-// answer where they exist; the gameplay type of the running map waits for
-// its owner and records its call. A dedicated server makes no
+// answer where they exist; the gameplay type of the running map is its game
+// mode. A dedicated server makes no
 // particles.
 #include "entities/WatercraftServices.h"
 
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "render/Camera.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
+#include "world/GameRules.h"
 #include "world/ProjectileServices.h"
 #include "net/Server.h"
 
 namespace
 {
+    // The running map's gameplay type is the game mode it was started in.
     int32_t GetGameplayType()
     {
-        RecordCall("GetGameplayType");
-        return 0;
+        return g_CurrentGameplayMode;
     }
 
     float GetWaterOffset()

@@ -14,9 +14,11 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
+#include "entities/ServerModelCache.h"
 #include "net/Client.h"
 #include "physics/Havok.h"
 #include "physics/NavDebugDraw.h"
+#include "world/WorldPicking.h"
 
 #include <cmath>
 
@@ -53,11 +55,6 @@ namespace
     // Stand-ins for the owners not built yet.
     void NoDrawing() {}
     void NoLights(CBaseEntity*, int32_t* first, int32_t* second) { *first = *second = -1; }
-    void NoCursor(D3DXVECTOR3* point, int32_t* entity)
-    {
-        *point = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-        *entity = -1;
-    }
     bool NoDrag(int32_t* slot)
     {
         *slot = -1;
@@ -73,11 +70,38 @@ namespace
     void NoProjectileSegment(D3DXVECTOR3* from, D3DXVECTOR3* to) { *from = *to = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
     bool NoDecal(int32_t, OverlayDecal*) { return false; }
     bool NoTireTrack(int32_t, D3DXVECTOR3*, D3DXVECTOR3*) { return false; }
-    bool NoServerJoint(int32_t, int32_t, D3DXVECTOR3*) { return false; }
-    void NoRayHit(const D3DXVECTOR3&, const D3DXVECTOR3&, int32_t, D3DXVECTOR3* hit, D3DXVECTOR3* normal)
+}
+
+namespace
+{
+    // The mouse pass's pick of this frame.
+    void GetCursor(D3DXVECTOR3* point, int32_t* entity)
     {
-        *hit = D3DXVECTOR3(0.0f, -9999.0f, 0.0f);
-        *normal = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        *point = g_CursorPick.m_vPoint;
+        *entity = g_CursorPick.m_Entity;
+    }
+
+    bool GetServerJointPosition(int32_t type, int32_t joint, D3DXVECTOR3* position)
+    {
+        if (type < 0 || type >= kMaxEntityTypes || joint < 0)
+            return false;
+        const ServerModelData& row = g_ServerModelData[type];
+        if (joint >= row.m_JointCount || joint >= kMaxServerModelJoints)
+            return false;
+        *position = row.m_JointPositions[joint];
+        return true;
+    }
+
+    // The look ray meets entities, buildings and special buildings; the
+    // ground's vertical probe is no answer along a look.
+    void RayCastLook(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int32_t ignore, D3DXVECTOR3* hit,
+                     D3DXVECTOR3* normal)
+    {
+        RayCastFlags flags = {};
+        flags.m_bEntities = true;
+        flags.m_bBuildings = true;
+        flags.m_bSpecial = true;
+        *hit = RayCastWorld(from, to, ignore, flags, nullptr, normal);
     }
 }
 
@@ -89,7 +113,7 @@ constexpr WorldOverlayServices kGameWorldOverlayServices = {
     &DrawProceduralCityDebug,    // the procedural city's drawing
     &NoDrawing,                  // the camera drawing: not built yet
     &NoLights,                   // the light query: not built yet
-    &NoCursor,                   // the cursor pick: not built yet
+    &GetCursor,
     &NoDrag,                     // the strategy view's drag: not built yet
     &NoViewElements,             // the "View Elements" window: not built yet
     &NoHemisphereSamples,        // the ambient-occlusion samples: not built yet
@@ -100,9 +124,9 @@ constexpr WorldOverlayServices kGameWorldOverlayServices = {
     &NoDecal,                    // the decal pool's records: not published yet
     &NoTireTrack,                // the tire-track pool's records: not published yet
     &GetRagdollBoneMatrices,
-    &NoServerJoint,              // the server model data: not built yet
+    &GetServerJointPosition,
     &CyclicWorldClock,
-    &NoRayHit,                   // the world ray cast: not built yet
+    &RayCastLook,
 };
 constinit WorldOverlayServices g_WorldOverlayServices = kGameWorldOverlayServices;
 

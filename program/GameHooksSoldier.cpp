@@ -14,9 +14,12 @@
 #include "terrain/Water.h"
 #include "world/ProjectileHits.h"
 #include "world/ProjectilePool.h"
+#include "world/WorldPicking.h"
 
 namespace
 {
+    const float kGroundProbeLength = 1000.0f;   // how far below the soldier the ground is looked for
+
     // The client's use, reload and drop messages wait for the network layer.
     void SendUseItem(int32_t, const D3DXVECTOR3&, const D3DXVECTOR3&)
     {
@@ -64,12 +67,21 @@ namespace
         return IsPointUnderWater(point.x, point.y, point.z, &height);
     }
 
-    // Waits for the world's ray cast: the ground is where the soldier stands.
-    bool SampleGround(const D3DXVECTOR3&, int32_t* material, float* distance)
+    // A downward world ray: the hit value of the ground, park or building
+    // below is the material.
+    bool SampleGround(const D3DXVECTOR3& from, int32_t* material, float* distance)
     {
-        RecordCall("RayCastWorld");
-        *material = 0;
-        *distance = 0.0f;
+        RayCastFlags flags = {};
+        flags.m_bGround = true;
+        flags.m_bBuildings = true;
+        flags.m_bParks = true;
+        int32_t value = kRayHitGround;
+        const D3DXVECTOR3 below(from.x, from.y - kGroundProbeLength, from.z);
+        const D3DXVECTOR3 hit = RayCastWorld(from, below, -1, flags, &value, nullptr);
+        if (hit.y == kPickNoPoint)
+            return false;
+        *material = value;
+        *distance = from.y - hit.y;
         return true;
     }
 
@@ -83,10 +95,18 @@ namespace
         return g_Sky.m_World.snowAmount;
     }
 
-    // Waits for the world's ray cast: nothing stands between eye and camera.
-    bool RayCastCamera(const D3DXVECTOR3&, const D3DXVECTOR3&, D3DXVECTOR3*)
+    // The buildings and special buildings between the eye and the camera
+    // (the ground is a vertical probe, not an obstacle on this segment).
+    bool RayCastCamera(const D3DXVECTOR3& from, const D3DXVECTOR3& to, D3DXVECTOR3* hit)
     {
-        return false;
+        RayCastFlags flags = {};
+        flags.m_bBuildings = true;
+        flags.m_bSpecial = true;
+        const D3DXVECTOR3 point = RayCastWorld(from, to, -1, flags, nullptr, nullptr);
+        if (point.y == kPickNoPoint)
+            return false;
+        *hit = point;
+        return true;
     }
 }
 

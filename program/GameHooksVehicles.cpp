@@ -1,18 +1,23 @@
 // The program's answers to what the ground vehicles ask of the world around
 // them (entities/VehicleServices.h). The sound engine, the GUI's font, the
 // sprite primitive, the chat line, the road queries and the street nodes
-// answer where they exist; the projectile pool's spawn, the
-// objectives panel, the help pop-ups, the respawn screen, picking, the shop
-// and the fly-by camera wait for their owners and record their calls.
+// answer where they exist; the objectives panel, the respawn screen and the mouse pass's pick
+// answer for the controlled entity; the help pop-ups and the shop wait for
+// their owners and record their calls.
 #include "entities/VehicleServices.h"
 
 #include "city/RoadQueries.h"
 #include "city/StreetNodes.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
+#include "entities/EntityDamage.h"
+#include "entities/EntityHud.h"
+#include "entities/EntityTable.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
+#include "world/ControlModes.h"
 #include "world/ProjectilePool.h"
+#include "world/WorldPicking.h"
 
 namespace
 {
@@ -30,6 +35,9 @@ namespace
     {
         return IsVehicleNodeFast(node);
     }
+
+    const float kObjectivesPanelX = 3.0f;
+    const float kObjectivesPanelY = 10.0f;
 
     void FindNearestRoad(float x, float y, float z)
     {
@@ -60,14 +68,24 @@ namespace
         g_Engine.DrawSprite(&scale, nullptr, nullptr, nullptr, 0.0f, &position, colour);
     }
 
-    void RenderObjectivesHUD(uint8_t)  { RecordCall("RenderObjectivesHUD"); }
-    void UpdateHelpPopups()            { RecordCall("UpdateHelpPopups"); }
-    void RenderRespawnScreen(uint8_t)  { RecordCall("RenderRespawnScreen"); }
+    // The HUD drawn is the controlled entity's; the vehicle passes show 1
+    // for its boxed panel.
+    void RenderObjectivesPanel(uint8_t show)
+    {
+        RenderObjectivesHUD(g_pControlledEntity, show != 0, kObjectivesPanelX, kObjectivesPanelY);
+    }
 
+    void UpdateHelpPopups() { RecordCall("UpdateHelpPopups"); }
+
+    void RenderRespawnCountdown(uint8_t show)
+    {
+        RenderRespawnScreen(g_pControlledEntity, show != 0);
+    }
+
+    // The mouse pass's pick of this frame.
     int32_t PickEntityUnderCursor()
     {
-        RecordCall("PickEntityUnderCursor");
-        return -1;
+        return g_CursorPick.m_Entity;
     }
 
     double LastShopPurchaseTime()
@@ -87,17 +105,12 @@ namespace
         return -1.0e9;   // nothing stamps a blinding yet: the white flash stays off
     }
 
-    void UpdateFlyByCamera(const D3DXVECTOR3&)
-    {
-        RecordCall("UpdateFlyByCamera");
-    }
 }
 
 constexpr VehicleServices kGameVehicleServices = {
     &PlayCue,          &Play3DCue,          &FireProjectile,         &IsStreetNodeFast,
     &FindNearestRoad,  &IsTextEntryActive,  &HUDFont,               &ScreenSize,
-    &DrawSprite,       &RenderObjectivesHUD, &UpdateHelpPopups,     &RenderRespawnScreen,
+    &DrawSprite,       &RenderObjectivesPanel, &UpdateHelpPopups,   &RenderRespawnCountdown,
     &PickEntityUnderCursor, &LastShopPurchaseTime, &IsShopMenuOpen, &LastBlindingTime,
-    &UpdateFlyByCamera,
 };
 constinit VehicleServices g_VehicleServices = kGameVehicleServices;

@@ -265,6 +265,14 @@ RobotShadowCamera ComputeRobotShadowCamera(int32_t firstPart, bool mainMenuScene
     return camera;
 }
 
+void RenderMainMenuScene(CGameEngine* engine)
+{
+    const float grey = 100.0f / 255.0f;
+    g_Sky.m_Lighting.ambient = D3DXCOLOR(grey, grey, grey, 1.0f);
+    g_GameWorld.SetClock(kMainMenuSkyHour, kMainMenuSkyMinute);
+    RenderRobots(engine);
+}
+
 void RenderRobots(CGameEngine* engine)
 {
     CGameEngine& owner = engine ? *engine : g_Engine;

@@ -52,5 +52,11 @@ float RobotLuminosityScale(float daylight);
 D3DXVECTOR2 RobotDetailNormal(int32_t partModel);
 
 void RenderRobots(CGameEngine* engine);
+
+// The world pass while the main menu shows: the ambient colour grey
+// (100/255, 100/255, 100/255, 1), the sky clock at 7:45, then the robots.
+const int32_t kMainMenuSkyHour = 7;
+const int32_t kMainMenuSkyMinute = 45;
+void RenderMainMenuScene(CGameEngine* engine);
 // Draws one part slot of a robot; false when nothing was drawn.
 bool RenderRobot(int32_t slot, CRobot& robot, bool reflection, bool shadowPass);

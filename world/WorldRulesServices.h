@@ -7,7 +7,8 @@
 // repopulation of the city for the next round, the building ray of the exit
 // test, the unit under the cursor and the sun.
 //
-// The program's answers are kGameWorldRulesServices. Some of them stand in
+// The program's answers are kGameWorldRulesServices (program/
+// GameHooksWorldRules.cpp). Some of them stand in
 // for owners not built yet and say so in their comment: they record their
 // call in the call journal and give the neutral answer. A test that wants
 // other answers assigns a table of its own to g_WorldRulesServices and puts

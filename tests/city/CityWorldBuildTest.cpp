@@ -37,10 +37,11 @@ TEST_F(CityWorldBuildTest, DemoPlanPrintsTheCitySummaryAndTheBufferLines)
     const int lots = SummaryNumber(lines, std::regex("^(\\d+) city lots created \\(\\d+ potential lots ignored"));
     const int subLots = SummaryNumber(lines, std::regex("^Generated (\\d+) procedural sub-lots from original \\d+ lots\\.$"));
     const int buildings = SummaryNumber(lines, std::regex("^Generated (\\d+) procedural buildings!$"));
-    ASSERT_GT(lots, 1) << Joined(lines);
+    // The demo plan's city, the same on every machine and in every build.
+    ASSERT_EQ(lots, 37) << Joined(lines);
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
-    EXPECT_GT(subLots, lots - 1);
-    EXPECT_GT(buildings, 0);
+    EXPECT_EQ(subLots, 2262);
+    EXPECT_EQ(buildings, 4081);
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
     EXPECT_TRUE(HasLineStartingWith(lines, "Placed Dezu Vudo Bank @ procedural building index "));
     EXPECT_TRUE(HasLineStartingWith(lines, "Placed Gang 0 HQ @ procedural building index "));

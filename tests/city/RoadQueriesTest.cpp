@@ -2,6 +2,8 @@
 
 #include "tests/city/RoadPlanFixture.h"
 
+#include "entities/EntityPath.h"
+
 #include "platform/system/Random.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,15 @@ TEST_F(RoadQueriesTest, NearestRoadSampleSearchesOnlyBoxesHoldingThePoint)
         else
             EXPECT_EQ(out, D3DXVECTOR3(c.x, 77.0f, c.z)) << c.why;
     }
+}
+
+// Entity road paths snap their points to the nearest centre-line sample.
+TEST_F(RoadQueriesTest, RoadPathsSnapToTheNearestSample)
+{
+    UseUnitMapping();
+    ASSERT_TRUE(LoadPaths({kStraight}));
+    const D3DXVECTOR3 beside(530.0f, 77.0f, 40.0f);
+    EXPECT_EQ(g_pFindRoadNodeBelow(beside), g_RoadPaths[0].segments[0].samples[7]);
 }
 
 TEST_F(RoadQueriesTest, SegmentReadsClampTheIndexAndPickTheSide)

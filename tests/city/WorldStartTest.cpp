@@ -447,8 +447,8 @@ TEST_F(WorldStartTest, TheDemoPlanStartsWithItsLotsAndBuildings)
     ASSERT_EQ(sscanf(summary[0].c_str(), "CGameEngine::[City generated: %d lots, %d procedural buildings]", &lots,
                      &buildings),
               2);
-    EXPECT_GT(lots, 1);
-    EXPECT_GT(buildings, 0);
+    EXPECT_EQ(lots, 37);
+    EXPECT_EQ(buildings, 4081);
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
     const std::vector<std::string> placed = LinesHolding("CGameEngine::[Entities placed: ");

@@ -14,6 +14,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
+#include "world/VehicleSeats.h"
 #include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,24 @@ TEST_F(EntityDamageTest, KillCreditsThePlayerAndTellsTheVictimWhoKilledIt)
     EXPECT_EQ(g_PlayerKillerSlot, enemy->m_ID);
     ASSERT_FALSE(m_Combat.Record().m_HUDMessages.empty());
     EXPECT_EQ(m_Combat.Record().m_HUDMessages.back(), "Killed by CPU controlled FixtureSoldier");
+}
+
+// The game's own seat look-up: the driver of the tank that fired is credited.
+TEST_F(EntityDamageTest, KillByTheTankThePlayerDrivesCreditsHim)
+{
+    g_EntityCombatServices.m_pfnFindSeatOccupant = kGameEntityCombatServices.m_pfnFindSeatOccupant;
+    CBaseEntity* player = Soldier(0.0f, 0);
+    CBaseEntity* tank = m_Harness.Spawn(kFixtureCarType, D3DXVECTOR3(10.0f, kFixtureGroundHeight, 0.0f), 0);
+    CBaseEntity* victim = Soldier(40.0f, 1);
+    ASSERT_TRUE(player != nullptr && tank != nullptr && victim != nullptr);
+    ASSERT_EQ(tank->GetPhysicsType(), kPhysicsTreaded);
+    g_pControlledEntity = player;
+    ASSERT_TRUE(EnterVehicle(player->m_ID, tank->m_ID));
+    victim->ApplyDamage(500, tank->m_ID, D3DXVECTOR3(1, 0, 0), HIT_CHEST_3, 0, 0.0f, 0.0f);
+    EXPECT_EQ(victim->m_State, kStateDead);
+    ASSERT_EQ(m_Combat.Record().m_Awards.size(), 1u);
+    EXPECT_EQ(m_Combat.Record().m_Awards[0], 25);
+    ResetVehicleSeats();
 }
 
 TEST_F(EntityDamageTest, KillerMessageNamesAnEmptySlotAndNoKiller)

@@ -9,8 +9,11 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
 #include "entities/EntityTable.h"
+#include "entities/VehicleServices.h"
+#include "world/ControlModes.h"
 #include "world/Campaign.h"
 #include "world/GameRules.h"
+#include "world/GameplayEventTriggers.h"
 #include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,7 @@ protected:
             m_SavedRows[row] = g_WeaponTable[row];
         strcpy(g_WeaponTable[3].m_Name, "Rifle");
         g_WeaponTable[3].m_ClipSize = 30;
+        g_WeaponTable[3].m_UsesAmmo = true;
         strcpy(g_WeaponTable[4].m_Name, "Torch");
         strcpy(g_WeaponTable[10].m_Name, "Hands");
         m_SavedVerbosity = gv_gui_verbosity;
@@ -199,6 +203,39 @@ TEST_F(EntityHud, ObjectiveLinesFollowTheGameMode)
 
 // Markers sit on the circle of radius 120 s around (128 s, 128 s); points
 // within the nearest distance of the camera (x-z plane only) get none.
+// Each line of the interaction list names its event, not the text the
+// interaction carries.
+TEST_F(EntityHud, InteractionListNamesTheEvents)
+{
+    GameplayInteraction talk{};
+    talk.m_Type = GAMEPLAY_EVENT_TALK;
+    talk.m_Target = -1;
+    std::strcpy(talk.m_Text, "Hello there");
+    m_Soldier.m_Interactions.push_back(talk);
+    RenderObjectivesHUD(&m_Soldier, false, 3.0f, 10.0f);
+    m_Soldier.m_Interactions.clear();
+    EXPECT_TRUE(Drew("1: Talk"));
+    EXPECT_FALSE(Drew("1: Hello there"));
+}
+
+// The vehicles' HUD draws the controlled entity's objectives panel and
+// respawn screen.
+TEST_F(EntityHud, VehicleHudDrawsTheControlledEntitysPanelAndRespawnScreen)
+{
+    GameplayInteraction talk{};
+    talk.m_Type = GAMEPLAY_EVENT_TALK;
+    talk.m_Target = -1;
+    m_Soldier.m_Interactions.push_back(talk);
+    g_pControlledEntity = &m_Soldier;
+    kGameVehicleServices.m_pfnRenderObjectivesHUD(0);
+    EXPECT_TRUE(Drew("1: Talk"));
+    m_Soldier.m_State = kStateDead;
+    kGameVehicleServices.m_pfnRenderRespawnScreen(0);
+    EXPECT_EQ(s_DeathScreens.size(), 1u);
+    g_pControlledEntity = nullptr;
+    m_Soldier.m_Interactions.clear();
+}
+
 TEST_F(EntityHud, RadarMarkersOnTheirCircle)
 {
     const D3DXVECTOR3 camera(0, 500, 0), player(0, 0, 0);
@@ -271,6 +308,17 @@ TEST_F(EntityHud, ReloadPromptAndHitFlash)
     m_Soldier.m_Inventory[0].m_Clip = 0;
     EXPECT_TRUE(ReloadPromptShown(&m_Soldier, false));
     EXPECT_FALSE(ReloadPromptShown(&m_Soldier, true));    // the scoreboard covers it
+
+    // The row's reloadable flag decides, not its clip size.
+    WeaponDefinition& row = g_WeaponTable[m_Soldier.m_Inventory[0].m_Weapon];
+    const WeaponDefinition saved = row;
+    row.m_UsesAmmo = false;
+    EXPECT_FALSE(ReloadPromptShown(&m_Soldier, false));
+    row.m_UsesAmmo = true;
+    row.m_ClipSize = 0;
+    EXPECT_TRUE(ReloadPromptShown(&m_Soldier, false));
+    row = saved;
+
     m_Soldier.m_Seat = 0;
     EXPECT_FALSE(ReloadPromptShown(&m_Soldier, false));
 

@@ -2,6 +2,8 @@
 // response radius, who turns on the offender and who does not, the car an
 // officer down brings, and the modes and cities in which no police come.
 #include "city/StreetNodes.h"
+#include "city/Traffic.h"
+#include "city/TrafficServices.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
 #include "entities/EntityTable.h"
@@ -47,12 +49,20 @@ protected:
         ASSERT_NE(m_pPlayer, nullptr);
         EnterFPSMode(m_pPlayer->m_ID);
         g_CurrentGameplayMode = kGameModeVigilante;
+        // The police cars' models are not loaded here; their size does not
+        // matter to where the traffic manager sends them.
+        m_SavedTraffic = g_TrafficServices;
+        g_TrafficServices.m_pfnGetModelSize = [](int32_t, float* size) {
+            *size = 10.0f;
+            return true;
+        };
     }
 
     void TearDown() override
     {
         g_EntityCombatServices = m_SavedCombat;
         g_VehicleNodes = m_SavedNodes;
+        g_TrafficServices = m_SavedTraffic;
         EntityHarnessTest::TearDown();
     }
 
@@ -69,6 +79,7 @@ protected:
 
     EntityCombatServices     m_SavedCombat = {};
     std::vector<VehicleNode> m_SavedNodes;
+    TrafficServices          m_SavedTraffic{};
     CBaseEntity*             m_pPlayer = nullptr;
 };
 
@@ -166,7 +177,7 @@ TEST_F(PoliceDispatchTest, GangWarHasNoPolice)
     EXPECT_EQ(CountConsoleLines("POLICE SCANNER"), 0);
     EXPECT_NE(officer->m_Team, kPoliceTeam);
     EXPECT_EQ(PoliceCars(), 0u);
-    SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 0.0f, 5000.0f, 3, true, false);
+    SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 0.0f, 5000.0f, 3, 1, 0);
     EXPECT_EQ(PoliceCars(), 0u);
 }
 
@@ -194,16 +205,15 @@ TEST_F(PoliceDispatchTest, AnOfficerDownBringsOneHostileCar)
     EXPECT_EQ(officers, 2);
 }
 
-// A city without vehicle nodes, or without one in the ring, gets no cars,
-// and says so.
+// A city without vehicle nodes, or without one in the ring, gets no cars;
+// one without nodes says so.
 TEST_F(PoliceDispatchTest, NoCarsWithoutVehicleNodesInReach)
 {
-    SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 20000.0f, 30000.0f, 2, false, false);
+    EXPECT_EQ(SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 20000.0f, 30000.0f, 2, 0, 0), 0);
     EXPECT_EQ(PoliceCars(), 0u);
-    EXPECT_EQ(CountConsoleLines("for a police car"), 2);
 
     g_VehicleNodes.clear();
-    SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 0.0f, 5000.0f, 2, false, false);
+    SpawnTrafficAroundPoint(kIncident.x, kIncident.y, kIncident.z, 10.0f, 0.0f, 5000.0f, 2, 0, 0);
     EXPECT_EQ(PoliceCars(), 0u);
     EXPECT_TRUE(ConsoleHas("no vehicle nodes"));
 }

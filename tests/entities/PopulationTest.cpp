@@ -4,6 +4,8 @@
 // resets that place no population.
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
+#include "city/Traffic.h"
+#include "city/TrafficServices.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "entities/BaseEntity.h"
@@ -95,7 +97,7 @@ protected:
     {
         EntityHarnessTest::SetUp();
         m_pHarness->MakeRulesDescriptionList();
-        for (int32_t type = POPULATION_CRIMINAL; type <= POLICE_TYPE_OFFICER_B; ++type)
+        for (int32_t type = POPULATION_CRIMINAL; type <= TRAFFIC_TYPE_SWAT_LEADER; ++type)
             m_pHarness->SetPhysicsType(type, kPhysicsHuman);
         m_SavedSpawns[0] = g_TeamSpawnSquares[0];
         m_SavedSpawns[1] = g_TeamSpawnSquares[1];
@@ -106,11 +108,19 @@ protected:
         m_SavedSphereTest = gv_sphere_reflection_test;
         g_PopulationServices = kRecordingServices;
         g_Steps.clear();
+        // The police cars' models are not loaded here; their size does not
+        // matter to where the traffic manager sends them.
+        m_SavedTraffic = g_TrafficServices;
+        g_TrafficServices.m_pfnGetModelSize = [](int32_t, float* size) {
+            *size = 10.0f;
+            return true;
+        };
     }
 
     void TearDown() override
     {
         g_PopulationServices = kGamePopulationServices;
+        g_TrafficServices = m_SavedTraffic;
         g_TeamSpawnSquares[0] = m_SavedSpawns[0];
         g_TeamSpawnSquares[1] = m_SavedSpawns[1];
         g_SpawnZones = m_SavedZones;
@@ -137,6 +147,7 @@ protected:
     SpecialBuildings             m_SavedCity;
     std::vector<HumanNode>       m_SavedHumanNodes;
     std::vector<VehicleNode>     m_SavedVehicleNodes;
+    TrafficServices              m_SavedTraffic{};
     float                        m_SavedSphereTest = 0.0f;
 };
 
@@ -173,7 +184,9 @@ TEST_F(PopulationTest, EachModePlacesItsOwnCountsAndTypes)
         EXPECT_EQ(CountTypes(POPULATION_GANG0_BASE, POPULATION_GANG2_BASE + 2), c.gangMembers);
         EXPECT_EQ(EntitiesOfType(POLICE_TYPE_CAR).size() + EntitiesOfType(POLICE_TYPE_VAN).size(),
                   static_cast<size_t>(c.policeCars));
-        EXPECT_EQ(CountTypes(POLICE_TYPE_OFFICER_A, POLICE_TYPE_OFFICER_B), c.officers);
+        // Two officers a car, three SWAT officers a van.
+        EXPECT_EQ(CountTypes(POLICE_TYPE_OFFICER_A, TRAFFIC_TYPE_SWAT_LEADER),
+                  c.officers + static_cast<int>(EntitiesOfType(POLICE_TYPE_VAN).size()));
         EXPECT_EQ(CountTypes(POPULATION_GETAWAY_VEHICLE, POPULATION_GETAWAY_VEHICLE), c.getaway);
         EXPECT_EQ(CountTypes(POPULATION_BANK, POPULATION_BANK), 1);
         EXPECT_EQ(CountTypes(POPULATION_BANK_ROW_ITEM, POPULATION_BANK_ROW_ITEM), 4);
@@ -246,8 +259,8 @@ TEST_F(PopulationTest, BankHeistPlacesTheRobbersAndTheGetawayVehicle)
 }
 
 // The police around the bank stand on vehicle nodes 50 to 350 from it
-// (give or take their jitter), apart from one another, with two armed
-// officers each who are not hostile yet.
+// (give or take their jitter), each clear of the police cars before it, with
+// armed crews who are not hostile yet.
 TEST_F(PopulationTest, BankHeistPoliceStandAroundTheBank)
 {
     Populate(kGameModeBankHeist);
@@ -256,13 +269,17 @@ TEST_F(PopulationTest, BankHeistPoliceStandAroundTheBank)
     for (CBaseEntity* van : EntitiesOfType(POLICE_TYPE_VAN))
         cars.push_back(van);
     ASSERT_EQ(cars.size(), 7u);
+    // In the order they came: each keeps the clearance from every police car
+    // (not van) already there.
+    std::sort(cars.begin(), cars.end(), [](const CBaseEntity* a, const CBaseEntity* b) { return a->m_ID < b->m_ID; });
     for (size_t i = 0; i < cars.size(); ++i)
     {
         const float d = GroundDistance(cars[i]->m_vPosition, bank);
         EXPECT_GE(d, kBankPoliceMinDistance - 15.0f);
         EXPECT_LE(d, kBankPoliceMaxDistance + 15.0f);
         for (size_t j = 0; j < i; ++j)
-            EXPECT_GT(GroundDistance(cars[i]->m_vPosition, cars[j]->m_vPosition), kBankPoliceClearance);
+            if (cars[j]->m_Type == POLICE_TYPE_CAR)
+                EXPECT_GE(GroundDistance(cars[i]->m_vPosition, cars[j]->m_vPosition), kBankPoliceClearance);
     }
     for (int32_t type : { POLICE_TYPE_OFFICER_A, POLICE_TYPE_OFFICER_B })
         for (const CBaseEntity* officer : EntitiesOfType(type))

@@ -149,6 +149,26 @@ TEST_F(SoldierTest, UnderWaterTheWeaponOnlyClicksAndKeepsItsRounds)
     EXPECT_TRUE(Record().shots.empty());
 }
 
+// Without the weapon's model (so without its muzzle joint) the trigger takes
+// no round and fires nothing.
+TEST_F(SoldierTest, AShotThatCannotLeaveTheWeaponTakesNoRound)
+{
+    CSoldierEntity* soldier = MakeSoldier(kAt, WEAPON_M4_RIFLE, 30, 0);
+    ASSERT_NE(soldier, nullptr);
+    Control(soldier);
+    const int32_t clip = soldier->m_Inventory[0].m_Clip;
+    ASSERT_GT(clip, 0);
+    Fire(soldier);
+    EXPECT_EQ(soldier->m_Inventory[0].m_Clip, clip);
+    EXPECT_TRUE(Record().shots.empty());
+    EXPECT_EQ(soldier->m_LastShotTime, 0.0);
+
+    GiveWeaponModel(WEAPON_M4_RIFLE);
+    Fire(soldier);
+    EXPECT_EQ(soldier->m_Inventory[0].m_Clip, clip - 1);
+    EXPECT_EQ(Record().shots.size(), 1u);
+}
+
 TEST_F(SoldierTest, ComputerSoldiersHearNoDryFire)
 {
     CSoldierEntity* soldier = MakeSoldier(kAt, WEAPON_USP_PISTOL, 0, 0);

@@ -13,6 +13,7 @@
 #include "entities/VehicleCamera.h"
 #include "entities/VehicleDefinition.h"
 #include "entities/VehicleServices.h"
+#include "render/Camera.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
 #include "world/ControlModes.h"
@@ -55,7 +56,6 @@ namespace
             s_Cues.clear();
             g_VehicleServices.m_pfnPlay3DCue = [](const char* name, const D3DXVECTOR3&) { s_Cues.push_back(name); };
             g_VehicleServices.m_pfnIsTextEntryActive = [] { return false; };
-            g_VehicleServices.m_pfnUpdateFlyByCamera = [](const D3DXVECTOR3&) {};
             memcpy(m_SavedBindings, g_KeyBindings, sizeof(m_SavedBindings));
         }
         void TearDown() override
@@ -224,6 +224,21 @@ TEST_F(VehicleControlsTest, WindowOrPauseKeepsVehicleAndCameraStill)
         EXPECT_EQ(car.GetAcceleration() == -1.0f, c.reacts) << c.windows << c.paused;
         EXPECT_EQ(g_Engine.m_vViewPosition != D3DXVECTOR3(1.0f, 2.0f, 3.0f), c.reacts) << c.windows << c.paused;
     }
+}
+
+// The cinematic view takes the fly-by camera's eye and angles as the view.
+TEST_F(VehicleControlsTest, CinematicViewIsTheFlyByCamera)
+{
+    CTreadedVehicleEntity car;
+    car.m_vPosition = D3DXVECTOR3(100.0f, kFixtureGroundHeight, 200.0f);
+    g_bCinematicCamera = 1;
+    g_fFlyByDistance = 99999.0f;
+    g_Engine.m_vViewPosition = D3DXVECTOR3(1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(PlaceDrivingCameraVariant(car, D3DXVECTOR3(0.0f, 0.0f, 0.0f), 0.0f));
+    g_bCinematicCamera = 0;
+    EXPECT_EQ(g_Engine.m_vViewPosition, g_vFlyByEye);
+    EXPECT_EQ(g_Engine.m_vViewAngles, g_vFlyByAngles);
+    EXPECT_NE(g_Engine.m_vViewPosition, D3DXVECTOR3(1.0f, 2.0f, 3.0f));
 }
 
 // The driving camera's distance stays within 1..10, whatever the wheel and

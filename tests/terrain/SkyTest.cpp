@@ -15,6 +15,8 @@
 #include "platform/system/Random.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "city/CityObject.h"
+#include "world/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,30 @@ TEST_F(SkyTest, TheDomeGoesIntoItsGroupsWithTheDayFractionAndTheSun)
     EXPECT_FLOAT_EQ(g_Sky.m_SunPosition.z, sun.z - 30.0f);
     const D3DXVECTOR3& light = g_Sky.m_SunLightPosition;
     EXPECT_NEAR(std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z), 20025.0f, 0.5f);
+}
+
+// The city's frame adds the dome at the origin, so the sun stands where the
+// world clock puts it (10:30 counted once) from any camera position.
+TEST_F(SkyTest, TheCityFramePutsTheSunWhereTheClockSaysFromAnyCamera)
+{
+    LoadDome();
+    const int32_t savedHour = g_GameWorld.m_Hour, savedMinute = g_GameWorld.m_Minute;
+    const double savedAccumulator = g_GameWorld.m_MinuteAccumulator;
+    g_GameWorld.m_Hour = 10;
+    g_GameWorld.m_Minute = 30;
+    g_GameWorld.m_MinuteAccumulator = 30.0;
+    g_SkyClock.UpdateSunPosition(10, 30);
+    const D3DXVECTOR3 sun = g_SkyClock.GetSunDirection(-125.0f);
+    for (const D3DXVECTOR3& view : { D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(-4000.0f, -1600.0f, 2500.0f) })
+    {
+        UpdateCityFrame(&g_City, view);
+        EXPECT_FLOAT_EQ(g_Sky.m_SunPosition.x, sun.x) << view.x;
+        EXPECT_FLOAT_EQ(g_Sky.m_SunPosition.y, sun.y) << view.x;
+        EXPECT_FLOAT_EQ(g_Sky.m_SunPosition.z, sun.z) << view.x;
+    }
+    g_GameWorld.m_Hour = savedHour;
+    g_GameWorld.m_Minute = savedMinute;
+    g_GameWorld.m_MinuteAccumulator = savedAccumulator;
 }
 
 TEST_F(SkyTest, WithoutDynamicTimeThereIsNoStormLayerAndWithoutADomeNothing)

@@ -212,8 +212,15 @@ TEST_F(WorldClockTest, SpawnAllResetsTheWorld)
         g_GameWorld.SpawnAll();
         EXPECT_EQ(CountEntities(), 0) << c.mode;
         EXPECT_FALSE(g_Engine.m_Paused) << c.mode;
-        const Projectile zero = {};
-        EXPECT_EQ(memcmp(&g_GameWorld.m_Projectiles[17], &zero, sizeof(zero)), 0) << c.mode;
+        // Field by field: the record's padding carries no meaning.
+        const Projectile& p = g_GameWorld.m_Projectiles[17];
+        const D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+        EXPECT_TRUE(p.m_bActive == 0 && p.m_StartTime == 0.0 && p.m_Kind == 0 && p.m_vPosition == origin &&
+                    p.m_vPrevPosition == origin && p.m_vDirection == origin && p.m_vVelocity == origin &&
+                    p.m_Speed == 0.0f && p.m_Alpha == 0.0f && p.m_OwnerTeam == 0 && p.m_Owner == 0 &&
+                    p.m_Damage == 0 && p.m_FramesSinceTest == 0 && p.m_vTestStart == origin &&
+                    p.m_LastTestTime == 0.0)
+            << c.mode;
         EXPECT_EQ(g_GameWorld.m_Projectiles[1199].m_Damage, 0) << c.mode;
         EXPECT_EQ(g_GameWorld.m_Robots[2].m_Parts[0].m_PartModel, -1) << c.mode;
         EXPECT_FALSE(g_Engine.m_ScreenSprites[3].used) << c.mode;

@@ -12,6 +12,8 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/system/Paths.h"
+#include "terrain/Sky.h"
+#include "world/GameWorld.h"
 #include "world/MainMenuScene.h"
 
 #include <cmath>
@@ -299,4 +301,24 @@ TEST(RobotReset, PlacesTheRobotNearItsSidesBase)
         EXPECT_EQ(robot.m_RespawnCounter, 1000);
     }
     srand(1);
+}
+
+// The main menu's world pass lights the scene with its own grey ambient and
+// sets the sky clock to 7:45 before it draws.
+TEST_F(RobotTest, TheMainMenuScenePassSetsItsAmbientAndSkyClock)
+{
+    const D3DXCOLOR savedAmbient = g_Sky.m_Lighting.ambient;
+    const int32_t savedHour = g_GameWorld.m_Hour, savedMinute = g_GameWorld.m_Minute;
+    const double savedAccumulator = g_GameWorld.m_MinuteAccumulator;
+    g_Sky.m_Lighting.ambient = D3DXCOLOR(0.9f, 0.1f, 0.2f, 0.5f);
+    g_GameWorld.SetClock(18, 5);
+    RenderMainMenuScene(&g_Engine);
+    EXPECT_EQ(g_Sky.m_Lighting.ambient, D3DXCOLOR(100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f));
+    EXPECT_EQ(g_GameWorld.m_Hour, 7);
+    EXPECT_EQ(g_GameWorld.m_Minute, 45);
+    EXPECT_EQ(g_GameWorld.m_MinuteAccumulator, 45.0);
+    g_Sky.m_Lighting.ambient = savedAmbient;
+    g_GameWorld.m_Hour = savedHour;
+    g_GameWorld.m_Minute = savedMinute;
+    g_GameWorld.m_MinuteAccumulator = savedAccumulator;
 }

@@ -30,7 +30,12 @@ namespace
 
         bool TableIs(const std::vector<SeatEntry>& rows) const
         {
-            return memcmp(rows.data(), g_SeatTable, sizeof(g_SeatTable)) == 0;
+            // Field by field: the padding byte of a row carries no meaning.
+            for (int32_t row = 0; row < kMaxSeats; ++row)
+                if (rows[row].m_Vehicle != g_SeatTable[row].m_Vehicle ||
+                    rows[row].m_Occupant != g_SeatTable[row].m_Occupant || rows[row].m_Seat != g_SeatTable[row].m_Seat)
+                    return false;
+            return true;
         }
 
         static std::vector<SeatEntry> Table() { return std::vector<SeatEntry>(g_SeatTable, g_SeatTable + kMaxSeats); }

@@ -1,3 +1,5 @@
+// The program's answers to what the world rules ask of the world around
+// them (world/WorldRulesServices.h).
 #include "world/WorldRulesServices.h"
 
 #include "city/StreetNodes.h"
@@ -5,6 +7,7 @@
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
 #include "entities/EntityTable.h"
+#include "net/Client.h"
 #include "terrain/SkyClock.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
@@ -50,10 +53,9 @@ namespace
         RecordCall(won ? "CSteamworks::CountOfflineGameWon" : "CSteamworks::CountOfflineGameLost");
     }
 
-    // Stands in for the client's control request until the client sends it.
-    void SendEntityControlRequestWaitingForClient(int32_t /*slot*/)
+    void SendEntityControlRequest(int32_t slot)
     {
-        RecordCall("CClient::SendEntityControlRequest");
+        g_Client.SendEntityControlRequest(slot);
     }
 
     // Stands in for the client's avatar table: no avatar is known.
@@ -118,7 +120,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &StopMusic,
     &PlayMusicTrack,
     &CountOfflineGameWaitingForSteam,
-    &SendEntityControlRequestWaitingForClient,
+    &SendEntityControlRequest,
     &LocalAvatarWaitingForClient,
     &RayHitsBuilding,
     &CursorUnit,
