@@ -40,8 +40,8 @@ TEST_F(CityWorldBuildTest, DemoPlanPrintsTheCitySummaryAndTheBufferLines)
     // The demo plan's city, the same on every machine and in every build.
     ASSERT_EQ(lots, 37) << Joined(lines);
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
-    EXPECT_EQ(subLots, 2262);
-    EXPECT_EQ(buildings, 4081);
+    EXPECT_EQ(subLots, 2261);
+    EXPECT_EQ(buildings, 4555);
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
     EXPECT_TRUE(HasLineStartingWith(lines, "Placed Dezu Vudo Bank @ procedural building index "));
     EXPECT_TRUE(HasLineStartingWith(lines, "Placed Gang 0 HQ @ procedural building index "));

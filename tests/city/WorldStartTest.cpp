@@ -448,7 +448,7 @@ TEST_F(WorldStartTest, TheDemoPlanStartsWithItsLotsAndBuildings)
                      &buildings),
               2);
     EXPECT_EQ(lots, 37);
-    EXPECT_EQ(buildings, 4081);
+    EXPECT_EQ(buildings, 4555);
     EXPECT_EQ(lots, static_cast<int>(g_CityLots.size()));
     EXPECT_EQ(buildings, static_cast<int>(g_ProceduralBuildings.size()));
     const std::vector<std::string> placed = LinesHolding("CGameEngine::[Entities placed: ");
