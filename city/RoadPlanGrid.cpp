@@ -15,14 +15,14 @@ namespace
     }
 }
 
-// The cell is about the size of an average segment's bounds, and never so
+// The cell is about the size of a typical segment's bounds, and never so
 // small that the grid has more than kMaxCellsPerSide cells a side.
 void CRoadPlanGrid::Build(const std::vector<RoadPath>& roads)
 {
     m_pRoads = &roads;
     m_FirstSegment.assign(roads.size() + 1, 0);
     float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;
-    double sizes = 0.0;
+    std::vector<float> sizes;
     uint32_t count = 0;
     for (size_t r = 0; r < roads.size(); ++r)
     {
@@ -33,7 +33,7 @@ void CRoadPlanGrid::Build(const std::vector<RoadPath>& roads)
             minZ = count == 0 ? s.boundsMin.z : std::min(minZ, s.boundsMin.z);
             maxX = count == 0 ? s.boundsMax.x : std::max(maxX, s.boundsMax.x);
             maxZ = count == 0 ? s.boundsMax.z : std::max(maxZ, s.boundsMax.z);
-            sizes += std::max(s.boundsMax.x - s.boundsMin.x, s.boundsMax.z - s.boundsMin.z);
+            sizes.push_back(std::max(s.boundsMax.x - s.boundsMin.x, s.boundsMax.z - s.boundsMin.z));
             ++count;
         }
     }
@@ -43,8 +43,14 @@ void CRoadPlanGrid::Build(const std::vector<RoadPath>& roads)
     m_MinX = minX;
     m_MinZ = minZ;
     const float extent = std::max(maxX - minX, maxZ - minZ);
-    const float average = count > 0 ? static_cast<float>(sizes / count) : 1.0f;
-    m_CellSize = std::max({ average, extent / static_cast<float>(kMaxCellsPerSide), 1.0f });
+    // The median size, which a few very long segments do not sway.
+    float typical = 1.0f;
+    if (!sizes.empty())
+    {
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        typical = sizes[sizes.size() / 2];
+    }
+    m_CellSize = std::max({ typical, extent / static_cast<float>(kMaxCellsPerSide), 1.0f });
     // A few segments far larger than the rest would each fill many cells:
     // the cells grow until the entries stay within a bound of the segments.
     const uint64_t kMaxEntries = 16u * static_cast<uint64_t>(count) + 65536u;
