@@ -1,6 +1,8 @@
 // bench/RoadPlanBench.cpp
 //
-// How long the demo world's road plan takes to read (per road) and how long
+// How long the demo world's road plan takes to read (per road), how the read
+// time grows with the plan (1,000 to 100,000 paths of a made-up town whose
+// crossings grow with its roads: it should grow about linearly), and how long
 // the partitioner takes to triangulate polygons of it (per polygon vertex).
 // The polygons are the road strips of the plan: each segment's left edge out
 // and right edge back, 82 points. Run from the source root (the plan is
@@ -12,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -65,6 +69,50 @@ namespace
         state.counters["s_per_road"] = benchmark::Counter(static_cast<double>(g_RoadPaths.size()), kTimePer);
     }
 
+    // A made-up town of the given number of paths: on a square of blocks one
+    // plan unit apart, each block holds one east-west and one north-south
+    // curve crossing at its centre, so the crossings grow with the paths.
+    std::string MadeUpPlan(int paths)
+    {
+        const int blocks = (paths + 1) / 2;
+        int side = 1;
+        while (side * side < blocks)
+            ++side;
+        std::string text = "<svg viewBox=\"0 0 1000 1000\">\n";
+        char d[256];
+        for (int p = 0; p < paths; ++p)
+        {
+            const float x = 1.0f + static_cast<float>((p / 2) % side);
+            const float y = 1.0f + static_cast<float>((p / 2) / side);
+            if (p % 2 == 0)
+                snprintf(d, sizeof d, "M%g,%g C%g,%g %g,%g %g,%g", x - 0.3, y, x - 0.1, y + 0.02, x + 0.1, y - 0.02,
+                         x + 0.3, y);
+            else
+                snprintf(d, sizeof d, "M%g,%g C%g,%g %g,%g %g,%g", x, y - 0.3, x + 0.02, y - 0.1, x - 0.02, y + 0.1,
+                         x, y + 0.3);
+            text += std::string("<path d=\"") + d + "\"/>\n";
+        }
+        return text + "</svg>\n";
+    }
+
+    // Argument: the number of paths.
+    void BM_ReadMadeUpPlan(benchmark::State& state)
+    {
+        BuildFastSqrtTable();
+        g_fRoadWidth = kInitialRoadWidth;
+        const std::string plan = MadeUpPlan(static_cast<int>(state.range(0)));
+        for (auto _ : state)
+            if (!ReadSvgRoadPlan("made-up", plan.c_str()))
+            {
+                state.SkipWithError("the made-up plan was refused");
+                return;
+            }
+        state.counters["roads"] = static_cast<double>(g_RoadPaths.size());
+        state.counters["intersections"] = static_cast<double>(g_RoadIntersections.size());
+        state.counters["s_per_road"] = benchmark::Counter(static_cast<double>(g_RoadPaths.size()), kTimePer);
+        ClearRoadSystem();
+    }
+
     // Argument: 0 ear clipping (the city's default), 1 monotone pieces, 2 minimum weight.
     void BM_TriangulateRoadStrips(benchmark::State& state)
     {
@@ -96,4 +144,5 @@ namespace
 }
 
 BENCHMARK(BM_ReadRoadPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMadeUpPlan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateRoadStrips)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

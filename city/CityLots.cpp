@@ -9,6 +9,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/EngineTimer.h"
+#include "engine/FloatToInt.h"
 #include "platform/system/Random.h"
 #include "platform/system/WorkerPool.h"
 
@@ -236,7 +237,7 @@ BuildingMarkersStep g_pGenerateBuildingMarkers = RunBuildingMarkersAndNodes;
 void GenerateProceduralCity(bool useCachedEnvironment)
 {
     ClearProceduralCity();
-    sys::srand(static_cast<unsigned int>(static_cast<int>(gv_procedural_map_seed)));
+    sys::srand(static_cast<unsigned int>(CheckedFloatToInt(gv_procedural_map_seed)));
     CGameEngine::DrawLoadingProgress(&g_Engine, "Cutting the road surface...", 0);
     ClipperLib::Paths solution;
     ClipRoadSurface(&solution);
@@ -283,7 +284,7 @@ bool TriangulateLot(const std::vector<CityPoint>& outline, std::vector<LotTriang
     if (orientation != PolygonPartitioner::kDegenerate && orientation != PolygonPartitioner::kCounterClockwise)
         PolygonPartitioner::Invert(&polygon);
 
-    const int algorithm = static_cast<int>(gv_triangulation_algorithm);
+    const int algorithm = CheckedFloatToInt(gv_triangulation_algorithm);
     PartitionPolygonList result;
     int ok = 0;
     if (algorithm == 1)

@@ -9,9 +9,11 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DataFile.h"
+#include "engine/FloatToInt.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "terrain/GPUFoliage.h"
+#include "terrain/Terrain.h"
 
 #include <cmath>
 #include <cstdio>
@@ -277,7 +279,7 @@ void GenerateCityMarkers(CGameEngine* /*engine*/)
 int PlaceCityMarkers()
 {
     ClearFoliageMarkers();
-    sys::srand(static_cast<unsigned int>(static_cast<int>(gv_procedural_map_seed)));
+    sys::srand(static_cast<unsigned int>(CheckedFloatToInt(gv_procedural_map_seed)));
     int placed = PlaceStreetMarkers();
     placed += PlaceTrafficLights();
     placed += PlaceLotMarkers();
@@ -325,6 +327,17 @@ namespace
     // A whole file is checked into this array before any marker in memory
     // changes, so a refused file leaves the world's markers as they were.
     FoliageMarker g_StagedMarkers[kMaxFoliageMarkers];
+
+    // The terrain's extent, and no height further from the ground than the sky.
+    const float kMarkerWorldHalfExtent = -kTerrainWorldOffset;
+    const float kMarkerHeightLimit     = 100000.0f;
+
+    // False for a position not a number or beyond the world.
+    bool InsideWorld(float x, float y, float z)
+    {
+        return std::fabs(x) <= kMarkerWorldHalfExtent && std::fabs(z) <= kMarkerWorldHalfExtent &&
+               std::fabs(y) <= kMarkerHeightLimit;
+    }
 
     static_assert(sizeof(FoliageMarker) == kCityMarkerRecordBytes, "the foliage marker's fixed layout");
 
@@ -423,6 +436,15 @@ bool ReadCityMarkerCache(const uint8_t* data, size_t size, const char* name)
         {
             g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d has type %d, not a foliage type]", name, i,
                              static_cast<int>(g_StagedMarkers[i].type));
+            return false;
+        }
+        const FoliageMarker& m = g_StagedMarkers[i];
+        if (!InsideWorld(m.x, m.y, m.z) || !std::isfinite(m.angle))
+        {
+            g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d at (%g, %g, %g) angle %g lies outside the "
+                             "world (%g each way)]", name, i, static_cast<double>(m.x), static_cast<double>(m.y),
+                             static_cast<double>(m.z), static_cast<double>(m.angle),
+                             static_cast<double>(kMarkerWorldHalfExtent));
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
+#include "engine/FloatToInt.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
 
@@ -143,7 +144,7 @@ void GenerateBuildingMarkersAndNodes()
 {
     g_Console.Printf("Generating procedural city markers from road network and city lots ( %d roads / %d lots) ... ",
                      static_cast<int>(g_RoadPaths.size()), static_cast<int>(g_CityLots.size()));
-    sys::srand(static_cast<unsigned int>(static_cast<int>(gv_procedural_map_seed)));
+    sys::srand(static_cast<unsigned int>(CheckedFloatToInt(gv_procedural_map_seed)));
     CutAllSubLots();
     g_Console.Printf("Constructing procedural buildings...");
     const int parkLot = static_cast<int>(g_CityLots.size()) >= kParkLotMinLots ? kParkLotIndex : -1;

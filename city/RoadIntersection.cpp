@@ -25,21 +25,27 @@ int FindCircleCrossings(const D3DXVECTOR3& centre, float radius, D3DXVECTOR3 poi
     int count = 0;
     for (const RoadPath& road : g_RoadPaths)
         for (const RoadSegment& segment : road.segments)
-            for (int k = 0; k < kRoadSegmentPieces; ++k)
-            {
-                const D3DXVECTOR3& a = segment.samples[k];
-                const D3DXVECTOR3& b = segment.samples[k + 1];
-                PointXZ found[2];
-                const int n = IntersectSegmentCircleXZ(found, centre.x, centre.z, radius, a.x, a.z, b.x, b.z);
-                if (n == 1 && count < kMaxCircleCrossings)
-                    points[count++] = D3DXVECTOR3(found[0].x, kRoadHeight, found[0].z);
-                else if (n == 2 && count <= kMaxCircleCrossings - 2)
-                {
-                    points[count++] = D3DXVECTOR3(found[0].x, kRoadHeight, found[0].z);
-                    points[count++] = D3DXVECTOR3(found[1].x, kRoadHeight, found[1].z);
-                }
-            }
+            AddCircleCrossings(segment, centre, radius, points, &count);
     return count;
+}
+
+void AddCircleCrossings(const RoadSegment& segment, const D3DXVECTOR3& centre, float radius,
+                        D3DXVECTOR3 points[kMaxCircleCrossings], int* count)
+{
+    for (int k = 0; k < kRoadSegmentPieces; ++k)
+    {
+        const D3DXVECTOR3& a = segment.samples[k];
+        const D3DXVECTOR3& b = segment.samples[k + 1];
+        PointXZ found[2];
+        const int n = IntersectSegmentCircleXZ(found, centre.x, centre.z, radius, a.x, a.z, b.x, b.z);
+        if (n == 1 && *count < kMaxCircleCrossings)
+            points[(*count)++] = D3DXVECTOR3(found[0].x, kRoadHeight, found[0].z);
+        else if (n == 2 && *count <= kMaxCircleCrossings - 2)
+        {
+            points[(*count)++] = D3DXVECTOR3(found[0].x, kRoadHeight, found[0].z);
+            points[(*count)++] = D3DXVECTOR3(found[1].x, kRoadHeight, found[1].z);
+        }
+    }
 }
 
 void AddIntersectionExit(RoadIntersection* intersection, const D3DXVECTOR3& point)

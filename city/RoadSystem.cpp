@@ -7,21 +7,29 @@
 
 #include "city/RoadSystem.h"
 
+#include "city/RoadPlanGrid.h"
+
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
+#include "engine/FloatToInt.h"
 #include "engine/GeometryHelpers.h"
 #include "platform/d3d9/D3DXMath.h"
-#include "platform/system/Paths.h"
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 float g_fRoadPlanOffsetX = -16.872f;
 float g_fRoadPlanOffsetY = -16.1322f;
@@ -34,7 +42,7 @@ static_assert(sizeof(RoadSegment) == 2864, "one road segment's record");
 
 namespace
 {
-    const long  kMaxPlanFileBytes = 64L * 1024L * 1024L;
+    const uint64_t kMaxPlanFileBytes = 64u << 20;
     const int   kMaxUsedCorners   = 7;
     const float kEmptyBound       = 99999.0f;
 
@@ -51,9 +59,18 @@ namespace
         return classic;
     }
 
+    // The numbers of the part being read (one path, or the viewBox) that were
+    // refused: how many, and the first, for the line that says so.
+    struct RefusedNumbers
+    {
+        int   count = 0;
+        float first = 0.0f;
+    };
+    RefusedNumbers s_Refused;
+
     // Reads one number as "%f" would, advancing past it. A number that is not
     // finite or lies beyond the plan's range is consumed but leaves the value
-    // untouched. False when no number starts here.
+    // untouched, and is counted in s_Refused. False when no number starts here.
     bool ReadNumber(const char** text, float* value)
     {
         char* end = nullptr;
@@ -64,6 +81,8 @@ namespace
         *text = end;
         if (std::isfinite(read) && std::fabs(read) <= kMaxPlanCoordinate)
             *value = read;
+        else if (s_Refused.count++ == 0)
+            s_Refused.first = read;
         return true;
     }
 
@@ -93,22 +112,6 @@ namespace
         }
     }
 
-    bool ReadPlanFile(const char* path, std::string* text)
-    {
-        FILE* file = sys::OpenFile(path, "rb");
-        if (file == nullptr)
-            return false;
-        bool ok = std::fseek(file, 0, SEEK_END) == 0;
-        const long size = ok ? std::ftell(file) : -1;
-        ok = ok && size >= 0 && size <= kMaxPlanFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-        if (ok)
-        {
-            text->resize(static_cast<size_t>(size));
-            ok = size == 0 || std::fread(text->data(), 1, text->size(), file) == text->size();
-        }
-        std::fclose(file);
-        return ok;
-    }
 
     void ReadViewBox(const TiXmlElement* root, const char* name)
     {
@@ -121,12 +124,16 @@ namespace
             return;
         }
         const char* text = viewBox;
-        for (int i = 0; i < 4; ++i)
+        s_Refused = RefusedNumbers();
+        for (int i = 0; i < 4 && text != nullptr; ++i)
         {
             SkipBlanks(&text);
             if (!ReadNumber(&text, &g_RoadPlanViewBox[i]))
-                return;
+                text = nullptr;
         }
+        if (s_Refused.count > 0)
+            g_Console.Printf("WARNING! SVG road system '%s': viewBox \"%s\" holds %g, not a plan number; read as 0",
+                             name, viewBox, static_cast<double>(s_Refused.first));
     }
 
     void GrowRoadBounds(RoadPath* road, const RoadSegment& segment)
@@ -162,25 +169,137 @@ namespace
         }
     }
 
-    void ReadRoads(const TiXmlElement* root, const char* name, PlanCounts* counts)
+    // True when every plan point of the road is the same point.
+    bool HasNoLength(const RoadPath& road)
     {
+        const D3DXVECTOR3& first = road.segments.front().start;
+        for (const RoadSegment& s : road.segments)
+            if (!(s.start == first && s.control1 == first && s.control2 == first && s.end == first))
+                return false;
+        return true;
+    }
+
+    bool SamePoints(const RoadPath& a, const RoadPath& b)
+    {
+        if (a.segments.size() != b.segments.size())
+            return false;
+        for (size_t i = 0; i < a.segments.size(); ++i)
+        {
+            const RoadSegment& s = a.segments[i];
+            const RoadSegment& t = b.segments[i];
+            if (!(s.start == t.start && s.control1 == t.control1 && s.control2 == t.control2 && s.end == t.end))
+                return false;
+        }
+        return true;
+    }
+
+    uint64_t HashPoints(const RoadPath& road)
+    {
+        uint64_t hash = 1469598103934665603ull;
+        for (const RoadSegment& s : road.segments)
+            for (const D3DXVECTOR3* p : { &s.start, &s.control1, &s.control2, &s.end })
+                for (float v : { p->x, p->z })
+                {
+                    uint32_t bits = 0;
+                    const float value = v == 0.0f ? 0.0f : v;   // -0 and 0 are one point
+                    std::memcpy(&bits, &value, sizeof(bits));
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+        return hash;
+    }
+
+    // The paths that cost work and give no road: no length at all, or the
+    // same points as an earlier path (its crossings are everywhere).
+    bool IsDroppedRoad(const RoadPath& road, int number, const char* name,
+                       std::unordered_map<uint64_t, std::vector<size_t>>* seen)
+    {
+        if (road.segments.empty())
+            return false;
+        if (HasNoLength(road))
+        {
+            g_Console.Printf("WARNING! Road %d of SVG road system '%s' has no length (every point is %g,%g); dropped",
+                             number, name, static_cast<double>(road.segments[0].start.x),
+                             static_cast<double>(road.segments[0].start.z));
+            return true;
+        }
+        std::vector<size_t>& same = (*seen)[HashPoints(road)];
+        for (size_t earlier : same)
+            if (SamePoints(g_RoadPaths[earlier], road))
+            {
+                g_Console.Printf("WARNING! Road %d of SVG road system '%s' repeats an earlier road point for point; "
+                                 "dropped", number, name);
+                return true;
+            }
+        same.push_back(g_RoadPaths.size());
+        return false;
+    }
+
+    // The curves a path's data asks for, before any is made.
+    int CountCurves(const char* d)
+    {
+        int curves = 0;
+        for (const char* c = d; *c != '\0'; ++c)
+            curves += *c == 'C' ? 1 : 0;
+        return curves;
+    }
+
+    // The plan's curves are counted before any is made: a plan beyond the
+    // limits is refused before it costs work or memory.
+    bool WithinCurveLimits(const TiXmlElement* root, const char* name)
+    {
+        int curves = 0;
+        int number = 0;
+        for (const TiXmlElement* path = root->FirstChildElement("path"); path != nullptr;
+             path = path->NextSiblingElement("path"), ++number)
+        {
+            const char* data = path->Attribute("d");
+            const int pathCurves = data != nullptr ? CountCurves(data) : 0;
+            if (pathCurves > kMaxRoadSegments)
+            {
+                g_Console.Printf("ERROR! SVG road system '%s' refused: road %d has %d curves, more than the %d "
+                                 "a road may have", name, number, pathCurves, kMaxRoadSegments);
+                return false;
+            }
+            curves += pathCurves;
+            if (curves > kMaxPlanSegments)
+            {
+                g_Console.Printf("ERROR! SVG road system '%s' refused: more than the %d curves a plan may have",
+                                 name, kMaxPlanSegments);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ReadRoads(const TiXmlElement* root, const char* name, PlanCounts* counts)
+    {
+        if (!WithinCurveLimits(root, name))
+            return false;
         const TiXmlElement* path = root->FirstChildElement("path");
         if (path == nullptr)
             g_Console.Printf("ERROR! Unable to find any path nodes!");
+        std::unordered_map<uint64_t, std::vector<size_t>> seen;
         for (; path != nullptr; path = path->NextSiblingElement("path"))
         {
             RoadPath road;
             road.boundsMin = D3DXVECTOR3(kEmptyBound, kEmptyBound, kEmptyBound);
             road.boundsMax = D3DXVECTOR3(-kEmptyBound, -kEmptyBound, -kEmptyBound);
             const char* d = path->Attribute("d");
+            s_Refused = RefusedNumbers();
             if (d != nullptr)
                 ReadPathCommands(d, &road, counts);
-            else
+            if (s_Refused.count > 0)
+                g_Console.Printf("WARNING! Road %d of SVG road system '%s': %d coordinates not finite or beyond %g "
+                                 "(the first %g); read as 0", counts->roadsFound, name, s_Refused.count,
+                                 static_cast<double>(kMaxPlanCoordinate), static_cast<double>(s_Refused.first));
+            if (d == nullptr)
                 g_Console.Printf("WARNING! Road %d of SVG road system '%s' has no path data!", counts->roadsFound,
                                  name);
-            g_RoadPaths.push_back(std::move(road));
+            if (!IsDroppedRoad(road, counts->roadsFound, name, &seen))
+                g_RoadPaths.push_back(std::move(road));
             ++counts->roadsFound;
         }
+        return true;
     }
 
     void AddCorners(RoadIntersection* intersection)
@@ -207,13 +326,26 @@ namespace
             }
     }
 
-    RoadIntersection BuildIntersection(const D3DXVECTOR3& position)
+    // The circle's crossings in table order, over the segments near it only
+    // (a segment whose bounds miss the circle's box cannot cross it).
+    int FindCircleCrossingsOverGrid(const D3DXVECTOR3& centre, float radius, CRoadPlanGrid* grid,
+                                    std::vector<RoadSegmentRef>* near, D3DXVECTOR3 points[kMaxCircleCrossings])
+    {
+        grid->CollectSegmentsNear(centre.x - radius, centre.z - radius, centre.x + radius, centre.z + radius, near);
+        int count = 0;
+        for (const RoadSegmentRef& ref : *near)
+            AddCircleCrossings(g_RoadPaths[ref.road].segments[ref.segment], centre, radius, points, &count);
+        return count;
+    }
+
+    RoadIntersection BuildIntersectionOverGrid(const D3DXVECTOR3& position, CRoadPlanGrid* grid,
+                                               std::vector<RoadSegmentRef>* near)
     {
         RoadIntersection intersection = {};
         intersection.position = position;
         intersection.radius = kIntersectionRadius;
         D3DXVECTOR3 crossings[kMaxCircleCrossings];
-        const int count = FindCircleCrossings(position, kIntersectionRadius, crossings);
+        const int count = FindCircleCrossingsOverGrid(position, kIntersectionRadius, grid, near, crossings);
         for (int i = 0; i < count; ++i)
             AddIntersectionExit(&intersection, crossings[i]);
 
@@ -232,29 +364,137 @@ namespace
         return intersection;
     }
 
-    // Every crossing is met twice, once from each road; the second meeting
-    // adds nothing when it gives the same point to the last bit.
-    void FindAllIntersections()
+    // A position's bits, -0 taken as 0, so that equal positions share a key.
+    struct PositionKey
     {
-        for (size_t i = 0; i < g_RoadPaths.size(); ++i)
-            for (size_t j = 0; j < g_RoadPaths.size(); ++j)
-            {
-                if (i == j)
-                    continue;
-                for (const RoadSegment& a : g_RoadPaths[i].segments)
-                    for (const RoadSegment& b : g_RoadPaths[j].segments)
-                    {
-                        D3DXVECTOR3 point, directionA, directionB;
-                        if (IntersectRoadSegments(a, b, &point, &directionA, &directionB) &&
-                            FindIntersectionAt(point) < 0)
-                            g_RoadIntersections.push_back(BuildIntersection(point));
-                    }
-            }
+        uint32_t bits[3];
+        bool operator==(const PositionKey& o) const
+        {
+            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
+        }
+    };
+    struct PositionKeyHash
+    {
+        size_t operator()(const PositionKey& k) const
+        {
+            return (static_cast<size_t>(k.bits[0]) * 73856093u) ^ (static_cast<size_t>(k.bits[1]) * 19349663u) ^
+                   (static_cast<size_t>(k.bits[2]) * 83492791u);
+        }
+    };
+    PositionKey KeyOf(const D3DXVECTOR3& p)
+    {
+        PositionKey key;
+        const float v[3] = { p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z };
+        std::memcpy(key.bits, v, sizeof(key.bits));
+        return key;
     }
 
+    // One crossing candidate: segment a of the road being searched, segment
+    // b of road j.
+    struct Candidate
+    {
+        uint32_t road;
+        uint32_t a;
+        uint32_t b;
+        bool operator<(const Candidate& o) const
+        {
+            return road != o.road ? road < o.road : (a != o.a ? a < o.a : b < o.b);
+        }
+    };
+
+    // Every crossing is met twice, once from each road; the second meeting
+    // adds nothing when it gives the same point to the last bit. The roads
+    // are compared in the order of the tables (road i with every road j,
+    // each segment of i with each of j), but only pairs whose bounds meet
+    // are tried: no other pair can cross. False, logged, when the crossings
+    // pass kMaxPlanIntersections.
+    bool FindAllIntersections(CRoadPlanGrid* grid, const char* name)
+    {
+        std::unordered_set<PositionKey, PositionKeyHash> known;
+        std::vector<RoadSegmentRef> near;
+        std::vector<Candidate> candidates;
+        for (uint32_t i = 0; i < g_RoadPaths.size(); ++i)
+        {
+            candidates.clear();
+            const std::vector<RoadSegment>& own = g_RoadPaths[i].segments;
+            for (uint32_t a = 0; a < own.size(); ++a)
+            {
+                grid->CollectSegmentsNear(own[a].boundsMin.x, own[a].boundsMin.z, own[a].boundsMax.x,
+                                          own[a].boundsMax.z, &near);
+                for (const RoadSegmentRef& ref : near)
+                    if (ref.road != i)
+                        candidates.push_back(Candidate{ ref.road, a, ref.segment });
+            }
+            std::sort(candidates.begin(), candidates.end());
+            for (const Candidate& c : candidates)
+            {
+                D3DXVECTOR3 point, directionA, directionB;
+                if (!IntersectRoadSegments(own[c.a], g_RoadPaths[c.road].segments[c.b], &point, &directionA,
+                                           &directionB) ||
+                    !known.insert(KeyOf(point)).second)
+                    continue;
+                if (g_RoadIntersections.size() >= static_cast<size_t>(kMaxPlanIntersections))
+                {
+                    g_Console.Printf("ERROR! SVG road system '%s' refused: more than the %d intersections a plan "
+                                     "may have", name, kMaxPlanIntersections);
+                    return false;
+                }
+                g_RoadIntersections.push_back(BuildIntersectionOverGrid(point, grid, &near));
+            }
+        }
+        return true;
+    }
+
+    // The intersections by cells of the road width, for the side entries'
+    // question: is any intersection within the width of a sample?
+    class CIntersectionCells
+    {
+    public:
+        explicit CIntersectionCells(float width) : m_CellSize(width > 1.0f ? width : 1.0f)
+        {
+            for (size_t i = 0; i < g_RoadIntersections.size(); ++i)
+            {
+                const D3DXVECTOR3& p = g_RoadIntersections[i].position;
+                m_Cells[Key(Cell(p.x), Cell(p.z))].push_back(static_cast<uint32_t>(i));
+            }
+        }
+
+        // The same answer as the nearest intersection's distance against the
+        // width, from the cells around the point only.
+        bool AnyWithin(const D3DXVECTOR3& point, float width) const
+        {
+            const int32_t cx = Cell(point.x), cz = Cell(point.z);
+            for (int32_t x = cx - 1; x <= cx + 1; ++x)
+                for (int32_t z = cz - 1; z <= cz + 1; ++z)
+                {
+                    auto found = m_Cells.find(Key(x, z));
+                    if (found == m_Cells.end())
+                        continue;
+                    for (uint32_t i : found->second)
+                    {
+                        const D3DXVECTOR3 gap = g_RoadIntersections[i].position - point;
+                        if (D3DXVec3Length(&gap) <= width)
+                            return true;
+                    }
+                }
+            return false;
+        }
+
+    private:
+        int32_t Cell(float v) const { return CheckedFloatToInt(std::floor(v / m_CellSize), -1000000000, 1000000000); }
+        static uint64_t Key(int32_t x, int32_t z)
+        {
+            return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+        }
+
+        float                                             m_CellSize;
+        std::unordered_map<uint64_t, std::vector<uint32_t>> m_Cells;
+    };
+
     // Edges at the road width to each side of every sample, and the side
-    // entries: full width away from intersections, 1 near them.
-    void ComputeEdgesAndSides(RoadSegment* segment)
+    // entries: full width away from intersections, 1 near them (and 1
+    // everywhere when the plan has no intersection at all).
+    void ComputeEdgesAndSides(RoadSegment* segment, const CIntersectionCells& cells)
     {
         float t = 0.0f;
         for (int k = 0; k < kRoadSegmentSamples; ++k, t += kRoadSampleStep)
@@ -266,9 +506,8 @@ namespace
             segment->rightEdge[k] = D3DXVECTOR3(p.x + side.x * w, p.y, p.z + side.z * w);
             segment->leftEdge[k] = D3DXVECTOR3(p.x - side.x * w, p.y, p.z - side.z * w);
 
-            int nearest = -1;
-            const float distance = FindNearestIntersection(segment->samples[k], &nearest);
-            const float width = distance > g_fRoadWidth ? g_fRoadWidth : 1.0f;
+            const bool near = g_RoadIntersections.empty() || cells.AnyWithin(segment->samples[k], g_fRoadWidth);
+            const float width = near ? 1.0f : g_fRoadWidth;
             segment->rightSide[k] = D3DXVECTOR4(side, width);
             segment->leftSide[k] = D3DXVECTOR4(-side, width);
         }
@@ -294,8 +533,7 @@ namespace
     bool BuildRoadSystem(const char* name, const char* text)
     {
         TiXmlDocument document;
-        document.Parse(text);
-        if (document.Error())
+        if (!ParseXmlText(&document, name, text, std::strlen(text)))
         {
             g_Console.Printf("ERROR! Unable to load SVG road system '%s'!", name);
             g_Console.Printf("WARNING! No roads in this world!");
@@ -309,13 +547,24 @@ namespace
         }
         ReadViewBox(root, name);
         PlanCounts counts;
-        ReadRoads(root, name, &counts);
-
-        WriteLogLine("Checking for all intersections of roads ... ");
-        FindAllIntersections();
+        CRoadPlanGrid grid;
+        bool within = ReadRoads(root, name, &counts);
+        if (within)
+        {
+            WriteLogLine("Checking for all intersections of roads ... ");
+            grid.Build(g_RoadPaths);
+            within = FindAllIntersections(&grid, name);
+        }
+        if (!within)
+        {
+            ClearRoadSystem();
+            g_Console.Printf("WARNING! No roads in this world!");
+            return false;
+        }
+        const CIntersectionCells cells(g_fRoadWidth);
         for (RoadPath& road : g_RoadPaths)
             for (RoadSegment& segment : road.segments)
-                ComputeEdgesAndSides(&segment);
+                ComputeEdgesAndSides(&segment, cells);
         PrintSummary(name, counts);
         return true;
     }
@@ -330,13 +579,14 @@ bool LoadSvgRoadSystem(const char* path)
     }
     ClearRoadSystem();
     g_Console.Printf("Loading SVG Road System '%s'...", path);
-    std::string text;
-    if (!ReadPlanFile(path, &text))
+    std::vector<uint8_t> bytes;
+    if (ReadDataFile(path, kMaxPlanFileBytes, &bytes) != DATA_FILE_OK)
     {
         g_Console.Printf("ERROR! Unable to load SVG road system '%s'!", path);
         g_Console.Printf("WARNING! No roads in this world!");
         return false;
     }
+    const std::string text(bytes.begin(), bytes.end());
     return BuildRoadSystem(path, text.c_str());
 }
 

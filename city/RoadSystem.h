@@ -13,9 +13,14 @@
 // read; every other command and every pair that continues a "C" without
 // repeating the letter is skipped and does not move the current point. A
 // number that cannot be read, or lies beyond kMaxPlanCoordinate, leaves its
-// coordinate at 0. Only paths that are direct children of the root count;
-// a path without "d" is a road without segments, and a root without
-// "viewBox" gives the view box zeros (both with a warning line).
+// coordinate at 0 (a line names the road and the first such number). Only
+// paths that are direct children of the root count; a path without "d" is a
+// road without segments, and a root without "viewBox" gives the view box
+// zeros (both with a warning line). A path without length (all its points
+// equal) or one that repeats an earlier path point for point is dropped with
+// a line. The work of a load is bounded: a plan with more curves than
+// kMaxPlanSegments, a path with more than kMaxRoadSegments, or more crossings
+// than kMaxPlanIntersections is refused whole with a line naming the limit.
 //
 // Plan to world: a plan point (x, y) is kept as (x, 0, y); world x = (x +
 // g_fRoadPlanOffsetX) x g_fRoadPlanScale, world z = -(y + g_fRoadPlanOffsetY)
@@ -47,6 +52,9 @@ const float kCrossLineReach         = 1.25f;    // x the radius, to each side of
 const float kInitialRoadWidth       = 131.5f;   // until the 3D road builder sets 110
 const float kNoIntersectionDistance = -1.0f;
 const float kMaxPlanCoordinate      = 1.0e6f;   // larger plan numbers count as unreadable
+const int   kMaxPlanSegments        = 131072;   // curves in all; a larger plan is refused whole
+const int   kMaxRoadSegments        = 4096;     // curves of one path; a longer path refuses the plan
+const int   kMaxPlanIntersections   = 65536;    // crossings; a plan with more is refused whole
 
 struct RoadSegment
 {
@@ -124,6 +132,9 @@ int   FindIntersectionAt(const D3DXVECTOR3& point);   // exact match, or -1
 // Where the road centre lines cross the circle in the ground plane, at most
 // kMaxCircleCrossings points (y = kRoadHeight); returns the count.
 int   FindCircleCrossings(const D3DXVECTOR3& centre, float radius, D3DXVECTOR3 points[kMaxCircleCrossings]);
+// The same for one segment, appended after *count points.
+void  AddCircleCrossings(const RoadSegment& segment, const D3DXVECTOR3& centre, float radius,
+                         D3DXVECTOR3 points[kMaxCircleCrossings], int* count);
 // Appends the exit unless there are 8 or one lies within kMinExitSpacing.
 void  AddIntersectionExit(RoadIntersection* intersection, const D3DXVECTOR3& point);
 // The distance to the nearest intersection (the first on a tie) and its

@@ -9,6 +9,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
+#include "engine/FloatToInt.h"
 #include "engine/GameEngine.h"
 #include "platform/system/Random.h"
 
@@ -21,6 +22,7 @@ namespace
 {
     const int kArmedPedestrianRoll = 17;   // one in 17 pedestrians is armed (outside Gang War)
     const int kArmedPedestrianHit  = 2;
+    const int kMaxTrafficGoal      = 1024;   // no goal beyond the entity table's slots
 
     float DistanceXZ(float ax, float az, float bx, float bz)
     {
@@ -342,8 +344,8 @@ void UpdateTrafficManager()
     const float civilianDistance = gv_traffic_civilian_population_distance;
     RemoveFarTraffic(viewer, vehicleDistance, civilianDistance);
     TrafficPassCounts counts = {};
-    counts.vehicleGoal = static_cast<int32_t>(gv_traffic_num_vehicles_requested);
-    counts.pedestrianGoal = static_cast<int32_t>(gv_traffic_num_civilians_requested);
+    counts.vehicleGoal = CheckedFloatToInt(gv_traffic_num_vehicles_requested, 0, kMaxTrafficGoal);
+    counts.pedestrianGoal = CheckedFloatToInt(gv_traffic_num_civilians_requested, 0, kMaxTrafficGoal);
     CountTraffic(&counts);
     MarkHumanNodes(viewer, civilianDistance, &counts);
     MarkVehicleNodes(viewer, vehicleDistance, &counts);

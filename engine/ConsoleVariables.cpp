@@ -1,4 +1,6 @@
 #include "engine/ConsoleVariables.h"
+#include "engine/Console.h"
+#include "engine/FloatToInt.h"
 
 #include <strings.h>
 
@@ -508,11 +510,23 @@ float GetConsoleVariableByIndex(int index)
     return g_ConsoleVariableValues[index];
 }
 
+// A value that is not a number is refused (the variable keeps what it had);
+// one beyond the variable's range is held to it. Either is logged.
 bool SetConsoleVariableByIndex(int index, float value)
 {
     if (index < 0 || index >= kNumConsoleVariables)
         return false;
-    g_ConsoleVariableValues[index] = ClampConsoleVariable(index, value);
+    if (std::isnan(value))
+    {
+        g_Console.Printf("CConsole::[%s: not a number; kept at %f]", g_ConsoleVariableNames[index],
+                         static_cast<double>(g_ConsoleVariableValues[index]));
+        return false;
+    }
+    const float clamped = ClampConsoleVariable(index, value);
+    if (clamped != value)
+        g_Console.Printf("CConsole::[%s: %g is beyond its range; set to %g]", g_ConsoleVariableNames[index],
+                         static_cast<double>(value), static_cast<double>(clamped));
+    g_ConsoleVariableValues[index] = clamped;
     return true;
 }
 
@@ -525,39 +539,103 @@ namespace
         float       highest;
     };
 
-    // The variables that size, count or index something, and what they may hold.
+    const float kMaxWorldDistance = 100000.0f;     // twice the terrain's width
+    const float kMaxCount         = 1024.0f;       // the entity table's slots
+    const float kMaxPeriodMs      = 3600000.0f;    // an hour
+    const float kMaxSeed          = 2147483520.0f; // the largest float below 2^31
+
+    // The variables that size, count or index something (counts, distances,
+    // sizes, sleeps, periods, seeds, indices), and what they may hold.
     const VariableRange kVariableRanges[] = {
+        // counts
         { "gv_physics_num_frametimes_to_average", -1.0f, 1000.0f },     // frames in the step's average
-        { "gv_audio_renderer_index",              -1.0f, 65535.0f },    // a renderer's number
-        { "gv_x360_controller_index",             -1.0f, 3.0f },        // one of four pads
+        { "gv_num_actors",                        0.0f, kMaxCount },
+        { "gv_num_vehicles",                      0.0f, kMaxCount },
+        { "gv_physics_iterations",                0.0f, 1000.0f },
+        { "gv_num_openal_sources",                0.0f, 256.0f },
+        { "gv_dynamic_debris_per_tile",           0.0f, kMaxCount },
+        { "gv_num_foliage_markers",               0.0f, 1000000.0f },
+        { "gv_num_mouse_input_smooth_frames",     0.0f, 64.0f },
+        { "gv_max_vehicles_physics_enabled",      0.0f, kMaxCount },
+        { "gv_traffic_num_civilians_requested",   0.0f, kMaxCount },
+        { "gv_traffic_num_vehicles_requested",    0.0f, kMaxCount },
+        { "gv_victory_score",                     0.0f, 100000000.0f },
+        { "gv_virtual_texture_update_limit",      0.0f, 4096.0f },
+        { "gv_msaa_amount",                       0.0f, 16.0f },
+        // distances
+        { "gv_viewdistance",                      0.0f, kMaxWorldDistance },
+        { "gv_objectdistance",                    0.0f, kMaxWorldDistance },
+        { "gv_vehicledistance",                   0.0f, kMaxWorldDistance },
+        { "gv_dynamic_grass_distance",            0.0f, kMaxWorldDistance },
+        { "gv_projection_far_plane",              1.0f, 1000000.0f },
+        { "gv_projection_near_plane",             0.001f, 1000.0f },
+        { "gv_foliage_physics_cutoff_dist",       0.0f, kMaxWorldDistance },
+        { "gv_vehicle_physics_cutoff_dist",       0.0f, kMaxWorldDistance },
+        { "gv_character_physics_cutoff_dist",     0.0f, kMaxWorldDistance },
+        { "gv_traffic_civilian_population_distance", 0.0f, kMaxWorldDistance },
+        { "gv_traffic_vehicle_population_distance",  0.0f, kMaxWorldDistance },
+        // sizes and densities
         { "gv_screenwidth",                       -1.0f, 16384.0f },    // a display mode's size
         { "gv_screenheight",                      -1.0f, 16384.0f },
+        { "gv_blur_width",                        0.0f, 64.0f },
+        { "gv_near_shadow_size",                  0.0f, kMaxWorldDistance },
+        { "gv_virtual_texture_tile_size",         1.0f, 4096.0f },
+        { "gv_dynamic_grass_density",             0.0f, 1000.0f },
+        { "gv_civ_density",                       0.0f, 100.0f },
+        { "gv_traffic_density",                   0.0f, 100.0f },
+        { "gv_foliage_percent_update_per_frame",  0.0f, 100.0f },
+        { "gv_worldspeed",                        0.0f, 100.0f },       // scales the physics step
+        // sleeps, periods and times
+        { "gv_simulated_render_lag_ms",           0.0f, 1000.0f },      // slept every frame
+        { "gv_dead_body_timeout",                 0.0f, kMaxPeriodMs },
+        { "gv_respawn_delay",                     0.0f, kMaxPeriodMs },
+        { "gv_gui_update_rate",                   0.0f, 60000.0f },
+        { "gv_texture_cache_delay",               0.0f, 60000.0f },
+        { "gv_foliage_vb_update_rate_ms",         0.0f, 60000.0f },
+        { "gv_light_update_rate",                 0.0f, 60000.0f },
+        { "gv_picking_data_update_rate",          0.0f, 60000.0f },
+        { "gv_soldier_aim_snap_cutoff_ms",        0.0f, 60000.0f },
+        { "gv_max_server_ping_cutoff",            0.0f, 60000.0f },
+        { "gv_client_entity_send_tick_rate",      0.0f, 60000.0f },
+        { "gv_texture_cache_removal_time",        0.0f, kMaxPeriodMs },
+        { "gv_worldtime_between_transition_sec",  0.0f, 86400.0f },
+        // seeds
+        { "gv_procedural_map_seed",               -kMaxSeed, kMaxSeed },
+        // indices
+        { "gv_audio_renderer_index",              -1.0f, 65535.0f },    // a renderer's number
+        { "gv_x360_controller_index",             -1.0f, 3.0f },        // one of four pads
         { "gv_texture_lod",                        0.0f, 16.0f },       // a texture's first level
+        { "gv_vehicle_texture_lod",                0.0f, 16.0f },
+        { "gv_triangulation_algorithm",            0.0f, 2.0f },        // ear clipping, monotone, minimum weight
+        { "gv_entity_blending_method",             0.0f, 3.0f },        // one of the four blending methods
+        { "gv_screenshot_format",                  0.0f, 16.0f },
+        { "gv_spawn_scenario",                     0.0f, 16.0f },
+        { "gv_cursor_type",                        0.0f, 16.0f },
+        { "gv_shadow_map_filtering",               0.0f, 16.0f },
     };
+
+    const VariableRange* FindRange(int index)
+    {
+        for (const VariableRange& range : kVariableRanges)
+            if (strcasecmp(range.name, g_ConsoleVariableNames[index]) == 0)
+                return &range;
+        return nullptr;
+    }
 }
 
 float ClampConsoleVariable(int index, float value)
 {
     if (index < 0 || index >= kNumConsoleVariables)
         return value;
-    for (const VariableRange& range : kVariableRanges)
-    {
-        if (strcasecmp(range.name, g_ConsoleVariableNames[index]) != 0)
-            continue;
-        if (std::isnan(value) || value < range.lowest)
-            return range.lowest;
-        return value > range.highest ? range.highest : value;
-    }
-    return value;
+    const VariableRange* range = FindRange(index);
+    if (range == nullptr)
+        return value;
+    if (std::isnan(value) || value < range->lowest)
+        return range->lowest;
+    return value > range->highest ? range->highest : value;
 }
 
 int ConsoleVariableToInt(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return CheckedFloatToInt(value);
 }

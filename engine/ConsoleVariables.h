@@ -30,10 +30,10 @@ bool  SetConsoleVariable(const char* name, float value);       // false for an u
 float GetConsoleVariableByIndex(int index);                    // value, or kConsoleVariableMissing
 bool  SetConsoleVariableByIndex(int index, float value);       // false for an index out of range
 
-// A variable that sizes, counts or indexes something is kept inside the range
-// its users can take when it is set (not a number sets its lowest value):
+// A variable that sizes, counts or indexes something is held to its range when
+// set, with a log line (setting any variable to not a number is refused):
 // "gv_physics_num_frametimes_to_average 1e30" would otherwise size a history
-// past memory. Every other variable takes the value as given.
+// past memory. Clamp alone maps not a number to the range's lowest value.
 float ClampConsoleVariable(int index, float value);
 
 // A value read as a whole number: cut toward zero, saturated to the int

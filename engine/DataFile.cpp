@@ -1,30 +1,15 @@
 #include "engine/Console.h"
 #include "engine/DataFile.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <tinyxml.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-    // Opens without blocking, so that a pipe with no writer cannot hold the
-    // game; the descriptor blocks again once it is known to be a file.
-    int OpenWithoutWaiting(const std::string& resolved)
-    {
-        int descriptor = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
-            return -1;
-        int flags = fcntl(descriptor, F_GETFL);
-        if (flags >= 0)
-            fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-        return descriptor;
-    }
-
     void SetStatus(DataFileStatus* out, DataFileStatus status)
     {
         if (out)
@@ -70,67 +55,50 @@ namespace
     }
 }
 
+namespace
+{
+    // Says once what the platform's reader refused, in the data files' words.
+    DataFileStatus ReportRefusal(const char* path, sys::RegularFile refusal, uint64_t size, uint64_t maxBytes)
+    {
+        switch (refusal)
+        {
+        case sys::RegularFile::Ok:
+            return DATA_FILE_OK;
+        case sys::RegularFile::Missing:
+            return DATA_FILE_MISSING;
+        case sys::RegularFile::NotRegular:
+            g_Console.Printf("DataFile::[Refusing '%s': not a regular file]", path);
+            return DATA_FILE_NOT_REGULAR;
+        case sys::RegularFile::TooLarge:
+            g_Console.Printf("DataFile::[Refusing '%s': %llu bytes, more than the %llu allowed]", path,
+                             static_cast<unsigned long long>(size), static_cast<unsigned long long>(maxBytes));
+            return DATA_FILE_TOO_LARGE;
+        case sys::RegularFile::Unreadable:
+            break;
+        }
+        g_Console.Printf("DataFile::[Unable to read '%s' whole]", path);
+        return DATA_FILE_UNREADABLE;
+    }
+}
+
 FILE* OpenDataFile(const char* path, uint64_t maxBytes, DataFileStatus* status, uint64_t* size)
 {
-    SetStatus(status, DATA_FILE_MISSING);
-    if (!path || !path[0])
-        return nullptr;
-    int descriptor = OpenWithoutWaiting(sys::ResolvePath(path));
-    if (descriptor < 0)
-        return nullptr;
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        close(descriptor);
-        g_Console.Printf("DataFile::[Refusing '%s': not a regular file]", path);
-        SetStatus(status, DATA_FILE_NOT_REGULAR);
-        return nullptr;
-    }
-    uint64_t bytes = static_cast<uint64_t>(info.st_size);
-    if (size)
-        *size = bytes;
-    if (bytes > maxBytes)
-    {
-        close(descriptor);
-        g_Console.Printf("DataFile::[Refusing '%s': %llu bytes, more than the %llu allowed]", path,
-                         static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(maxBytes));
-        SetStatus(status, DATA_FILE_TOO_LARGE);
-        return nullptr;
-    }
-    FILE* file = fdopen(descriptor, "rb");
-    if (!file)
-    {
-        close(descriptor);
-        g_Console.Printf("DataFile::[Unable to read '%s']", path);
-        SetStatus(status, DATA_FILE_UNREADABLE);
-        return nullptr;
-    }
-    SetStatus(status, DATA_FILE_OK);
+    uint64_t measured = 0;
+    sys::RegularFile refusal;
+    FILE* file = sys::OpenRegularFile(path, maxBytes, &refusal, &measured);
+    if (size && refusal != sys::RegularFile::Missing && refusal != sys::RegularFile::NotRegular)
+        *size = measured;
+    SetStatus(status, ReportRefusal(path, refusal, measured, maxBytes));
     return file;
 }
 
 DataFileStatus ReadDataFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>* bytes, uint64_t* size)
 {
-    bytes->clear();
-    DataFileStatus status;
-    FILE* file = OpenDataFile(path, maxBytes, &status, size);
-    if (!file)
-        return status;
-    // The size was measured before the read; a file that grows meanwhile is
-    // still cut at the bound.
-    uint8_t block[65536];
-    size_t got;
-    while ((got = fread(block, 1, sizeof(block), file)) > 0 && bytes->size() <= maxBytes)
-        bytes->insert(bytes->end(), block, block + got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed || bytes->size() > maxBytes)
-    {
-        g_Console.Printf("DataFile::[Unable to read '%s' whole]", path);
-        bytes->clear();
-        return DATA_FILE_UNREADABLE;
-    }
-    return DATA_FILE_OK;
+    uint64_t measured = 0;
+    sys::RegularFile refusal = sys::ReadRegularFile(path, maxBytes, bytes, &measured);
+    if (size && refusal != sys::RegularFile::Missing && refusal != sys::RegularFile::NotRegular)
+        *size = measured;
+    return ReportRefusal(path, refusal, measured, maxBytes);
 }
 
 int MeasureXmlDepth(const char* text, size_t length)

@@ -1,4 +1,5 @@
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/DevilInterface.h"
 #include "platform/system/DevilLock.h"
 #include "platform/system/Paths.h"
@@ -8,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,7 +42,10 @@ void CDevilInterface::ConvertGangSymbol()
     m_ImageName = 0xFFFFFFFFu;
     // The cache folder is made on first use, so the save below has somewhere to go.
     sys::CreateDirectories(kGangSymbolFolder);
-    const std::string source = sys::ResolvePath(kGangSymbolSource);
+    // The symbol is read through the data-file rule, outside DevIL's lock
+    // (a refusal is logged); DevIL then decodes the bytes.
+    std::vector<uint8_t> source;
+    const bool read = ReadDataFile(kGangSymbolSource, kMaxDataFileBytes, &source) == DATA_FILE_OK;
     const std::string destination = sys::ResolvePath(kGangSymbolCache);
 
     std::lock_guard<std::mutex> lock(sys::DevilMutex());
@@ -50,7 +55,7 @@ void CDevilInterface::ConvertGangSymbol()
     m_ImageName = image;
     ilBindImage(image);
 
-    m_Result = ilLoadImage(source.c_str()) == IL_TRUE;
+    m_Result = read && !source.empty() && ilLoadL(IL_TGA, source.data(), ILuint(source.size())) == IL_TRUE;
     if (!m_Result)
         g_Console.Printf("CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
     else if (!(m_Result = iluScale(kGangSymbolSize, kGangSymbolSize, 1) == IL_TRUE))

@@ -1,6 +1,7 @@
 #include "engine/TextHelpers.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
+#include "platform/system/RegularFile.h"
 
 #include <sched.h>
 #include <sys/stat.h>
@@ -54,7 +55,8 @@ bool FileExists(const char* path)
 {
     if (!path || !IsRegularFile(path))
         return false;
-    FILE* file = sys::OpenFile(path, "rb");
+    sys::RegularFile status;
+    FILE* file = sys::OpenRegularFile(path, UINT64_MAX, &status);
     if (!file)
         return false;
     fclose(file);
@@ -65,7 +67,8 @@ int32_t GetFileLength(const char* path)
 {
     if (!path || !IsRegularFile(path))
         return 0;
-    FILE* file = sys::OpenFile(path, "rb");
+    sys::RegularFile status;
+    FILE* file = sys::OpenRegularFile(path, UINT64_MAX, &status);
     if (!file)
         return 0;
     long length = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : 0;

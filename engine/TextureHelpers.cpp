@@ -1,4 +1,5 @@
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "engine/EngineLog.h"
 #include "engine/TextureHelpers.h"
 
@@ -94,7 +95,7 @@ TgaImage* LoadTGAFile(const char* path)
     TgaImage* image = static_cast<TgaImage*>(std::calloc(1, sizeof(TgaImage)));
     if (!image)
         return nullptr;
-    FILE* file = sys::OpenFile(path, "rb");
+    FILE* file = OpenDataFile(path, kMaxDataFileBytes);
     if (!file)
     {
         g_Console.Printf("Error: problem opening TGA file (%s)", path);

@@ -6,6 +6,7 @@
 #include "engine/EngineTimer.h"
 #include "engine/ServerLog.h"
 #include "engine/TextHelpers.h"
+#include "engine/FloatToInt.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
 #include "entities/EntityCommonUpdate.h"
@@ -65,7 +66,7 @@ namespace
 
     bool IsGodModeFor(CBaseEntity* entity)
     {
-        return entity == g_pControlledEntity && static_cast<int32_t>(gv_god_mode) == kGodModeValue && !IsConnected();
+        return entity == g_pControlledEntity && CheckedFloatToInt(gv_god_mode) == kGodModeValue && !IsConnected();
     }
 
     // "%d Damage Taken[ to <part>][ from <attacker>[ using <weapon>]]", cut at
@@ -193,7 +194,7 @@ namespace
     void CountTeamLoss(CBaseEntity* victim)
     {
         const uint8_t team = victim->m_Team;
-        if (IsConnected() || team > 1 || static_cast<int32_t>(gv_spawn_scenario) == 2)
+        if (IsConnected() || team > 1 || CheckedFloatToInt(gv_spawn_scenario) == 2)
             return;
         g_TeamScores[team] -= std::min(victim->GetDefaultHealth(), kMaxTeamScoreLoss);
         ++g_TeamLossCounts[team];

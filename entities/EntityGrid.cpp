@@ -2,6 +2,7 @@
 #include "engine/Console.h"
 #include "entities/EntityGrid.h"
 
+#include "engine/FloatToInt.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
@@ -19,8 +20,9 @@ namespace
 
     int CellOf(float v)
     {
-        const int cell = static_cast<int>((v + kEntityGridOrigin) / kEntityGridCellSize);
-        return cell <= 0 ? 0 : (cell >= kEntityGridMaxCell ? kEntityGridMaxCell : cell);
+        // Clamped as it is converted: a position far outside the grid (or not
+        // a number) lands in an edge cell instead of overflowing the cast.
+        return CheckedFloatToInt((v + kEntityGridOrigin) / kEntityGridCellSize, 0, kEntityGridMaxCell);
     }
 
     bool Near(const CBaseEntity* entity, int cellX, int cellZ, int reach)

@@ -76,7 +76,7 @@ namespace
 
     bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes)
     {
-        FILE* file = sys::OpenFile(path, "rb");
+        FILE* file = OpenDataFile(path, kMaxDataFileBytes);
         if (file == nullptr)
         {
             g_Console.Printf("CGameEngine::[Unable to open entity list '%s']", path);

@@ -36,7 +36,7 @@ namespace
     // that a long file shows); false when it cannot be opened or read.
     bool ReadCacheFile(const char* path, uint8_t* out, size_t capacity, size_t* size)
     {
-        FILE* file = sys::OpenFile(path, "rb");
+        FILE* file = OpenDataFile(path, kMaxDataFileBytes);
         if (file == nullptr)
             return false;
         *size = std::fread(out, 1, capacity, file);

@@ -17,6 +17,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -46,11 +47,36 @@ namespace
         snprintf(out, kVehicleNameLength, "%s", value != nullptr ? value : "(null)");
     }
 
+    const double kMaxVehicleValue = 1e9;     // far beyond any torque, strength or cost of a vehicle
+    const double kMinVehicleMass  = 1.0;     // a body of no mass would not move
+    const double kMaxVehicleMass  = 1e6;
+
+    // A value that is not a finite number within kMaxVehicleValue is refused
+    // with a line naming the file, the vehicle, the item and the text; the
+    // value read before (or the default) is kept.
     void ReadDouble(const TiXmlElement* element, const char* name, double* out)
     {
         double value = 0.0;
-        if (element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS)
+        if (element->QueryDoubleAttribute(name, &value) != TIXML_SUCCESS)
+            return;
+        if (std::isfinite(value) && std::fabs(value) <= kMaxVehicleValue)
+        {
             *out = value;
+            return;
+        }
+        const char* vehicle = element->Attribute("VehicleName");
+        g_Console.Printf("WARNING! '%s' vehicle '%s': %s=\"%s\" refused; %g kept", kVehicleFilePath,
+                         vehicle != nullptr ? vehicle : "(null)", name, element->Attribute(name), *out);
+    }
+
+    // Held to a mass a body can have, with a line when it was not.
+    double ClampMass(double mass, const char* vehicle, const char* item)
+    {
+        const double held = std::clamp(mass, kMinVehicleMass, kMaxVehicleMass);
+        if (held != mass)
+            g_Console.Printf("WARNING! '%s' vehicle '%s': %s %g is no mass a body can have; using %g",
+                             kVehicleFilePath, vehicle, item, mass, held);
+        return held;
     }
 
     void ReadInt(const TiXmlElement* element, const char* name, int32_t* out)
@@ -75,9 +101,13 @@ namespace
     void ReadChassis(const TiXmlElement* element, int row, VehicleDefinition* definition)
     {
         ReadDouble(element, "ChassisMass", &definition->ChassisMass);
+        definition->ChassisMass = ClampMass(definition->ChassisMass, definition->VehicleName, "ChassisMass");
         ReadDouble(element, "ChassisTopSpeed", &definition->ChassisTopSpeed);
         ReadInt(element, "ChassisNumWheels", &definition->ChassisNumWheels);
         definition->ChassisNumWheels = ClampWheelCount(definition->ChassisNumWheels, row, definition->VehicleName);
+        if (definition->ChassisNumWheels == 0)
+            g_Console.Printf("NOTE: '%s' vehicle '%s' has ChassisNumWheels 0: no wheels are assembled, and it "
+                             "moves only by its own update", kVehicleFilePath, definition->VehicleName);
         ReadInt(element, "ChassisNumAxles", &definition->ChassisNumAxles);
         int32_t perAxle = 0;
         ReadInt(element, "ChassisNumWheelsPerAxel", &perAxle);
@@ -208,13 +238,16 @@ namespace
 
     void ApplyCommonWheelValues(const CommonWheelValues& common, VehicleDefinition* definition)
     {
+        if (definition->ChassisNumWheels <= 0)
+            return;
+        const float wheelMass = static_cast<float>(ClampMass(common.mass, definition->VehicleName, "WheelMass"));
         for (int i = 0; i < definition->ChassisNumWheels; ++i)
         {
             VehicleWheel& wheel = definition->Wheels[i];
             wheel.AttachedToHandbrake = true;
             wheel.Radius = static_cast<float>(common.radius * kVehicleModelScale);
             wheel.Width = static_cast<float>(common.width * kVehicleModelScale);
-            wheel.Mass = static_cast<float>(common.mass);
+            wheel.Mass = wheelMass;
             wheel.Friction = static_cast<float>(common.friction);
             wheel.SuspensionLength = static_cast<float>(common.suspensionLength * kVehicleModelScale);
             wheel.SpringStrength = static_cast<float>(common.springStrength);

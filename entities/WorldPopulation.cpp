@@ -5,6 +5,7 @@
 #include "city/Traffic.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/DataFile.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
 #include "entities/PoliceDispatch.h"
@@ -28,6 +29,7 @@ int32_t               g_GangCash[kGangs];
 namespace
 {
     const char  kCachedEnvironmentPath[] = "data\\cache\\CachedEnvironment.dat";
+    const int   kMaxNavCacheSetAside = 16;   // refused caches kept beside the live one
     const int   kGetawayPoints = 2;
     const float kGetawayPointsXZ[kGetawayPoints][2] = { { -80.3f, -1253.4f }, { -851.0f, -1741.0f } };
     const float kTravellerX = -1099.0f;
@@ -334,15 +336,52 @@ namespace
         SpawnAt(POPULATION_TRAVELLER, kTravellerX, kPopulationGroundHeight, 0.0f, kNoTeam, true);
     }
 
+    // A refused cache keeps its bytes under a name of its own (the first
+    // free of "<cache>.refused", "<cache>.refused2", ...), so that the mesh
+    // computed next is written where the cache belongs.
+    void SetAsideNavMeshCache()
+    {
+        char aside[128];
+        for (int attempt = 1; attempt <= kMaxNavCacheSetAside; ++attempt)
+        {
+            if (attempt == 1)
+                snprintf(aside, sizeof aside, "%s.refused", kNavMeshCacheFile);
+            else
+                snprintf(aside, sizeof aside, "%s.refused%d", kNavMeshCacheFile, attempt);
+            if (sys::FileExists(aside))
+                continue;
+            if (sys::RenameFile(kNavMeshCacheFile, aside))
+            {
+                g_Console.Printf("PlaceCityEntities::[The navigation cache '%s' was refused; set aside as '%s', "
+                                 "the mesh is computed again]", kNavMeshCacheFile, aside);
+                return;
+            }
+            break;
+        }
+        g_Console.Printf("PlaceCityEntities::[The navigation cache '%s' was refused and could not be set aside; "
+                         "the mesh is computed again]", kNavMeshCacheFile);
+    }
+
+    // The cached mesh when the cache is a file that gives one; otherwise the
+    // cache is set aside and the mesh computed (and cached) again, as on a
+    // first start.
     void LoadNavigationMesh()
     {
-        FILE* file = sys::OpenFile(kNavMeshCacheFile, "rb");
+        DataFileStatus status = DATA_FILE_MISSING;
+        FILE* file = OpenDataFile(kNavMeshCacheFile, kMaxDataFileBytes, &status);
         if (file != nullptr)
         {
             std::fclose(file);
-            CallService(g_PopulationServices.m_pfnImportNavMesh, "ImportNavMesh", kNavMeshCacheFile);
-            return;
+            bool imported = false;
+            if (g_PopulationServices.m_pfnImportNavMesh == nullptr)
+                g_Console.Printf("PlaceCityEntities::[No service for '%s', skipped]", "ImportNavMesh");
+            else
+                imported = g_PopulationServices.m_pfnImportNavMesh(kNavMeshCacheFile);
+            if (imported)
+                return;
         }
+        if (file != nullptr || status != DATA_FILE_MISSING)
+            SetAsideNavMeshCache();
         CallService(g_PopulationServices.m_pfnComputeNavMesh, "ComputeNavMesh");
     }
 }

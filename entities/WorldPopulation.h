@@ -95,7 +95,7 @@ struct PopulationServices
     void (*m_pfnApplyWorldState)(const SavedWorldState& state);
     void (*m_pfnAddStaticGeometry)();                 // only while a physics world exists
     bool (*m_pfnHasPhysicsWorld)();
-    void (*m_pfnImportNavMesh)(const char* path);
+    bool (*m_pfnImportNavMesh)(const char* path);     // true when the file gave a mesh
     void (*m_pfnComputeNavMesh)();
     void (*m_pfnRebuildEventTriggers)();
     void (*m_pfnGenerateInteriorLights)();

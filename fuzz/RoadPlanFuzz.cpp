@@ -1,9 +1,8 @@
 // A road plan is outside input: any text must load or be refused with a
 // message, the tables must stay within their bounds (exits, corners, finite
 // samples), and the queries and the debug drawing must run over whatever was
-// loaded. The intersection search compares every segment of every road with
-// every other, so inputs with many cubic commands only cost time; they are
-// skipped.
+// loaded. Any number of curves is taken: the plan's own limits bound the
+// work of a load.
 #include "city/RoadDebugDraw.h"
 #include "city/RoadQueries.h"
 #include "city/RoadSystem.h"
@@ -18,8 +17,6 @@
 
 namespace
 {
-    const long kMaxCubicCommands = 96;
-
     void DropLines(const LineVertex*, int32_t) {}
     bool NoCursor(float*, float*) { return false; }
     void Origin(D3DXVECTOR3* position) { *position = D3DXVECTOR3(); }
@@ -36,8 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)ready;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (std::count(text.begin(), text.end(), 'C') > kMaxCubicCommands)
-        return 0;
     ReadSvgRoadPlan("fuzz.svg", text.c_str());
 
     for (const RoadPath& road : g_RoadPaths)

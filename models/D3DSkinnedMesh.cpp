@@ -13,6 +13,7 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,7 +129,8 @@ namespace
     {
         char path[256];
         snprintf(path, sizeof path, kTextureProbeFormat, fileName);
-        FILE* file = sys::OpenFile(path, "rb");
+        sys::RegularFile status;
+        FILE* file = sys::OpenRegularFile(path, UINT64_MAX, &status);
         if (!file)
             return false;
         fclose(file);

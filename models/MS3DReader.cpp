@@ -3,6 +3,7 @@
 #include "models/MS3DReader.h"
 
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <cstring>
 #include <strings.h>
@@ -433,20 +434,18 @@ bool CMS3DReader::ReadMemory(const uint8_t* data, size_t size, const char* name,
 bool CMS3DReader::ReadFile(const char* path, MS3DReadDepth depth, MS3DFileData* out)
 {
     *out = MS3DFileData();
-    FILE* file = sys::OpenFile(path, "rb");
-    if (!file)
+    // Only a regular file within the bound is read; a pipe or a device in a
+    // model's place is refused before a byte is read.
+    std::vector<uint8_t> bytes;
+    const sys::RegularFile status = sys::ReadRegularFile(path, uint64_t(kMaxFileSize), &bytes);
+    if (status == sys::RegularFile::Missing)
     {
         WriteLogLine("CMS3DReader::[ERROR - unable to open model '%s']", path);
         return false;
     }
-    int64_t size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    bool read = size >= 0 && size <= kMaxFileSize && fseek(file, 0, SEEK_SET) == 0;
-    std::vector<uint8_t> bytes(read ? static_cast<size_t>(size) : 0);
-    read = read && (bytes.empty() || fread(bytes.data(), 1, bytes.size(), file) == bytes.size());
-    fclose(file);
-    if (!read)
+    if (status != sys::RegularFile::Ok)
     {
-        WriteLogLine("CMS3DReader::[ERROR - unable to read model '%s']", path);
+        WriteLogLine("CMS3DReader::[ERROR - unable to read model '%s': %s]", path, sys::RegularFileRefusal(status));
         return false;
     }
     return ReadMemory(bytes.data(), bytes.size(), path, depth, out);

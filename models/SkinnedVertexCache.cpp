@@ -113,7 +113,9 @@ VertexCacheRead CSkinnedVertexCache::Read(const char* cachePath, const char* mod
         g_Console.Printf("Vertex cache '%s' is older than its model, rebuilding it", cachePath);
         return VertexCacheRead::Stale;
     }
-    FileHandle file(sys::OpenFile(cachePath, "rb"));
+    // A pipe, a device or a file longer than the largest cache is refused
+    // by the reader, and the cache is then built again.
+    FileHandle file(OpenDataFile(cachePath, 4 + uint64_t(kMaxCachedVertices) * kVertexBytes));
     long length = file ? FileLength(file.get()) : -1;
     uint8_t countBytes[4];
     if (!file || length < 4 || fread(countBytes, 1, 4, file.get()) != 4)

@@ -15,10 +15,12 @@
 #include "models/ModelOwner.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 std::atomic<int32_t> g_TextureLoaderIdle(1);
 TextureBankStats     g_TextureBankStats;
@@ -379,21 +381,16 @@ int32_t ReadFileToMemory(const char* path, uint8_t** ppData, int32_t* pSize)
 {
     *ppData = nullptr;
     *pSize = 0;
-    FILE* file = sys::OpenFile(path, "rb");
-    if (!file)
+    // The loader thread reads here too, so the refusal is not logged; the
+    // caller reports a texture it could not read.
+    std::vector<uint8_t> bytes;
+    sys::RegularFile status = sys::ReadRegularFile(path, d3dx::kMaxImageFileBytes, &bytes);
+    if (status != sys::RegularFile::Ok || bytes.empty())
         return 0;
-    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    bool read = size > 0 && static_cast<size_t>(size) <= d3dx::kMaxImageFileBytes && fseek(file, 0, SEEK_SET) == 0;
-    uint8_t* data = read ? new uint8_t[static_cast<size_t>(size)] : nullptr;
-    read = read && fread(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
-    fclose(file);
-    if (!read)
-    {
-        delete[] data;
-        return 0;
-    }
+    uint8_t* data = new uint8_t[bytes.size()];
+    memcpy(data, bytes.data(), bytes.size());
     *ppData = data;
-    *pSize = static_cast<int32_t>(size);
+    *pSize = static_cast<int32_t>(bytes.size());
     return 1;
 }
 

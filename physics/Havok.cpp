@@ -8,6 +8,7 @@
 #include "physics/Havok.h"
 
 #include "engine/ConsoleVariables.h"
+#include "engine/FloatToInt.h"
 #include "engine/GameEngine.h"
 #include "physics/LayerFilterCallback.h"
 #include "physics/PhysicsWorld.h"
@@ -274,7 +275,7 @@ void CHavok::StepBy(double dt)
     // Bullet cuts the frame into steps of kFixedStep and carries what is left
     // over to the next frame, so a frame's whole time passes however long the
     // frame was; one more sub-step than the frame needs takes that remainder.
-    const int subSteps = std::min(kMaxSubSteps, static_cast<int>(std::ceil(dt / kFixedStep)) + 1);
+    const int subSteps = CheckedFloatToInt(std::ceil(dt / kFixedStep) + 1.0, 1, kMaxSubSteps);
     if (dt > kMaxSubSteps * kFixedStep)
         g_Console.Printf("CHavok::[WARNING: A step of %f s is longer than %d sub-steps; the rest is lost]", dt,
                          kMaxSubSteps);

@@ -1,5 +1,6 @@
 // physics/NavInputGeometry.cpp
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "physics/NavInputGeometry.h"
 
 #include "physics/NavBuildContext.h"
@@ -13,24 +14,20 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 NavInputBuffers g_NavInputBuffers = {};
 
 namespace
 {
-    // The whole file, or false when it cannot be opened or read.
+    // The whole file, or false when it is refused, cannot be opened or read.
     bool ReadWholeFile(const char* path, std::string* text)
     {
-        FILE* file = sys::OpenFile(path, "rb");
-        if (file == nullptr)
+        std::vector<uint8_t> bytes;
+        if (ReadDataFile(path, kMaxDataFileBytes, &bytes) != DATA_FILE_OK)
             return false;
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text->append(buffer, got);
-        const bool failed = std::ferror(file) != 0;
-        std::fclose(file);
-        return !failed;
+        text->append(bytes.begin(), bytes.end());
+        return true;
     }
 
     // One line of either file: leading blanks skipped, carriage returns (and,

@@ -25,7 +25,7 @@
 
 namespace
 {
-    const long  kMaxSetFileBytes = 1L << 30;   // far beyond any mesh of the world
+    const uint64_t kMaxSetFileBytes = 1u << 30;   // far beyond any mesh of the world
     const float kMaxCoordinate   = 1e7f;       // far beyond the world; squared distances stay finite
 
     void Refuse(const char* reason)
@@ -310,21 +310,11 @@ namespace
 
     bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes)
     {
-        FILE* file = sys::OpenFile(path, "rb");
-        if (file == nullptr)
-            return false;
-        bool ok = std::fseek(file, 0, SEEK_END) == 0;
-        const long size = ok ? std::ftell(file) : -1;
-        ok = ok && size >= 0 && size <= kMaxSetFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-        if (ok)
-        {
-            bytes->resize(static_cast<size_t>(size));
-            ok = size == 0 || std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-        }
-        std::fclose(file);
-        if (!ok)
+        // A pipe, a device or a folder in the file's place was named by the reader.
+        const DataFileStatus status = ReadDataFile(path, kMaxSetFileBytes, bytes);
+        if (status == DATA_FILE_UNREADABLE || status == DATA_FILE_TOO_LARGE)
             g_Console.Printf("LoadNavMeshSetFile::[ERROR! Unable to read '%s']", path);
-        return ok;
+        return status == DATA_FILE_OK;
     }
 
     void SerialiseSet(const dtNavMesh* mesh, std::vector<unsigned char>* out)

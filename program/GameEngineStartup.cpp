@@ -24,6 +24,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/system/DevilLock.h"
 #include "platform/system/Random.h"
+#include "platform/system/Termination.h"
 #include "platform/system/Window.h"
 #include "render/GPUParticles.h"
 #include "render/HDRFrame.h"
@@ -164,6 +165,19 @@ ResolutionChoice ChooseDisplayMode(int currentIndex, int width, int height, bool
     return choice;
 }
 
+namespace
+{
+    // A termination request (SIGTERM) stops the start-up between two steps;
+    // the main loop then ends at once and the shutdown runs in its order.
+    bool StartUpStopped(CConsole& console, const char* after)
+    {
+        if (!sys::TerminationRequested())
+            return false;
+        console.Printf("CGameEngine::[Termination requested after %s; start-up stopped]", after);
+        return true;
+    }
+}
+
 void CGameEngine::Initialize()
 {
     m_LoggingOn = true;
@@ -179,6 +193,8 @@ void CGameEngine::Initialize()
                          "some computers.");
     }
     g_ConfigExecuted = true;
+    if (StartUpStopped(m_Console, "Config.cfg"))
+        return;
     m_Package.Load();
     g_StartupTime = GetTimerTime();
     m_Windowed = VariableMissingOrSet("gv_windowed");
@@ -191,12 +207,20 @@ void CGameEngine::Initialize()
     g_bWindowed = m_GameSettings.m_Windowed;
     ApplyResolutionVariables(gv_screenwidth, gv_screenheight, &m_GameSettings);
     InitializeOculus(*this);
+    if (StartUpStopped(m_Console, "the settings"))
+        return;
     StartWorldTables();
+    if (StartUpStopped(m_Console, "the world tables"))
+        return;
     CreateWindowAndDevices();
+    if (StartUpStopped(m_Console, "the window and devices"))
+        return;
     m_Console.Printf("Resetting Help Popup System!");
     ResetHelpPopups();
     LoadBasicModels();
     InitWeaponTable();
+    if (StartUpStopped(m_Console, "the models and weapons"))
+        return;
     EnterGame();
     m_XAudio.StartLoopingCues();
     m_XAudio.Update();

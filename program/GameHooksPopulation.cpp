@@ -15,6 +15,7 @@
 #include "physics/Havok.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
+#include "physics/TileNavMesh.h"
 #include "render/Lights.h"
 #include "world/ControlModes.h"
 #include "world/GameplayEventTriggers.h"
@@ -34,6 +35,11 @@ namespace
         CHavok::AddStaticGeometry(input);
     }
     void ComputeWorldNavMesh() { ComputeNavMesh(&g_Engine, true); }
+    bool ImportWorldNavMesh(const char* path)
+    {
+        ImportNavMesh(path);
+        return g_pTileNavMesh != nullptr && g_pTileNavMesh->m_pNavMesh != nullptr;
+    }
     void RebuildEventTriggers() { AddGameplayEventTriggers(&g_Engine); }
     void PlaceInteriorLights() { GenerateInteriorLights(false); }
     void SetWeather() { g_Engine.SetWeatherCondition(); }
@@ -50,7 +56,7 @@ constexpr PopulationServices kGamePopulationServices = {
     &ApplySavedWorld,
     &AddStaticGeometry,
     &HasPhysicsWorld,
-    &ImportNavMesh,
+    &ImportWorldNavMesh,
     &ComputeWorldNavMesh,
     &RebuildEventTriggers,
     &PlaceInteriorLights,

@@ -13,6 +13,7 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 #include "platform/system/SharedLibrary.h"
+#include "platform/system/Termination.h"
 #include "platform/system/Window.h"
 
 #include <cstdlib>
@@ -109,11 +110,22 @@ void InstallKeyboardLockdown(CGameEngine& engine, KeyboardLockdown* lockdown)
     engine.m_Console.Printf("Hooking low-level keyboard callback into .exe");
 }
 
+// A termination request (SIGTERM) ends the game as `exit` does: the engine
+// state goes to -1 and the loop ends, so the shutdown runs in its order.
+bool EndOnTerminationRequest(CGameEngine& engine)
+{
+    if (!sys::TerminationRequested())
+        return false;
+    engine.m_Console.Printf("CGameEngine::[Termination requested; ending in order]");
+    engine.m_EngineState = ENGINE_STATE_EXITING;
+    return true;
+}
+
 void RunMainLoop(CGameEngine& engine)
 {
     if (engine.m_Msg.message == WM_QUIT)
         return;
-    while (engine.m_EngineState != ENGINE_STATE_EXITING)
+    while (engine.m_EngineState != ENGINE_STATE_EXITING && !EndOnTerminationRequest(engine))
     {
         if (PeekMessage(&engine.m_Msg, nullptr, 0, 0, PM_REMOVE))
         {
@@ -157,6 +169,7 @@ void ShutdownServices(CGameEngine& engine, const KeyboardLockdown& lockdown, HMO
 
 int wWinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
 {
+    sys::InstallTerminationHandlers();
     if (sys::AcquireInstanceLock() == sys::InstanceLockResult::AlreadyRunning)
     {
         MessageBox(nullptr, "'Skarnhold' is already running!", "Unable to Start Game!", MB_ICONERROR);
@@ -175,7 +188,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, const char* commandLine, int)
     KeyboardLockdown lockdown;
     InstallKeyboardLockdown(g_Engine, &lockdown);
     g_Engine.Initialize();
-    g_Engine.ShowGameWindow();
+    if (!sys::TerminationRequested())
+        g_Engine.ShowGameWindow();
 
     RunMainLoop(g_Engine);
 

@@ -12,6 +12,7 @@
 int wWinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 
 // The main loop; returns when the engine state is -1 or the quit message came.
+bool EndOnTerminationRequest(CGameEngine& engine);   // true (and the state set to -1) once SIGTERM came
 void RunMainLoop(CGameEngine& engine);
 
 // The process's code once the loop has ended: the quit message's wParam, or

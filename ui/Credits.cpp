@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "ui/Credits.h"
 
-#include "platform/system/Paths.h"
+#include "engine/DataFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,7 +38,8 @@ namespace
 void LoadCredits()
 {
     FreeCreditLines();
-    FILE* file = sys::OpenFile(kCreditsFile, "r");
+    // More than the kept lines could hold is never read.
+    FILE* file = OpenDataFile(kCreditsFile, uint64_t(kMaxCreditLines) * kCreditLineLength);
     if (!file)
     {
         g_Console.Printf("*ERROR! Failed to load credits data file.");

@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "world/FileDigests.h"
 
-#include "platform/system/Paths.h"
+#include "engine/DataFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,11 +12,13 @@ namespace
     const size_t kDigestBlockSize = 16384;
 }
 
-// Every byte read is hashed, a short last block included; a short or empty
-// read ends the file, and ferror tells an error from the end.
+// Only a regular data file is hashed, so a device or a pipe in its place is
+// refused before a byte is read. Every byte read is hashed, a short last
+// block included; a short or empty read ends the file, and ferror tells an
+// error from the end.
 bool GenerateFileMd5Hash(Md5Context* context, const char* path)
 {
-    FILE* file = sys::OpenFile(path, "rb");
+    FILE* file = OpenDataFile(path, kMaxDataFileBytes);
     if (file == nullptr)
         return false;
     Md5Context working;
@@ -61,10 +63,13 @@ bool CompareMd5Digests(const Md5Context* a, const Md5Context* b)
 void GetFileMd5Text(Md5Context* context, const char* path, char* text)
 {
     memset(text, 0, kFileMd5TextSize);
-    FILE* probe = sys::OpenFile(path, "rb");
+    DataFileStatus status;
+    FILE* probe = OpenDataFile(path, kMaxDataFileBytes, &status);
     if (probe == nullptr)
     {
-        g_Console.Printf("MD5 ERROR! File '%s' doesn't exist!", path);
+        // A refused file (a folder, a pipe, a device) was named by the reader.
+        if (status == DATA_FILE_MISSING)
+            g_Console.Printf("MD5 ERROR! File '%s' doesn't exist!", path);
         return;
     }
     fclose(probe);

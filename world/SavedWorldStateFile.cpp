@@ -6,12 +6,14 @@
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "platform/system/Paths.h"
+#include "terrain/Terrain.h"
 #include "world/DataTreePaths.h"
 #include "world/FileDigests.h"
 #include "world/WorldTriggers.h"
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -328,6 +330,17 @@ namespace
         return true;
     }
 
+    // The terrain's extent: its 2049 samples from kTerrainWorldOffset, 25 metres
+    // apart, and no height further from the ground than the world's sky.
+    const float kWorldHalfExtent    = -kTerrainWorldOffset;
+    const float kWorldHeightLimit   = 100000.0f;
+
+    bool InsideWorld(const D3DXVECTOR3& p)
+    {
+        return std::fabs(p.x) <= kWorldHalfExtent && std::fabs(p.z) <= kWorldHalfExtent &&
+               std::fabs(p.y) <= kWorldHeightLimit;
+    }
+
     bool ReadEntity(const TiXmlElement* element, bool* taken, WorldStateEntity* entry)
     {
         const int32_t type = FindEntityDescriptionIndex(element->Value());
@@ -344,6 +357,13 @@ namespace
         if (element->QueryIntAttribute("Team", &team) == TIXML_SUCCESS)
             entry->Team = static_cast<uint8_t>(team);
         ReadVector(element, "PositionX", "PositionY", "PositionZ", &entry->Position);
+        if (!InsideWorld(entry->Position))
+        {
+            g_Console.Printf("%s::[Entity '%s' (ID %d) at (%g, %g, %g) lies outside the world (%g each way); skipped]",
+                             kLog, element->Value(), entry->Slot, entry->Position.x, entry->Position.y,
+                             entry->Position.z, kWorldHalfExtent);
+            return false;
+        }
         ReadFloat(element, "QuatX", &entry->Rotation.x);
         ReadFloat(element, "QuatY", &entry->Rotation.y);
         ReadFloat(element, "QuatZ", &entry->Rotation.z);

@@ -1,6 +1,7 @@
 #include "platform/audio/WaveFile.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <cstring>
 
@@ -104,14 +105,25 @@ bool audio::ParseWave(const uint8_t* bytes, size_t size, WaveData* out, const ch
     return true;
 }
 
+namespace
+{
+    // Only a regular file of a bounded size is read: a pipe or a device in a
+    // wave's place would otherwise wait or read for ever.
+    FILE* OpenWave(const char* path)
+    {
+        sys::RegularFile status;
+        FILE* file = sys::OpenRegularFile(path, audio::kMaxWaveFileBytes, &status);
+        if (!file)
+            sys::LogError("Audio::[Unable to open wave file '%s': %s]", path, sys::RegularFileRefusal(status));
+        return file;
+    }
+}
+
 bool audio::ReadWaveFile(const char* path, WaveData* out)
 {
-    FILE* file = sys::OpenFile(path, "rb");
+    FILE* file = OpenWave(path);
     if (!file)
-    {
-        sys::LogError("Audio::[Unable to open wave file '%s']", path);
         return false;
-    }
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
     size_t got;
@@ -135,12 +147,9 @@ audio::WaveReader::~WaveReader()
 bool audio::WaveReader::Open(const char* path)
 {
     Close();
-    m_File = sys::OpenFile(path, "rb");
+    m_File = OpenWave(path);
     if (!m_File)
-    {
-        sys::LogError("Audio::[Unable to open wave file '%s']", path);
         return false;
-    }
     // The header and the chunks before the data are small; read enough to find them.
     uint8_t header[4096];
     size_t got = fread(header, 1, sizeof(header), m_File);

@@ -17,6 +17,7 @@
 namespace audio
 {
     const uint32_t kMaxWaveRate = 192000;
+    const uint64_t kMaxWaveFileBytes = 512u << 20;   // a long streamed track, never a device
 
     struct WaveFormat
     {

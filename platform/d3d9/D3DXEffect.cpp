@@ -7,14 +7,18 @@
 #include "platform/d3d9/EffectSource.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
+    const uint64_t kMaxEffectFileBytes = 16u << 20;   // the largest effect file is a few hundred kB
+
     class CD3DXBuffer : public ID3DXBuffer
     {
     public:
@@ -48,19 +52,15 @@ namespace
         *ppBuffer = buffer;
     }
 
+    // An effect file is text of a bounded size, and only a regular file is read.
     bool ReadWholeFile(const std::string& path, std::string* text)
     {
-        FILE* file = sys::OpenFile(path.c_str(), "rb");
-        if (!file)
-            return false;
-        char chunk[8192];
-        size_t got;
-        text->clear();
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            text->append(chunk, got);
-        bool ok = !std::ferror(file);
-        std::fclose(file);
-        return ok;
+        std::vector<uint8_t> bytes;
+        sys::RegularFile status = sys::ReadRegularFile(path.c_str(), kMaxEffectFileBytes, &bytes);
+        if (status != sys::RegularFile::Ok && status != sys::RegularFile::Missing)
+            sys::LogError("D3DXEffect::[Refusing '%s': %s]", path.c_str(), sys::RegularFileRefusal(status));
+        text->assign(bytes.begin(), bytes.end());
+        return status == sys::RegularFile::Ok;
     }
 
     std::string FolderOf(const char* path)

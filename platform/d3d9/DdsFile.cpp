@@ -1,6 +1,7 @@
 #include "platform/d3d9/DdsFile.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,19 +306,10 @@ namespace
 
     bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes)
     {
-        FILE* file = sys::OpenFile(path, "rb");
-        if (!file)
-            return false;
-        bool read = fseek(file, 0, SEEK_END) == 0;
-        long length = read ? ftell(file) : -1;
-        read = length >= 0 && size_t(length) <= kMaxFileBytes && fseek(file, 0, SEEK_SET) == 0;
-        if (read)
-        {
-            bytes->resize(size_t(length));
-            read = fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-        }
-        fclose(file);
-        return read;
+        sys::RegularFile status = sys::ReadRegularFile(path, kMaxFileBytes, bytes);
+        if (status != sys::RegularFile::Ok && status != sys::RegularFile::Missing)
+            sys::LogError("DdsFile::[Refusing '%s': %s]", path, sys::RegularFileRefusal(status));
+        return status == sys::RegularFile::Ok;
     }
 }
 

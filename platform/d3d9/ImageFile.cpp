@@ -3,6 +3,7 @@
 #include "platform/system/DevilLock.h"
 #include "platform/system/Log.h"
 #include "platform/system/Paths.h"
+#include "platform/system/RegularFile.h"
 
 #include <IL/il.h>
 
@@ -366,22 +367,10 @@ d3dx::ImageResult d3dx::GetImageInfoFromFile(const char* path, ImageInfo* info)
 
 bool d3dx::ReadImageFileBytes(const char* path, std::vector<uint8_t>* bytes)
 {
-    bytes->clear();
-    FILE* file = sys::OpenFile(path, "rb");
-    if (!file)
-        return false;
-    bool read = fseek(file, 0, SEEK_END) == 0;
-    long length = read ? ftell(file) : -1;
-    read = length >= 0 && size_t(length) <= kMaxImageFileBytes && fseek(file, 0, SEEK_SET) == 0;
-    if (read)
-    {
-        bytes->resize(size_t(length));
-        read = fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-    }
-    fclose(file);
-    if (!read)
-        bytes->clear();
-    return read;
+    sys::RegularFile status = sys::ReadRegularFile(path, kMaxImageFileBytes, bytes);
+    if (status != sys::RegularFile::Ok && status != sys::RegularFile::Missing)
+        sys::LogError("ImageFile::[Refusing '%s': %s]", path, sys::RegularFileRefusal(status));
+    return status == sys::RegularFile::Ok;
 }
 
 d3dx::ImageResult d3dx::DecodeImage(const void* data, size_t size, const DecodeOptions& options, DecodedImage* image)

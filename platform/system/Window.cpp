@@ -1,6 +1,8 @@
 #include "platform/system/Window.h"
 #include "platform/system/Log.h"
 
+#include "platform/system/Termination.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -486,9 +488,18 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
     return 0;
 }
 
+// A sleep is bounded and sliced, so that a termination request wakes it.
 void Sleep(DWORD milliseconds)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const DWORD kMaxSleepMilliseconds = 5000;
+    const DWORD kSliceMilliseconds = 20;
+    DWORD left = milliseconds < kMaxSleepMilliseconds ? milliseconds : kMaxSleepMilliseconds;
+    while (left > 0 && !sys::TerminationRequested())
+    {
+        const DWORD slice = left < kSliceMilliseconds ? left : kSliceMilliseconds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        left -= slice;
+    }
 }
 
 SDL_Window* sys::GetSdlWindow(HWND window)

@@ -23,9 +23,9 @@ namespace
     FoliageMarker MakeMarker(int i)
     {
         FoliageMarker m{};
-        m.x = 100.5f + i;
+        m.x = 100.5f + static_cast<float>(i % 20000);
         m.y = 1523.5f;
-        m.z = -250.25f * i;
+        m.z = -250.25f * (i % 100);   // within the world however many markers
         m.typeValue = static_cast<float>(i % 14);
         m.type = static_cast<uint16_t>(i % 14);
         m.distance = 12.0f * i;
@@ -161,6 +161,12 @@ TEST_F(CityMarkersCacheTest, DamagedFilesAreRefusedWholeAndTheMarkersStay)
         { "another version", [](std::string* b) { PutU32(b, 4, 2); } },
         { "type 14", [](std::string* b) { (*b)[12 + 40 + 16] = 14; } },
         { "type 65535", [](std::string* b) { (*b)[12 + 80 + 16] = (*b)[12 + 80 + 17] = static_cast<char>(0xFF); } },
+        // Positions not a number or beyond the terrain's extent, and an angle not a number.
+        { "x not a number", [](std::string* b) { PutU32(b, 12 + 40 + 0, 0x7FC00000u); } },
+        { "z at 1e30", [](std::string* b) { PutU32(b, 12 + 80 + 8, 0x7149F2CAu); } },
+        { "y infinite", [](std::string* b) { PutU32(b, 12 + 4, 0x7F800000u); } },
+        { "x at 25601", [](std::string* b) { PutU32(b, 12 + 0, 0x46C80200u); } },
+        { "angle not a number", [](std::string* b) { PutU32(b, 12 + 40 + 36, 0xFFC00000u); } },
     };
     for (const Case& c : cases)
     {

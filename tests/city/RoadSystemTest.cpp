@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,7 @@ TEST_F(RoadSystemTest, PathDataIsReadAsLeadingMoveAndAbsoluteCubics)
          "relative cubics and lines neither add nor move"},
         {"M0,0 C1 2 3,4 5,6", {{{0, 0}, {1, 0}, {0, 0}, {0, 0}}}, "a blank for the comma ends the command's numbers"},
         {"M0,0 C1,2 3,4 5 ,6", {{{0, 0}, {1, 2}, {3, 4}, {5, 0}}}, "no blank allowed before the comma"},
-        {"M0,0 Cx,1 2,3 4,5", {{{0, 0}, {0, 0}, {0, 0}, {0, 0}}}, "an unreadable number leaves the rest at 0"},
+        {"M1,1 Cx,1 2,3 4,5", {{{1, 1}, {0, 0}, {0, 0}, {0, 0}}}, "an unreadable number leaves the rest at 0"},
         {"M0,0 C1,1 2,2 1e30,3", {{{0, 0}, {1, 1}, {2, 2}, {0, 3}}}, "a number beyond the plan's range counts as 0"},
         {"M0,0 C1,1 2,2 nan,3", {{{0, 0}, {1, 1}, {2, 2}, {0, 3}}}, "so does one that is not a number"},
         {"M 3,4 C5,6 7,8 9,10", {{{3, 4}, {5, 6}, {7, 8}, {9, 10}}}, "blanks before a number are allowed"},
@@ -184,6 +186,131 @@ TEST_F(RoadSystemTest, UnreadablePlansFailAndLeaveNoRoads)
             EXPECT_TRUE(Logged("WARNING! No roads in this world!")) << c.why;
         }
     }
+}
+
+// What stands where the plan belongs may be no file at all, or XML nested
+// past the parser's stack: each is refused before it is parsed, promptly, and
+// the world goes on without roads.
+TEST_F(RoadSystemTest, PlansThatAreNotFilesOrNestTooDeepAreRefused)
+{
+    enum Kind { kPipe, kDevice, kDeep };
+    struct Case { Kind kind; const char* logged; };
+    const Case kCases[] = {
+        {kPipe, "DataFile::[Refusing 'Data\\Terrain\\test_vectors.svg': not a regular file]"},
+        {kDevice, "DataFile::[Refusing 'Data\\Terrain\\test_vectors.svg': not a regular file]"},
+        {kDeep, "DataFile::[Refusing 'Data\\Terrain\\test_vectors.svg': elements nested 100002 deep, more than 256]"},
+    };
+    const std::string name = "Data\\Terrain\\test_vectors.svg";
+    const std::string file = m_Root.Native("data/terrain/Test_Vectors.svg");
+    for (const Case& c : kCases)
+    {
+        std::filesystem::remove(file);   // a pipe left by the last case would hold the writer
+        ASSERT_TRUE(LoadPaths({"M0,0 C1,1 2,2 3,3"}));
+        std::filesystem::remove(file);
+        if (c.kind == kPipe)
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else if (c.kind == kDevice)
+            std::filesystem::create_symlink("/dev/zero", file);
+        else
+        {
+            std::string deep = "<svg>";
+            for (int i = 0; i < 100000; ++i)
+                deep += "<g>";
+            m_Root.WriteFile("data/terrain/Test_Vectors.svg", deep + "<path d=\"M0,0 C1,1 2,2 3,3\"/>");
+        }
+        g_Console.Clear();
+        EXPECT_FALSE(LoadSvgRoadSystem(name.c_str())) << c.logged;
+        EXPECT_TRUE(g_RoadPaths.empty()) << c.logged;
+        EXPECT_TRUE(Logged(c.logged)) << c.logged;
+        EXPECT_TRUE(Logged("WARNING! No roads in this world!")) << c.logged;
+    }
+}
+
+// Paths that give no road (no length; the same points as an earlier path)
+// are dropped with a line; numbers that are no plan coordinate are named.
+TEST_F(RoadSystemTest, DegenerateAndRepeatedPathsAreDroppedAndSaid)
+{
+    ASSERT_TRUE(LoadPlan(Plan({"M5,5 C5,5 5,5 5,5", "M0,0 C1,1 2,2 3,3", "M0,0 C1,1 2,2 3,3", "M0,1 C1,1 2,1 3,1",
+                               "M0,0 C1,1 2,2 nan,3 C1e308,1 2,2 3,3"}, "0 0 nan 30")));
+    ASSERT_EQ(g_RoadPaths.size(), 3u);
+    EXPECT_EQ(g_RoadPaths[1].segments[0].start, D3DXVECTOR3(0, 0, 1));
+    EXPECT_TRUE(Logged("WARNING! Road 0 of SVG road system 'Data\\Terrain\\test_vectors.svg' has no length "
+                       "(every point is 5,5); dropped"));
+    EXPECT_TRUE(Logged("WARNING! Road 2 of SVG road system 'Data\\Terrain\\test_vectors.svg' repeats an earlier "
+                       "road point for point; dropped"));
+    EXPECT_TRUE(Logged("WARNING! Road 4 of SVG road system 'Data\\Terrain\\test_vectors.svg': 2 coordinates not "
+                       "finite or beyond 1e+06 (the first nan); read as 0"));
+    EXPECT_TRUE(Logged("WARNING! SVG road system 'Data\\Terrain\\test_vectors.svg': viewBox \"0 0 nan 30\" holds "
+                       "nan, not a plan number; read as 0"));
+    EXPECT_TRUE(Logged("    5 roads found"));
+}
+
+// A plan beyond the work limits (curves of one path, curves in all) is
+// refused whole, before its roads are made, with a line naming the limit.
+TEST_F(RoadSystemTest, PlansBeyondTheWorkLimitsAreRefusedWhole)
+{
+    auto curves = [](int count) {
+        std::string d = "M0,0";
+        for (int i = 0; i < count; ++i)
+            d += " C" + std::to_string(i) + ",1 " + std::to_string(i) + ",2 " + std::to_string(i + 1) + ",0";
+        return d;
+    };
+    struct Case { int paths; int curvesEach; bool loaded; const char* logged; };
+    const Case kCases[] = {
+        { 1, kMaxRoadSegments, true, nullptr },
+        { 1, kMaxRoadSegments + 1, false, "refused: road 0 has 4097 curves, more than the 4096 a road may have" },
+        { kMaxPlanSegments / kMaxRoadSegments + 1, kMaxRoadSegments, false,
+          "refused: more than the 131072 curves a plan may have" },
+    };
+    for (const Case& c : kCases)
+    {
+        std::vector<std::string> paths(c.paths, curves(c.curvesEach));
+        for (int p = 0; p < c.paths; ++p)
+            paths[p] = "M" + std::to_string(p * 10) + ",0" + paths[p].substr(4);   // no path repeats another
+        EXPECT_EQ(LoadPaths(paths), c.loaded) << c.curvesEach;
+        EXPECT_EQ(g_RoadPaths.empty(), !c.loaded) << c.curvesEach;
+        if (c.logged)
+        {
+            EXPECT_TRUE(Logged(std::string("ERROR! SVG road system 'Data\\Terrain\\test_vectors.svg' ") + c.logged));
+            EXPECT_TRUE(Logged("WARNING! No roads in this world!"));
+        }
+    }
+}
+
+// The crossing search looks only at segments whose bounds meet, yet finds
+// what comparing every segment of every road with every other finds, in the
+// same order and to the last bit: a tangle of crossing roads against that
+// plain search over the loaded segments.
+TEST_F(RoadSystemTest, TheCrossingSearchFindsWhatComparingEveryPairFinds)
+{
+    UseUnitMapping();
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return static_cast<int>((seed >> 8) % 6000); };
+    std::vector<std::string> paths;
+    for (int r = 0; r < 40; ++r)
+    {
+        std::string d = "M" + std::to_string(next()) + "," + std::to_string(next());
+        for (int c = 0; c < 1 + r % 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                d += (k == 0 ? " C" : " ") + std::to_string(next()) + "," + std::to_string(next());
+        paths.push_back(d);
+    }
+    ASSERT_TRUE(LoadPaths(paths));
+    std::vector<D3DXVECTOR3> expected;
+    for (size_t i = 0; i < g_RoadPaths.size(); ++i)
+        for (size_t j = 0; j < g_RoadPaths.size(); ++j)
+            for (const RoadSegment& a : g_RoadPaths[i].segments)
+                for (const RoadSegment& b : g_RoadPaths[j].segments)
+                {
+                    D3DXVECTOR3 point, directionA, directionB;
+                    if (i != j && IntersectRoadSegments(a, b, &point, &directionA, &directionB) &&
+                        std::find(expected.begin(), expected.end(), point) == expected.end())
+                        expected.push_back(point);
+                }
+    ASSERT_GT(expected.size(), 20u);
+    ASSERT_EQ(g_RoadIntersections.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
+        EXPECT_EQ(g_RoadIntersections[n].position, expected[n]) << n;
 }
 
 TEST_F(RoadSystemTest, NoPathNameLeavesTheTablesAlone)

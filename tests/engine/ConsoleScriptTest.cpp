@@ -116,6 +116,26 @@ TEST_F(ConsoleScript, LinesLongerThanTheBufferAreCut)
     EXPECT_EQ(gv_showfps, 7.0f);
     EXPECT_EQ(gv_freelook, 1.0f);   // past the cut: not a line of its own
     EXPECT_EQ(gv_windowed, 4.0f);
+    EXPECT_TRUE(ConsoleShows("CConsole::[Long.cfg line 1: 625 characters, cut to 511]"));
+}
+
+// A line of a script holding control bytes (random bytes, a binary file in
+// the script's place) is refused and said, by file and line; a 2 MB line
+// runs cut and is said; the lines around both still run.
+TEST_F(ConsoleScript, BinaryLinesAreRefusedAndLongLinesSaid)
+{
+    std::string binary = "gv_showfps 8\x01\x02\xff\x7f\n";
+    std::string huge = "gv_freelook 6 " + std::string(2u << 20, 'x') + "\n";
+    m_Root.WriteFile("Bad.cfg", "gv_windowed 2\n" + binary + huge + "gv_vsync 3\n");
+    gv_showfps = 1.0f;
+    gv_freelook = 1.0f;
+    m_Console->ExecuteConfigFile("Bad.cfg");
+    EXPECT_EQ(gv_windowed, 2.0f);
+    EXPECT_EQ(gv_showfps, 1.0f);
+    EXPECT_EQ(gv_freelook, 6.0f);
+    EXPECT_EQ(gv_vsync, 3.0f);
+    EXPECT_TRUE(ConsoleShows("CConsole::[Bad.cfg line 2 refused: byte 0x01 is not text]"));
+    EXPECT_TRUE(ConsoleShows("CConsole::[Bad.cfg line 3: 2097166 characters, cut to 511]"));
 }
 
 TEST_F(ConsoleScript, ExecFromTheConsoleAnnouncesTheScriptOnly)

@@ -126,30 +126,57 @@ TEST_F(ConsoleVariables, IndexAccessorsRefuseIndicesOutsideTheTable)
     }
 }
 
-// A variable that sizes or counts something keeps to its range when set, and
-// not a number sets its lowest value; others take what they are given.
+namespace
+{
+    bool ConsoleShows(const std::string& text)
+    {
+        for (int i = 0; i < CConsole::kMaxLines; ++i)
+            if (std::string(g_Console.m_Lines[i]).find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+}
+
+// A variable that sizes, counts or indexes something keeps to its range when
+// set, and says so; not a number is refused for every variable (the value
+// stays); others take what they are given.
 TEST(ConsoleVariableRanges, CountingVariablesAreClampedOnSet)
 {
     float saved[kNumConsoleVariables];
     memcpy(saved, g_ConsoleVariableValues, sizeof(saved));
-    struct Case { const char* name; float set; float kept; };
+    struct Case { const char* name; float set; float kept; const char* logged; };
     const Case kCases[] = {
-        { "gv_physics_num_frametimes_to_average", 1e30f,     1000.0f },
-        { "gv_physics_num_frametimes_to_average", 3e9f,      1000.0f },
-        { "gv_physics_num_frametimes_to_average", NAN,       -1.0f },
-        { "gv_physics_num_frametimes_to_average", -1e30f,    -1.0f },
-        { "gv_physics_num_frametimes_to_average", 10.0f,     10.0f },
-        { "gv_audio_renderer_index",              1e20f,     65535.0f },
-        { "gv_audio_renderer_index",              -5.0f,     -1.0f },
-        { "gv_screenwidth",                       INFINITY,  16384.0f },
-        { "gv_screenheight",                      1280.0f,   1280.0f },
-        { "gv_texture_lod",                       -3.0f,     0.0f },
-        { "gv_showfps",                           1e30f,     1e30f },   // not a count: as given
+        { "gv_physics_num_frametimes_to_average", 1e30f,  1000.0f, "gv_physics_num_frametimes_to_average: 1e+30 is beyond its range; set to 1000" },
+        { "gv_physics_num_frametimes_to_average", 3e9f,   1000.0f, "is beyond its range; set to 1000" },
+        { "gv_physics_num_frametimes_to_average", NAN,    1000.0f, "gv_physics_num_frametimes_to_average: not a number; kept at 1000" },
+        { "gv_physics_num_frametimes_to_average", -1e30f, -1.0f,   "set to -1" },
+        { "gv_physics_num_frametimes_to_average", 10.0f,  10.0f,   nullptr },
+        { "gv_audio_renderer_index",              1e20f,  65535.0f, "set to 65535" },
+        { "gv_audio_renderer_index",              -5.0f,  -1.0f,   "gv_audio_renderer_index: -5 is beyond its range; set to -1" },
+        { "gv_screenwidth",                       INFINITY, 16384.0f, "gv_screenwidth: inf is beyond its range; set to 16384" },
+        { "gv_screenheight",                      1280.0f, 1280.0f, nullptr },
+        { "gv_texture_lod",                       -3.0f,  0.0f,    "set to 0" },
+        { "gv_simulated_render_lag_ms",           1e9f,   1000.0f, "gv_simulated_render_lag_ms: 1e+09 is beyond its range; set to 1000" },
+        { "gv_traffic_num_vehicles_requested",    NAN,    30.0f,   "gv_traffic_num_vehicles_requested: not a number; kept at 30" },
+        { "gv_traffic_num_vehicles_requested",    1e30f,  1024.0f, "gv_traffic_num_vehicles_requested: 1e+30 is beyond its range; set to 1024" },
+        { "gv_worldspeed",                        1e30f,  100.0f,  "gv_worldspeed: 1e+30 is beyond its range; set to 100" },
+        { "gv_procedural_map_seed",               1e30f,  2147483520.0f, "gv_procedural_map_seed: 1e+30 is beyond its range" },
+        { "gv_procedural_map_seed",               -7.0f,  -7.0f,   nullptr },
+        { "gv_traffic_vehicle_population_distance", -1.0f, 0.0f,   "set to 0" },
+        { "gv_entity_blending_method",            9.0f,   3.0f,    "gv_entity_blending_method: 9 is beyond its range; set to 3" },
+        { "gv_showfps",                           1e30f,  1e30f,   nullptr },   // not a count: as given
+        { "gv_showfps",                           NAN,    1e30f,   "gv_showfps: not a number; kept at" },
     };
+    SetConsoleVariable("gv_traffic_num_vehicles_requested", 30.0f);
     for (const Case& c : kCases)
     {
-        ASSERT_TRUE(SetConsoleVariable(c.name, c.set)) << c.name;
+        g_Console.Clear();
+        EXPECT_EQ(SetConsoleVariable(c.name, c.set), !std::isnan(c.set)) << c.name;
         EXPECT_EQ(GetConsoleVariable(c.name), c.kept) << c.name << " " << c.set;
+        if (c.logged)
+            EXPECT_TRUE(ConsoleShows(c.logged)) << c.name << " " << c.set;
+        else
+            EXPECT_FALSE(ConsoleShows("beyond its range")) << c.name << " " << c.set;
     }
     memcpy(g_ConsoleVariableValues, saved, sizeof(saved));
 }

@@ -8,7 +8,15 @@
 #include "engine/GameSettings.h"
 #include "engine/KeyBindings.h"
 #include "engine/SoundBankFiles.h"
+#include "engine/TextureHelpers.h"
 #include "entities/VehicleDefinition.h"
+#include "models/MS3DReader.h"
+#include "models/SkinnedVertexCache.h"
+#include "physics/NavMeshSetFile.h"
+#include "platform/audio/WaveFile.h"
+#include "platform/d3d9/ImageFile.h"
+#include "ui/Credits.h"
+#include "platform/system/Log.h"
 #include "platform/system/Paths.h"
 #include "tests/support/LoggedRootTest.h"
 
@@ -16,7 +24,9 @@
 
 #include <tinyxml.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -227,6 +237,76 @@ TEST_F(DataFile, WaveBankLeavesOutWavesThatAreNotFiles)
     MakeBad(m_Root.Native("deep.xwb"), kDeep);
     EXPECT_FALSE(ReadWaveBankFile("deep.xwb", &bytes));
     EXPECT_EQ(OpenStreamingWaveBankFile("deep.xwb"), nullptr);
+}
+
+// Every reader of a file from outside meets a pipe (no writer) and an endless
+// device where its file belongs: each refuses it before a byte is read, says
+// so in the log, and returns at once instead of waiting or reading for ever.
+TEST_F(DataFile, EveryOutsideReaderRefusesPipesAndDevices)
+{
+    struct Reader
+    {
+        const char*           file;     // where the reader looks, under the root
+        std::function<bool()> reads;    // true when the reader took the file
+        const char*           logged;
+    };
+    const Reader kReaders[] = {
+        { "Credits.dat", [] { LoadCredits(); return g_CreditLineCount > 0; },
+          "Refusing 'Credits.dat': not a regular file" },
+        { "data/cache/NavMeshOutput.dat",
+          [] { dtNavMesh* mesh = LoadNavMeshSetFile(kNavMeshCacheFile); bool got = mesh != nullptr;
+               dtFreeNavMesh(mesh); return got; },
+          "Refusing 'data\\cache\\NavMeshOutput.dat': not a regular file" },
+        { "data/models/box.ms3d",
+          [] { MS3DFileData data; return CMS3DReader::ReadFile("data\\models\\box.ms3d", MS3DReadDepth::All, &data); },
+          "unable to read model 'data\\models\\box.ms3d': not a regular file" },
+        { "data/cache/box.vert",
+          [] { std::vector<SkinnedVertex> vertices;
+               return CSkinnedVertexCache::Read("data\\cache\\box.vert", "data\\models\\box.ms3d", 3, &vertices) ==
+                      VertexCacheRead::Read; },
+          "Refusing 'data\\cache\\box.vert': not a regular file" },
+        { "data/audio/tone.wav",
+          [] { audio::WaveData wave; return audio::ReadWaveFile("data\\audio\\tone.wav", &wave); },
+          "Unable to open wave file 'data\\audio\\tone.wav': not a regular file" },
+        { "data/audio/music.wav",
+          [] { audio::WaveReader reader; return reader.Open("data\\audio\\music.wav"); },
+          "Unable to open wave file 'data\\audio\\music.wav': not a regular file" },
+        { "data/textures/sky.tga",
+          [] { TgaImage* image = LoadTGAFile("data\\textures\\sky.tga"); bool got = image && image->pixels;
+               if (image) { std::free(image->pixels); std::free(image); } return got; },
+          "Refusing 'data\\textures\\sky.tga': not a regular file" },
+        { "data/textures/wall.png",
+          [] { std::vector<uint8_t> bytes; return d3dx::ReadImageFileBytes("data\\textures\\wall.png", &bytes); },
+          "Refusing 'data\\textures\\wall.png': not a regular file" },
+    };
+    // The platform's readers report through the platform's log sink.
+    static std::string s_PlatformLines;
+    s_PlatformLines.clear();
+    sys::SetLogSink([](const char* line) { s_PlatformLines += std::string(line) + "\n"; });
+    auto count = [this](const char* text) {
+        const std::string log = Log() + s_PlatformLines;
+        int found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    for (int kind : { int(kPipe), 100 })   // 100: /dev/zero
+        for (const Reader& r : kReaders)
+        {
+            const std::string path = UseCaseFolder(kind) + r.file;
+            if (kind == kPipe)
+                MakeBad(path, kPipe);
+            else
+            {
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                std::filesystem::create_symlink("/dev/zero", path);
+                sys::ForgetCachedListings();
+            }
+            const int before = count(r.logged);
+            EXPECT_FALSE(r.reads()) << r.file << " " << kind;
+            EXPECT_GT(count(r.logged), before) << r.file << " " << kind;
+        }
+    sys::SetLogSink(nullptr);
 }
 
 namespace

@@ -132,6 +132,66 @@ TEST(Program, SecondCopyReturnsOneWhileTheFirstRunsOn)
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
 }
 
+namespace
+{
+    // Waits until the running copy holds the single-copy lock.
+    bool WaitForLock(const TempRoot& root)
+    {
+        for (int attempt = 0; attempt < 300; ++attempt)
+        {
+            int fd = open(root.Native("skarnhold.lock").c_str(), O_RDWR);
+            bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (fd >= 0)
+                close(fd);
+            if (held)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string AllLogs(const TempRoot& root)
+    {
+        std::string text;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root.Path(), error))
+            if (entry.path().extension() == ".html")
+            {
+                std::ifstream in(entry.path());
+                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return text;
+    }
+}
+
+// SIGTERM ends the game in order wherever it arrives: in the start-up's
+// steps, or in the frames while every frame sleeps as long as the lag
+// variable allows. The program ends by its shutdown with 0 and says why.
+TEST(Program, TerminationEndsTheGameInOrderAtAnyPoint)
+{
+    struct Case { int afterLockMs; const char* config; };
+    const Case kCases[] = {
+        { 0,    "" },
+        { 3000, "gv_simulated_render_lag_ms 1e9\n" },
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.afterLockMs);
+        TempRoot root;
+        root.WriteFile("Config.cfg", c.config);
+        ProgramRun run = StartProgram({}, root.Path(), { LockVariable(root) });
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(WaitForLock(root));
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.afterLockMs));
+        kill(run.pid, SIGTERM);
+        ProgramResult result = FinishProgram(run, 60);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        const std::string logs = AllLogs(root);
+        EXPECT_TRUE(logs.find("Termination requested") != std::string::npos) << logs.substr(0, 4000);
+        EXPECT_NE(logs.find(".exe stopped"), std::string::npos);
+    }
+}
+
 // "ver.txt" cannot be opened (a folder has its name) or cannot be written
 // whole (it leads to a full device): the job fails, and says so.
 TEST(Program, VersionJobThatCannotWriteItsFileFails)

@@ -8,6 +8,7 @@
 #include "city/TrafficServices.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/DataFile.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCombatServices.h"
 #include "entities/EntityTable.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +49,12 @@ namespace
         [](const SavedWorldState&) { Step("ApplyWorldState"); },
         [] { Step("AddStaticGeometry"); },
         [] { return true; },
-        [](const char*) { Step("ImportNavMesh"); },
+        [](const char* path) {
+            Step("ImportNavMesh");
+            std::vector<uint8_t> bytes;
+            ReadDataFile(path, 16, &bytes);
+            return std::string(bytes.begin(), bytes.end()) == "nav";   // only "nav" gives a mesh
+        },
         [] { Step("ComputeNavMesh"); },
         [] { Step("RebuildEventTriggers"); },
         [] { Step("GenerateInteriorLights"); },
@@ -446,6 +454,41 @@ TEST_F(PopulationTest, TheResetRunsItsStepsInOrder)
         EXPECT_EQ(StepIndex(cached ? "ComputeNavMesh" : "ImportNavMesh"), -1);
         EXPECT_GE(StepIndex("ResetSpawnZoneOutlines"), 0);
     }
+}
+
+// A cache that gives no mesh, or is no file at all, is set aside with its
+// bytes under a new name, and the mesh is computed again as on a first start;
+// an earlier set-aside cache is kept.
+TEST_F(PopulationTest, ARefusedNavigationCacheIsSetAsideAndComputedAgain)
+{
+    const TempRoot& root = m_pHarness->Root();
+    root.WriteFile("data/cache/NavMeshOutput.dat.refused", "older");
+    struct Case { const char* contents; bool imported; };
+    const Case kCases[] = { { "damaged", true }, { nullptr, false } };   // nullptr: a pipe
+    int setAside = 2;
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.imported);
+        const std::string cache = root.Native("data/cache/NavMeshOutput.dat");
+        if (c.contents)
+            root.WriteFile("data/cache/NavMeshOutput.dat", c.contents);
+        else
+            ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
+        sys::ForgetCachedListings();
+        g_Steps.clear();
+        Populate(kGameModeVigilante);
+        EXPECT_EQ(StepIndex("ImportNavMesh") >= 0, c.imported);
+        EXPECT_GE(StepIndex("ComputeNavMesh"), 0);
+        const std::string aside = "data/cache/NavMeshOutput.dat.refused" + std::to_string(setAside);
+        EXPECT_FALSE(std::filesystem::exists(cache));
+        EXPECT_TRUE(ConsoleHas("set aside as 'data\\cache\\NavMeshOutput.dat.refused" + std::to_string(setAside)));
+        if (c.contents)
+            EXPECT_EQ(root.ReadFile(aside), c.contents);
+        else
+            EXPECT_TRUE(std::filesystem::is_fifo(root.Native(aside)));
+        ++setAside;
+    }
+    EXPECT_EQ(root.ReadFile("data/cache/NavMeshOutput.dat.refused"), "older");
 }
 
 // While a server provides the entities, or the editor edits, the reset

@@ -249,6 +249,41 @@ TEST_F(VehicleDefinitionTest, ZeroWheelsLeaveTheWheelSlotsAlone)
     EXPECT_FLOAT_EQ(g_VehicleDefinitions[0].Wheels[0].Mass, 7.0f);
 }
 
+// A mass that is not a number, none at all or past any vehicle's is refused
+// or held with a line naming the file, the vehicle, the item and the value;
+// a row without wheels is said to have none.
+TEST_F(VehicleDefinitionTest, MassesAndWheelCountsFromTheFileAreCheckedAndSaid)
+{
+    struct Case { const char* attributes; double mass; float wheelMass; const char* logged; };
+    const Case kCases[] = {
+        { "ChassisMass=\"nan\"",  1000.0, 1.0f,
+          "'data\\VehicleDescriptions.xml' vehicle 'A': ChassisMass=\"nan\" refused; 1000 kept" },
+        { "ChassisMass=\"1e30\"", 1000.0, 1.0f,
+          "'data\\VehicleDescriptions.xml' vehicle 'A': ChassisMass=\"1e30\" refused; 1000 kept" },
+        { "ChassisMass=\"0\"",    1.0,    1.0f,
+          "'data\\VehicleDescriptions.xml' vehicle 'A': ChassisMass 0 is no mass a body can have; using 1" },
+        { "ChassisMass=\"5e8\"",  1e6,    1.0f, "ChassisMass 5e+08 is no mass a body can have; using 1e+06" },
+        { "ChassisMass=\"800\" WheelMass=\"-3\"", 800.0, 1.0f, "WheelMass -3 is no mass a body can have; using 1" },
+        { "ChassisMass=\"800\" WheelMass=\"20\"", 800.0, 20.0f, nullptr },
+    };
+    for (const Case& c : kCases)
+    {
+        g_VehicleDefinitions[0].ChassisMass = 1000.0;
+        ClearConsole();
+        Load(std::string("<VehicleSet><Vehicle VehicleName=\"A\" ChassisNumWheels=\"2\" ") + c.attributes +
+             "/></VehicleSet>");
+        EXPECT_DOUBLE_EQ(g_VehicleDefinitions[0].ChassisMass, c.mass) << c.attributes;
+        EXPECT_FLOAT_EQ(g_VehicleDefinitions[0].Wheels[1].Mass, c.wheelMass) << c.attributes;
+        if (c.logged)
+            EXPECT_EQ(CountConsoleLines(c.logged), 1) << c.attributes;
+        else
+            EXPECT_EQ(CountConsoleLines("no mass a body can have"), 0) << c.attributes;
+    }
+    ClearConsole();
+    Load("<VehicleSet><Vehicle VehicleName=\"Train\" ChassisMass=\"20000\" ChassisNumWheels=\"0\"/></VehicleSet>");
+    EXPECT_EQ(CountConsoleLines("'data\\VehicleDescriptions.xml' vehicle 'Train' has ChassisNumWheels 0"), 1);
+}
+
 TEST_F(VehicleDefinitionTest, ColoursKeepTheLowBytesWithoutGaps)
 {
     Load("<VehicleSet><Vehicle VehicleName=\"A\" VehicleColor2RGB=\"300,-1,128\" VehicleColor5RGB=\"10\"/>"

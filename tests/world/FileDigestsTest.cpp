@@ -114,24 +114,30 @@ TEST(FileDigests, OneChangedByteChangesTheDigest)
     EXPECT_FALSE(CompareMd5Digests(&a, &b));
 }
 
-TEST(FileDigests, AReadErrorIsAFailureNotADigest)
+// A folder, a pipe or an endless device where a described file belongs is
+// refused before a byte is read: nothing waits or reads for ever, the digest
+// stays as it was and the text stays empty.
+TEST(FileDigests, WhatIsNotARegularFileIsRefusedAtOnce)
 {
-    // A folder opens for reading on this system but every read fails.
     TempRoot root;
     ASSERT_EQ(mkdir(root.Native("folder").c_str(), 0700), 0);
-    Md5Context context = {};
-    memset(context.digest, 0x44, sizeof(context.digest));
-    FILE* probe = fopen(root.Native("folder").c_str(), "rb");
-    if (probe == nullptr)
-        GTEST_SKIP() << "folders do not open as files here";
-    fclose(probe);
-    EXPECT_FALSE(GenerateFileMd5Hash(&context, "folder"));
-    EXPECT_EQ(context.digest[0], 0x44);
+    ASSERT_EQ(mkfifo(root.Native("pipe").c_str(), 0600), 0);
+    for (const char* path : {"folder", "pipe", "/dev/zero", "/dev/urandom"})
+    {
+        g_Console.Clear();
+        Md5Context context = {};
+        memset(context.digest, 0x44, sizeof(context.digest));
+        EXPECT_FALSE(GenerateFileMd5Hash(&context, path)) << path;
+        EXPECT_EQ(context.digest[0], 0x44) << path;
+        const std::string refused = std::string("DataFile::[Refusing '") + path + "': not a regular file]";
+        EXPECT_EQ(CountConsoleLines(refused), 1) << path;
 
-    char text[kFileMd5TextSize];
-    GetFileMd5Text(&context, "folder", text);
-    EXPECT_STREQ(text, "");
-    EXPECT_STREQ(g_Console.m_Lines[0], "MD5 ERROR! GenerateFileMd5Hash() FAILED!");
+        char text[kFileMd5TextSize];
+        memset(text, 'x', sizeof(text));
+        GetFileMd5Text(&context, path, text);
+        EXPECT_STREQ(text, "") << path;
+        EXPECT_EQ(CountConsoleLines(refused), 2) << path;
+    }
 }
 
 TEST(FileDigests, DigestTextOfAFileOrAnEmptyTextAndOneLine)

@@ -190,6 +190,27 @@ TEST_F(SavedWorldStateTest, HostileMapLoadsWhatIsSound)
     EXPECT_EQ(g_pControlledEntity, nullptr);
 }
 
+// An entity placed beyond the terrain's extent (or too far above or below
+// it) is skipped with a line naming it and its position; one on the very
+// edge is kept.
+TEST_F(SavedWorldStateTest, EntitiesBeyondTheWorldAreSkipped)
+{
+    WriteMap("<?xml version=\"1.0\"?><SavedWorldState><Header StateName=\"B\"/>"
+             "<EntityList>"
+             "<Type1 ID=\"1\" PositionX=\"1e30\"/>"
+             "<Type2 ID=\"2\" PositionZ=\"-25600.5\"/>"
+             "<Type3 ID=\"3\" PositionY=\"1e30\"/>"
+             "<Type4 ID=\"4\" PositionX=\"25600\" PositionZ=\"-25600\" PositionY=\"1500\"/>"
+             "</EntityList></SavedWorldState>");
+    SavedWorldState loaded;
+    ASSERT_TRUE(LoadWorldState(nullptr, &loaded));
+    ASSERT_EQ(loaded.Entities.size(), 1u);
+    EXPECT_EQ(loaded.Entities[0].Slot, 4);
+    EXPECT_TRUE(ConsoleHas("Entity 'Type1' (ID 1) at (1e+30, 0, 0) lies outside the world (25600 each way); skipped"));
+    EXPECT_TRUE(ConsoleHas("Entity 'Type2' (ID 2) at (0, 0, -25600.5) lies outside the world"));
+    EXPECT_TRUE(ConsoleHas("Entity 'Type3' (ID 3) at (0, 1e+30, 0) lies outside the world"));
+}
+
 TEST_F(SavedWorldStateTest, HeaderWithoutDigestsAndCommentLedListKeepEntities)
 {
     WriteMap("<SavedWorldState><Header StateName=\"S\"/><EntityList><!-- none --><Type1 ID=\"3\"/></EntityList>"

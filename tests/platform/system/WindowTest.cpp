@@ -1,5 +1,6 @@
 #include "platform/system/Log.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Termination.h"
 #include "platform/system/Window.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,16 @@ TEST(MessageBox, HeadlessBoxIsLoggedAndReturnsAtOnce)
     ASSERT_EQ(g_Logged.size(), 1u);
     EXPECT_NE(g_Logged[0].find("Error!"), std::string::npos);
     EXPECT_NE(g_Logged[0].find("It broke"), std::string::npos);
+}
+
+// Once a termination is requested, no sleep holds the program: even the
+// longest sleep returns at once (a sleep that did not would hang the test).
+TEST(Sleep, ReturnsAtOnceOnceATerminationIsRequested)
+{
+    sys::RequestTermination();
+    Sleep(0xFFFFFFFFu);
+    Sleep(1000000000u);
+    EXPECT_TRUE(sys::TerminationRequested());
+    sys::ClearTerminationRequest();
+    EXPECT_FALSE(sys::TerminationRequested());
 }
