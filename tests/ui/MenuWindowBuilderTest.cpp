@@ -1,0 +1,197 @@
+// The window builder and the actions that open and close its windows: each
+// window number builds its title, size, frame style and controls in order;
+// a number without a window builds nothing; a title already open is not
+// built twice; the in-game menu follows the spectator flag; a click on a
+// button of a built window runs its action.
+#include "tests/ui/GUITestSupport.h"
+
+#include "ui/MenuActions.h"
+#include "ui/MenuWindows.h"
+
+#include <cstring>
+
+namespace
+{
+    class MenuWindowBuilder : public GUITest
+    {
+    protected:
+        void TearDown() override
+        {
+            g_Engine.m_bSpectating = m_SavedSpectating;
+            GUITest::TearDown();
+        }
+
+        // The topmost window, or nullptr with none open.
+        static CGUIWindow* Top()
+        {
+            CGUI& gui = Gui();
+            return gui.openCount > 0 ? &gui.windows[gui.zOrder[gui.openCount - 1]] : nullptr;
+        }
+
+        bool m_SavedSpectating = g_Engine.m_bSpectating;
+    };
+
+    struct ControlCase
+    {
+        int         index;
+        int         kind;
+        const char* text;
+        float       x, y;
+        int         state;
+        int         action;
+    };
+
+    struct WindowCase
+    {
+        int         id;
+        const char* title;
+        float       width, height;
+        int         frameStyle;
+        int         controls;
+        ControlCase first, last;   // two of its controls, by position
+    };
+
+    // On the fixture's 640 x 480 display mode.
+    const WindowCase kWindows[] = {
+        { MENU_WINDOW_MAIN_MENU, "Main Menu", 640, 480, 3, 1,
+          { 0, 56, "0 0 0 0", 0, 0, 0, 0 }, { 0, 56, "0 0 0 0", 0, 0, 0, 0 } },
+        { MENU_WINDOW_OPTIONS, "Options", 240, 216, 1, 4,
+          { 0, 0, "Video Settings", 10, 33, 0, 53 }, { 3, 0, "Gameplay Settings", 10, 168, 0, 125 } },
+        { MENU_WINDOW_PRACTICE_SCENARIO, "Offline Practice Scenario", 524, 542, 1, 2,
+          { 0, 0, "Start Game", 8, 322, 0, 6 }, { 1, 15, "-", 15, 20, 0, 0 } },
+        { MENU_WINDOW_CREDITS, "Credits", 360, 440, 1, 1,
+          { 0, 71, "Credits_dummy", 0, 0, 0, 0 }, { 0, 71, "Credits_dummy", 0, 0, 0, 0 } },
+        { MENU_WINDOW_IN_GAME_MENU, "Menu", 270, 140, 1, 6,
+          { 0, 0, "Resume", 20, 30, 0, 10 }, { 5, 0, "Main Menu", 150, 100, 0, 9 } },
+        { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
+          { 0, 81, "Early_Access_Dummy", 0, 0, 0, 0 }, { 1, 0, "OK! I Understand.", 80, 346, 0, 163 } },
+    };
+
+    void ExpectControl(const CGUIWindow& window, const ControlCase& c)
+    {
+        const CGUIControl& control = window.controls[c.index];
+        EXPECT_EQ(control.kind, c.kind) << c.text;
+        EXPECT_STREQ(control.text, c.text);
+        EXPECT_EQ(control.x, c.x) << c.text;
+        EXPECT_EQ(control.y, c.y) << c.text;
+        EXPECT_EQ(control.state, c.state) << c.text;
+        EXPECT_EQ(control.actionId, c.action) << c.text;
+    }
+}
+
+TEST_F(MenuWindowBuilder, EachWindowNumberBuildsItsTitleSizeFrameAndControls)
+{
+    for (const WindowCase& c : kWindows)
+    {
+        Gui().CloseAllWindows();
+        Gui().OpenMenuWindow(c.id, -1.0f, -1.0f);
+        const CGUIWindow* window = Top();
+        ASSERT_NE(window, nullptr) << c.title;
+        EXPECT_STREQ(window->title, c.title);
+        EXPECT_EQ(window->width, c.width) << c.title;
+        EXPECT_EQ(window->height, c.height) << c.title;
+        EXPECT_EQ(window->frameStyle, c.frameStyle) << c.title;
+        EXPECT_EQ(window->controlCount, c.controls) << c.title;
+        ExpectControl(*window, c.first);
+        ExpectControl(*window, c.last);
+        EXPECT_EQ(Gui().menuScreen, c.id == MENU_WINDOW_MAIN_MENU ? 1 : 0) << c.title;
+    }
+}
+
+// "Main Menu" fills whatever the display mode is and puts the view back to x 0.
+TEST_F(MenuWindowBuilder, TheMainMenuTakesTheScreenSizeAndClearsTheViewX)
+{
+    g_DisplayModes[0] = DisplayMode{ 800, 600 };
+    g_Engine.m_vViewPosition.x = 345.0f;
+    Gui().OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->width, 800.0f);
+    EXPECT_EQ(Top()->height, 600.0f);
+    EXPECT_EQ(g_Engine.m_vViewPosition.x, 0.0f);
+}
+
+TEST_F(MenuWindowBuilder, ANumberWithoutAWindowBuildsNothing)
+{
+    for (int id : { 1, 7, 11, 21, 24, 41, 60, 76, 87, 200, -1 })
+    {
+        Gui().OpenMenuWindow(id, -1.0f, -1.0f);
+        EXPECT_EQ(Gui().openCount, 0) << id;
+        EXPECT_EQ(Gui().menuScreen, 0) << id;
+    }
+}
+
+// "Options" twice: one window, its four buttons once.
+TEST_F(MenuWindowBuilder, AWindowAlreadyOpenIsNotBuiltAgain)
+{
+    Gui().OpenMenuWindow(MENU_WINDOW_OPTIONS, -1.0f, -1.0f);
+    Gui().OpenMenuWindow(MENU_WINDOW_OPTIONS, -1.0f, -1.0f);
+    EXPECT_EQ(Gui().openCount, 1);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->controlCount, 4);
+}
+
+TEST_F(MenuWindowBuilder, TheInGameMenuOffersSpectateOrJoinGameByTheSpectatorFlag)
+{
+    struct Case { bool spectating; const char* text; int action; };
+    for (const Case& c : { Case{ false, "Spectate", MENU_ACTION_ENTER_SPECTATOR_MODE },
+                           Case{ true, "Join Game", MENU_ACTION_EXIT_SPECTATOR_MODE } })
+    {
+        Gui().CloseAllWindows();
+        g_Engine.m_bSpectating = c.spectating;
+        Gui().OpenMenuWindow(MENU_WINDOW_IN_GAME_MENU, -1.0f, -1.0f);
+        ASSERT_NE(Top(), nullptr);
+        EXPECT_STREQ(Top()->controls[1].text, c.text);
+        EXPECT_EQ(Top()->controls[1].actionId, c.action) << c.text;
+        EXPECT_EQ(Top()->controls[2].state, 2);   // "Votekick" shown disabled
+    }
+}
+
+TEST_F(MenuWindowBuilder, WindowActionsOpenTheirWindowAndCloseActionsTheTopOne)
+{
+    struct Case { int action; const char* title; };
+    const Case cases[] = {
+        { MENU_ACTION_OPEN_OPTIONS, "Options" },
+        { MENU_ACTION_OPEN_PRACTICE_SCENARIO, "Offline Practice Scenario" },
+        { MENU_ACTION_OPEN_CREDITS, "Credits" },
+        { MENU_ACTION_OPEN_LOAD_GAME, "Load Game" },
+        { MENU_ACTION_OPEN_IN_GAME_MENU, "Menu" },
+    };
+    for (const Case& c : cases)
+    {
+        Gui().PerformMenuAction(c.action, 0, 0);
+        ASSERT_NE(Top(), nullptr) << c.title;
+        EXPECT_STREQ(Top()->title, c.title);
+    }
+    EXPECT_EQ(Gui().openCount, 5);
+    Gui().PerformMenuAction(MENU_ACTION_CLOSE_TOP_WINDOW, 0, 0);
+    EXPECT_EQ(Gui().openCount, 4);
+    EXPECT_STREQ(Top()->title, "Load Game");
+
+    Gui().CloseAllWindows();
+    Gui().OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
+    Gui().OpenMenuWindow(MENU_WINDOW_EARLY_ACCESS, -1.0f, -1.0f);
+    Gui().PerformMenuAction(MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE, 0, 0);
+    ASSERT_EQ(Gui().openCount, 1);
+    EXPECT_STREQ(Top()->title, "Main Menu");
+    Gui().CloseAllWindows();
+    Gui().PerformMenuAction(MENU_ACTION_CLOSE_TOP_WINDOW, 0, 0);   // nothing open: nothing happens
+    EXPECT_EQ(Gui().openCount, 0);
+}
+
+// A click on the in-game menu's "Options" button, through the mouse pass,
+// opens "Options" over it.
+TEST_F(MenuWindowBuilder, AClickOnABuiltButtonRunsItsAction)
+{
+    Gui().OpenMenuWindow(MENU_WINDOW_IN_GAME_MENU, -1.0f, -1.0f);
+    const CGUIWindow* menu = Top();
+    ASSERT_NE(menu, nullptr);
+    const int x = static_cast<int>(menu->x) + 150 + 10;
+    const int y = static_cast<int>(menu->y) + 65 + 4;
+    m_Clock.m_Time += 1000.0;
+    Frame(x, y, true);
+    Frame(x, y, true);
+    Frame(x, y, false);
+    Frame(x, y, false);
+    ASSERT_EQ(Gui().openCount, 2);
+    EXPECT_STREQ(Top()->title, "Options");
+}

@@ -1,0 +1,138 @@
+// The window builder: CGUI::OpenMenuWindow spawns the window of a number
+// with its fixed title, size and frame style, appends its controls in their
+// order, runs the window's extra steps and plays the opening cue. The
+// windows built so far are declared in one table below; a number the table
+// does not hold yet is recorded in the call journal.
+#include "ui/GUI.h"
+
+#include "engine/CallJournal.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "ui/MenuActions.h"
+#include "ui/MenuWindows.h"
+
+namespace
+{
+    const int kButton = 0;
+    const int kMaxDeclaredControls = 6;
+    const int kDisabled = 2;   // drawn, not clickable
+    const int kScreenSized = -1;   // the window takes the display mode's size
+
+    struct ControlDecl
+    {
+        int         kind;
+        const char* text;
+        float       x, y;
+        int         width;
+        int         state;
+        int         action;   // a button's action, 0 = none
+    };
+
+    struct WindowDecl
+    {
+        int         id;
+        const char* title;
+        int         width, height;
+        int         frameStyle;
+        int         controlCount;
+        ControlDecl controls[kMaxDeclaredControls];
+    };
+
+    const WindowDecl kWindows[] = {
+        { MENU_WINDOW_MAIN_MENU, "Main Menu", kScreenSized, kScreenSized, 3, 1,
+          { { 56, "0 0 0 0", 0, 0, 100, 0, 0 } } },
+        { MENU_WINDOW_OPTIONS, "Options", 240, 216, 1, 4,
+          { { kButton, "Video Settings", 10, 33, 220, 0, MENU_ACTION_OPEN_VIDEO_SETTINGS },
+            { kButton, "Audio Settings", 10, 78, 220, 0, MENU_ACTION_OPEN_AUDIO_SETTINGS },
+            { kButton, "Control Settings", 10, 123, 220, 0, MENU_ACTION_OPEN_GAME_CONTROLS },
+            { kButton, "Gameplay Settings", 10, 168, 220, 0, MENU_ACTION_OPTIONS_GAMEPLAY_SETTINGS } } },
+        { MENU_WINDOW_PRACTICE_SCENARIO, "Offline Practice Scenario", 524, 542, 1, 2,
+          { { kButton, "Start Game", 8, 322, 184, 0, MENU_ACTION_START_OFFLINE_PRACTICE },
+            { 15, "-", 15, 20, 64, 0, 0 } } },
+        { MENU_WINDOW_CREDITS, "Credits", 360, 440, 1, 1, { { 71, "Credits_dummy", 0, 0, 10, 0, 0 } } },
+        { MENU_WINDOW_LOAD_GAME, "Load Game", 200, 350, 1, 0, {} },
+        // Control 1 is "Spectate" or "Join Game" by the spectator flag (filled in when built).
+        { MENU_WINDOW_IN_GAME_MENU, "Menu", 270, 140, 1, 6,
+          { { kButton, "Resume", 20, 30, 100, 0, MENU_ACTION_CLOSE_TOP_WINDOW },
+            { kButton, nullptr, 20, 65, 100, 0, 0 },
+            { kButton, "Votekick", 20, 100, 100, kDisabled, 0 },
+            { kButton, "Votemap", 150, 30, 100, kDisabled, MENU_ACTION_EXIT_SPECTATOR_MODE },
+            { kButton, "Options", 150, 65, 100, 0, MENU_ACTION_OPEN_OPTIONS },
+            { kButton, "Main Menu", 150, 100, 100, 0, MENU_ACTION_ENTER_MAIN_MENU } } },
+        { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
+          { { 81, "Early_Access_Dummy", 0, 0, 1, 0, 0 },
+            { kButton, "OK! I Understand.", 80, 346, 200, 0, MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE } } },
+    };
+
+    const int kNoWindow[] = { 1, 7, 11, 14, 15, 21, 24, 25, 26, 27, 35, 36, 37, 38, 39, 40, 41, 60, 76 };
+
+    const WindowDecl* FindDeclaration(int windowId)
+    {
+        for (const WindowDecl& window : kWindows)
+            if (window.id == windowId)
+                return &window;
+        return nullptr;
+    }
+
+    bool HasNoWindow(int windowId)
+    {
+        if (windowId < 0 || windowId > MENU_WINDOW_EARLY_ACCESS)
+            return true;
+        for (int id : kNoWindow)
+            if (id == windowId)
+                return true;
+        return false;
+    }
+
+    // The in-game menu's second button follows the spectator flag of this moment.
+    ControlDecl Resolve(const WindowDecl& window, int index)
+    {
+        ControlDecl control = window.controls[index];
+        if (window.id == MENU_WINDOW_IN_GAME_MENU && index == 1)
+        {
+            control.text = g_Engine.m_bSpectating ? "Join Game" : "Spectate";
+            control.action = g_Engine.m_bSpectating ? MENU_ACTION_EXIT_SPECTATOR_MODE : MENU_ACTION_ENTER_SPECTATOR_MODE;
+        }
+        return control;
+    }
+
+    bool BuildDeclared(CGUI& gui, const WindowDecl& window)
+    {
+        const DisplayMode& mode = GetCurrentDisplayMode();
+        const int width = window.width == kScreenSized ? mode.width : window.width;
+        const int height = window.height == kScreenSized ? mode.height : window.height;
+        const int slot = gui.SpawnWindow(width, height, window.title, window.frameStyle);
+        if (slot < 0)
+            return false;
+        for (int index = 0; index < window.controlCount; ++index)
+        {
+            const ControlDecl c = Resolve(window, index);
+            gui.AddControl(slot, c.state, c.text, c.x, c.y, c.width, c.kind, 0.0f, 0.0f, c.action);
+        }
+        if (window.id == MENU_WINDOW_MAIN_MENU)
+        {
+            gui.menuScreen = 1;
+            g_Engine.m_vViewPosition.x = 0.0f;
+        }
+        return true;
+    }
+}
+
+// x and y are ignored: placement belongs to SpawnWindow. A window already
+// open under the same title, or no free slot, stops the build before any
+// control and without the cue.
+void CGUI::OpenMenuWindow(int windowId, float /*x*/, float /*y*/)
+{
+    if (!HasNoWindow(windowId))
+    {
+        const WindowDecl* window = FindDeclaration(windowId);
+        if (!window)
+        {
+            RecordCall("CGUI::OpenMenuWindow");
+            return;
+        }
+        if (!BuildDeclared(*this, *window))
+            return;
+    }
+    g_Engine.m_XAudio.PlayCue("Menu_Window_Open");
+}
