@@ -11,6 +11,7 @@
 #include "ui/GUIFrameServices.h"
 #include "ui/GUIResources.h"
 #include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
 #include "ui/Scoreboard.h"
 
@@ -105,6 +106,12 @@ namespace
         { MENU_ACTION_OPEN_CREDITS, MENU_WINDOW_CREDITS },
         { MENU_ACTION_OPEN_LOAD_GAME, MENU_WINDOW_LOAD_GAME },
         { MENU_ACTION_OPEN_IN_GAME_MENU, MENU_WINDOW_IN_GAME_MENU },
+        { MENU_ACTION_OPEN_VIDEO_SETTINGS, MENU_WINDOW_VIDEO_SETTINGS },
+        { MENU_ACTION_OPEN_AUDIO_SETTINGS, MENU_WINDOW_AUDIO_SETTINGS },
+        { MENU_ACTION_OPEN_GAMEPLAY_SETTINGS, MENU_WINDOW_GAMEPLAY_SETTINGS },
+        { MENU_ACTION_OPEN_CONTROL_SETTINGS, MENU_WINDOW_CONTROL_SETTINGS },
+        { MENU_ACTION_OPEN_ONLINE_SETTINGS, MENU_WINDOW_ONLINE_SETTINGS },
+        { MENU_ACTION_OPTIONS_GAMEPLAY_SETTINGS, MENU_WINDOW_GAMEPLAY_SETTINGS },
     };
 
     int WindowOfAction(int action)
@@ -127,6 +134,15 @@ void CGUI::PerformMenuAction(int action, int /*value*/, int /*extra*/)
     }
     switch (action)
     {
+    case MENU_ACTION_OPEN_OFFLINE_PRACTICE:
+        practiceWindowTime = GetTimerTime();
+        hoveredScenario = 0;
+        OpenMenuWindow(MENU_WINDOW_OFFLINE_PRACTICE, -1.0f, -1.0f);
+        return;
+    case MENU_ACTION_START_CREDITS:
+        creditsStartTime = GetTimerTime();
+        OpenMenuWindow(MENU_WINDOW_CREDITS, -1.0f, -1.0f);
+        return;
     case MENU_ACTION_CLOSE_TOP_WINDOW:
     case MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE:
         if (openCount > 0)

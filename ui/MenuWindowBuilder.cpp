@@ -14,7 +14,10 @@
 namespace
 {
     const int kButton = 0;
-    const int kMaxDeclaredControls = 6;
+    const int kCheckBox = 1;
+    const int kDropDown = 3;
+    const int kSlider = 4;
+    const int kMaxDeclaredControls = 9;
     const int kDisabled = 2;   // drawn, not clickable
     const int kScreenSized = -1;   // the window takes the display mode's size
 
@@ -26,7 +29,23 @@ namespace
         int         width;
         int         state;
         int         action;   // a button's action, 0 = none
+        // A slider's position, a list's selected item or a check box's
+        // state, read from the settings when the window is built.
+        float (*initial)() = nullptr;
+        const char* const* items = nullptr;   // a drop-down list's items
+        int         itemCount = 0;
+        float       extra = 0.0f;             // a list's stored extra number
     };
+
+    const char* const kQualityItems[] = { "Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )" };
+    const char* const kCrosshairItems[] = { "1 Dot", "Tight Cross", "Wide Cross", "5 Dots", "Wide X" };
+
+    const CGameSettings& Settings() { return g_Engine.m_GameSettings; }
+    float MusicVolume() { return static_cast<float>(Settings().m_MusicVolume); }
+    float SFXVolume() { return static_cast<float>(Settings().m_SFXVolume); }
+    float VoiceVolume() { return static_cast<float>(Settings().m_VoiceVolume); }
+    float CursorType() { return static_cast<float>(Settings().m_CursorType); }
+    float Half() { return 0.5f; }
 
     struct WindowDecl
     {
@@ -59,6 +78,20 @@ namespace
             { kButton, "Votemap", 150, 30, 100, kDisabled, MENU_ACTION_EXIT_SPECTATOR_MODE },
             { kButton, "Options", 150, 65, 100, 0, MENU_ACTION_OPEN_OPTIONS },
             { kButton, "Main Menu", 150, 100, 100, 0, MENU_ACTION_ENTER_MAIN_MENU } } },
+        { MENU_WINDOW_AUDIO_SETTINGS, "Audio Settings", 260, 240, 1, 4,
+          { { kSlider, "LESS                  Music Volume                 MORE", 17, 120, 220, 0, 0, MusicVolume },
+            { kSlider, "LESS                   SFX Volume                  MORE", 17, 160, 220, 0, 0, SFXVolume },
+            { kSlider, "LESS                  Voice Volume                 MORE", 17, 200, 220, 0, 0, VoiceVolume },
+            { 53, "Audio_Dummy", 0, 0, 0, 0, 0 } } },
+        { MENU_WINDOW_GAMEPLAY_SETTINGS, "Gameplay Settings", 264, 176, 1, 4,
+          { { 73, "Gameplay_Dummy", 0, 0, 0, 0, 0 },
+            { kDropDown, "Crosshair Type", 100, 40, 150, 0, 0, CursorType, kCrosshairItems, 5, 2.0f },
+            { kSlider, "LESS                   AI Difficulty                   MORE", 17, 120, 220, 0, 0, Half },
+            { kSlider, "LESS               Dead Body Timeout               MORE", 17, 150, 220, 0, 0, Half } } },
+        { MENU_WINDOW_CONTROL_SETTINGS, "Control Settings", 260, 400, 1, 0, {} },
+        { MENU_WINDOW_ONLINE_SETTINGS, "Online Settings", 260, 300, 1, 0, {} },
+        { MENU_WINDOW_OFFLINE_PRACTICE, "OFFLINE PRACTICE", 596, 526, 1, 1,
+          { { 32, "Dummy Map Select", 0, 0, 120, 0, 0 } } },
         { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
           { { 81, "Early_Access_Dummy", 0, 0, 1, 0, 0 },
             { kButton, "OK! I Understand.", 80, 346, 200, 0, MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE } } },
@@ -96,6 +129,25 @@ namespace
         return control;
     }
 
+    // A slider takes its start position as the extra argument, a list its
+    // selected item as the action argument, a check box its state.
+    void AddDeclaredControl(CGUI& gui, int slot, const ControlDecl& c)
+    {
+        const float initial = c.initial ? c.initial() : 0.0f;
+        int state = c.state;
+        int action = c.action;
+        float extra = c.extra;
+        if (c.kind == kSlider)
+            extra = initial;
+        else if (c.kind == kDropDown)
+            action = static_cast<int>(initial);
+        else if (c.kind == kCheckBox && c.initial)
+            state = initial != 0.0f ? 1 : 0;
+        gui.AddControl(slot, state, c.text, c.x, c.y, c.width, c.kind, 0.0f, extra, action);
+        for (int item = 0; item < c.itemCount; ++item)
+            gui.AddListItem(slot, item, c.items[item]);
+    }
+
     bool BuildDeclared(CGUI& gui, const WindowDecl& window)
     {
         const DisplayMode& mode = GetCurrentDisplayMode();
@@ -105,10 +157,7 @@ namespace
         if (slot < 0)
             return false;
         for (int index = 0; index < window.controlCount; ++index)
-        {
-            const ControlDecl c = Resolve(window, index);
-            gui.AddControl(slot, c.state, c.text, c.x, c.y, c.width, c.kind, 0.0f, 0.0f, c.action);
-        }
+            AddDeclaredControl(gui, slot, Resolve(window, index));
         if (window.id == MENU_WINDOW_MAIN_MENU)
         {
             gui.menuScreen = 1;

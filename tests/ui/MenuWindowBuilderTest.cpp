@@ -6,6 +6,7 @@
 #include "tests/ui/GUITestSupport.h"
 
 #include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
 
 #include <cstring>
@@ -63,6 +64,14 @@ namespace
           { 0, 71, "Credits_dummy", 0, 0, 0, 0 }, { 0, 71, "Credits_dummy", 0, 0, 0, 0 } },
         { MENU_WINDOW_IN_GAME_MENU, "Menu", 270, 140, 1, 6,
           { 0, 0, "Resume", 20, 30, 0, 10 }, { 5, 0, "Main Menu", 150, 100, 0, 9 } },
+        { MENU_WINDOW_AUDIO_SETTINGS, "Audio Settings", 260, 240, 1, 4,
+          { 0, 4, "LESS                  Music Volume                 MORE", 17, 120, 0, 0 },
+          { 3, 53, "Audio_Dummy", 0, 0, 0, 0 } },
+        { MENU_WINDOW_GAMEPLAY_SETTINGS, "Gameplay Settings", 264, 176, 1, 4,
+          { 0, 73, "Gameplay_Dummy", 0, 0, 0, 0 },
+          { 3, 4, "LESS               Dead Body Timeout               MORE", 17, 150, 0, 0 } },
+        { MENU_WINDOW_OFFLINE_PRACTICE, "OFFLINE PRACTICE", 596, 526, 1, 1,
+          { 0, 32, "Dummy Map Select", 0, 0, 0, 0 }, { 0, 32, "Dummy Map Select", 0, 0, 0, 0 } },
         { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
           { 0, 81, "Early_Access_Dummy", 0, 0, 0, 0 }, { 1, 0, "OK! I Understand.", 80, 346, 0, 163 } },
     };
@@ -155,6 +164,10 @@ TEST_F(MenuWindowBuilder, WindowActionsOpenTheirWindowAndCloseActionsTheTopOne)
         { MENU_ACTION_OPEN_CREDITS, "Credits" },
         { MENU_ACTION_OPEN_LOAD_GAME, "Load Game" },
         { MENU_ACTION_OPEN_IN_GAME_MENU, "Menu" },
+        { MENU_ACTION_OPEN_AUDIO_SETTINGS, "Audio Settings" },
+        { MENU_ACTION_OPEN_GAMEPLAY_SETTINGS, "Gameplay Settings" },
+        { MENU_ACTION_OPEN_CONTROL_SETTINGS, "Control Settings" },
+        { MENU_ACTION_OPEN_ONLINE_SETTINGS, "Online Settings" },
     };
     for (const Case& c : cases)
     {
@@ -162,10 +175,10 @@ TEST_F(MenuWindowBuilder, WindowActionsOpenTheirWindowAndCloseActionsTheTopOne)
         ASSERT_NE(Top(), nullptr) << c.title;
         EXPECT_STREQ(Top()->title, c.title);
     }
-    EXPECT_EQ(Gui().openCount, 5);
+    EXPECT_EQ(Gui().openCount, 9);
     Gui().PerformMenuAction(MENU_ACTION_CLOSE_TOP_WINDOW, 0, 0);
-    EXPECT_EQ(Gui().openCount, 4);
-    EXPECT_STREQ(Top()->title, "Load Game");
+    EXPECT_EQ(Gui().openCount, 8);
+    EXPECT_STREQ(Top()->title, "Control Settings");
 
     Gui().CloseAllWindows();
     Gui().OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
@@ -194,4 +207,53 @@ TEST_F(MenuWindowBuilder, AClickOnABuiltButtonRunsItsAction)
     Frame(x, y, false);
     ASSERT_EQ(Gui().openCount, 2);
     EXPECT_STREQ(Top()->title, "Options");
+}
+
+// The settings windows start from the settings of the moment they open; a
+// window opened again shows the values of that later moment.
+TEST_F(MenuWindowBuilder, SettingsWindowsStartFromTheSettingsRecord)
+{
+    CGameSettings& settings = g_Engine.m_GameSettings;
+    const CGameSettings saved = settings;
+    settings.m_MusicVolume = 0.25;
+    settings.m_SFXVolume = 0.75;
+    settings.m_VoiceVolume = 1.0;
+    settings.m_CursorType = 3;
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_AUDIO_SETTINGS, 0, 0);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->controls[0].sliderPos, 0.25f);
+    EXPECT_EQ(Top()->controls[1].sliderPos, 0.75f);
+    EXPECT_EQ(Top()->controls[2].sliderPos, 1.0f);
+
+    Gui().PerformMenuAction(MENU_ACTION_OPTIONS_GAMEPLAY_SETTINGS, 0, 0);
+    const CGUIControl& crosshair = Top()->controls[1];
+    EXPECT_EQ(crosshair.kind, 3);
+    EXPECT_EQ(crosshair.selection, 3.0f);
+    EXPECT_STREQ(crosshair.items[0], "1 Dot");
+    EXPECT_STREQ(crosshair.items[4], "Wide X");
+    EXPECT_EQ(crosshair.value, 4.0f);   // the highest item
+    EXPECT_EQ(Top()->controls[2].sliderPos, 0.5f);
+
+    Gui().CloseAllWindows();
+    settings.m_MusicVolume = 0.5;
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_AUDIO_SETTINGS, 0, 0);
+    EXPECT_EQ(Top()->controls[0].sliderPos, 0.5f);
+    settings = saved;
+}
+
+// "OFFLINE PRACTICE" and the credits stamp their opening time; the
+// scenario window starts with its first card under the cursor.
+TEST_F(MenuWindowBuilder, PracticeAndCreditsRecordWhenTheyOpened)
+{
+    m_Clock.m_Time = 20000.0;
+    hoveredScenario = -1;
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_OFFLINE_PRACTICE, 0, 0);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_STREQ(Top()->title, "OFFLINE PRACTICE");
+    EXPECT_EQ(practiceWindowTime, 20000.0);
+    EXPECT_EQ(hoveredScenario, 0);
+    m_Clock.m_Time = 25000.0;
+    Gui().PerformMenuAction(MENU_ACTION_START_CREDITS, 0, 0);
+    EXPECT_STREQ(Top()->title, "Credits");
+    EXPECT_EQ(creditsStartTime, 25000.0);
 }
