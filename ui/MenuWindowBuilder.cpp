@@ -11,6 +11,9 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuWindows.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace
 {
     const int kButton = 0;
@@ -35,6 +38,7 @@ namespace
         const char* const* items = nullptr;   // a drop-down list's items
         int         itemCount = 0;
         float       extra = 0.0f;             // a list's stored extra number
+        void (*addItems)(CGUI& gui, int slot) = nullptr;   // items made when built
     };
 
     const char* const kQualityItems[] = { "Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )" };
@@ -46,6 +50,36 @@ namespace
     float VoiceVolume() { return static_cast<float>(Settings().m_VoiceVolume); }
     float CursorType() { return static_cast<float>(Settings().m_CursorType); }
     float Half() { return 0.5f; }
+    float TextureQuality() { return static_cast<float>(Settings().m_TextureQuality); }
+    float TerrainQuality() { return static_cast<float>(Settings().m_TerrainQuality); }
+    float WaterQuality() { return static_cast<float>(Settings().m_WaterQuality); }
+    float ShadowQuality() { return static_cast<float>(Settings().m_ShadowQuality); }
+    float Fullscreen() { return g_Engine.m_Windowed ? 0.0f : 1.0f; }
+    float DisplayFPS() { return Settings().m_DisplayFPS != 0 ? 1.0f : 0.0f; }
+
+    // A list holds at most kMaxControlItems items, so "Screen Resolution"
+    // offers the first modes only, and its selection stays inside them.
+    int ResolutionItemCount()
+    {
+        return std::clamp(g_Engine.m_D3D.m_NumDisplayModes, 0, std::min(kMaxControlItems, kMaxDisplayModes));
+    }
+
+    float ResolutionIndex()
+    {
+        const int count = ResolutionItemCount();
+        return static_cast<float>(count > 0 ? std::clamp(g_Engine.m_DisplayModeIndex, 0, count - 1) : 0);
+    }
+
+    void AddResolutionItems(CGUI& gui, int slot)
+    {
+        for (int mode = 0; mode < ResolutionItemCount(); ++mode)
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%d x %d x %d", g_DisplayModes[mode].width, g_DisplayModes[mode].height,
+                          32);
+            gui.AddListItem(slot, mode, text);
+        }
+    }
 
     struct WindowDecl
     {
@@ -78,6 +112,16 @@ namespace
             { kButton, "Votemap", 150, 30, 100, kDisabled, MENU_ACTION_EXIT_SPECTATOR_MODE },
             { kButton, "Options", 150, 65, 100, 0, MENU_ACTION_OPEN_OPTIONS },
             { kButton, "Main Menu", 150, 100, 100, 0, MENU_ACTION_ENTER_MAIN_MENU } } },
+        { MENU_WINDOW_VIDEO_SETTINGS, "Video Settings", 200, 330, 1, 9,
+          { { kDropDown, "Screen Resolution", 20, 35, 160, 0, 0, ResolutionIndex, nullptr, 0, 5.0f, AddResolutionItems },
+            { kDropDown, "Texture Quality", 20, 75, 160, 0, 0, TextureQuality, kQualityItems, 3, 3.0f },
+            { kDropDown, "Terrain Quality", 20, 115, 160, 0, 0, TerrainQuality, kQualityItems, 3, 3.0f },
+            { kDropDown, "Water Quality", 20, 155, 160, 0, 0, WaterQuality, kQualityItems, 3, 3.0f },
+            { kDropDown, "Shadow Quality", 20, 195, 160, 0, 0, ShadowQuality, kQualityItems, 3, 3.0f },
+            { kCheckBox, " Run in Fullscreen", 25, 235, 150, 0, 0, Fullscreen },
+            { kCheckBox, " Display FPS Counter", 25, 263, 150, 0, 0, DisplayFPS },
+            { kButton, "Apply & Save Settings", 15, 285, 170, 0, MENU_ACTION_APPLY_AND_SAVE_SETTINGS },
+            { 35, "display settings dummy", 15, 303, 150, 0, 0 } } },
         { MENU_WINDOW_AUDIO_SETTINGS, "Audio Settings", 260, 240, 1, 4,
           { { kSlider, "LESS                  Music Volume                 MORE", 17, 120, 220, 0, 0, MusicVolume },
             { kSlider, "LESS                   SFX Volume                  MORE", 17, 160, 220, 0, 0, SFXVolume },
@@ -146,6 +190,8 @@ namespace
         gui.AddControl(slot, state, c.text, c.x, c.y, c.width, c.kind, 0.0f, extra, action);
         for (int item = 0; item < c.itemCount; ++item)
             gui.AddListItem(slot, item, c.items[item]);
+        if (c.addItems)
+            c.addItems(gui, slot);
     }
 
     bool BuildDeclared(CGUI& gui, const WindowDecl& window)

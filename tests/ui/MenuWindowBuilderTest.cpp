@@ -9,6 +9,7 @@
 #include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -64,6 +65,8 @@ namespace
           { 0, 71, "Credits_dummy", 0, 0, 0, 0 }, { 0, 71, "Credits_dummy", 0, 0, 0, 0 } },
         { MENU_WINDOW_IN_GAME_MENU, "Menu", 270, 140, 1, 6,
           { 0, 0, "Resume", 20, 30, 0, 10 }, { 5, 0, "Main Menu", 150, 100, 0, 9 } },
+        { MENU_WINDOW_VIDEO_SETTINGS, "Video Settings", 200, 330, 1, 9,
+          { 0, 3, "Screen Resolution", 20, 35, 0, 0 }, { 8, 35, "display settings dummy", 15, 303, 0, 0 } },
         { MENU_WINDOW_AUDIO_SETTINGS, "Audio Settings", 260, 240, 1, 4,
           { 0, 4, "LESS                  Music Volume                 MORE", 17, 120, 0, 0 },
           { 3, 53, "Audio_Dummy", 0, 0, 0, 0 } },
@@ -256,4 +259,38 @@ TEST_F(MenuWindowBuilder, PracticeAndCreditsRecordWhenTheyOpened)
     Gui().PerformMenuAction(MENU_ACTION_START_CREDITS, 0, 0);
     EXPECT_STREQ(Top()->title, "Credits");
     EXPECT_EQ(creditsStartTime, 25000.0);
+}
+
+// "Screen Resolution" lists at most 20 modes and its selection stays inside
+// what it lists; the quality lists show a single percent sign.
+TEST_F(MenuWindowBuilder, TheResolutionListHoldsAtMostTwentyModesAndASelectionInsideThem)
+{
+    struct Case { int modes; int index; int items; float selection; };
+    const Case cases[] = {
+        { 3, 1, 3, 1.0f },
+        { 25, 23, 20, 19.0f },
+        { 25, -4, 20, 0.0f },
+    };
+    const int savedCount = g_Engine.m_D3D.m_NumDisplayModes;
+    DisplayMode savedModes[kMaxDisplayModes];
+    std::copy(g_DisplayModes, g_DisplayModes + kMaxDisplayModes, savedModes);
+    for (const Case& c : cases)
+    {
+        Gui().CloseAllWindows();
+        for (int mode = 0; mode < kMaxDisplayModes; ++mode)
+            g_DisplayModes[mode] = DisplayMode{ 640 + 16 * mode, 480 + 8 * mode };
+        g_Engine.m_D3D.m_NumDisplayModes = c.modes;
+        g_Engine.m_DisplayModeIndex = c.index;
+        Gui().PerformMenuAction(MENU_ACTION_OPEN_VIDEO_SETTINGS, 0, 0);
+        ASSERT_NE(Top(), nullptr);
+        const CGUIControl& list = Top()->controls[0];
+        EXPECT_EQ(list.value, static_cast<float>(c.items - 1)) << c.modes;   // the highest item
+        EXPECT_EQ(list.selection, c.selection) << c.modes << " " << c.index;
+        EXPECT_STREQ(list.items[1], "656 x 488 x 32");
+        EXPECT_STREQ(Top()->controls[1].items[0], "Low ( 25% )");
+        EXPECT_STREQ(Top()->controls[4].items[2], "High ( 100% )");
+    }
+    g_Engine.m_DisplayModeIndex = 0;
+    g_Engine.m_D3D.m_NumDisplayModes = savedCount;
+    std::copy(savedModes, savedModes + kMaxDisplayModes, g_DisplayModes);
 }
