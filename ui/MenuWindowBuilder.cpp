@@ -7,7 +7,9 @@
 
 #include "engine/CallJournal.h"
 #include "engine/Direct3D.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
+#include "engine/KeyBindings.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindows.h"
 
@@ -54,6 +56,13 @@ namespace
     float TerrainQuality() { return static_cast<float>(Settings().m_TerrainQuality); }
     float WaterQuality() { return static_cast<float>(Settings().m_WaterQuality); }
     float ShadowQuality() { return static_cast<float>(Settings().m_ShadowQuality); }
+    float Sensitivity() { return static_cast<float>(g_MouseSensitivity / 0.01); }
+    float InvertedY() { return g_MouseYFactor == -1.0f ? 1.0f : 0.0f; }
+    float SmoothMouse() { return g_SmoothMouseInput ? 1.0f : 0.0f; }
+    float HalfBrightness() { return gv_brightness * 0.5f; }
+    float HalfContrast() { return gv_contrast * 0.5f; }
+    float FilmGrain() { return gv_filmgrain; }
+    float HalfSaturation() { return gv_saturation * 0.5f; }
     float Fullscreen() { return g_Engine.m_Windowed ? 0.0f : 1.0f; }
     float DisplayFPS() { return Settings().m_DisplayFPS != 0 ? 1.0f : 0.0f; }
 
@@ -136,6 +145,20 @@ namespace
         { MENU_WINDOW_ONLINE_SETTINGS, "Online Settings", 260, 300, 1, 0, {} },
         { MENU_WINDOW_OFFLINE_PRACTICE, "OFFLINE PRACTICE", 596, 526, 1, 1,
           { { 32, "Dummy Map Select", 0, 0, 120, 0, 0 } } },
+        { MENU_WINDOW_GAME_CONTROLS, "Game Controls", 350, 506, 1, 6,
+          { { 52, "Controls_Dummy", 0, 0, 0, 0, 0 },
+            { kButton, "Save Current Controls", 18, 355, 320, 0, MENU_ACTION_SAVE_CONTROLS },
+            { kButton, "Restore Default Controls", 18, 385, 320, 0, MENU_ACTION_RESET_CONTROLS_TO_DEFAULTS },
+            { kSlider, "Mouse Sensitivity", 18, 440, 320, 0, 0, Sensitivity },
+            { kCheckBox, "Invert Mouse Y-Axis", 130, 453, 160, 0, 0, InvertedY },
+            { kCheckBox, "Smooth Mouse Input Over Multiple Frames", 80, 475, 160, 0, 0, SmoothMouse } } },
+        { MENU_WINDOW_BRIGHTNESS_CONTRAST, "Brightness / Contrast", 200, 230, 1, 6,
+          { { 55, "BrightnessContrast Dummy", 18, 30, 0, 0, 0 },
+            { kSlider, "Brightness", 18, 50, 160, 0, 0, HalfBrightness },
+            { kSlider, "Contrast", 18, 90, 160, 0, 0, HalfContrast },
+            { kSlider, "Film Grain", 18, 130, 160, 0, 0, FilmGrain },
+            { kSlider, "Saturation", 18, 170, 160, 0, 0, HalfSaturation },
+            { kButton, "Reset to Defaults", 18, 190, 160, kDisabled, MENU_ACTION_RESET_BRIGHTNESS_CONTRAST } } },
         { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
           { { 81, "Early_Access_Dummy", 0, 0, 1, 0, 0 },
             { kButton, "OK! I Understand.", 80, 346, 200, 0, MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE } } },
@@ -204,6 +227,8 @@ namespace
             return false;
         for (int index = 0; index < window.controlCount; ++index)
             AddDeclaredControl(gui, slot, Resolve(window, index));
+        if (window.id == MENU_WINDOW_GAME_CONTROLS)
+            g_PendingRemapAction = KEY_ACTION_NONE;   // no action waits for a key
         if (window.id == MENU_WINDOW_MAIN_MENU)
         {
             gui.menuScreen = 1;

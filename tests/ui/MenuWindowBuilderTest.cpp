@@ -5,6 +5,8 @@
 // button of a built window runs its action.
 #include "tests/ui/GUITestSupport.h"
 
+#include "engine/ConsoleVariables.h"
+#include "engine/KeyBindings.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
@@ -75,6 +77,11 @@ namespace
           { 3, 4, "LESS               Dead Body Timeout               MORE", 17, 150, 0, 0 } },
         { MENU_WINDOW_OFFLINE_PRACTICE, "OFFLINE PRACTICE", 596, 526, 1, 1,
           { 0, 32, "Dummy Map Select", 0, 0, 0, 0 }, { 0, 32, "Dummy Map Select", 0, 0, 0, 0 } },
+        { MENU_WINDOW_GAME_CONTROLS, "Game Controls", 350, 506, 1, 6,
+          { 1, 0, "Save Current Controls", 18, 355, 0, 124 },
+          { 2, 0, "Restore Default Controls", 18, 385, 0, 123 } },
+        { MENU_WINDOW_BRIGHTNESS_CONTRAST, "Brightness / Contrast", 200, 230, 1, 6,
+          { 0, 55, "BrightnessContrast Dummy", 18, 30, 0, 0 }, { 5, 0, "Reset to Defaults", 18, 190, 2, 102 } },
         { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
           { 0, 81, "Early_Access_Dummy", 0, 0, 0, 0 }, { 1, 0, "OK! I Understand.", 80, 346, 0, 163 } },
     };
@@ -293,4 +300,81 @@ TEST_F(MenuWindowBuilder, TheResolutionListHoldsAtMostTwentyModesAndASelectionIn
     g_Engine.m_DisplayModeIndex = 0;
     g_Engine.m_D3D.m_NumDisplayModes = savedCount;
     std::copy(savedModes, savedModes + kMaxDisplayModes, g_DisplayModes);
+}
+
+// "Control Settings" of "Options" opens the key table with the mouse as it
+// is: 0.0035 shows as 0.35; no action is left waiting for a key.
+TEST_F(MenuWindowBuilder, GameControlsStartFromTheMouseSettings)
+{
+    const double savedSensitivity = g_MouseSensitivity;
+    const float savedFactor = g_MouseYFactor;
+    const bool savedSmooth = g_SmoothMouseInput;
+    struct Case { float factor; bool smooth; int inverted; int smoothBox; };
+    for (const Case& c : { Case{ -1.0f, false, 1, 0 }, Case{ 1.0f, true, 0, 1 } })
+    {
+        Gui().CloseAllWindows();
+        g_MouseSensitivity = 0.0035;
+        g_MouseYFactor = c.factor;
+        g_SmoothMouseInput = c.smooth;
+        g_PendingRemapAction = 7;
+        Gui().PerformMenuAction(MENU_ACTION_OPEN_GAME_CONTROLS, 0, 0);
+        ASSERT_NE(Top(), nullptr);
+        EXPECT_STREQ(Top()->title, "Game Controls");
+        EXPECT_NEAR(Top()->controls[3].sliderPos, 0.35f, 1e-6f);
+        EXPECT_EQ(Top()->controls[4].state, c.inverted);
+        EXPECT_EQ(Top()->controls[5].state, c.smoothBox);
+        EXPECT_EQ(g_PendingRemapAction, KEY_ACTION_NONE);
+    }
+    g_MouseSensitivity = savedSensitivity;
+    g_MouseYFactor = savedFactor;
+    g_SmoothMouseInput = savedSmooth;
+}
+
+TEST_F(MenuWindowBuilder, BrightnessSlidersStartFromTheirConsoleVariables)
+{
+    const float saved[] = { gv_brightness, gv_contrast, gv_filmgrain, gv_saturation };
+    gv_brightness = 1.2f;
+    gv_contrast = 0.8f;
+    gv_filmgrain = 0.3f;
+    gv_saturation = 1.0f;
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_BRIGHTNESS_CONTRAST, 0, 0);
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_FLOAT_EQ(Top()->controls[1].sliderPos, 0.6f);
+    EXPECT_FLOAT_EQ(Top()->controls[2].sliderPos, 0.4f);
+    EXPECT_FLOAT_EQ(Top()->controls[3].sliderPos, 0.3f);
+    EXPECT_FLOAT_EQ(Top()->controls[4].sliderPos, 0.5f);
+    gv_brightness = saved[0];
+    gv_contrast = saved[1];
+    gv_filmgrain = saved[2];
+    gv_saturation = saved[3];
+}
+
+// Every window number on an 800 x 600 screen: what is built fits the screen,
+// every button runs an action of the table (0 = none), and every list's
+// selection lies within its items.
+TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelections)
+{
+    g_DisplayModes[0] = DisplayMode{ 800, 600 };
+    int built = 0;
+    for (int id = 0; id <= 90; ++id)
+    {
+        Gui().CloseAllWindows();
+        Gui().OpenMenuWindow(id, -1.0f, -1.0f);
+        const CGUIWindow* window = Top();
+        if (!window)
+            continue;
+        ++built;
+        EXPECT_LE(window->width, 800.0f) << id;
+        EXPECT_LE(window->height, 600.0f) << id;
+        EXPECT_LE(window->controlCount, kMaxWindowControls) << id;
+        for (int i = 0; i < window->controlCount; ++i)
+        {
+            const CGUIControl& control = window->controls[i];
+            if (control.kind == 0)
+                EXPECT_TRUE(control.actionId >= 0 && control.actionId <= 163) << id << " " << i;
+            if (control.kind == 3)
+                EXPECT_TRUE(control.selection >= 0.0f && control.selection <= control.value) << id << " " << i;
+        }
+    }
+    EXPECT_GE(built, 15);   // the sweep is not empty: every window built so far is in it
 }
