@@ -11,6 +11,8 @@
 #include "ui/GUIFrameServices.h"
 #include "ui/GUIResources.h"
 #include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
+#include "ui/MenuWindows.h"
 #include "ui/Scoreboard.h"
 
 #include <cstdio>
@@ -89,17 +91,66 @@ void CGUI::CloseAllWindows()
     menuScreen = 0;
 }
 
-void CGUI::OpenMenuWindow(int /*windowId*/, float /*x*/, float /*y*/)
+namespace
 {
-    RecordCall("CGUI::OpenMenuWindow");
+    // The actions that only open a window, with their window.
+    struct WindowAction
+    {
+        int action;
+        int window;
+    };
+
+    const WindowAction kWindowActions[] = {
+        { MENU_ACTION_OPEN_OPTIONS, MENU_WINDOW_OPTIONS },
+        { MENU_ACTION_OPEN_PRACTICE_SCENARIO, MENU_WINDOW_PRACTICE_SCENARIO },
+        { MENU_ACTION_OPEN_CREDITS, MENU_WINDOW_CREDITS },
+        { MENU_ACTION_OPEN_LOAD_GAME, MENU_WINDOW_LOAD_GAME },
+        { MENU_ACTION_OPEN_IN_GAME_MENU, MENU_WINDOW_IN_GAME_MENU },
+        { MENU_ACTION_OPEN_VIDEO_SETTINGS, MENU_WINDOW_VIDEO_SETTINGS },
+        { MENU_ACTION_OPEN_AUDIO_SETTINGS, MENU_WINDOW_AUDIO_SETTINGS },
+        { MENU_ACTION_OPEN_GAMEPLAY_SETTINGS, MENU_WINDOW_GAMEPLAY_SETTINGS },
+        { MENU_ACTION_OPEN_CONTROL_SETTINGS, MENU_WINDOW_CONTROL_SETTINGS },
+        { MENU_ACTION_OPEN_ONLINE_SETTINGS, MENU_WINDOW_ONLINE_SETTINGS },
+        { MENU_ACTION_OPTIONS_GAMEPLAY_SETTINGS, MENU_WINDOW_GAMEPLAY_SETTINGS },
+        { MENU_ACTION_VIEW_GAME_CONTROLS, MENU_WINDOW_GAME_CONTROLS },
+        { MENU_ACTION_OPEN_GAME_CONTROLS, MENU_WINDOW_GAME_CONTROLS },
+        { MENU_ACTION_OPEN_BRIGHTNESS_CONTRAST, MENU_WINDOW_BRIGHTNESS_CONTRAST },
+    };
+
+    int WindowOfAction(int action)
+    {
+        for (const WindowAction& entry : kWindowActions)
+            if (entry.action == action)
+                return entry.window;
+        return -1;
+    }
 }
 
-// Of the menu actions only spectator mode's two run yet; the others are
-// recorded.
+// The window actions, closing the topmost window and spectator mode's two
+// run; the game-flow transitions and the rest are recorded until built.
 void CGUI::PerformMenuAction(int action, int /*value*/, int /*extra*/)
 {
+    if (const int window = WindowOfAction(action); window >= 0)
+    {
+        OpenMenuWindow(window, -1.0f, -1.0f);
+        return;
+    }
     switch (action)
     {
+    case MENU_ACTION_OPEN_OFFLINE_PRACTICE:
+        practiceWindowTime = GetTimerTime();
+        hoveredScenario = 0;
+        OpenMenuWindow(MENU_WINDOW_OFFLINE_PRACTICE, -1.0f, -1.0f);
+        return;
+    case MENU_ACTION_START_CREDITS:
+        creditsStartTime = GetTimerTime();
+        OpenMenuWindow(MENU_WINDOW_CREDITS, -1.0f, -1.0f);
+        return;
+    case MENU_ACTION_CLOSE_TOP_WINDOW:
+    case MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE:
+        if (openCount > 0)
+            CloseWindow(zOrder[openCount - 1], true);
+        return;
     case MENU_ACTION_ENTER_SPECTATOR_MODE:
         EnterSpectatorMode(g_Engine);
         return;

@@ -126,7 +126,12 @@ namespace
         const DisplayMode& mode = GetCurrentDisplayMode();
         const RECT source = { 0, 0, mode.width, mode.height };
         const D3DXVECTOR2 origin(0.0f, 0.0f);
+        // The texture's colour is already weighted by its alpha (the sprite
+        // batch gathers alpha as coverage), so it is laid over the frame
+        // with one, not source alpha, or translucent pixels would fade twice.
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
         engine.DrawSprite(nullptr, g_pGUIRenderTarget, &source, nullptr, 0.0f, &origin, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     }
 }
 

@@ -28,7 +28,14 @@ namespace
         { kRender, 0, D3DRS_STENCILENABLE, 0 },
         { kRender, 0, D3DRS_SPECULARENABLE, 0 },
         { kRender, 0, D3DRS_SRGBWRITEENABLE, 0 },
-        { kRender, 0, D3DRS_SEPARATEALPHABLENDENABLE, 0 },
+        // The target's alpha gathers coverage (one, inverse source alpha)
+        // whatever the colour blend, so a batch drawn into a cleared texture
+        // leaves colour weighted by alpha beside plain alpha, to be laid over
+        // a frame with one and inverse source alpha.
+        { kRender, 0, D3DRS_SEPARATEALPHABLENDENABLE, 1 },
+        { kRender, 0, D3DRS_SRCBLENDALPHA, D3DBLEND_ONE },
+        { kRender, 0, D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA },
+        { kRender, 0, D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD },
         { kRender, 0, D3DRS_BLENDOP, D3DBLENDOP_ADD },
         { kRender, 0, D3DRS_COLORWRITEENABLE, kAllChannels },
         { kStage, 0, D3DTSS_COLOROP, D3DTOP_MODULATE },

@@ -26,9 +26,13 @@
 // What Begin sets unless D3DXSPRITE_DONOTMODIFY_RENDERSTATE: lighting, fog,
 // stencil and culling off, solid fill, all colour channels written, stage 0
 // modulating texture by diffuse (colour and alpha), stage 1 off, sampler 0
-// clamped and linearly filtered. D3DXSPRITE_ALPHABLEND adds source-alpha
-// blending and an alpha test that drops fully transparent texels; without it
-// the blend states are the device's. End restores every state Begin changed
+// clamped and linearly filtered, and the target's alpha blended apart from
+// its colour: one and inverse source alpha, so alpha gathers coverage (a
+// texture the batch draws into holds alpha once, not squared, and is laid
+// over a frame with one and inverse source alpha). D3DXSPRITE_ALPHABLEND adds
+// source-alpha colour blending and an alpha test that drops fully transparent
+// texels; without it blending on or off and the colour factors are the
+// device's. End restores every state Begin changed
 // and the FVF, declaration and texture of stage 0 as they were at Begin,
 // unless D3DXSPRITE_DONOTSAVESTATE.
 //

@@ -33,10 +33,14 @@ namespace
     int64_t g_FakeNs = 0;
     int64_t FakeCounter() { return g_FakeNs; }
 
-    long CountCalls(const char* name)
+    // The in-game menu the Escape key opens.
+    bool MenuIsOpen()
     {
-        const std::vector<std::string>& journal = GetCallJournal();
-        return std::count(journal.begin(), journal.end(), name);
+        const CGUI& gui = g_Engine.m_GUI;
+        for (int i = 0; i < gui.openCount; ++i)
+            if (strcmp(gui.windows[gui.zOrder[i]].title, "Menu") == 0)
+                return true;
+        return false;
     }
 
     // One frame's input step of the running engine, fed with key events as
@@ -102,8 +106,7 @@ namespace
             g_Engine.m_RoundOver = false;
             g_Engine.m_bSpectating = false;
             g_Console.m_Visible = false;
-            g_Engine.m_GUI.menuScreen = 0;
-            g_Engine.m_GUI.openCount = 0;
+            g_Engine.m_GUI.CloseAllWindows();
             g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
             g_GameOverFlag = 0;
             g_pControlledEntity = nullptr;
@@ -217,19 +220,20 @@ TEST_F(ProcessInputTest, EscapeOpensTheMenuAtMostOnceASecond)
     Key(SDL_SCANCODE_ESCAPE, true);
     g_Console.m_Visible = true;
     Frame();
-    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
+    EXPECT_FALSE(MenuIsOpen());
     g_Console.m_Visible = false;
 
     chatInputOpen = 1;
     Frame();
-    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 1);
+    EXPECT_TRUE(MenuIsOpen());
     EXPECT_EQ(chatInputOpen, 0);
+    g_Engine.m_GUI.CloseAllWindows();
     Advance(1000.0);
     Frame();
-    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 1);
+    EXPECT_FALSE(MenuIsOpen());
     Advance(1.0);
     Frame();
-    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 2);
+    EXPECT_TRUE(MenuIsOpen());
     Key(SDL_SCANCODE_ESCAPE, false);
 }
 
@@ -258,14 +262,14 @@ TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
         auto acted = [&] {
             switch (c.under)
             {
-            case kNothing: return CountCalls("CGUI::OpenMenuWindow") > 0;
+            case kNothing: return MenuIsOpen();
             case kOnFoot: return g_pControlledEntity == nullptr;
             default: return seated.Left();
             }
         };
         g_Console.m_Visible = true;
         Advance(2000.0);
-        ClearCallJournal();
+        g_Engine.m_GUI.CloseAllWindows();
         CWindowsInterface::WindowProc(nullptr, WM_CHAR, 27, 0);
         EXPECT_FALSE(g_Console.m_Visible) << c.what;
         Key(SDL_SCANCODE_ESCAPE, true);
@@ -273,7 +277,7 @@ TEST_F(ProcessInputTest, EscapeThatClosesTheConsoleDoesNothingElse)
         Advance(1000.0);
         Frame();
         EXPECT_FALSE(acted()) << c.what;
-        EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0) << c.what;
+        EXPECT_FALSE(MenuIsOpen()) << c.what;
         EXPECT_EQ(g_pControlledEntity, controlled) << c.what;
         EXPECT_FALSE(seated.Left()) << c.what;
         Advance(1.0);
@@ -298,7 +302,7 @@ TEST_F(ProcessInputTest, EscapeOnFootOfflineReturnsToTheStrategyView)
     Key(SDL_SCANCODE_ESCAPE, false);
     EXPECT_EQ(g_pControlledEntity, nullptr);   // the strategy view
     g_pControlledEntity = nullptr;
-    EXPECT_EQ(CountCalls("CGUI::OpenMenuWindow"), 0);
+    EXPECT_FALSE(MenuIsOpen());
     EXPECT_EQ(g_Engine.m_GUI.mouseDeltaX, 12345.0f);   // the step ended before the mouse pass
 }
 

@@ -255,13 +255,14 @@ TEST_F(GUIGl, AScreenMessageIsCentredAndFades)
     EXPECT_EQ(At(frame, left - 40, y), kBackground & 0x00FFFFFF);
     EXPECT_EQ(At(frame, left + w + 40, y), kBackground & 0x00FFFFFF);
 
-    // Alpha 127: between the scene and white (the texture's alpha is applied
-    // again by the composite, so fainter than half-way).
+    // Alpha 127: half-way between the scene (0x30) and white, 0x97; were
+    // the alpha applied twice or more on its way through the GUI texture it
+    // would be near 0x44.
     m_Clock.m_Time += 875.0;
     frame = DrawFrame();
     const int half = Red(At(frame, leftBorder, y));
-    EXPECT_GT(half, 0x30 + 10);
-    EXPECT_LT(half, 230);
+    EXPECT_NEAR(half, 0x97, 4);
+    EXPECT_NEAR(Blue(At(frame, leftBorder, y)), 0x97, 4);
 
     m_Clock.m_Time += 200.0;   // over
     frame = DrawFrame();

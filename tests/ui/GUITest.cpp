@@ -97,9 +97,9 @@ TEST_F(SpectatorActions, SpectateAndJoinGameSwitchSpectatorMode)
 TEST_F(SpectatorActions, OtherActionsAreRecordedOnly)
 {
     g_Engine.m_bSpectating = false;
-    for (int action : { 1, 50, 53, 163, 0, 200 })
+    for (int action : { 1, 2, 50, 0, 200 })
         g_Engine.m_GUI.PerformMenuAction(action, 0, 0);
-    EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 6);
+    EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 5);
     EXPECT_FALSE(g_Engine.m_bSpectating);
     EXPECT_FALSE(Logged("Entering Spectator Mode..."));
 }
