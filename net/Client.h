@@ -111,6 +111,13 @@ public:
     void HandleAddEntityPacket();
     void HandleRemoveEntityPacket();
     void HandleAddArmyEntitiesPacket();
+    void HandleVehicleSeatsPacket();
+    void HandleHitNotice();
+    void HandleSpeakPacket();
+    void HandlePurchaseResultPacket();
+    void HandleUseItemPacket();
+    void HandleRespawnPacket();
+    void HandleGiveWeapon();
     void ApplyNetEntityStates();
 
     // The local player's controlled entity, -1 for none.
@@ -215,6 +222,7 @@ private:
     void SendStream(const BitStream& out, uint8_t id);
     void ComputeDigests();
     void TakePendingControl();
+    void NoteOwnSeatChange(bool wasSeated, int32_t vehicleBefore);
     void TakePendingControlOf204();
     void StorePlayerRecord(int slot, const PlayerRecord& p, double now);
     void FillEntityReference(class CBaseEntity& e, int physics, EntityReferenceRecord& r);

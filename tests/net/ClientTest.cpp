@@ -9,12 +9,15 @@
 #include "net/GameMessages.h"
 #include "net/OnlineSettings.h"
 #include "net/Steamworks.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/net/RakNetTime.h"
 #include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
+#include "world/VehicleSeats.h"
+#include "world/WorldRulesServices.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +31,13 @@ namespace
 {
     std::vector<std::string> g_ScreenMessages;
     std::vector<int>         g_MenuActions;
+    std::vector<std::string> g_Cues;
+    int                      g_VehicleCues = 0;
 
     const ClientServices kRecordingClientServices = {
         [](const char* text, double) { g_ScreenMessages.push_back(text); },
         [](int32_t action, int32_t) { g_MenuActions.push_back(action); },
-        [](const char*) {},
+        [](const char* name) { g_Cues.push_back(name); },
         [](float) {},
         [](int32_t) {},
         [] {},
@@ -50,6 +55,10 @@ namespace
             g_ClientServices = kRecordingClientServices;
             g_ScreenMessages.clear();
             g_MenuActions.clear();
+            g_Cues.clear();
+            g_VehicleCues = 0;
+            m_SavedRules = g_WorldRulesServices;
+            g_WorldRulesServices.m_pfnPlayEnterVehicleCue = [](int32_t, const D3DXVECTOR3&) { ++g_VehicleCues; };
             m_pServer = std::make_unique<CRawPeer>(8, 8);
             strcpy(g_SteamPersonaName, "Tester\x01");
             g_Client.Initialize();
@@ -68,7 +77,27 @@ namespace
             m_pServer.reset();
             m_pHarness.reset();
             g_ClientServices = kGameClientServices;
+            g_WorldRulesServices = m_SavedRules;
             g_SteamPersonaName[0] = '\0';
+        }
+
+        // A soldier at the slot under the player's control, holding the
+        // empty hand with 5 and 5 rounds.
+        CBaseEntity* ControlSoldier(int slot)
+        {
+            BitStream out;
+            WriteAddEntity(out, AddEntityRecord{ slot, 1.0f, 2.0f, 3.0f, kTypePlainSoldier, 0, -1, 255 });
+            Deliver(out);
+            uint8_t bytes[kEntityControlSize];
+            EncodeEntityControl(EntityControlMessage{ slot, 5, 5 }, bytes);
+            Deliver(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)));
+            return g_pControlledEntity;
+        }
+
+        template <size_t N>
+        void DeliverBytes(const uint8_t (&bytes)[N], size_t size = N)
+        {
+            Deliver(std::vector<uint8_t>(bytes, bytes + size));
         }
 
         bool Pump(const std::function<bool()>& done, int timeoutMs = 4000)
@@ -130,6 +159,7 @@ namespace
         SystemAddress                  m_Client;
         float                          m_Offset = 0.0f;
         int                            m_Sync = 0;
+        WorldRulesServices             m_SavedRules{};
     };
 }
 
@@ -301,4 +331,109 @@ TEST(GameClientStart, TakesAFreePortWhenItsOwnIsTaken)
     EXPECT_NE(port, kClientPort);
     if (held)
         EXPECT_TRUE(ConsoleHas("CClient::Port 6402 is taken; using port " + std::to_string(port) + " instead."));
+}
+
+TEST_F(GameClient, TheSeatTableFromTheServerSeatsAndUnseatsThePlayer)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    BitStream cars;
+    WriteAddEntity(cars, AddEntityRecord{ 20, 1.0f, 2.0f, 3.0f, kTypeProp, 0, -1, 255 });
+    Deliver(cars);
+    ASSERT_NE(g_pEntities[20], nullptr);
+
+    // The player at 9 in the car at 20, and a row naming an empty slot.
+    const SeatRecord seated[] = { { 30, 31, 0 }, { 9, 20, 0 } };
+    BitStream in;
+    WriteVehicleSeats(in, seated, 2);
+    Deliver(in);
+    EXPECT_EQ(FindSeatByOccupant(9), 0);
+    EXPECT_EQ(FindSeatByVehicle(20), 0);
+    EXPECT_EQ(FindSeatByOccupant(30), -1);
+    EXPECT_EQ(player->m_Seat, 0);
+    EXPECT_EQ(g_VehicleCues, 1);
+
+    const D3DXVECTOR3 before = player->m_vPosition;
+    BitStream empty;
+    WriteVehicleSeats(empty, nullptr, 0);
+    Deliver(empty);
+    EXPECT_EQ(FindSeatByOccupant(9), -1);
+    EXPECT_EQ(player->m_Seat, -1);
+    EXPECT_EQ(g_VehicleCues, 2);
+    const D3DXVECTOR3 moved = player->m_vPosition - before;
+    EXPECT_NEAR(D3DXVec3Length(&moved), kVehicleExitDistance, 1e-3f);
+}
+
+TEST_F(GameClient, APurchaseResultChangesTheWeaponOnlyForARowOfTheTable)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    struct Row { int32_t row; uint8_t purchase; int32_t weapon; int32_t clip; const char* cue; };
+    const Row rows[] = {
+        { -1, 1, 10, 5, "Pill_Bottle_Use" },
+        { 10, 1, 10, 5, "Purchase_Invalid" },
+        { 10, 0, 10, 5, nullptr },
+        { -4, 1, 10, 30, "Purchase_Valid" },
+        { 12, 1, 12, 30, "Purchase_Valid" },
+        { 3, 0, 10, 30, nullptr },
+        { 57, 1, 10, 5, nullptr },
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.row);
+        player->m_Inventory[0].m_Weapon = 10;
+        player->m_Inventory[0].m_Clip = 5;
+        g_Cues.clear();
+        uint8_t bytes[kPurchaseResultSize];
+        EncodePurchaseResult(PurchaseResultMessage{ 1, r.row, 30, 40, r.purchase }, bytes);
+        DeliverBytes(bytes);
+        EXPECT_EQ(player->m_Inventory[0].m_Weapon, r.weapon);
+        EXPECT_EQ(player->m_Inventory[0].m_Clip, r.clip);
+        std::vector<std::string> cues;
+        for (const std::string& cue : g_Cues)
+            if (cue != "Chat_Receive")
+                cues.push_back(cue);
+        EXPECT_EQ(cues, r.cue ? std::vector<std::string>{ r.cue } : std::vector<std::string>{});
+    }
+}
+
+TEST_F(GameClient, HitsSpeechAndGivenWeaponsReachOnlyEntitiesThatMayHaveThem)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    player->m_LastHitTime = -1.0;
+    uint8_t hit[kHitNoticeSize];
+    EncodeHitNotice(HitNoticeMessage{ 8, 0 }, hit);
+    DeliverBytes(hit);
+    EXPECT_EQ(player->m_LastHitTime, -1.0);
+    EncodeHitNotice(HitNoticeMessage{ 9, 0 }, hit);
+    DeliverBytes(hit);
+    EXPECT_GE(player->m_LastHitTime, 0.0);
+
+    SpeakMessage speak{};
+    speak.entity = 9;
+    strcpy(speak.text, "Hands up");
+    uint8_t said[kSpeakSize];
+    EncodeSpeak(MSG_SPEAK_RELAY, speak, said);
+    DeliverBytes(said);
+    EXPECT_STREQ(player->m_SpeechText, "Hands up");
+    speak.entity = 918;
+    strcpy(speak.text, "Nobody");
+    EncodeSpeak(MSG_SPEAK_RELAY, speak, said);
+    DeliverBytes(said);
+    EXPECT_STREQ(player->m_SpeechText, "Hands up");
+
+    struct Row { uint8_t flag; int32_t weapon; int32_t expected; };
+    const Row rows[] = { { 1, 12, 12 }, { 0, 13, 12 }, { 1, -4, 12 }, { 1, 57, 12 }, { 1, 14, 14 } };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.weapon);
+        uint8_t given[kGiveWeaponSize];
+        EncodeGiveWeapon(GiveWeaponMessage{ r.flag, r.weapon, { 0, 0 } }, given);
+        DeliverBytes(given);
+        EXPECT_EQ(player->m_Inventory[0].m_Weapon, r.expected);
+    }
 }
