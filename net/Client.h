@@ -60,6 +60,19 @@ struct LanServerEntry
     char    gameplayMode[64];
 };
 
+// Who killed the local player online, for the HUD.
+const int32_t kKilledByNobody   = -2;   // no killer
+const int32_t kKilledByComputer = -3;   // an entity no player controls
+const double  kKilledByDisplayMs = 6000.0;
+struct KilledByNotice
+{
+    int32_t killerEntity = -1;
+    int32_t killerSlot = kKilledByNobody;   // else the killer's player slot
+    char    killerName[kPlayerNameLength] = {};
+    double  startTime = 0.0;                // engine ms
+    double  displayTime = 0.0;              // ms, 0 before the first kill
+};
+
 // Client states.
 const uint8_t kClientStateIdle    = 0;   // not in a match
 const uint8_t kClientStateInMatch = 3;   // set by the start-game message
@@ -112,6 +125,7 @@ public:
     void HandleRemoveEntityPacket();
     void HandleAddArmyEntitiesPacket();
     void HandleVehicleSeatsPacket();
+    void HandleKillPacket();
     void HandleHitNotice();
     void HandleSpeakPacket();
     void HandlePurchaseResultPacket();
@@ -207,6 +221,8 @@ public:
     int32_t        m_PendingClip = 0;
     int32_t        m_PendingReserve = 0;
 
+    KilledByNotice m_KilledBy;
+
 private:
     bool StartPeer(uint16_t port);
     void DispatchPacket(Packet* packet, uint8_t id);
@@ -223,6 +239,7 @@ private:
     void ComputeDigests();
     void TakePendingControl();
     void NoteOwnSeatChange(bool wasSeated, int32_t vehicleBefore);
+    void NoteOwnKiller(int32_t killer);
     void TakePendingControlOf204();
     void StorePlayerRecord(int slot, const PlayerRecord& p, double now);
     void FillEntityReference(class CBaseEntity& e, int physics, EntityReferenceRecord& r);

@@ -7,6 +7,7 @@
 #include "engine/Console.h"
 #include "engine/EngineTimer.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityCombatServices.h"
 #include "entities/EntityDamage.h"
 #include "entities/EntityTable.h"
 #include "net/ClientServices.h"
@@ -23,6 +24,7 @@
 namespace
 {
     const double kHealthMessageMs = 1500.0;
+    const double kKillPopupMs = 2500.0;
     const int32_t kRowHealth = -1;
     const int32_t kRowRefused = 10;    // the empty hand: the server refused the purchase
     const int32_t kRowKeepWeapon = -4;
@@ -57,6 +59,56 @@ namespace
         e.m_Inventory[0].m_Clip = clip;
         e.m_Inventory[0].m_Reserve = reserve;
     }
+}
+
+void CClient::HandleKillPacket()
+{
+    if (!IsConnected())
+        return;
+    KillNoticeMessage m;
+    if (!DecodeKillNotice(m_pPacket->data, m_pPacket->length, m))
+    {
+        g_Console.Printf("CClient::Short kill notice dropped.");
+        return;
+    }
+    // The direction travels as the bits of three floats, as in the shots.
+    float direction[3];
+    const int32_t bits[3] = { m.detail1, m.detail2, m.detail3 };
+    for (int i = 0; i < 3; ++i)
+        memcpy(&direction[i], &bits[i], sizeof(float));
+    if (!std::isfinite(direction[0]) || !std::isfinite(direction[1]) || !std::isfinite(direction[2]) ||
+        !std::isfinite(m.detail5) || !std::isfinite(m.detail6))
+    {
+        g_Console.Printf("CClient::Kill notice for entity %d dropped: a value is not a number.", m.victim);
+        return;
+    }
+    CBaseEntity* victim = SharedEntity(m.victim);
+    CBaseEntity* player = g_pControlledEntity;
+    if (m.killer != -1 && player != nullptr && player->m_ID == m.killer && victim != nullptr)
+        g_EntityCombatServices.m_pfnShowPopupMessage(GetTextNameFromEntityEnum(victim->m_Type), 0, kKillPopupMs, 0);
+    if (player != nullptr &&
+        (player->m_ID == m.victim || (player->m_pParent != nullptr && player->m_pParent->m_ID == m.victim)))
+        NoteOwnKiller(m.killer);
+    if (victim != nullptr)
+        KillEntity(victim, D3DXVECTOR3(direction[0], direction[1], direction[2]), m.detail4, m.killer, false,
+                   m.detail5, m.detail6, m.detail7 != 0);
+}
+
+// The killer is named by the last player in use who controls it; an entity
+// no player controls is the computer's.
+void CClient::NoteOwnKiller(int32_t killer)
+{
+    m_KilledBy.killerEntity = killer;
+    m_KilledBy.killerSlot = killer == -1 ? kKilledByNobody : kKilledByComputer;
+    CopyWireText(m_KilledBy.killerName, kPlayerNameLength, killer == -1 ? "????" : "CPU AI");
+    for (int slot = 0; killer != -1 && slot < kMaxPlayerSlots; ++slot)
+        if (m_PlayerInUse[slot] && m_PlayerControlledEntity[slot] == killer)
+        {
+            m_KilledBy.killerSlot = slot;
+            CopyWireText(m_KilledBy.killerName, kPlayerNameLength, m_PlayerNames[slot]);
+        }
+    m_KilledBy.startTime = GetTimerTime();
+    m_KilledBy.displayTime = kKilledByDisplayMs;
 }
 
 void CClient::HandleVehicleSeatsPacket()

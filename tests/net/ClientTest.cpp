@@ -437,3 +437,30 @@ TEST_F(GameClient, HitsSpeechAndGivenWeaponsReachOnlyEntitiesThatMayHaveThem)
         EXPECT_EQ(player->m_Inventory[0].m_Weapon, r.expected);
     }
 }
+
+TEST_F(GameClient, AKillNoticeKillsTheVictimAndNamesThePlayersKiller)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    BitStream prop;
+    WriteAddEntity(prop, AddEntityRecord{ 20, 1.0f, 2.0f, 3.0f, kTypeProp, 0, -1, 255 });
+    Deliver(prop);
+    ASSERT_NE(g_pEntities[20], nullptr);
+    const float up = 1.0f;
+    int32_t upBits = 0;
+    memcpy(&upBits, &up, sizeof(up));
+
+    uint8_t bytes[kKillNoticeSize];
+    EncodeKillNotice(KillNoticeMessage{ 917, 20, 0, upBits, 0, 0, 0.001f, 0.001f, 0 }, bytes);
+    DeliverBytes(bytes);   // no entity at 917: nothing happens
+    EXPECT_EQ(g_Client.m_KilledBy.displayTime, 0.0);
+
+    EncodeKillNotice(KillNoticeMessage{ 9, 20, 0, upBits, 0, 0, 0.001f, 0.001f, 0 }, bytes);
+    DeliverBytes(bytes);
+    EXPECT_EQ(player->m_State, kStateDead);
+    EXPECT_EQ(g_Client.m_KilledBy.killerEntity, 20);
+    EXPECT_EQ(g_Client.m_KilledBy.killerSlot, kKilledByComputer);
+    EXPECT_STREQ(g_Client.m_KilledBy.killerName, "CPU AI");
+    EXPECT_EQ(g_Client.m_KilledBy.displayTime, kKilledByDisplayMs);
+}
