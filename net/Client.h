@@ -110,6 +110,13 @@ public:
     void SendRemoteConsoleCommand(const char* command);  // cut to 127 characters
     void SendUnControlEntity();                          // at most one per 1000 ms
     void SendChangeVehicleRequest(int vehicle);          // -1 leaves the vehicle
+    void SendBuyItemRequest(uint16_t item);              // the entity type of the goods
+    void SendReloadItemRequest();
+    void SendDropItemRequest();
+    void SendPickUpItemRequest(int32_t entity);
+    void SendSpeak(const char* text, int32_t entity);    // nothing for 64 characters or more
+    void SendUseItem(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, int32_t entity);
+    void SendWeaponRequest(int32_t a, int32_t b, int32_t c);   // nothing in the game asks for it
 
     // Handlers; each reads the packet being processed.
     void HandleChatPacket();
@@ -235,6 +242,7 @@ private:
     void ResetSharedRow(int index);
     void AddEntityFromServer(const AddEntityRecord& r, bool army);
     void SendBytes(const uint8_t* bytes, size_t size, uint8_t id);
+    void SendBare(uint8_t id);
     void SendStream(const BitStream& out, uint8_t id);
     void ComputeDigests();
     void TakePendingControl();

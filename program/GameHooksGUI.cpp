@@ -11,6 +11,7 @@
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
+#include "entities/BaseEntity.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -36,7 +37,11 @@ namespace
     }
 
     void SendChat(const char* text) { g_Client.SendChat(text); }
-    void SendSpeak(const char*) { RecordCall("CClient::SendSpeak"); }
+    void SendSpeak(const char* text)
+    {
+        if (g_pControlledEntity != nullptr)
+            g_Client.SendSpeak(text, g_pControlledEntity->m_ID);
+    }
     void DrawChatWindow(float, float) { RecordCall("CClient::DrawChatWindow"); }
     void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
     void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }

@@ -136,10 +136,9 @@ namespace
         return g_Client.IsConnected();
     }
 
-    // Stands in for the client's pick-up request until the client sends it.
-    void SendPickUpItemRequestWaitingForClient(int32_t /*target*/)
+    void SendPickUpItemRequest(int32_t target)
     {
-        RecordCall("CClient::SendPickUpItemRequest");
+        g_Client.SendPickUpItemRequest(target);
     }
 
     void SendChangeVehicleRequest(int32_t vehicle)
@@ -201,7 +200,7 @@ namespace
 
 constexpr GameplayEventServices kGameGameplayEventServices = {
     &IsClientConnected,
-    &SendPickUpItemRequestWaitingForClient,
+    &SendPickUpItemRequest,
     &SendChangeVehicleRequest,
     &PlayCue,
     &Play3DCue,

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -463,4 +464,71 @@ TEST_F(GameClient, AKillNoticeKillsTheVictimAndNamesThePlayersKiller)
     EXPECT_EQ(g_Client.m_KilledBy.killerSlot, kKilledByComputer);
     EXPECT_STREQ(g_Client.m_KilledBy.killerName, "CPU AI");
     EXPECT_EQ(g_Client.m_KilledBy.displayTime, kKilledByDisplayMs);
+}
+
+TEST_F(GameClient, EachRequestGoesOutOnceWithinItsInterval)
+{
+    struct Row { const char* name; std::function<void()> send; std::vector<uint8_t> bytes; };
+    const Row rows[] = {
+        { "leave vehicle", [] { g_Client.SendChangeVehicleRequest(-1); }, { 145, 0xFF, 0xFF, 0xFF, 0xFF, 1 } },
+        { "enter vehicle", [] { g_Client.SendChangeVehicleRequest(20); }, { 145, 20, 0, 0, 0, 0 } },
+        { "buy", [] { g_Client.SendBuyItemRequest(226); }, { 146, 0xE2, 0 } },
+        { "reload", [] { g_Client.SendReloadItemRequest(); }, { 148 } },
+        { "pick up", [] { g_Client.SendPickUpItemRequest(300); }, { 163, 0x2C, 0x01, 0, 0 } },
+        { "drop", [] { g_Client.SendDropItemRequest(); }, { 217 } },
+        { "weapon", [] { g_Client.SendWeaponRequest(1, 2, 3); }, { 190, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0 } },
+    };
+    int syncs = 0;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        g_Client.m_RequestTimers.Reset();
+        const uint8_t id = r.bytes[0];
+        const int before = m_pServer->Count(id);
+        r.send();
+        r.send();   // within the interval: dropped
+        // A speech line on the same ordered stream comes after both.
+        g_Client.SendSpeak("sync", 9);
+        ++syncs;
+        ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) == syncs; }));
+        ASSERT_EQ(m_pServer->Count(id), before + 1);
+        EXPECT_EQ(m_pServer->Find(id, before)->data, r.bytes);
+    }
+    EXPECT_EQ(g_ScreenMessages, std::vector<std::string>{ "Requesting another weapon loadout too soon, please wait!" });
+
+    // The pick-up and the drop share one interval.
+    g_Client.m_RequestTimers.Reset();
+    g_Client.SendPickUpItemRequest(301);
+    g_Client.SendDropItemRequest();
+    g_Client.SendSpeak("sync", 9);
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) == syncs + 1; }));
+    EXPECT_EQ(m_pServer->Count(MSG_DROP_ITEM_REQUEST), 1);
+}
+
+TEST_F(GameClient, SpeechAndShotsCarryTheirEntityAndText)
+{
+    g_Client.SendSpeak(std::string(64, 'a').c_str(), 9);   // too long: nothing
+    g_Client.SendSpeak(std::string(63, 'b').c_str(), 9);
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) >= 1; }));
+    SpeakMessage said{};
+    const RawMessage* speak = m_pServer->Find(MSG_SPEAK);
+    ASSERT_TRUE(DecodeSpeak(MSG_SPEAK, speak->data.data(), speak->data.size(), said));
+    EXPECT_EQ(said.entity, 9);
+    EXPECT_EQ(std::string(said.text), std::string(63, 'b'));
+
+    g_Client.SendUseItem(D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f), 9);
+    g_Client.SendUseItem(D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f), 918);   // not shared: nothing
+    g_Client.SendUnControlEntity();
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_USE_ITEM) >= 1 && m_pServer->Count(MSG_RELEASE_CONTROL) == 1; }));
+    const RawMessage* use = m_pServer->Find(MSG_USE_ITEM);
+    UseItemMessage shot{};
+    ASSERT_TRUE(DecodeUseItem(use->data.data(), use->data.size(), shot));
+    EXPECT_EQ(shot.entity, 9);
+    float values[6];
+    memcpy(values, shot.values, sizeof(values));
+    const float expected[6] = { 1.0f, 2.0f, 3.0f, 0.0f, 0.0f, -1.0f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(values[i], expected[i]);
+    EXPECT_EQ(m_pServer->Find(MSG_RELEASE_CONTROL)->data, std::vector<uint8_t>{ 203 });
+    EXPECT_EQ(m_pServer->Count(MSG_SPEAK), 1);
 }
