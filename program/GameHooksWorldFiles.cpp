@@ -146,6 +146,11 @@ namespace
         g_Client.SendChangeVehicleRequest(vehicle);
     }
 
+    void SendEntityControlRequest(int32_t slot)
+    {
+        g_Client.SendEntityControlRequest(slot);
+    }
+
     void PlayCue(const char* name)
     {
         g_Engine.m_XAudio.PlayCue(name);
@@ -210,6 +215,7 @@ constexpr GameplayEventServices kGameGameplayEventServices = {
     &QueueHelp,
     &DispatchPolice,
     &OpenHQMenuWaitingForInterface,
+    &SendEntityControlRequest,
 };
 constinit GameplayEventServices g_GameplayEventServices = kGameGameplayEventServices;
 

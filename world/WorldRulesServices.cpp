@@ -6,6 +6,7 @@
 #include "entities/EntityModels.h"
 #include "entities/EntityTable.h"
 #include "terrain/SkyClock.h"
+#include "world/GameplayEvents.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
 
@@ -50,10 +51,10 @@ namespace
         RecordCall(won ? "CSteamworks::CountOfflineGameWon" : "CSteamworks::CountOfflineGameLost");
     }
 
-    // Stands in for the client's control request until the client sends it.
-    void SendEntityControlRequestWaitingForClient(int32_t /*slot*/)
+    // The client's control request, through the program's answer.
+    void SendEntityControlRequest(int32_t slot)
     {
-        RecordCall("CClient::SendEntityControlRequest");
+        kGameGameplayEventServices.m_pfnSendEntityControlRequest(slot);
     }
 
     // Stands in for the client's avatar table: no avatar is known.
@@ -118,7 +119,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &StopMusic,
     &PlayMusicTrack,
     &CountOfflineGameWaitingForSteam,
-    &SendEntityControlRequestWaitingForClient,
+    &SendEntityControlRequest,
     &LocalAvatarWaitingForClient,
     &RayHitsBuilding,
     &CursorUnit,
