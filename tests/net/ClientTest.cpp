@@ -532,3 +532,27 @@ TEST_F(GameClient, SpeechAndShotsCarryTheirEntityAndText)
     EXPECT_EQ(m_pServer->Find(MSG_RELEASE_CONTROL)->data, std::vector<uint8_t>{ 203 });
     EXPECT_EQ(m_pServer->Count(MSG_SPEAK), 1);
 }
+
+TEST_F(GameClient, TheChatHintIsNeitherSentNorShownAndTheSixtyFifthLinePushesOutTheOldest)
+{
+    g_Client.m_ChatScroll = 5;
+    char line[kChatLineLength];
+    snprintf(line, sizeof line, "%s", g_Client.m_ChatLines[0]);
+    g_Client.SendChat("Type chat here");
+    EXPECT_EQ(g_Client.m_ChatScroll, 0);
+    EXPECT_STREQ(g_Client.m_ChatLines[0], line);
+    g_Client.SendChat("hello");
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_CHAT) == 1; }));
+    ChatMessage sent{};
+    const RawMessage* chat = m_pServer->Find(MSG_CHAT);
+    ASSERT_TRUE(DecodeChat(chat->data.data(), chat->data.size(), sent));
+    EXPECT_STREQ(sent.text, "hello");
+
+    for (int i = 0; i < kChatLineCount + 1; ++i)
+    {
+        snprintf(line, sizeof line, "line %d", i);
+        g_Client.AddChatLine(line, -1, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+    EXPECT_STREQ(g_Client.m_ChatLines[0], "line 64");
+    EXPECT_STREQ(g_Client.m_ChatLines[kChatLineCount - 1], "line 1");
+}
