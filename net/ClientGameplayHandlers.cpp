@@ -130,7 +130,8 @@ void CClient::HandleVehicleSeatsPacket()
     for (int i = 0; i < count; ++i)
     {
         CBaseEntity* occupant = TableEntity(seats[i].occupant);
-        if (occupant == nullptr || TableEntity(seats[i].vehicle) == nullptr)
+        // A row marked free would hide its occupant from the table.
+        if (occupant == nullptr || TableEntity(seats[i].vehicle) == nullptr || seats[i].seat == kSeatFree)
             continue;
         g_SeatTable[row] = SeatEntry{ int16_t(seats[i].vehicle), int16_t(seats[i].occupant), seats[i].seat };
         occupant->m_Seat = row;

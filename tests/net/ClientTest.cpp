@@ -344,14 +344,16 @@ TEST_F(GameClient, TheSeatTableFromTheServerSeatsAndUnseatsThePlayer)
     Deliver(cars);
     ASSERT_NE(g_pEntities[20], nullptr);
 
-    // The player at 9 in the car at 20, and a row naming an empty slot.
-    const SeatRecord seated[] = { { 30, 31, 0 }, { 9, 20, 0 } };
+    // The player at 9 in the car at 20, a row naming empty slots and a row
+    // marked free.
+    const SeatRecord seated[] = { { 30, 31, 0 }, { 20, 9, kSeatFree }, { 9, 20, 0 } };
     BitStream in;
-    WriteVehicleSeats(in, seated, 2);
+    WriteVehicleSeats(in, seated, 3);
     Deliver(in);
     EXPECT_EQ(FindSeatByOccupant(9), 0);
     EXPECT_EQ(FindSeatByVehicle(20), 0);
     EXPECT_EQ(FindSeatByOccupant(30), -1);
+    EXPECT_EQ(g_pEntities[20]->m_Seat, -1);
     EXPECT_EQ(player->m_Seat, 0);
     EXPECT_EQ(g_VehicleCues, 1);
 
