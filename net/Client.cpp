@@ -360,6 +360,14 @@ void CClient::DispatchPacket(Packet* packet, uint8_t id)
     case MSG_ADD_ARMY:        HandleAddArmyEntitiesPacket(); break;
     case MSG_ENTITY_CONTROL:  HandleEntityControlPacket(); break;
     case MSG_KICKED:          HandleKickedPacket(); break;
+    case MSG_KILL_NOTICE:     HandleKillPacket(); break;
+    case MSG_VEHICLE_SEATS:   HandleVehicleSeatsPacket(); break;
+    case MSG_HIT_NOTICE:      HandleHitNotice(); break;
+    case MSG_SPEAK_RELAY:     HandleSpeakPacket(); break;
+    case MSG_PURCHASE_RESULT: HandlePurchaseResultPacket(); break;
+    case MSG_USE_ITEM_RELAY:  HandleUseItemPacket(); break;
+    case MSG_RESPAWN:         HandleRespawnPacket(); break;
+    case MSG_GIVE_WEAPON:     HandleGiveWeapon(); break;
     case MSG_SERVER_VERSION: case 137: case 142: case 194: case 200:
         break;
     default:

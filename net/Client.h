@@ -60,6 +60,19 @@ struct LanServerEntry
     char    gameplayMode[64];
 };
 
+// Who killed the local player online, for the HUD.
+const int32_t kKilledByNobody   = -2;   // no killer
+const int32_t kKilledByComputer = -3;   // an entity no player controls
+const double  kKilledByDisplayMs = 6000.0;
+struct KilledByNotice
+{
+    int32_t killerEntity = -1;
+    int32_t killerSlot = kKilledByNobody;   // else the killer's player slot
+    char    killerName[kPlayerNameLength] = {};
+    double  startTime = 0.0;                // engine ms
+    double  displayTime = 0.0;              // ms, 0 before the first kill
+};
+
 // Client states.
 const uint8_t kClientStateIdle    = 0;   // not in a match
 const uint8_t kClientStateInMatch = 3;   // set by the start-game message
@@ -97,6 +110,13 @@ public:
     void SendRemoteConsoleCommand(const char* command);  // cut to 127 characters
     void SendUnControlEntity();                          // at most one per 1000 ms
     void SendChangeVehicleRequest(int vehicle);          // -1 leaves the vehicle
+    void SendBuyItemRequest(uint16_t item);              // the entity type of the goods
+    void SendReloadItemRequest();
+    void SendDropItemRequest();
+    void SendPickUpItemRequest(int32_t entity);
+    void SendSpeak(const char* text, int32_t entity);    // nothing for 64 characters or more
+    void SendUseItem(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, int32_t entity);
+    void SendWeaponRequest(int32_t a, int32_t b, int32_t c);   // nothing in the game asks for it
 
     // Handlers; each reads the packet being processed.
     void HandleChatPacket();
@@ -111,6 +131,14 @@ public:
     void HandleAddEntityPacket();
     void HandleRemoveEntityPacket();
     void HandleAddArmyEntitiesPacket();
+    void HandleVehicleSeatsPacket();
+    void HandleKillPacket();
+    void HandleHitNotice();
+    void HandleSpeakPacket();
+    void HandlePurchaseResultPacket();
+    void HandleUseItemPacket();
+    void HandleRespawnPacket();
+    void HandleGiveWeapon();
     void ApplyNetEntityStates();
 
     // The local player's controlled entity, -1 for none.
@@ -200,6 +228,8 @@ public:
     int32_t        m_PendingClip = 0;
     int32_t        m_PendingReserve = 0;
 
+    KilledByNotice m_KilledBy;
+
 private:
     bool StartPeer(uint16_t port);
     void DispatchPacket(Packet* packet, uint8_t id);
@@ -212,9 +242,12 @@ private:
     void ResetSharedRow(int index);
     void AddEntityFromServer(const AddEntityRecord& r, bool army);
     void SendBytes(const uint8_t* bytes, size_t size, uint8_t id);
+    void SendBare(uint8_t id);
     void SendStream(const BitStream& out, uint8_t id);
     void ComputeDigests();
     void TakePendingControl();
+    void NoteOwnSeatChange(bool wasSeated, int32_t vehicleBefore);
+    void NoteOwnKiller(int32_t killer);
     void TakePendingControlOf204();
     void StorePlayerRecord(int slot, const PlayerRecord& p, double now);
     void FillEntityReference(class CBaseEntity& e, int physics, EntityReferenceRecord& r);

@@ -9,6 +9,7 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "net/ClientServices.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/RakPeer.h"
 #include "world/FileDigests.h"
@@ -190,10 +191,97 @@ void CClient::SendRemoteConsoleCommand(const char*)
 
 void CClient::SendUnControlEntity()
 {
-    RecordCall("CClient::SendUnControlEntity");
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_RELEASE_CONTROL, GetTimerTime()))
+        return;
+    SendBare(MSG_RELEASE_CONTROL);
 }
 
-void CClient::SendChangeVehicleRequest(int)
+void CClient::SendChangeVehicleRequest(int vehicle)
 {
-    RecordCall("CClient::SendChangeVehicleRequest");
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_CHANGE_VEHICLE, GetTimerTime()))
+        return;
+    uint8_t bytes[kChangeVehicleSize];
+    EncodeChangeVehicle(ChangeVehicleMessage{ vehicle, uint8_t(vehicle == -1 ? 1 : 0) }, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_CHANGE_VEHICLE);
+}
+
+void CClient::SendBare(uint8_t id)
+{
+    uint8_t bytes[1];
+    EncodeBare(id, bytes);
+    SendBytes(bytes, sizeof(bytes), id);
+}
+
+void CClient::SendBuyItemRequest(uint16_t item)
+{
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_BUY_REQUEST, GetTimerTime()))
+        return;
+    uint8_t bytes[kBuyRequestSize];
+    EncodeBuyRequest(BuyRequestMessage{ item }, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_BUY_REQUEST);
+}
+
+void CClient::SendReloadItemRequest()
+{
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_RELOAD_REQUEST, GetTimerTime()))
+        return;
+    SendBare(MSG_RELOAD_REQUEST);
+}
+
+void CClient::SendDropItemRequest()
+{
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_DROP_ITEM_REQUEST, GetTimerTime()))
+        return;
+    SendBare(MSG_DROP_ITEM_REQUEST);
+}
+
+void CClient::SendPickUpItemRequest(int32_t entity)
+{
+    if (!IsConnected() || !m_RequestTimers.TrySend(MSG_PICK_UP_REQUEST, GetTimerTime()))
+        return;
+    uint8_t bytes[kPickUpRequestSize];
+    EncodePickUpRequest(PickUpRequestMessage{ entity }, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_PICK_UP_REQUEST);
+}
+
+void CClient::SendSpeak(const char* text, int32_t entity)
+{
+    if (text == nullptr || !IsConnected() || strlen(text) >= size_t(kSpeakTextLength))
+        return;
+    SpeakMessage m{};
+    m.entity = entity;
+    CopyWireText(m.text, sizeof(m.text), text);
+    uint8_t bytes[kSpeakSize];
+    EncodeSpeak(MSG_SPEAK, m, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_SPEAK);
+}
+
+// The shot travels as the bits of its six floats.
+void CClient::SendUseItem(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, int32_t entity)
+{
+    if (!IsConnected() || entity < 0 || entity >= kSharedEntitySlots)
+        return;
+    const float v[6] = { point.x, point.y, point.z, direction.x, direction.y, direction.z };
+    UseItemMessage m{};
+    m.entity = uint16_t(entity);
+    for (int i = 0; i < 6; ++i)
+        memcpy(&m.values[i], &v[i], sizeof(float));
+    uint8_t bytes[kUseItemSize];
+    EncodeUseItem(m, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_USE_ITEM);
+}
+
+void CClient::SendWeaponRequest(int32_t a, int32_t b, int32_t c)
+{
+    if (!IsConnected())
+        return;
+    if (!m_RequestTimers.TrySend(MSG_WEAPON_REQUEST, GetTimerTime()))
+    {
+        g_ClientServices.m_pfnShowScreenMessage("Requesting another weapon loadout too soon, please wait!", 1500.0);
+        return;
+    }
+    g_Console.Printf("CClient::SENDING WEAPON REQUEST PACKET (%d, %d, %d)", a, b, c);
+    uint8_t bytes[kWeaponRequestSize];
+    EncodeWeaponRequest(WeaponRequestMessage{ { a, b, c } }, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_WEAPON_REQUEST);
 }

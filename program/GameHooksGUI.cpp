@@ -15,6 +15,7 @@
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
+#include "entities/BaseEntity.h"
 #include "ui/HealthBars.h"
 #include "ui/MinimapCells.h"
 #include "ui/NewsTicker.h"
@@ -44,7 +45,11 @@ namespace
     }
 
     void SendChat(const char* text) { g_Client.SendChat(text); }
-    void SendSpeak(const char*) { RecordCall("CClient::SendSpeak"); }
+    void SendSpeak(const char* text)
+    {
+        if (g_pControlledEntity != nullptr)
+            g_Client.SendSpeak(text, g_pControlledEntity->m_ID);
+    }
     void DrawChatWindow(float, float) { RecordCall("CClient::DrawChatWindow"); }
     void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
     void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }

@@ -20,20 +20,20 @@ namespace
 {
     const float kGroundProbeLength = 1000.0f;   // how far below the soldier the ground is looked for
 
-    // The client's use, reload and drop messages wait for the network layer.
-    void SendUseItem(int32_t, const D3DXVECTOR3&, const D3DXVECTOR3&)
+    // While connected the soldier's shots, reloads and drops are the server's.
+    void SendUseItem(int32_t slot, const D3DXVECTOR3& point, const D3DXVECTOR3& direction)
     {
-        RecordCall("CClient::SendUseItem");
+        g_Client.SendUseItem(point, direction, slot);
     }
 
     void SendReloadItemRequest(int32_t)
     {
-        RecordCall("CClient::SendReloadItemRequest");
+        g_Client.SendReloadItemRequest();
     }
 
     void SendDropItemRequest(int32_t)
     {
-        RecordCall("CClient::SendDropItemRequest");
+        g_Client.SendDropItemRequest();
     }
 
     void BroadcastShot(CServer*, int32_t, int32_t, int32_t)

@@ -136,15 +136,19 @@ namespace
         return g_Client.IsConnected();
     }
 
-    // Stands in for the client's pick-up request until the client sends it.
-    void SendPickUpItemRequestWaitingForClient(int32_t /*target*/)
+    void SendPickUpItemRequest(int32_t target)
     {
-        RecordCall("CClient::SendPickUpItemRequest");
+        g_Client.SendPickUpItemRequest(target);
     }
 
     void SendChangeVehicleRequest(int32_t vehicle)
     {
         g_Client.SendChangeVehicleRequest(vehicle);
+    }
+
+    void SendEntityControlRequest(int32_t slot)
+    {
+        g_Client.SendEntityControlRequest(slot);
     }
 
     void PlayCue(const char* name)
@@ -201,7 +205,7 @@ namespace
 
 constexpr GameplayEventServices kGameGameplayEventServices = {
     &IsClientConnected,
-    &SendPickUpItemRequestWaitingForClient,
+    &SendPickUpItemRequest,
     &SendChangeVehicleRequest,
     &PlayCue,
     &Play3DCue,
@@ -211,6 +215,7 @@ constexpr GameplayEventServices kGameGameplayEventServices = {
     &QueueHelp,
     &DispatchPolice,
     &OpenHQMenuWaitingForInterface,
+    &SendEntityControlRequest,
 };
 constinit GameplayEventServices g_GameplayEventServices = kGameGameplayEventServices;
 

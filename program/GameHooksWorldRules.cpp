@@ -9,6 +9,7 @@
 #include "entities/EntityTable.h"
 #include "net/Client.h"
 #include "terrain/SkyClock.h"
+#include "world/GameplayEvents.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
 

@@ -9,17 +9,21 @@
 #include "net/GameMessages.h"
 #include "net/OnlineSettings.h"
 #include "net/Steamworks.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/net/RakNetTime.h"
 #include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
+#include "world/VehicleSeats.h"
+#include "world/WorldRulesServices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +32,13 @@ namespace
 {
     std::vector<std::string> g_ScreenMessages;
     std::vector<int>         g_MenuActions;
+    std::vector<std::string> g_Cues;
+    int                      g_VehicleCues = 0;
 
     const ClientServices kRecordingClientServices = {
         [](const char* text, double) { g_ScreenMessages.push_back(text); },
         [](int32_t action, int32_t) { g_MenuActions.push_back(action); },
-        [](const char*) {},
+        [](const char* name) { g_Cues.push_back(name); },
         [](float) {},
         [](int32_t) {},
         [] {},
@@ -50,6 +56,10 @@ namespace
             g_ClientServices = kRecordingClientServices;
             g_ScreenMessages.clear();
             g_MenuActions.clear();
+            g_Cues.clear();
+            g_VehicleCues = 0;
+            m_SavedRules = g_WorldRulesServices;
+            g_WorldRulesServices.m_pfnPlayEnterVehicleCue = [](int32_t, const D3DXVECTOR3&) { ++g_VehicleCues; };
             m_pServer = std::make_unique<CRawPeer>(8, 8);
             strcpy(g_SteamPersonaName, "Tester\x01");
             g_Client.Initialize();
@@ -68,7 +78,27 @@ namespace
             m_pServer.reset();
             m_pHarness.reset();
             g_ClientServices = kGameClientServices;
+            g_WorldRulesServices = m_SavedRules;
             g_SteamPersonaName[0] = '\0';
+        }
+
+        // A soldier at the slot under the player's control, holding the
+        // empty hand with 5 and 5 rounds.
+        CBaseEntity* ControlSoldier(int slot)
+        {
+            BitStream out;
+            WriteAddEntity(out, AddEntityRecord{ slot, 1.0f, 2.0f, 3.0f, kTypePlainSoldier, 0, -1, 255 });
+            Deliver(out);
+            uint8_t bytes[kEntityControlSize];
+            EncodeEntityControl(EntityControlMessage{ slot, 5, 5 }, bytes);
+            Deliver(std::vector<uint8_t>(bytes, bytes + sizeof(bytes)));
+            return g_pControlledEntity;
+        }
+
+        template <size_t N>
+        void DeliverBytes(const uint8_t (&bytes)[N], size_t size = N)
+        {
+            Deliver(std::vector<uint8_t>(bytes, bytes + size));
         }
 
         bool Pump(const std::function<bool()>& done, int timeoutMs = 4000)
@@ -130,6 +160,7 @@ namespace
         SystemAddress                  m_Client;
         float                          m_Offset = 0.0f;
         int                            m_Sync = 0;
+        WorldRulesServices             m_SavedRules{};
     };
 }
 
@@ -301,4 +332,229 @@ TEST(GameClientStart, TakesAFreePortWhenItsOwnIsTaken)
     EXPECT_NE(port, kClientPort);
     if (held)
         EXPECT_TRUE(ConsoleHas("CClient::Port 6402 is taken; using port " + std::to_string(port) + " instead."));
+}
+
+TEST_F(GameClient, TheSeatTableFromTheServerSeatsAndUnseatsThePlayer)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    BitStream cars;
+    WriteAddEntity(cars, AddEntityRecord{ 20, 1.0f, 2.0f, 3.0f, kTypeProp, 0, -1, 255 });
+    Deliver(cars);
+    ASSERT_NE(g_pEntities[20], nullptr);
+
+    // The player at 9 in the car at 20, a row naming empty slots and a row
+    // marked free.
+    const SeatRecord seated[] = { { 30, 31, 0 }, { 20, 9, kSeatFree }, { 9, 20, 0 } };
+    BitStream in;
+    WriteVehicleSeats(in, seated, 3);
+    Deliver(in);
+    EXPECT_EQ(FindSeatByOccupant(9), 0);
+    EXPECT_EQ(FindSeatByVehicle(20), 0);
+    EXPECT_EQ(FindSeatByOccupant(30), -1);
+    EXPECT_EQ(g_pEntities[20]->m_Seat, -1);
+    EXPECT_EQ(player->m_Seat, 0);
+    EXPECT_EQ(g_VehicleCues, 1);
+
+    const D3DXVECTOR3 before = player->m_vPosition;
+    BitStream empty;
+    WriteVehicleSeats(empty, nullptr, 0);
+    Deliver(empty);
+    EXPECT_EQ(FindSeatByOccupant(9), -1);
+    EXPECT_EQ(player->m_Seat, -1);
+    EXPECT_EQ(g_VehicleCues, 2);
+    const D3DXVECTOR3 moved = player->m_vPosition - before;
+    EXPECT_NEAR(D3DXVec3Length(&moved), kVehicleExitDistance, 1e-3f);
+}
+
+TEST_F(GameClient, APurchaseResultChangesTheWeaponOnlyForARowOfTheTable)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    struct Row { int32_t row; uint8_t purchase; int32_t weapon; int32_t clip; const char* cue; };
+    const Row rows[] = {
+        { -1, 1, 10, 5, "Pill_Bottle_Use" },
+        { 10, 1, 10, 5, "Purchase_Invalid" },
+        { 10, 0, 10, 5, nullptr },
+        { -4, 1, 10, 30, "Purchase_Valid" },
+        { 12, 1, 12, 30, "Purchase_Valid" },
+        { 3, 0, 10, 30, nullptr },
+        { 57, 1, 10, 5, nullptr },
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.row);
+        player->m_Inventory[0].m_Weapon = 10;
+        player->m_Inventory[0].m_Clip = 5;
+        g_Cues.clear();
+        uint8_t bytes[kPurchaseResultSize];
+        EncodePurchaseResult(PurchaseResultMessage{ 1, r.row, 30, 40, r.purchase }, bytes);
+        DeliverBytes(bytes);
+        EXPECT_EQ(player->m_Inventory[0].m_Weapon, r.weapon);
+        EXPECT_EQ(player->m_Inventory[0].m_Clip, r.clip);
+        std::vector<std::string> cues;
+        for (const std::string& cue : g_Cues)
+            if (cue != "Chat_Receive")
+                cues.push_back(cue);
+        EXPECT_EQ(cues, r.cue ? std::vector<std::string>{ r.cue } : std::vector<std::string>{});
+    }
+}
+
+TEST_F(GameClient, HitsSpeechAndGivenWeaponsReachOnlyEntitiesThatMayHaveThem)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    player->m_LastHitTime = -1.0;
+    uint8_t hit[kHitNoticeSize];
+    EncodeHitNotice(HitNoticeMessage{ 8, 0 }, hit);
+    DeliverBytes(hit);
+    EXPECT_EQ(player->m_LastHitTime, -1.0);
+    EncodeHitNotice(HitNoticeMessage{ 9, 0 }, hit);
+    DeliverBytes(hit);
+    EXPECT_GE(player->m_LastHitTime, 0.0);
+
+    SpeakMessage speak{};
+    speak.entity = 9;
+    strcpy(speak.text, "Hands up");
+    uint8_t said[kSpeakSize];
+    EncodeSpeak(MSG_SPEAK_RELAY, speak, said);
+    DeliverBytes(said);
+    EXPECT_STREQ(player->m_SpeechText, "Hands up");
+    speak.entity = 918;
+    strcpy(speak.text, "Nobody");
+    EncodeSpeak(MSG_SPEAK_RELAY, speak, said);
+    DeliverBytes(said);
+    EXPECT_STREQ(player->m_SpeechText, "Hands up");
+
+    struct Row { uint8_t flag; int32_t weapon; int32_t expected; };
+    const Row rows[] = { { 1, 12, 12 }, { 0, 13, 12 }, { 1, -4, 12 }, { 1, 57, 12 }, { 1, 14, 14 } };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.weapon);
+        uint8_t given[kGiveWeaponSize];
+        EncodeGiveWeapon(GiveWeaponMessage{ r.flag, r.weapon, { 0, 0 } }, given);
+        DeliverBytes(given);
+        EXPECT_EQ(player->m_Inventory[0].m_Weapon, r.expected);
+    }
+}
+
+TEST_F(GameClient, AKillNoticeKillsTheVictimAndNamesThePlayersKiller)
+{
+    StartGame();
+    CBaseEntity* player = ControlSoldier(9);
+    ASSERT_NE(player, nullptr);
+    BitStream prop;
+    WriteAddEntity(prop, AddEntityRecord{ 20, 1.0f, 2.0f, 3.0f, kTypeProp, 0, -1, 255 });
+    Deliver(prop);
+    ASSERT_NE(g_pEntities[20], nullptr);
+    const float up = 1.0f;
+    int32_t upBits = 0;
+    memcpy(&upBits, &up, sizeof(up));
+
+    uint8_t bytes[kKillNoticeSize];
+    EncodeKillNotice(KillNoticeMessage{ 917, 20, 0, upBits, 0, 0, 0.001f, 0.001f, 0 }, bytes);
+    DeliverBytes(bytes);   // no entity at 917: nothing happens
+    EXPECT_EQ(g_Client.m_KilledBy.displayTime, 0.0);
+
+    EncodeKillNotice(KillNoticeMessage{ 9, 20, 0, upBits, 0, 0, 0.001f, 0.001f, 0 }, bytes);
+    DeliverBytes(bytes);
+    EXPECT_EQ(player->m_State, kStateDead);
+    EXPECT_EQ(g_Client.m_KilledBy.killerEntity, 20);
+    EXPECT_EQ(g_Client.m_KilledBy.killerSlot, kKilledByComputer);
+    EXPECT_STREQ(g_Client.m_KilledBy.killerName, "CPU AI");
+    EXPECT_EQ(g_Client.m_KilledBy.displayTime, kKilledByDisplayMs);
+}
+
+TEST_F(GameClient, EachRequestGoesOutOnceWithinItsInterval)
+{
+    struct Row { const char* name; std::function<void()> send; std::vector<uint8_t> bytes; };
+    const Row rows[] = {
+        { "leave vehicle", [] { g_Client.SendChangeVehicleRequest(-1); }, { 145, 0xFF, 0xFF, 0xFF, 0xFF, 1 } },
+        { "enter vehicle", [] { g_Client.SendChangeVehicleRequest(20); }, { 145, 20, 0, 0, 0, 0 } },
+        { "buy", [] { g_Client.SendBuyItemRequest(226); }, { 146, 0xE2, 0 } },
+        { "reload", [] { g_Client.SendReloadItemRequest(); }, { 148 } },
+        { "pick up", [] { g_Client.SendPickUpItemRequest(300); }, { 163, 0x2C, 0x01, 0, 0 } },
+        { "drop", [] { g_Client.SendDropItemRequest(); }, { 217 } },
+        { "weapon", [] { g_Client.SendWeaponRequest(1, 2, 3); }, { 190, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0 } },
+    };
+    int syncs = 0;
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        g_Client.m_RequestTimers.Reset();
+        const uint8_t id = r.bytes[0];
+        const int before = m_pServer->Count(id);
+        r.send();
+        r.send();   // within the interval: dropped
+        // A speech line on the same ordered stream comes after both.
+        g_Client.SendSpeak("sync", 9);
+        ++syncs;
+        ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) == syncs; }));
+        ASSERT_EQ(m_pServer->Count(id), before + 1);
+        EXPECT_EQ(m_pServer->Find(id, before)->data, r.bytes);
+    }
+    EXPECT_EQ(g_ScreenMessages, std::vector<std::string>{ "Requesting another weapon loadout too soon, please wait!" });
+
+    // The pick-up and the drop share one interval.
+    g_Client.m_RequestTimers.Reset();
+    g_Client.SendPickUpItemRequest(301);
+    g_Client.SendDropItemRequest();
+    g_Client.SendSpeak("sync", 9);
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) == syncs + 1; }));
+    EXPECT_EQ(m_pServer->Count(MSG_DROP_ITEM_REQUEST), 1);
+}
+
+TEST_F(GameClient, SpeechAndShotsCarryTheirEntityAndText)
+{
+    g_Client.SendSpeak(std::string(64, 'a').c_str(), 9);   // too long: nothing
+    g_Client.SendSpeak(std::string(63, 'b').c_str(), 9);
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_SPEAK) >= 1; }));
+    SpeakMessage said{};
+    const RawMessage* speak = m_pServer->Find(MSG_SPEAK);
+    ASSERT_TRUE(DecodeSpeak(MSG_SPEAK, speak->data.data(), speak->data.size(), said));
+    EXPECT_EQ(said.entity, 9);
+    EXPECT_EQ(std::string(said.text), std::string(63, 'b'));
+
+    g_Client.SendUseItem(D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f), 9);
+    g_Client.SendUseItem(D3DXVECTOR3(1.0f, 2.0f, 3.0f), D3DXVECTOR3(0.0f, 0.0f, -1.0f), 918);   // not shared: nothing
+    g_Client.SendUnControlEntity();
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_USE_ITEM) >= 1 && m_pServer->Count(MSG_RELEASE_CONTROL) == 1; }));
+    const RawMessage* use = m_pServer->Find(MSG_USE_ITEM);
+    UseItemMessage shot{};
+    ASSERT_TRUE(DecodeUseItem(use->data.data(), use->data.size(), shot));
+    EXPECT_EQ(shot.entity, 9);
+    float values[6];
+    memcpy(values, shot.values, sizeof(values));
+    const float expected[6] = { 1.0f, 2.0f, 3.0f, 0.0f, 0.0f, -1.0f };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(values[i], expected[i]);
+    EXPECT_EQ(m_pServer->Find(MSG_RELEASE_CONTROL)->data, std::vector<uint8_t>{ 203 });
+    EXPECT_EQ(m_pServer->Count(MSG_SPEAK), 1);
+}
+
+TEST_F(GameClient, TheChatHintIsNeitherSentNorShownAndTheSixtyFifthLinePushesOutTheOldest)
+{
+    g_Client.m_ChatScroll = 5;
+    char line[kChatLineLength];
+    snprintf(line, sizeof line, "%s", g_Client.m_ChatLines[0]);
+    g_Client.SendChat("Type chat here");
+    EXPECT_EQ(g_Client.m_ChatScroll, 0);
+    EXPECT_STREQ(g_Client.m_ChatLines[0], line);
+    g_Client.SendChat("hello");
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_CHAT) == 1; }));
+    ChatMessage sent{};
+    const RawMessage* chat = m_pServer->Find(MSG_CHAT);
+    ASSERT_TRUE(DecodeChat(chat->data.data(), chat->data.size(), sent));
+    EXPECT_STREQ(sent.text, "hello");
+
+    for (int i = 0; i < kChatLineCount + 1; ++i)
+    {
+        snprintf(line, sizeof line, "line %d", i);
+        g_Client.AddChatLine(line, -1, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+    EXPECT_STREQ(g_Client.m_ChatLines[0], "line 64");
+    EXPECT_STREQ(g_Client.m_ChatLines[kChatLineCount - 1], "line 1");
 }
