@@ -155,6 +155,8 @@ TEST_F(ControlledEntityInputTest, KeyEventsWalkCrouchAndJumpTheControlledSoldier
 
 TEST_F(ControlledEntityInputTest, MouseButtonsAimAndFire)
 {
+    // A view model with the muzzle joints a shot leaves from.
+    const CTestModel weapon(GetWeaponDefinition(WEAPON_USP_PISTOL).m_ViewModel, 4);
     Button(SDL_BUTTON_RIGHT, true);
     Frame();
     EXPECT_TRUE(g_PlayerView.m_bAiming);
