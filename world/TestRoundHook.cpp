@@ -1,13 +1,11 @@
 #include "world/TestRoundHook.h"
 
-#include "city/WorldStart.h"
 #include "engine/Console.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
-#include "entities/SoldierEntity.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
@@ -57,7 +55,6 @@ namespace
         s_Round.mode = mode;
         s_Round.seconds = seconds;
         s_Round.state = kHookStarting;
-        g_CurrentGameplayMode = mode;   // the world start populates the city for this mode
     }
 
     void PushEvent(SDL_Event& event)
@@ -137,11 +134,9 @@ namespace
         const InventorySlot& slot = player->m_Inventory[0];
         g_Console.Printf("CGameWorld::[Test round: %s, controlled soldier %d at (%.2f, %.2f, %.2f)]", when,
                          player->m_ID, player->m_vPosition.x, player->m_vPosition.y, player->m_vPosition.z);
-        const CSoldierEntity* soldier = dynamic_cast<const CSoldierEntity*>(player);
-        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f, "
-                         "last jump %.0f]",
+        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f]",
                          when, player->m_bCrouching ? 1 : 0, player->m_AnimIdA, player->m_AnimIdB, slot.m_Clip,
-                         player->m_LastShotTime, soldier ? soldier->m_JumpTime : 0.0);
+                         player->m_LastShotTime);
     }
 
     const char* PhaseName(PlayPhase phase)
@@ -153,6 +148,7 @@ namespace
     void StartRound()
     {
         g_CurrentGameplayMode = s_Round.mode;
+        g_GameWorld.SpawnAll();
         CBaseEntity* player = SpawnTeamEntity(-1, kVigilanteType, 0.0f, kGround, -530.0f, 0, false);
         CBaseEntity* bikers[] = { SpawnTeamEntity(-1, kBikerType, 200.0f, kGround, -530.0f, 1, false),
                                   SpawnTeamEntity(-1, kBikerType, 230.0f, kGround, -530.0f, 1, false) };
@@ -163,6 +159,7 @@ namespace
             g_Engine.SetEngineState(ENGINE_STATE_EXITING);
             return;
         }
+        g_bWorldStarted = 1;
         g_LocalTeam = 0;
         g_GameOverFlag = 0;
         g_RoundStartTime = GetTimerTime();
@@ -196,9 +193,7 @@ void RunTestRoundHook()
     RunTestEntitySceneHook();
     if (s_Round.state == kHookUnread)
         ReadVariable();
-    // The world start resets the world and removes every entity: the round's
-    // units come after it.
-    if (s_Round.state == kHookStarting && IsWorldStarted())
+    if (s_Round.state == kHookStarting)
         StartRound();
     if (s_Round.state == kHookScene)
         RunSceneSmokeHook();

@@ -1,12 +1,10 @@
 // world/TestRoundHook.h
 //
 // A test hook for the whole program: when the environment variable
-// SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>" (a game mode from 0, and
-// seconds above 0 and at most 600, for example "0 20"), the world start
-// populates the city for that mode, and the first world update after the
-// world start has finished starts an offline round without the menus (the
-// round's units - one vigilante of team 0 for the player and two bikers of
-// team 1 - and direct control of the vigilante, who is given a pistol),
+// SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>", the first world update
+// starts an offline round of that mode without the menus (the world spawn,
+// the round's units - one vigilante of team 0 for the player and two bikers
+// of team 1 - and direct control of the vigilante, who is given a pistol),
 // plays the given seconds through synthetic SDL input - the forward key,
 // then crouching on the move, a jump, and last aiming and firing with the
 // mouse - logs the controlled soldier's place, crouch flag, animations,

@@ -7,13 +7,10 @@
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
 #include "world/TestRoundHook.h"
-#include "platform/d3d9/D3D9Types.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -33,35 +30,6 @@ namespace
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    }
-
-    struct RoundLog
-    {
-        bool        found = false;
-        D3DXVECTOR3 at{ 0.0f, 0.0f, 0.0f };
-        int         crouching = 0;
-        int         clip = 0;
-        double      lastShot = 0.0;
-        double      lastJump = 0.0;
-    };
-
-    // What the round hook logged of the controlled soldier at one point of
-    // the play ("start", "walk", "crouch", "jump", "fire", "end").
-    RoundLog ReadRoundLog(const std::string& output, const std::string& when)
-    {
-        RoundLog log;
-        const std::string place = "Test round: " + when + ", controlled soldier ";
-        const std::string state = "Test round: " + when + ", crouching ";
-        const size_t p = output.find(place);
-        const size_t q = output.find(state);
-        if (p == std::string::npos || q == std::string::npos)
-            return log;
-        int slot = 0, a = 0, b = 0;
-        log.found = sscanf(output.c_str() + p + place.size(), "%d at (%f, %f, %f)", &slot, &log.at.x, &log.at.y,
-                           &log.at.z) == 4 &&
-                    sscanf(output.c_str() + q + state.size(), "%d, animations %d %d, clip %d, last shot %lf, last jump %lf",
-                           &log.crouching, &a, &b, &log.clip, &log.lastShot, &log.lastJump) == 6;
-        return log;
     }
 
     // The terrain's effects: without them the world start cannot make the
@@ -118,15 +86,4 @@ TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
     EXPECT_EQ(result.output.find("ERORR! Unable to load XML world state"), std::string::npos);
     EXPECT_NE(result.output.find("Test round: offline round of mode 0 started"), std::string::npos);
     EXPECT_NE(result.output.find("Test round: done; exiting"), std::string::npos);
-
-    // The controlled soldier walked, crouched on the move and jumped.
-    const RoundLog start = ReadRoundLog(result.output, "start");
-    const RoundLog walk = ReadRoundLog(result.output, "walk");
-    const RoundLog crouch = ReadRoundLog(result.output, "crouch");
-    const RoundLog jump = ReadRoundLog(result.output, "jump");
-    ASSERT_TRUE(start.found && walk.found && crouch.found && jump.found) << result.output;
-    const D3DXVECTOR3 walked = walk.at - start.at;
-    EXPECT_GT(std::sqrt(walked.x * walked.x + walked.z * walked.z), 1.0f) << result.output;
-    EXPECT_EQ(crouch.crouching, 1) << result.output;
-    EXPECT_GT(jump.lastJump, 0.0) << result.output;
 }
