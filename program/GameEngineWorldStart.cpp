@@ -31,7 +31,6 @@
 #include "ui/HelpPopups.h"
 #include "world/Campaign.h"
 #include "world/GameRules.h"
-#include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
 
 #include <string>
@@ -177,10 +176,6 @@ void CGameEngine::StartWorld(int force)
     ResetWorldLists();
     LogEarlyStep(3, "world name");
     SetCurrentWorldName(kStartWorldName);
-    // The world is reset for play before its saved state is applied (once
-    // for a run of failed loads, which keeps the world as it is).
-    if (!g_bWorldStateFailing)
-        g_GameWorld.SpawnAll();
     if (!LoadStartWorldState(this))
         return;
     LoadStartCampaign();
