@@ -146,11 +146,6 @@ namespace
         g_Client.SendChangeVehicleRequest(vehicle);
     }
 
-    void SendEntityControlRequest(int32_t slot)
-    {
-        g_Client.SendEntityControlRequest(slot);
-    }
-
     void PlayCue(const char* name)
     {
         g_Engine.m_XAudio.PlayCue(name);
@@ -215,7 +210,6 @@ constexpr GameplayEventServices kGameGameplayEventServices = {
     &QueueHelp,
     &DispatchPolice,
     &OpenHQMenuWaitingForInterface,
-    &SendEntityControlRequest,
 };
 constinit GameplayEventServices g_GameplayEventServices = kGameGameplayEventServices;
 

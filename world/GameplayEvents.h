@@ -52,7 +52,6 @@ struct GameplayEventServices
     void        (*m_pfnQueueHelpPopup)(int32_t id, double delayMs);
     void        (*m_pfnDispatchPolice)(int32_t report, const D3DXVECTOR3& position, int32_t attacker);
     void        (*m_pfnOpenHQMenu)();                           // sets the interface's headquarters-menu flag
-    void        (*m_pfnSendEntityControlRequest)(int32_t slot);  // asks the server for direct control
 };
 
 extern GameplayEventServices       g_GameplayEventServices;

@@ -52,7 +52,6 @@ namespace
         [](int32_t id, double) { Record("help " + std::to_string(id)); },
         [](int32_t report, const D3DXVECTOR3&, int32_t) { Record("police " + std::to_string(report)); },
         [] { Record("hq menu"); },
-        [](int32_t slot) { Record("control request " + std::to_string(slot)); },
     };
 
     const int32_t kActorSlot = 10;
