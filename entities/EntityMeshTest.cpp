@@ -63,15 +63,23 @@ namespace
         return static_cast<int32_t>(mesh.m_SourceVertices[index].boneIndices[0]);
     }
 
+    // A vector's component by number; indexing past its first member would
+    // be undefined, and an optimising build is free to misread it.
+    float Axis(const D3DXVECTOR3& v, int axis)
+    {
+        return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+    }
+
     bool OutsideOnOneSide(const D3DXVECTOR3 v[3], const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     {
         for (int axis = 0; axis < 3; ++axis)
         {
-            const float lo = std::min((&a.x)[axis], (&b.x)[axis]);
-            const float hi = std::max((&a.x)[axis], (&b.x)[axis]);
-            if ((&v[0].x)[axis] < lo && (&v[1].x)[axis] < lo && (&v[2].x)[axis] < lo)
+            const float lo = std::min(Axis(a, axis), Axis(b, axis));
+            const float hi = std::max(Axis(a, axis), Axis(b, axis));
+            const float p = Axis(v[0], axis), q = Axis(v[1], axis), r = Axis(v[2], axis);
+            if (p < lo && q < lo && r < lo)
                 return true;
-            if ((&v[0].x)[axis] > hi && (&v[1].x)[axis] > hi && (&v[2].x)[axis] > hi)
+            if (p > hi && q > hi && r > hi)
                 return true;
         }
         return false;

@@ -652,11 +652,12 @@ void CTreadedVehicleEntity::SettleOnGround()
     D3DXVec3Cross(&ahead, &right, &m_vUpVector);
     ahead = Unit(ahead);
     D3DXMatrixIdentity(&m_matOrientation);
-    for (int c = 0; c < 3; ++c)
+    const D3DXVECTOR3* rows[3] = { &right, &m_vUpVector, &ahead };
+    for (int r = 0; r < 3; ++r)
     {
-        m_matOrientation.m[0][c] = (&right.x)[c];
-        m_matOrientation.m[1][c] = (&m_vUpVector.x)[c];
-        m_matOrientation.m[2][c] = (&ahead.x)[c];
+        m_matOrientation.m[r][0] = rows[r]->x;
+        m_matOrientation.m[r][1] = rows[r]->y;
+        m_matOrientation.m[r][2] = rows[r]->z;
     }
 }
 

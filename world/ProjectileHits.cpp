@@ -187,10 +187,14 @@ namespace
     {
         PoseStandIn(stand, position, type, angleRadians);
         const OrientedBox& box = stand.m_Box;
-        D3DXVECTOR3 reach(kBoundsMargin, kBoundsMargin, kBoundsMargin);
+        // Component by component: indexing past a vector's first member is
+        // undefined, and an optimising build drops the other two.
+        const float half[3] = { box.halfExtents.x, box.halfExtents.y, box.halfExtents.z };
+        float       reach3[3] = { kBoundsMargin, kBoundsMargin, kBoundsMargin };
         for (int axis = 0; axis < 3; ++axis)
             for (int j = 0; j < 3; ++j)
-                (&reach.x)[j] += std::fabs(box.transform(axis, j)) * (&box.halfExtents.x)[axis];
+                reach3[j] += std::fabs(box.transform(axis, j)) * half[axis];
+        const D3DXVECTOR3 reach(reach3[0], reach3[1], reach3[2]);
         const D3DXVECTOR3 centre(box.transform(3, 0), box.transform(3, 1), box.transform(3, 2));
         return MarkerBounds{ centre - reach, centre + reach, ModelOf(type) };
     }

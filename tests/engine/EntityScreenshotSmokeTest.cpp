@@ -6,6 +6,7 @@
 // pictures differ where the entities stand.
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "world/TestRoundHook.h"
@@ -39,71 +40,13 @@ namespace
     const int kMark = 3;          // the compared square reaches this many pixels around each mark
     const int kChanged = 30;      // a pixel changed when its channels moved by this much together
 
-
-
-    // A whole 24-bit BMP, its pixels top row first; empty when it is not one.
-    struct Picture
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<uint32_t> pixels;   // 0x00RRGGBB
-    };
-
-    Picture ReadPicture(const std::string& bmp)
-    {
-        Picture picture;
-        if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
-            return picture;
-        uint32_t size = 0, offset = 0;
-        int32_t width = 0, height = 0;
-        uint16_t bits = 0;
-        memcpy(&size, bmp.data() + 2, 4);
-        memcpy(&offset, bmp.data() + 10, 4);
-        memcpy(&width, bmp.data() + 18, 4);
-        memcpy(&height, bmp.data() + 22, 4);
-        memcpy(&bits, bmp.data() + 28, 2);
-        if (size != bmp.size() || bits != 24 || width <= 0 || height == 0)
-            return picture;
-        const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-        const int rows = height < 0 ? -height : height;
-        if (offset + row * static_cast<size_t>(rows) > bmp.size())
-            return picture;
-        picture.width = width;
-        picture.height = rows;
-        picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
-        for (int y = 0; y < rows; ++y)
-        {
-            const int stored = height < 0 ? y : rows - 1 - y;   // bottom-up unless the height is negative
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + static_cast<size_t>(stored) * row;
-            for (int x = 0; x < width; ++x)
-                picture.pixels[static_cast<size_t>(y) * width + x] = p[x * 3] | (p[x * 3 + 1] << 8) | (p[x * 3 + 2] << 16);
-        }
-        return picture;
-    }
-
-    int Difference(uint32_t a, uint32_t b)
-    {
-        int sum = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        return sum;
-    }
-
     // Pixels of the square around (x, y) that changed from one picture to
     // the other; -1 when the square does not lie in both pictures.
-    int ChangedAround(const Picture& before, const Picture& after, int x, int y)
+    int ChangedAround(const ScreenPicture& before, const ScreenPicture& after, int x, int y)
     {
-        if (before.width != after.width || before.height != after.height || x - kMark < 0 || y - kMark < 0 ||
-            x + kMark >= before.width || y + kMark >= before.height)
+        if (before.width != after.width || before.height != after.height || !SquareInside(before, x, y, kMark))
             return -1;
-        int changed = 0;
-        for (int dy = -kMark; dy <= kMark; ++dy)
-            for (int dx = -kMark; dx <= kMark; ++dx)
-            {
-                const size_t at = static_cast<size_t>(y + dy) * before.width + (x + dx);
-                changed += Difference(before.pixels[at], after.pixels[at]) >= kChanged ? 1 : 0;
-            }
-        return changed;
+        return ChangedBetween(before, x, y, after, x, y, kMark, kChanged);
     }
 
     fs::path Shot(const std::string& game, int number)
@@ -118,7 +61,7 @@ namespace
         {
             if (!PressKey(display, 0xFFC2 /* F5 */, [&] { return fs::exists(Shot(game, number)); }))
                 return false;
-            if (WaitFor(30, [&] { return ReadPicture(ReadWhole(Shot(game, number))).width > 0; }))
+            if (WaitFor(30, [&] { return !ReadScreenPicture(ReadWhole(Shot(game, number))).Empty(); }))
                 return true;
         }
         return false;
@@ -168,8 +111,8 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     ASSERT_EQ(sscanf(logs.c_str() + at, "Entity scene: soldier at pixel (%d, %d), vehicle at pixel (%d, %d)",
                      &soldierX, &soldierY, &vehicleX, &vehicleY),
               4);
-    const Picture before = ReadPicture(ReadWhole(Shot(root.Path(), 0)));
-    const Picture after = ReadPicture(ReadWhole(Shot(root.Path(), 1)));
+    const ScreenPicture before = ReadScreenPicture(ReadWhole(Shot(root.Path(), 0)));
+    const ScreenPicture after = ReadScreenPicture(ReadWhole(Shot(root.Path(), 1)));
     const int square = (2 * kMark + 1) * (2 * kMark + 1);
     const int soldier = ChangedAround(before, after, soldierX, soldierY);
     const int vehicle = ChangedAround(before, after, vehicleX, vehicleY);

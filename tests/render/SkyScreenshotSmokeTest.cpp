@@ -4,6 +4,7 @@
 // than one flat colour - while the log holds no per-frame HDR error.
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -44,36 +45,11 @@ namespace
         return missing != std::string::npos && (back == std::string::npos || back < missing);
     }
 
-    // Presses one key on the display through the X test extension, loaded
-    // at run time so that the tests need no X development files.
-
-    // A whole 24-bit BMP: its distinct colours on an 8-pixel grid, or -1.
+    // A whole screenshot's distinct colours on an 8-pixel grid, or -1.
     int DistinctColours(const std::string& bmp)
     {
-        if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M')
-            return -1;
-        uint32_t size = 0, offset = 0;
-        int32_t width = 0, height = 0;
-        uint16_t bits = 0;
-        memcpy(&size, bmp.data() + 2, 4);
-        memcpy(&offset, bmp.data() + 10, 4);
-        memcpy(&width, bmp.data() + 18, 4);
-        memcpy(&height, bmp.data() + 22, 4);
-        memcpy(&bits, bmp.data() + 28, 2);
-        if (size != bmp.size() || bits != 24 || width <= 0 || height == 0)
-            return -1;
-        const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-        const size_t rows = static_cast<size_t>(height < 0 ? -height : height);
-        if (offset + row * rows > bmp.size())
-            return -1;
-        std::set<uint32_t> colours;
-        for (size_t y = 0; y < rows; y += 8)
-            for (size_t x = 0; x < static_cast<size_t>(width); x += 8)
-            {
-                const uint8_t* p = reinterpret_cast<const uint8_t*>(bmp.data()) + offset + y * row + x * 3;
-                colours.insert(p[0] | (p[1] << 8) | (p[2] << 16));
-            }
-        return static_cast<int>(colours.size());
+        const ScreenPicture picture = ReadScreenPicture(bmp);
+        return picture.Empty() ? -1 : DistinctColours(picture, 8);
     }
 }
 

@@ -4,9 +4,9 @@
 // each part of the scene from its own camera, once with the part's pass of
 // the frame emptied and once with it; each part's step here says what the
 // pictures must show.
-#include "platform/d3d9/ImageFile.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "world/SceneSmokeHook.h"
@@ -30,59 +30,6 @@ namespace
     const int kHeight = 600;
     const int kMark = 3;          // the compared square reaches this many pixels around each mark
     const int kChanged = 30;      // a pixel changed when its channels moved by this much together
-
-    struct Picture
-    {
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> bgra;
-
-        uint32_t At(int x, int y) const
-        {
-            const uint8_t* t = &bgra[(static_cast<size_t>(y) * width + x) * 4];
-            return t[0] | t[1] << 8 | t[2] << 16;
-        }
-    };
-
-    Picture ReadPicture(const fs::path& path)
-    {
-        const std::string bytes = ReadWhole(path);
-        d3dx::DecodeOptions options;
-        options.mipLevels = 1;
-        d3dx::DecodedImage image;
-        Picture picture;
-        if (bytes.empty() || d3dx::DecodeImage(bytes.data(), bytes.size(), options, &image) != d3dx::ImageResult::Ok ||
-            image.levels.empty())
-            return picture;
-        picture.width = image.levels[0].width;
-        picture.height = image.levels[0].height;
-        picture.bgra = std::move(image.levels[0].texels);
-        return picture;
-    }
-
-    int Difference(uint32_t a, uint32_t b)
-    {
-        int sum = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
-        return sum;
-    }
-
-    bool SquareInside(const Picture& picture, int x, int y)
-    {
-        return x - kMark >= 0 && y - kMark >= 0 && x + kMark < picture.width && y + kMark < picture.height;
-    }
-
-    // Pixels of the square around (x, y) in `a` that differ from (bx, by)'s
-    // square in `b`.
-    int ChangedBetween(const Picture& a, int x, int y, const Picture& b, int bx, int by)
-    {
-        int changed = 0;
-        for (int dy = -kMark; dy <= kMark; ++dy)
-            for (int dx = -kMark; dx <= kMark; ++dx)
-                changed += Difference(a.At(x + dx, y + dy), b.At(bx + dx, by + dy)) >= kChanged ? 1 : 0;
-        return changed;
-    }
 
     struct Marks
     {
@@ -147,18 +94,21 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // through without it, now shows hills and not the sky.
     Marks marks;
     ASSERT_TRUE(ReadMarks(result.output, "terrain", &marks)) << result.output;
-    const Picture without = ReadPicture(Shot(root.Path(), "terrain", "without"));
-    const Picture with = ReadPicture(Shot(root.Path(), "terrain", "with"));
+    const ScreenPicture without = ReadScreenPicture(ReadWhole(Shot(root.Path(), "terrain", "without")));
+    const ScreenPicture with = ReadScreenPicture(ReadWhole(Shot(root.Path(), "terrain", "with")));
     ASSERT_EQ(with.width, kWidth) << result.output;
     ASSERT_EQ(with.height, kHeight);
     ASSERT_EQ(without.width, kWidth);
     ASSERT_EQ(without.height, kHeight);
-    ASSERT_TRUE(SquareInside(with, marks.changedX, marks.changedY)) << marks.changedX << ", " << marks.changedY;
-    ASSERT_TRUE(SquareInside(with, marks.skyX, marks.skyY)) << marks.skyX << ", " << marks.skyY;
+    ASSERT_TRUE(SquareInside(with, marks.changedX, marks.changedY, kMark))
+        << marks.changedX << ", " << marks.changedY;
+    ASSERT_TRUE(SquareInside(with, marks.skyX, marks.skyY, kMark)) << marks.skyX << ", " << marks.skyY;
     EXPECT_GT(marks.changedY, marks.skyY);   // the ground is drawn below the sky
     const int square = (2 * kMark + 1) * (2 * kMark + 1);
-    const int changed = ChangedBetween(with, marks.changedX, marks.changedY, without, marks.changedX, marks.changedY);
-    const int unlikeSky = ChangedBetween(with, marks.changedX, marks.changedY, with, marks.skyX, marks.skyY);
+    const int changed =
+        ChangedBetween(with, marks.changedX, marks.changedY, without, marks.changedX, marks.changedY, kMark, kChanged);
+    const int unlikeSky =
+        ChangedBetween(with, marks.changedX, marks.changedY, with, marks.skyX, marks.skyY, kMark, kChanged);
     std::printf("terrain at (%d, %d): %d of %d pixels changed by the terrain pass, %d unlike the sky\n",
                 marks.changedX, marks.changedY, changed, square, unlikeSky);
     for (const char* variant : { "Scene smoke: terrain without: ", "Scene smoke: terrain with: " })
@@ -175,12 +125,13 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // look like the sky.)
     Marks sea;
     ASSERT_TRUE(ReadMarks(result.output, "water", &sea)) << result.output;
-    const Picture dry = ReadPicture(Shot(root.Path(), "water", "without"));
-    const Picture wet = ReadPicture(Shot(root.Path(), "water", "with"));
+    const ScreenPicture dry = ReadScreenPicture(ReadWhole(Shot(root.Path(), "water", "without")));
+    const ScreenPicture wet = ReadScreenPicture(ReadWhole(Shot(root.Path(), "water", "with")));
     ASSERT_EQ(dry.width, kWidth);
     ASSERT_EQ(wet.width, kWidth);
-    ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY)) << sea.changedX << ", " << sea.changedY;
-    const int surface = ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY);
+    ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY, kMark)) << sea.changedX << ", " << sea.changedY;
+    const int surface =
+        ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY, kMark, kChanged);
     std::printf("sea at (%d, %d): %d of %d pixels changed by the water\n", sea.changedX, sea.changedY, surface,
                 square);
     EXPECT_GT(surface, square / 2);
