@@ -794,3 +794,50 @@ TEST_F(GameServer, AGivenWeaponGoesToThePlayerWithItsValues)
     const std::vector<uint8_t> expected = { 191, 1, 3, 0, 0, 0, 30, 0, 0, 0, 0xA6, 0xFF, 0xFF, 0xFF };
     EXPECT_EQ(peer->Find(MSG_GIVE_WEAPON)->data, expected);
 }
+
+TEST_F(GameServer, TheStatusKeepsTheFrameRateAndASpectatorChangeIsAnnouncedOnce)
+{
+    auto ann = Connect();
+    auto eve = Connect();
+    const int slotAnn = Join(*ann, "Ann");
+    const int slotEve = Join(*eve, "Eve");
+    ASSERT_GE(slotAnn, 0);
+    ASSERT_GE(slotEve, 0);
+    EnterBoth(*ann, slotAnn, *eve, slotEve);
+    auto notices = [&](const char* text) {
+        int count = 0;
+        for (const RawMessage& m : ann->m_Got)
+        {
+            NotificationMessage n{};
+            count += !m.data.empty() && m.data[0] == MSG_NOTIFICATION &&
+                     DecodeNotification(m.data.data(), m.data.size(), n) && strcmp(n.text, text) == 0;
+        }
+        return count;
+    };
+    struct Status { uint16_t fps; uint8_t spectating; uint16_t reported; uint8_t kept; int spectatorNotices, stoppedNotices; };
+    const Status rows[] = {
+        { 300, 0, 300, 255, 0, 0 },   // clamped into the byte, no change of flag
+        { 60, 1, 60, 60, 1, 0 },      // spectating: announced, control given up
+        { 61, 1, 61, 61, 1, 0 },      // the same flag again: nothing more
+        { 62, 0, 62, 62, 1, 1 },
+    };
+    for (const Status& row : rows)
+    {
+        SCOPED_TRACE(row.fps);
+        uint8_t bytes[kStatusSize];
+        EncodeStatus(StatusMessage{ row.fps, row.spectating }, bytes);
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", bytes, sizeof(bytes));
+        // A notice sent before the sync line may still be on its way; an
+        // extra one shows in the counts of a later row.
+        Pump({ ann.get(), eve.get() }, [&] {
+            return notices("Eve is now a spectator") >= row.spectatorNotices && notices("Eve stopped spectating") >= row.stoppedNotices;
+        });
+        EXPECT_EQ(m_pServer->m_PlayerReportedFPS[slotEve], row.reported);
+        EXPECT_EQ(m_pServer->m_PlayerFPS[slotEve], row.kept);
+        EXPECT_EQ(m_pServer->m_PlayerSpectating[slotEve], row.spectating);
+        EXPECT_EQ(notices("Eve is now a spectator"), row.spectatorNotices);
+        EXPECT_EQ(notices("Eve stopped spectating"), row.stoppedNotices);
+    }
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotEve], -1);
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotAnn], m_pServer->m_PlayerSoldierEntity[slotAnn]);
+}
