@@ -647,25 +647,11 @@ TEST_F(GameServer, PurchasesAndVehiclesKeepToCashReachAndSeats)
     soldier->m_Size = 5.0f;
     for (CBaseEntity* e : { far, building, near })
         e->m_Size = 20.0f;
-    int syncs = 0;
-    // Sends the bytes and a chat line after them, and runs the server until
-    // the line is logged: by then the bytes have been handled.
-    auto deliver = [&](CRawPeer& peer, const char* name, const uint8_t* bytes, size_t size) {
-        peer.Send(std::vector<uint8_t>(bytes, bytes + size), m_Server);
-        ChatMessage sync{};
-        snprintf(sync.text, sizeof(sync.text), "sync %d", ++syncs);
-        uint8_t chat[kChatMessageSize];
-        EncodeChat(sync, chat);
-        peer.Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Server);
-        const std::string line = std::string("<") + name + "> " + sync.text;
-        ASSERT_TRUE(Pump({ ann.get(), eve.get() }, [&] { return Logged(line); })) << line;
-        m_pHarness->Advance(1050.0);   // past the spacing the server asks between two such requests
-    };
     for (CBaseEntity* target : { far, building, near })
     {
         uint8_t change[kChangeVehicleSize];
         EncodeChangeVehicle(ChangeVehicleMessage{ target->m_ID, 0 }, change);
-        deliver(*eve, "Eve", change, sizeof(change));
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", change, sizeof(change));
     }
     ASSERT_NE(FindSeatByOccupant(soldier->m_ID), -1);
     EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
@@ -675,7 +661,7 @@ TEST_F(GameServer, PurchasesAndVehiclesKeepToCashReachAndSeats)
     uint8_t change[kChangeVehicleSize];
     EncodeChangeVehicle(ChangeVehicleMessage{ near->m_ID, 0 }, change);
     other->m_vPosition = soldier->m_vPosition;
-    deliver(*ann, "Ann", change, sizeof(change));
+    Deliver({ ann.get(), eve.get() }, *ann, "Ann", change, sizeof(change));
     EXPECT_EQ(FindSeatByOccupant(other->m_ID), -1);
     EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
 }
