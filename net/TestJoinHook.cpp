@@ -285,7 +285,7 @@ namespace
     // One step of the script every kStepMs once in the world and done walking.
     void RunSteps(double now)
     {
-        if (s_Join.state != kJoinInWorld || s_Join.walking || s_Join.nextStep > s_Join.stepCount)
+        if (s_Join.state != kJoinInWorld || s_Join.walking || s_Join.stepCount == 0 || s_Join.nextStep > s_Join.stepCount)
             return;
         if (s_Join.nextStepTime < 0.0)
             s_Join.nextStepTime = now;
