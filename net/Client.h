@@ -117,6 +117,7 @@ public:
     void SendSpeak(const char* text, int32_t entity);    // nothing for 64 characters or more
     void SendUseItem(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, int32_t entity);
     void SendWeaponRequest(int32_t a, int32_t b, int32_t c);   // nothing in the game asks for it
+    void SendClientOptions();                            // nothing in the game asks for it
 
     // Handlers; each reads the packet being processed.
     void HandleChatPacket();
@@ -229,6 +230,7 @@ public:
     int32_t        m_PendingReserve = 0;
 
     KilledByNotice m_KilledBy;
+    uint8_t        m_ChatHidden = 0;          // set when the game is over; the chat window is not drawn
 
 private:
     bool StartPeer(uint16_t port);

@@ -285,3 +285,16 @@ void CClient::SendWeaponRequest(int32_t a, int32_t b, int32_t c)
     EncodeWeaponRequest(WeaponRequestMessage{ { a, b, c } }, bytes);
     SendBytes(bytes, sizeof(bytes), MSG_WEAPON_REQUEST);
 }
+
+// The options carry the value drawn at the connection; the option bytes and
+// the flag have no meaning in the game and go out as 0.
+void CClient::SendClientOptions()
+{
+    if (!IsConnected())
+        return;
+    ClientOptionsMessage m{};
+    m.randomValue = uint8_t(g_ConnectRandomValue);
+    uint8_t bytes[kClientOptionsSize];
+    EncodeClientOptions(m, bytes);
+    SendBytes(bytes, sizeof(bytes), MSG_CLIENT_OPTIONS);
+}

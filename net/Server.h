@@ -126,6 +126,9 @@ public:
     bool RemovePlayer(const SystemAddress& address, uint8_t disconnected);
     void PickSpawnPoint(float* position);
     void SendEntityControl(int slot);
+    // 191 to the player: a weapon and two further values. Nothing answers
+    // with it while the weapon request is refused.
+    void SendGiveWeapon(int slot, int32_t weapon, int32_t value1, int32_t value2);
 
     void SetGameplayMode(uint8_t mode);
     void SetServerNumber(uint8_t number);

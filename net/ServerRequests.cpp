@@ -203,6 +203,21 @@ void CServer::ProcessClientWeaponRequestPacket(Packet* packet)
     RefuseRequest(slot, MSG_WEAPON_REQUEST, kRefusedUnsent);
 }
 
+void CServer::SendGiveWeapon(int slot, int32_t weapon, int32_t value1, int32_t value2)
+{
+    if (slot < 0 || slot >= kMaxPlayerSlots || m_pPeer == nullptr || !m_PlayerInUse[slot])
+        return;
+    GiveWeaponMessage m{};
+    m.flag = 1;
+    m.weapon = weapon;
+    m.values[0] = value1;
+    m.values[1] = value2;
+    uint8_t bytes[kGiveWeaponSize];
+    EncodeGiveWeapon(m, bytes);
+    m_pPeer->Send(reinterpret_cast<const char*>(bytes), int(sizeof(bytes)), HIGH_PRIORITY, RELIABLE_ORDERED, 8,
+                  m_PlayerAddresses[slot], false);
+}
+
 void CServer::ProcessClientUnControlEntityPacket(Packet* packet)
 {
     const int slot = FindPlayerSlot(packet->systemAddress);

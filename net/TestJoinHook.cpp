@@ -13,6 +13,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/WeaponDefinition.h"
 
 #include <SDL2/SDL.h>
 
@@ -34,6 +35,10 @@ namespace
     const double kMaxSeconds      = 600.0;
     const double kLeaveMs         = 1000.0;   // for the disconnection to reach the server before the exit
     const int32_t kStartMultiplayerMapAction = 33;   // the GUI's action that starts a server's map
+    const int    kMaxSteps        = 8;
+    const int    kMaxStepLength   = 64;
+    const double kStepMs          = 1500.0;   // longer than every request's interval
+    const float  kPickUpSearch    = 30.0f;    // how far the hook looks for a weapon to pick up
 
     struct TestJoin
     {
@@ -50,6 +55,10 @@ namespace
         bool      wasConnected = false;
         double    leaveTime = 0.0;
         D3DXVECTOR3 walkFrom;
+        char      steps[kMaxSteps][kMaxStepLength] = {};
+        int       stepCount = 0;
+        int       nextStep = 0;
+        double    nextStepTime = -1.0;
     };
 
     // Where each shared entity was first seen, and whether it has moved.
@@ -58,11 +67,31 @@ namespace
         bool        seen = false;
         bool        moved = false;
         D3DXVECTOR3 first;
+        char        said[kMaxStepLength] = {};
     };
 
     TestJoin s_Join;
     Watched  s_Watched[kSharedEntitySlots];
     void (*s_pfnGamePerformMenuAction)(int32_t, int32_t) = nullptr;
+
+    // The requests' script: steps separated by ';', blanks around them
+    // dropped; at most kMaxSteps, each cut to kMaxStepLength - 1 characters.
+    void ReadSteps()
+    {
+        const char* text = getenv(kTestRequestsVariable);
+        while (text != nullptr && *text != '\0' && s_Join.stepCount < kMaxSteps)
+        {
+            while (*text == ' ' || *text == ';')
+                ++text;
+            const char* end = strchr(text, ';');
+            size_t length = end ? size_t(end - text) : strlen(text);
+            while (length > 0 && text[length - 1] == ' ')
+                --length;
+            if (length > 0)
+                snprintf(s_Join.steps[s_Join.stepCount++], kMaxStepLength, "%.*s", int(length), text);
+            text = end ? end + 1 : nullptr;
+        }
+    }
 
     bool ReadVariable()
     {
@@ -87,6 +116,7 @@ namespace
         s_Join.port = port;
         s_Join.seconds = seconds;
         s_Join.walk = getenv(kTestWalkVariable) != nullptr;
+        ReadSteps();
         return true;
     }
 
@@ -183,6 +213,12 @@ namespace
             Watched& w = s_Watched[index];
             if (e == nullptr)
                 continue;
+            if (e->m_SpeechText[0] != '\0' && strncmp(w.said, e->m_SpeechText, sizeof(w.said) - 1) != 0 &&
+                IsOtherPlayersSoldier(index))
+            {
+                snprintf(w.said, sizeof(w.said), "%s", e->m_SpeechText);
+                g_Console.Printf("Test join: entity %d says '%s'", index, w.said);
+            }
             if (!w.seen)
             {
                 w.seen = true;
@@ -198,6 +234,69 @@ namespace
             if (IsOtherPlayersSoldier(index))
                 g_Console.Printf("Test join: entity %d moved %.1f", index, distance);
         }
+    }
+
+    int32_t ControlledCash() { return g_pControlledEntity ? g_pControlledEntity->m_Cash : 0; }
+    int32_t ControlledWeapon() { return g_pControlledEntity ? g_pControlledEntity->m_Inventory[0].m_Weapon : -1; }
+
+    // The nearest shared entity that is a weapon's pick-up, or -1.
+    int32_t NearestWeaponPickUp()
+    {
+        int32_t found = -1;
+        float best = kPickUpSearch;
+        for (int index = 0; index < kSharedEntitySlots && g_pControlledEntity != nullptr; ++index)
+        {
+            const CBaseEntity* e = g_pEntities[index];
+            const int32_t row = e != nullptr ? FindWeaponByPickupModel(e->m_Type) : -1;
+            if (e == g_pControlledEntity || row == -1 || row == kWeaponNone)
+                continue;
+            const D3DXVECTOR3 d = e->m_vPosition - g_pControlledEntity->m_vPosition;
+            const float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (distance < best)
+            {
+                best = distance;
+                found = index;
+            }
+        }
+        return found;
+    }
+
+    void RunStep(const char* step)
+    {
+        g_Console.Printf("Test join: step '%s', cash %d, weapon %d", step, ControlledCash(), ControlledWeapon());
+        int type = 0;
+        if (sscanf(step, "buy %d", &type) == 1)
+            g_Client.SendBuyItemRequest(static_cast<uint16_t>(type));
+        else if (strcmp(step, "drop") == 0)
+            g_Client.SendDropItemRequest();
+        else if (strcmp(step, "pickup") == 0)
+        {
+            const int32_t item = NearestWeaponPickUp();
+            g_Console.Printf("Test join: picking up entity %d", item);
+            if (item != -1)
+                g_Client.SendPickUpItemRequest(item);
+        }
+        else if (strncmp(step, "speak ", 6) == 0 && g_pControlledEntity != nullptr)
+            g_Client.SendSpeak(step + 6, g_pControlledEntity->m_ID);
+        else
+            g_Console.Printf("CClient::[Test join: step '%s' is not buy N, drop, pickup or speak TEXT]", step);
+    }
+
+    // One step of the script every kStepMs once in the world and done walking.
+    void RunSteps(double now)
+    {
+        if (s_Join.state != kJoinInWorld || s_Join.walking || s_Join.stepCount == 0 || s_Join.nextStep > s_Join.stepCount)
+            return;
+        if (s_Join.nextStepTime < 0.0)
+            s_Join.nextStepTime = now;
+        if (now < s_Join.nextStepTime)
+            return;
+        if (s_Join.nextStep == s_Join.stepCount)
+            g_Console.Printf("Test join: requests done, cash %d, weapon %d", ControlledCash(), ControlledWeapon());
+        else
+            RunStep(s_Join.steps[s_Join.nextStep]);
+        ++s_Join.nextStep;
+        s_Join.nextStepTime = now + kStepMs;
     }
 
     void Finish()
@@ -250,6 +349,7 @@ namespace
                 g_Console.Printf("Test join: walked from (%.1f, %.1f) to (%.1f, %.1f)", s_Join.walkFrom.x, s_Join.walkFrom.z,
                                  g_pControlledEntity->m_vPosition.x, g_pControlledEntity->m_vPosition.z);
         }
+        RunSteps(now);
         WatchSharedEntities();
     }
 }

@@ -25,6 +25,16 @@
 // moment it first sees each; one that moves at least 5 units across the
 // ground from there (settling onto the ground is no move) is logged once: "Test join: entity %d moved %.1f".
 //
+// With SKARNHOLD_TEST_REQUESTS holding a script of steps separated by ';'
+// ("buy <entity type>", "drop", "pickup", "speak <text>"), the hook runs one
+// step every 1.5 s once in the world (after the walk): it logs "Test join:
+// step '%s', cash %d, weapon %d" with the controlled entity's cash and the
+// weapon row of its first slot, and sends the request (pickup: the nearest
+// shared weapon pick-up within 30 units, "Test join: picking up entity %d",
+// -1 for none); after the last it logs "Test join: requests done, cash %d,
+// weapon %d". Every frame it also logs a new speech line of another player's
+// soldier: "Test join: entity %d says '%s'".
+//
 // A value that does not read as the format is logged and the hook stays off.
 // Without the variable the hook does nothing.
 //
@@ -33,6 +43,7 @@
 
 const char kTestJoinVariable[] = "SKARNHOLD_TEST_JOIN";
 const char kTestWalkVariable[] = "SKARNHOLD_TEST_WALK";
+const char kTestRequestsVariable[] = "SKARNHOLD_TEST_REQUESTS";
 
 // Once per client update.
 void RunTestJoinHook();

@@ -14,6 +14,7 @@
 #include "net/Client.h"
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
+#include "ui/ChatWindow.h"
 #include "ui/GUI.h"
 #include "entities/BaseEntity.h"
 #include "ui/HealthBars.h"
@@ -50,7 +51,19 @@ namespace
         if (g_pControlledEntity != nullptr)
             g_Client.SendSpeak(text, g_pControlledEntity->m_ID);
     }
-    void DrawChatWindow(float, float) { RecordCall("CClient::DrawChatWindow"); }
+    // The client's chat as the GUI's chat window shows it.
+    void DrawChatWindow(float x, float y)
+    {
+        ChatWindowView view;
+        view.lines = g_Client.m_ChatLines[0];
+        view.lineCount = kChatLineCount;
+        view.lineLength = kChatLineLength;
+        view.scroll = g_Client.m_ChatScroll;
+        view.inMatch = g_Client.m_ClientState == kClientStateInMatch;
+        view.hidden = g_Client.m_ChatHidden != 0;
+        view.controlling = g_pControlledEntity != nullptr;
+        ::DrawChatWindow(view, x, y);
+    }
     void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
     void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }
 

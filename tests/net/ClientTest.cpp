@@ -535,6 +535,16 @@ TEST_F(GameClient, SpeechAndShotsCarryTheirEntityAndText)
     EXPECT_EQ(m_pServer->Count(MSG_SPEAK), 1);
 }
 
+TEST_F(GameClient, TheClientOptionsCarryTheValueDrawnAtTheConnection)
+{
+    ASSERT_GE(g_ConnectRandomValue, 0);
+    ASSERT_LE(g_ConnectRandomValue, 19);
+    g_Client.SendClientOptions();
+    ASSERT_TRUE(Pump([&] { return m_pServer->Count(MSG_CLIENT_OPTIONS) == 1; }));
+    EXPECT_EQ(m_pServer->Find(MSG_CLIENT_OPTIONS)->data,
+              (std::vector<uint8_t>{ 138, 0, uint8_t(g_ConnectRandomValue), 0, 0, 0, 0 }));
+}
+
 TEST_F(GameClient, TheChatHintIsNeitherSentNorShownAndTheSixtyFifthLinePushesOutTheOldest)
 {
     g_Client.m_ChatScroll = 5;

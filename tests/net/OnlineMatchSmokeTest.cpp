@@ -1,8 +1,10 @@
 // The whole program three times on 127.0.0.1: a dedicated server and two
 // games that join it through the join hook, each in a data root of its own
 // with the same entity types, saved world, road plan and navigation cache.
-// The second game joins once the first is in the world, walks, says a line
-// and leaves; the first sees it move, gets the line and is told it left.
+// The second game joins once the first is in the world, walks, says a line,
+// buys a pistol, drops it (the pistol then lies in the shared world beside
+// it), speaks in the world and leaves; the first sees it move, gets the chat
+// line and the speech under the second's soldier, and is told it left.
 #include "net/TestJoinHook.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
@@ -13,6 +15,7 @@
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
+#include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,8 @@ namespace
 {
     const float kGround = 1523.5f;
     const float kNavHalfSize = 400.0f;   // the walkable square around the spawn points
+    const int   kPistolPickUp = 202;     // the pick-up of the P22 pistol
+    const char  kSpeech[] = "Over here";
 
     std::string SourceDataFile(const std::string& path)
     {
@@ -65,7 +70,8 @@ namespace
 
     void WriteWorld(TempRoot& root, const std::string& navigation, const std::string& plan)
     {
-        const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f } };
+        const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f },
+                                                       { kPistolPickUp, "MatchPistol", "prop", 1.0f, 0.5f, 1.0f } };
         for (const FixtureFile& file : MakeFixtureEntityFiles(types))
             root.WriteFile(file.m_Path, file.m_Bytes);
         // The join compares the digests of all three description files.
@@ -176,7 +182,11 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
                                                  "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
                                                  std::string(kTestJoinVariable) + "=" + join };
         if (walk)
+        {
             environment.push_back(std::string(kTestWalkVariable) + "=1");
+            environment.push_back(std::string(kTestRequestsVariable) + "=buy " + std::to_string(kPistolPickUp) +
+                                  "; drop; pickup; speak " + kSpeech);
+        }
         return environment;
     };
 
@@ -186,8 +196,8 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "Test join: in the world as entity") || programs.Ended(a); }, 40))
         << programs.Output(a) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
     ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
-    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 8 Hello from the second", true));
-    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 60)) << programs.Output(b);
+    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 16 Hello from the second", true));
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 70)) << programs.Output(b);
     // The first is told that the second left; then the server ends, which
     // ends the first's connection and so its join.
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "(NOTIFICATION) Player(1) has disconnected"); }, 15));
@@ -215,4 +225,33 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
         ++joins;
     EXPECT_EQ(joins, 2u) << log;
     EXPECT_NE(log.find("has disconnected"), std::string::npos) << log;
+
+    // The second's requests: the pistol bought at its price, dropped where
+    // the second finds it among the shared entities, and its speech shown
+    // under its soldier in the first game. (The pick-up request that
+    // follows is sent; the dedicated server loads no models, so every entity
+    // there has no size and the pick-up is out of reach: not checked here.)
+    InitWeaponTable();
+    const WeaponDefinition& pistol = g_WeaponTable[WEAPON_P22_PISTOL];
+    const std::string& own = programs.Output(b);
+    int cashBefore = -1, cashAfter = -1, weapon = -1, entity = -1, item = -1;
+    const size_t bought = own.find("Test join: step 'buy ");
+    const size_t dropped = own.find("Test join: step 'drop'");
+    ASSERT_NE(bought, std::string::npos) << own;
+    ASSERT_NE(dropped, std::string::npos) << own;
+    EXPECT_EQ(sscanf(own.c_str() + bought, "Test join: step 'buy %*d', cash %d", &cashBefore), 1);
+    EXPECT_EQ(sscanf(own.c_str() + dropped, "Test join: step 'drop', cash %d, weapon %d", &cashAfter, &weapon), 2);
+    EXPECT_EQ(cashBefore - cashAfter, int(pistol.m_Price)) << own;
+    EXPECT_EQ(weapon, WEAPON_P22_PISTOL) << own;
+    EXPECT_NE(log.find("wants to purchase item 'P22 Pistol'"), std::string::npos) << log;
+    const size_t picking = own.find("Test join: picking up entity ");
+    ASSERT_NE(picking, std::string::npos) << own;
+    EXPECT_EQ(sscanf(own.c_str() + picking, "Test join: picking up entity %d", &item), 1);
+    EXPECT_NE(item, -1) << own;
+    EXPECT_NE(own.find("Test join: requests done"), std::string::npos) << own;
+    const size_t entered = own.find("Test join: in the world as entity ");
+    ASSERT_NE(entered, std::string::npos);
+    ASSERT_EQ(sscanf(own.c_str() + entered, "Test join: in the world as entity %d", &entity), 1);
+    const std::string heard = "Test join: entity " + std::to_string(entity) + " says '" + kSpeech + "'";
+    EXPECT_NE(seen.find(heard), std::string::npos) << seen;
 }

@@ -12,6 +12,7 @@
 #include "tests/support/WorldHarness.h"
 #include "world/FileDigests.h"
 #include "world/VehicleSeats.h"
+#include "world/WeaponDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,39 @@ namespace
             return m_pServer->FindPlayerSlot(ServerSideAddress(peer));
         }
 
+        // Sends the bytes and a chat line after them, and runs the server
+        // until the line is logged: by then the bytes have been handled.
+        // Then the clock moves past the spacing the server asks between two
+        // spaced requests.
+        void Deliver(std::initializer_list<CRawPeer*> peers, CRawPeer& peer, const char* name, const uint8_t* bytes,
+                     size_t size, int copies = 1)
+        {
+            for (int i = 0; i < copies; ++i)
+                peer.Send(std::vector<uint8_t>(bytes, bytes + size), m_Server);
+            ChatMessage sync{};
+            snprintf(sync.text, sizeof(sync.text), "sync %d", ++m_Syncs);
+            uint8_t chat[kChatMessageSize];
+            EncodeChat(sync, chat);
+            peer.Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Server);
+            const std::string line = std::string("<") + name + "> " + sync.text;
+            ASSERT_TRUE(Pump(peers, [&] { return Logged(line); })) << line;
+            m_pHarness->Advance(1050.0);
+        }
+
+        // Both peers' players in the world, each controlling its soldier.
+        void EnterBoth(CRawPeer& a, int slotA, CRawPeer& b, int slotB)
+        {
+            uint8_t enter[kEnterWorldRequestSize];
+            EncodeEnterWorld(EnterWorldMessage{ int16_t(kTypePlainSoldier) }, enter);
+            a.Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+            b.Send(std::vector<uint8_t>(enter, enter + sizeof(enter)), m_Server);
+            ASSERT_TRUE(Pump({ &a, &b }, [&] {
+                return m_pServer->m_PlayerSoldierEntity[slotA] != -1 && m_pServer->m_PlayerSoldierEntity[slotB] != -1;
+            }));
+            m_pServer->m_PlayerControlledEntity[slotA] = m_pServer->m_PlayerSoldierEntity[slotA];
+            m_pServer->m_PlayerControlledEntity[slotB] = m_pServer->m_PlayerSoldierEntity[slotB];
+        }
+
         SystemAddress ServerSideAddress(const CRawPeer& peer) const { return peer.m_pPeer->GetExternalID(UNASSIGNED_SYSTEM_ADDRESS); }
 
         std::string Log() const { return m_pHarness->Root().ReadFile("GameServerLog.txt"); }
@@ -94,6 +128,7 @@ namespace
         SystemAddress                  m_Server;
         char                           m_Digests[3][34] = {};
         std::unique_ptr<BitStream>     m_Out;
+        int                            m_Syncs = 0;
     };
 
     std::vector<uint8_t> Bytes(const BitStream& s) { return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetNumberOfBytesUsed()); }
@@ -612,25 +647,11 @@ TEST_F(GameServer, PurchasesAndVehiclesKeepToCashReachAndSeats)
     soldier->m_Size = 5.0f;
     for (CBaseEntity* e : { far, building, near })
         e->m_Size = 20.0f;
-    int syncs = 0;
-    // Sends the bytes and a chat line after them, and runs the server until
-    // the line is logged: by then the bytes have been handled.
-    auto deliver = [&](CRawPeer& peer, const char* name, const uint8_t* bytes, size_t size) {
-        peer.Send(std::vector<uint8_t>(bytes, bytes + size), m_Server);
-        ChatMessage sync{};
-        snprintf(sync.text, sizeof(sync.text), "sync %d", ++syncs);
-        uint8_t chat[kChatMessageSize];
-        EncodeChat(sync, chat);
-        peer.Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Server);
-        const std::string line = std::string("<") + name + "> " + sync.text;
-        ASSERT_TRUE(Pump({ ann.get(), eve.get() }, [&] { return Logged(line); })) << line;
-        m_pHarness->Advance(1050.0);   // past the spacing the server asks between two such requests
-    };
     for (CBaseEntity* target : { far, building, near })
     {
         uint8_t change[kChangeVehicleSize];
         EncodeChangeVehicle(ChangeVehicleMessage{ target->m_ID, 0 }, change);
-        deliver(*eve, "Eve", change, sizeof(change));
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", change, sizeof(change));
     }
     ASSERT_NE(FindSeatByOccupant(soldier->m_ID), -1);
     EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
@@ -640,7 +661,169 @@ TEST_F(GameServer, PurchasesAndVehiclesKeepToCashReachAndSeats)
     uint8_t change[kChangeVehicleSize];
     EncodeChangeVehicle(ChangeVehicleMessage{ near->m_ID, 0 }, change);
     other->m_vPosition = soldier->m_vPosition;
-    deliver(*ann, "Ann", change, sizeof(change));
+    Deliver({ ann.get(), eve.get() }, *ann, "Ann", change, sizeof(change));
     EXPECT_EQ(FindSeatByOccupant(other->m_ID), -1);
     EXPECT_EQ(g_SeatTable[FindSeatByOccupant(soldier->m_ID)].m_Vehicle, near->m_ID);
+}
+
+TEST_F(GameServer, PickUpsAndDropsKeepToReachAndEveryRequestToItsRate)
+{
+    InitWeaponTable();
+    auto ann = Connect();
+    auto eve = Connect();
+    const int slotAnn = Join(*ann, "Ann");
+    const int slotEve = Join(*eve, "Eve");
+    ASSERT_GE(slotAnn, 0);
+    ASSERT_GE(slotEve, 0);
+    EnterBoth(*ann, slotAnn, *eve, slotEve);
+    CBaseEntity* soldier = g_pEntities[m_pServer->m_PlayerSoldierEntity[slotEve]];
+    CBaseEntity* other = g_pEntities[m_pServer->m_PlayerSoldierEntity[slotAnn]];
+    soldier->m_Size = 5.0f;
+    const D3DXVECTOR3 at = soldier->m_vPosition;
+    const int32_t pistolType = g_WeaponTable[WEAPON_USP_PISTOL].m_PickupModel;
+    auto pickUp = [&](CBaseEntity* item) {
+        uint8_t bytes[kPickUpRequestSize];
+        EncodePickUpRequest(PickUpRequestMessage{ item->m_ID }, bytes);
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", bytes, sizeof(bytes));
+    };
+
+    // A pistol 500 m away is out of reach and stays where it lies.
+    CBaseEntity* far = SpawnEntity(-1, pistolType, at.x + 500.0f, at.y, at.z, true);
+    ASSERT_NE(far, nullptr);
+    far->m_Size = 20.0f;   // the harness's models have no size: the reach is the two radii together
+    const int farId = far->m_ID;
+    pickUp(far);
+    EXPECT_EQ(g_pEntities[farId], far);
+    EXPECT_TRUE(Logged("Player 'Eve' sent message 163, refused: out of reach."));
+    // A prop beside the soldier matches no weapon row: nothing happens.
+    CBaseEntity* prop = SpawnEntity(-1, kTypeProp, at.x, at.y, at.z, true);
+    ASSERT_NE(prop, nullptr);
+    prop->m_Size = 20.0f;
+    const int propId = prop->m_ID;
+    pickUp(prop);
+    EXPECT_EQ(g_pEntities[propId], prop);
+    EXPECT_EQ(eve->Count(MSG_PURCHASE_RESULT), 0);
+    // The pistol beside it: taken into slot 0, removed, answered as no purchase.
+    CBaseEntity* near = SpawnEntity(-1, pistolType, at.x, at.y, at.z, true);
+    ASSERT_NE(near, nullptr);
+    near->m_Size = 20.0f;
+    const int nearId = near->m_ID;
+    pickUp(near);
+    EXPECT_EQ(g_pEntities[nearId], nullptr);
+    EXPECT_EQ(soldier->m_Inventory[0].m_Weapon, WEAPON_USP_PISTOL);
+    ASSERT_TRUE(Pump({ eve.get() }, [&] { return eve->Count(MSG_PURCHASE_RESULT) == 1; }));
+    PurchaseResultMessage result{};
+    const RawMessage* answer = eve->Last(MSG_PURCHASE_RESULT);
+    ASSERT_TRUE(DecodePurchaseResult(answer->data.data(), answer->data.size(), result));
+    EXPECT_EQ(result.row, WEAPON_USP_PISTOL);
+    EXPECT_EQ(result.purchase, 0);
+
+    // A drop with the current slot at 9 drops slot 7.
+    soldier->m_Inventory[7].m_Weapon = WEAPON_AK47_RIFLE;
+    soldier->m_CurrentSlot = 9;
+    uint8_t drop[kBareMessageSize];
+    EncodeBare(MSG_DROP_ITEM_REQUEST, drop);
+    Deliver({ ann.get(), eve.get() }, *eve, "Eve", drop, sizeof(drop));
+    EXPECT_EQ(soldier->m_Inventory[7].m_Weapon, kWeaponNone);
+    EXPECT_EQ(soldier->m_Inventory[0].m_Weapon, WEAPON_USP_PISTOL);
+
+    // Each request ten times at once (speech a hundred): one acts (ten for
+    // speech), the rest are dropped, counted and said once.
+    soldier->m_Cash = 0;
+    uint8_t reload[kBareMessageSize], buy[kBuyRequestSize], pick[kPickUpRequestSize], change[kChangeVehicleSize],
+        speak[kSpeakSize], release[kBareMessageSize];
+    EncodeBare(MSG_RELOAD_REQUEST, reload);
+    EncodeBuyRequest(BuyRequestMessage{ uint16_t(ENTITY_TYPE_SHOP_ITEM) }, buy);
+    EncodePickUpRequest(PickUpRequestMessage{ far->m_ID }, pick);
+    EncodeChangeVehicle(ChangeVehicleMessage{ -1, 1 }, change);
+    SpeakMessage said{};
+    said.entity = soldier->m_ID;
+    strcpy(said.text, "again");
+    EncodeSpeak(MSG_SPEAK, said, speak);
+    EncodeBare(MSG_RELEASE_CONTROL, release);
+    struct Flood { const uint8_t* bytes; size_t size; int copies; uint32_t dropped; };
+    const Flood floods[] = {
+        { reload, sizeof(reload), 10, 9 }, { drop, sizeof(drop), 10, 9 },       { buy, sizeof(buy), 10, 9 },
+        { pick, sizeof(pick), 10, 9 },     { change, sizeof(change), 10, 9 },   { speak, sizeof(speak), 100, 90 },
+        { release, sizeof(release), 10, 9 },
+    };
+    const int buysBefore = eve->Count(MSG_PURCHASE_RESULT);
+    for (const Flood& f : floods)
+    {
+        SCOPED_TRACE(int(f.bytes[0]));
+        const uint32_t before = m_pServer->m_DroppedRequests[slotEve];
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", f.bytes, f.size, f.copies);
+        EXPECT_EQ(m_pServer->m_DroppedRequests[slotEve] - before, f.dropped);
+        EXPECT_TRUE(Logged("Player 'Eve' sent message " + std::to_string(f.bytes[0]) + ", refused: too fast."));
+    }
+    ASSERT_TRUE(Pump({ eve.get() }, [&] { return eve->Count(MSG_PURCHASE_RESULT) == buysBefore + 1; }));
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotEve], -1);
+    // Nothing of the other player's changed, and it is served as before.
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotAnn], other->m_ID);
+    EXPECT_EQ(m_pServer->m_DroppedRequests[slotAnn], 0u);
+    other->m_Cash = 250;
+    other->m_Health = 50;
+    Deliver({ ann.get(), eve.get() }, *ann, "Ann", buy, sizeof(buy));
+    ASSERT_TRUE(Pump({ ann.get() }, [&] { return ann->Count(MSG_PURCHASE_RESULT) == 1; }));
+    EXPECT_EQ(other->m_Health, 100);
+    EXPECT_EQ(other->m_Cash, 0);
+}
+
+TEST_F(GameServer, AGivenWeaponGoesToThePlayerWithItsValues)
+{
+    auto peer = Connect();
+    const int slot = Join(*peer, "Bob");
+    ASSERT_GE(slot, 0);
+    m_pServer->SendGiveWeapon(slot, 3, 30, -90);
+    m_pServer->SendGiveWeapon(slot + 1, 4, 0, 0);   // nobody in that slot: nothing
+    ASSERT_TRUE(Pump({ peer.get() }, [&] { return peer->Count(MSG_GIVE_WEAPON) == 1; }));
+    const std::vector<uint8_t> expected = { 191, 1, 3, 0, 0, 0, 30, 0, 0, 0, 0xA6, 0xFF, 0xFF, 0xFF };
+    EXPECT_EQ(peer->Find(MSG_GIVE_WEAPON)->data, expected);
+}
+
+TEST_F(GameServer, TheStatusKeepsTheFrameRateAndASpectatorChangeIsAnnouncedOnce)
+{
+    auto ann = Connect();
+    auto eve = Connect();
+    const int slotAnn = Join(*ann, "Ann");
+    const int slotEve = Join(*eve, "Eve");
+    ASSERT_GE(slotAnn, 0);
+    ASSERT_GE(slotEve, 0);
+    EnterBoth(*ann, slotAnn, *eve, slotEve);
+    auto notices = [&](const char* text) {
+        int count = 0;
+        for (const RawMessage& m : ann->m_Got)
+        {
+            NotificationMessage n{};
+            count += !m.data.empty() && m.data[0] == MSG_NOTIFICATION &&
+                     DecodeNotification(m.data.data(), m.data.size(), n) && strcmp(n.text, text) == 0;
+        }
+        return count;
+    };
+    struct Status { uint16_t fps; uint8_t spectating; uint16_t reported; uint8_t kept; int spectatorNotices, stoppedNotices; };
+    const Status rows[] = {
+        { 300, 0, 300, 255, 0, 0 },   // clamped into the byte, no change of flag
+        { 60, 1, 60, 60, 1, 0 },      // spectating: announced, control given up
+        { 61, 1, 61, 61, 1, 0 },      // the same flag again: nothing more
+        { 62, 0, 62, 62, 1, 1 },
+    };
+    for (const Status& row : rows)
+    {
+        SCOPED_TRACE(row.fps);
+        uint8_t bytes[kStatusSize];
+        EncodeStatus(StatusMessage{ row.fps, row.spectating }, bytes);
+        Deliver({ ann.get(), eve.get() }, *eve, "Eve", bytes, sizeof(bytes));
+        // A notice sent before the sync line may still be on its way; an
+        // extra one shows in the counts of a later row.
+        Pump({ ann.get(), eve.get() }, [&] {
+            return notices("Eve is now a spectator") >= row.spectatorNotices && notices("Eve stopped spectating") >= row.stoppedNotices;
+        });
+        EXPECT_EQ(m_pServer->m_PlayerReportedFPS[slotEve], row.reported);
+        EXPECT_EQ(m_pServer->m_PlayerFPS[slotEve], row.kept);
+        EXPECT_EQ(m_pServer->m_PlayerSpectating[slotEve], row.spectating);
+        EXPECT_EQ(notices("Eve is now a spectator"), row.spectatorNotices);
+        EXPECT_EQ(notices("Eve stopped spectating"), row.stoppedNotices);
+    }
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotEve], -1);
+    EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotAnn], m_pServer->m_PlayerSoldierEntity[slotAnn]);
 }
