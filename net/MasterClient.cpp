@@ -290,11 +290,8 @@ void CMasterClient::HandleOnlinePlayers(BitStream& in)
     int32_t count = 0;
     if (!in.Read(count) || count < 0)
         count = 0;
-    if (count > kMaxOnlinePlayers)
-    {
-        Log("Master Server - online list of %d players cut to %d", count, kMaxOnlinePlayers);
-        count = kMaxOnlinePlayers;
-    }
+    int32_t announced = count;
+    count = std::min(count, static_cast<int32_t>(kMaxOnlinePlayers));
     Log("Received list of online players.");
     int rows = 0;
     while (rows < count)
@@ -308,6 +305,8 @@ void CMasterClient::HandleOnlinePlayers(BitStream& in)
     Log("%d Players Online", m_OnlineCount);
     for (int i = 0; i < rows; ++i)
         Log("%d - %s %d", i + 1, m_OnlinePlayers[i].name, static_cast<int>(m_OnlinePlayers[i].status));
+    if (announced > kMaxOnlinePlayers)
+        Log("Master Server - online list of %d players cut to %d", announced, kMaxOnlinePlayers);
 }
 
 void CMasterClient::HandleChatLine(BitStream& in)
