@@ -1,13 +1,15 @@
 #include "net/OnlineSettings.h"
 #include "engine/Console.h"
 #include "engine/DataFile.h"
+#include "net/MasterAddressPage.h"
 
 #include <arpa/inet.h>
 #include <tinyxml.h>
 
+#include <cstdlib>
 #include <cstring>
 
-OnlineSettings g_OnlineSettings = { "", "255.255.255.255" };
+OnlineSettings g_OnlineSettings = { "", "255.255.255.255", "", kDefaultMasterPort, "127.0.0.1" };
 const char     kOnlineSettingsFile[] = "Online.xml";
 
 namespace
@@ -27,12 +29,48 @@ namespace
         }
         g_Console.Printf("Online settings: '%s' is no IPv4 address for %s; keeping '%s'.", value, key, setting);
     }
+
+    // The master server's keys, kept together.
+    bool TakeMasterSetting(const char* key, const char* value)
+    {
+        OnlineSettings& s = g_OnlineSettings;
+        if (strcmp(key, "MasterPage") == 0)
+        {
+            bool web = strncmp(value, "http://", 7) == 0 || strncmp(value, "https://", 8) == 0;
+            if (value[0] == '\0' || (web && strlen(value) < sizeof(s.m_MasterPage)))
+                strcpy(s.m_MasterPage, value);
+            else
+                g_Console.Printf("Online settings: '%s' is no http or https address for MasterPage; keeping '%s'.", value, s.m_MasterPage);
+        }
+        else if (strcmp(key, "MasterPort") == 0)
+        {
+            char* end = nullptr;
+            long  port = strtol(value, &end, 10);
+            if (value[0] >= '0' && value[0] <= '9' && *end == '\0' && port >= 1 && port <= 65535)
+                s.m_MasterPort = static_cast<int>(port);
+            else
+                g_Console.Printf("Online settings: '%s' is no port for MasterPort; keeping %d.", value, s.m_MasterPort);
+        }
+        else if (strcmp(key, "MasterFallback") == 0)
+        {
+            if (strlen(value) < kMasterAddressTextLength && IsMasterHostText(value))
+                strcpy(s.m_MasterFallback, value);
+            else
+                g_Console.Printf("Online settings: '%s' is no host for MasterFallback; keeping '%s'.", value, s.m_MasterFallback);
+        }
+        else
+            return false;
+        return true;
+    }
 }
 
 void ReadOnlineSettings()
 {
     strcpy(g_OnlineSettings.m_ServerAddress, "");
     strcpy(g_OnlineSettings.m_LanTarget, "255.255.255.255");
+    strcpy(g_OnlineSettings.m_MasterPage, "");
+    g_OnlineSettings.m_MasterPort = kDefaultMasterPort;
+    strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.1");
     TiXmlDocument document;
     DataFileStatus status = LoadXmlDataFile(kOnlineSettingsFile, &document);
     if (status == DATA_FILE_MISSING)
@@ -54,7 +92,7 @@ void ReadOnlineSettings()
             TakeAddress(g_OnlineSettings.m_ServerAddress, "ServerAddress", a->Value(), true);
         else if (strcmp(a->Name(), "LanTarget") == 0)
             TakeAddress(g_OnlineSettings.m_LanTarget, "LanTarget", a->Value(), false);
-        else
+        else if (!TakeMasterSetting(a->Name(), a->Value()))
             g_Console.Printf("Online settings: unknown setting '%s' ignored.", a->Name());
     }
 }

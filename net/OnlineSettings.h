@@ -11,6 +11,13 @@
 //   LanTarget      where the local-network search sends its pings (dotted
 //                  IPv4); default 255.255.255.255, the local network's
 //                  broadcast.
+//   MasterPage     the http or https address of the page that names the
+//                  master server (net/MasterAddressPage.h); default none,
+//                  so no page is fetched.
+//   MasterPort     the master server's port, 1 to 65535; default 5390.
+//   MasterFallback the game's master server when the page cannot tell
+//                  (host name or dotted IPv4); default 127.0.0.1. The game
+//                  server has no fallback: it waits for the page.
 //
 // A missing file or value gives the default; a bad value, an unknown key or
 // another root element is logged and the default kept.
@@ -19,11 +26,16 @@
 #pragma once
 
 const int kOnlineAddressLength = 64;
+const int kOnlinePageLength    = 256;
 
 struct OnlineSettings
 {
     char m_ServerAddress[kOnlineAddressLength];   // "" = any
     char m_LanTarget[kOnlineAddressLength];
+    // The master server.
+    char m_MasterPage[kOnlinePageLength];         // "" = none
+    int  m_MasterPort;
+    char m_MasterFallback[kOnlineAddressLength];
 };
 
 extern OnlineSettings g_OnlineSettings;

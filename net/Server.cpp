@@ -183,6 +183,7 @@ void CServer::ComputeExpectedDigests()
 
 void CServer::Shutdown(unsigned blockMs)
 {
+    m_MasterClient.Disconnect(blockMs);   // withdraws the server's entry
     if (m_pPeer == nullptr)
         return;
     m_pPeer->Shutdown(blockMs, 0, LOW_PRIORITY);

@@ -183,6 +183,12 @@ public:
     void SetNameDisplayMode(int mode);           // 0 everyone, 1 own team
     void EndGame(const char* text, int32_t winner, uint8_t advanceRotation);
 
+    // The master server (net/ServerMasterLink.cpp): the look-up of its
+    // address, the rules posted there, and the link's step in the frame.
+    void FetchMasterServerAddress();
+    void UpdateServerRules();
+    void UpdateMasterLink(double now);
+
     // Why a request was refused (one log line per player and reason a second).
     enum Refusal
     {

@@ -38,3 +38,32 @@ TEST(OnlineSettings, MissingOrWrongValuesKeepTheirDefaults)
             EXPECT_TRUE(ConsoleHas(row.logged));
     }
 }
+
+TEST(OnlineSettings, TheMasterServersKeysTakeOnlyWhatTheyCanUse)
+{
+    struct Row { const char* file; const char* page; int port; const char* fallback; const char* logged; };
+    const Row rows[] = {
+        { nullptr, "", 5390, "127.0.0.1", nullptr },
+        { "<Online MasterPage=\"https://example.org/skarnhold/MasterServer.html\" MasterPort=\"5391\" MasterFallback=\"master.example.org\"/>",
+          "https://example.org/skarnhold/MasterServer.html", 5391, "master.example.org", nullptr },
+        { "<Online MasterPage=\"file:///etc/passwd\"/>", "", 5390, "127.0.0.1", "is no http or https address for MasterPage" },
+        { "<Online MasterPort=\"0\"/>", "", 5390, "127.0.0.1", "Online settings: '0' is no port for MasterPort; keeping 5390." },
+        { "<Online MasterPort=\"53x\"/>", "", 5390, "127.0.0.1", "is no port for MasterPort" },
+        { "<Online MasterFallback=\"127.0.0.1:5390\"/>", "", 5390, "127.0.0.1", "is no host for MasterFallback" },
+        { "<Online MasterFallback=\"\"/>", "", 5390, "127.0.0.1", "is no host for MasterFallback" },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file != nullptr ? row.file : "(no file)");
+        TempRoot root;
+        if (row.file != nullptr)
+            root.WriteFile("Online.xml", row.file);
+        ClearConsole();
+        ReadOnlineSettings();
+        EXPECT_STREQ(g_OnlineSettings.m_MasterPage, row.page);
+        EXPECT_EQ(g_OnlineSettings.m_MasterPort, row.port);
+        EXPECT_STREQ(g_OnlineSettings.m_MasterFallback, row.fallback);
+        if (row.logged != nullptr)
+            EXPECT_TRUE(ConsoleHas(row.logged));
+    }
+}

@@ -5,6 +5,7 @@
 #include "entities/EntityTable.h"
 #include "engine/EngineState.h"
 #include "engine/GameEngine.h"
+#include "net/MasterClient.h"
 #include "ui/GUIFrame.h"
 #include "engine/Oculus.h"
 #include "program/WinMain.h"
@@ -192,10 +193,14 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     gv_freelook = 0.0f;
     timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
     timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
+    // The master link's step, with the online menus open and no address
+    // page, logs its look-up.
+    g_OnlineMenusOpen = 1;
     timeline.Clear();
     g_Engine.Frame();
+    g_OnlineMenusOpen = 0;
     gv_freelook = savedFreelook;
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "CMasterClient::Update", "sound:update",
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "log:*Resolving Master IP", "sound:update",
                                          "headset:pose", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "log:Loading World State from", "CGameEngine::RenderGUI" }),
               "")

@@ -1,0 +1,433 @@
+// The game's master link: what it sends, byte for byte, to a raw peer in the
+// master's place; what it keeps of each message it receives, within its
+// tables; the server list replaced by each list message; pings matched to
+// the servers that were pinged; and the look-up of the master's address.
+#include "net/Client.h"
+#include "net/MasterClient.h"
+#include "net/OnlineSettings.h"
+#include "net/Server.h"
+#include "engine/ConsoleVariables.h"
+#include "platform/net/RakNetTime.h"
+#include "platform/net/StringCompressor.h"
+#include "tests/net/RawPeer.h"
+#include "tests/support/ConsoleLines.h"
+#include "tests/support/MasterPageServer.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const std::vector<uint8_t> kPlayers = { 0xE2, 0x6F, 0x4C, 0x0B, 0x23, 0x94, 0xC0 };   // 50 bits, its compressed form
+
+    std::vector<uint8_t> Text32(const char* text)
+    {
+        std::vector<uint8_t> field(32, 0);
+        memcpy(field.data(), text, strlen(text));
+        return field;
+    }
+
+    std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts)
+    {
+        std::vector<uint8_t> all;
+        for (const std::vector<uint8_t>& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    std::vector<uint8_t> Int32(int32_t v)
+    {
+        uint32_t u = static_cast<uint32_t>(v);
+        return { uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u) };
+    }
+
+    void Deliver(CMasterClient& link, std::vector<uint8_t> bytes, const SystemAddress& from = SystemAddress("127.0.0.1", 5390))
+    {
+        Packet packet = {};
+        packet.systemAddress = from;
+        packet.data = bytes.data();
+        packet.length = static_cast<uint32_t>(bytes.size());
+        packet.bitSize = packet.length * 8;
+        link.HandlePacket(&packet);
+    }
+
+    struct Server { const char* ip; uint16_t port; int32_t gamePort; const char* name; };
+
+    std::vector<uint8_t> ServerList(const std::vector<Server>& servers)
+    {
+        BitStream out;
+        out.Write(static_cast<uint8_t>(ID_MASTER_SERVER_LIST));
+        out.Write(static_cast<uint16_t>(servers.size()));
+        for (const Server& s : servers)
+        {
+            GameServerEntry entry;
+            entry.address = SystemAddress(s.ip, s.port);
+            entry.SetRule("Game name", s.name, 0);
+            if (s.gamePort >= 0)
+                entry.SetRule("GamePort", nullptr, s.gamePort);
+            CMasterCommon::SerializeServer(entry, &out);
+        }
+        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    }
+
+    int32_t Ping(CMasterClient& link, int index)
+    {
+        bool flag = true;
+        return link.GetServerRuleInt(index, "Ping", &flag);
+    }
+
+    std::string Name(CMasterClient& link, int index)
+    {
+        bool flag = true;
+        return link.GetServerRuleString(index, "Game name", &flag);
+    }
+
+    class MasterLink : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ClearConsole();
+            g_OnlineMenusOpen = 0;
+            g_LocalNetworkPlay = 0;
+            MasterLoginState = 0;
+        }
+        void TearDown() override
+        {
+            g_OnlineMenusOpen = 0;
+            ReadOnlineSettings();
+        }
+
+        // The link connected to a raw peer in the master's place.
+        bool ConnectToRawMaster()
+        {
+            m_Link.m_MasterPort = m_Master.Port();
+            if (!m_Link.Connect("127.0.0.1"))
+                return false;
+            bool connected = PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); },
+                                       [&] { return m_Link.IsConnected() && m_Master.Find(ID_NEW_INCOMING_CONNECTION); });
+            if (connected)
+                m_LinkAddress = m_Master.Find(ID_NEW_INCOMING_CONNECTION)->from;
+            return connected;
+        }
+
+        std::vector<uint8_t> Received(uint8_t id)
+        {
+            const RawMessage* m = nullptr;
+            PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return (m = m_Master.Last(id)) != nullptr; });
+            return m != nullptr ? m->data : std::vector<uint8_t>();
+        }
+
+        TempRoot      m_Root;
+        CRawPeer      m_Master{ 8, 8 };
+        CMasterClient m_Link;
+        SystemAddress m_LinkAddress;
+    };
+}
+
+TEST_F(MasterLink, EachRequestIsItsLaidOutBytes)
+{
+    ASSERT_TRUE(ConnectToRawMaster());
+    m_Link.m_AccountID = 7;
+    strcpy(m_Link.m_AccountName, "Bob");
+    m_Link.SendInformation();
+    EXPECT_EQ(Received(ID_MASTER_INFORMATION), Join({ { 175 }, Int32(7), { 0 }, Text32("Bob") }));
+    m_Link.RequestOnlinePlayers();
+    EXPECT_EQ(Received(ID_MASTER_WHO_IS_ONLINE), std::vector<uint8_t>{ 178 });
+    m_Link.SendChatLine("Hi", D3DXCOLOR(1.0f, 0.5f, 0.0f, 1.0f), 9);
+    EXPECT_EQ(Received(ID_MASTER_CHAT_TO_MASTER), Join({ { 180, 2, 'H', 'i', 0xFF, 0xFF, 0x7F, 0x00 }, Int32(9) }));
+    m_Link.RequestStatistics(1, 2);
+    EXPECT_EQ(Received(ID_MASTER_STATISTICS_QUERY), Join({ { 183 }, Int32(1), Int32(2) }));
+    m_Link.SendReport("Cheat", 3, "Mallory", -4);
+    EXPECT_EQ(Received(ID_MASTER_REPORT), Join({ { 189 }, Int32(20687), Text32("Cheat"), Int32(3), Text32("Mallory"), Int32(-4) }));
+
+    m_Link.RequestServerList();
+    EXPECT_EQ(Received(ID_MASTER_LIST_REQUEST), std::vector<uint8_t>{ 216 });
+    m_Link.AddQueryRule("Players");
+    m_Link.AddQueryRule("Ping");   // the list's own rule is never asked for
+    m_Link.RequestServerList();
+    PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return m_Master.Count(ID_MASTER_LIST_REQUEST) == 2; });
+    EXPECT_EQ(m_Master.Last(ID_MASTER_LIST_REQUEST)->data, Join({ { 216 }, kPlayers }));
+
+    // The own entry: the unassigned address with port 6402 and one rule,
+    // "Players" (50 bits), the kind bit 0 and the value 3 after it.
+    m_Link.SetServerRule("Players", nullptr, 3);
+    m_Link.SetServerRule("Ping", nullptr, 1);
+    const std::vector<uint8_t> expected = { 213, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x19, 0x00, 0x02,
+                                            0x19, 0x02, 0x00, 0x01, 0xE2, 0x6F, 0x4C, 0x0B, 0x23, 0x94,
+                                            0xC0, 0x00, 0x00, 0x00, 0x60 };
+    EXPECT_EQ(Received(ID_MASTER_SERVER_LIST), expected);
+    EXPECT_TRUE(m_Link.m_Posted);
+    m_Link.SendServerRemoval();
+    EXPECT_EQ(Received(ID_MASTER_WITHDRAW), (std::vector<uint8_t>{ 215, 0x19, 0x02 }));
+    EXPECT_FALSE(m_Link.m_Posted);
+
+    m_Link.SendLogin("Bob", "secret");
+    m_Link.ProcessPackets();
+    m_Master.Drain();
+    EXPECT_EQ(m_Master.Count(ID_MASTER_LOGIN), 0);
+    EXPECT_TRUE(ConsoleHas("log-in refused: this link is not encrypted"));
+}
+
+TEST_F(MasterLink, AChangedRuleIsPostedEvenWhenALaterOneIsUnchanged)
+{
+    m_Link.SetServerRule("Players", nullptr, 3);
+    m_Link.SetServerRule("Status", nullptr, 1);
+    m_Link.m_PostPending = false;   // posted
+    m_Link.SetServerRule("Players", nullptr, 4);
+    m_Link.SetServerRule("Status", nullptr, 1);
+    EXPECT_TRUE(m_Link.m_PostPending);
+    m_Link.m_PostPending = false;
+    m_Link.SetServerRule("Status", nullptr, 1);
+    m_Link.SetServerRule("IP", "10.0.0.1", 0);
+    EXPECT_FALSE(m_Link.m_PostPending);
+    EXPECT_FALSE(m_Link.m_pOwnEntry->FindRule("IP"));
+}
+
+TEST_F(MasterLink, ReceivedMessagesAreKeptWithinTheirTables)
+{
+    // 179: 600 players, the first name filling all 32 bytes.
+    std::vector<uint8_t> online = Join({ { 179 }, Int32(600) });
+    for (int i = 0; i < 600; ++i)
+    {
+        std::vector<uint8_t> name = i == 0 ? std::vector<uint8_t>(32, 'A') : Text32(("P" + std::to_string(i)).c_str());
+        online.insert(online.end(), name.begin(), name.end());
+        online.push_back(static_cast<uint8_t>(i % 3));
+    }
+    Deliver(m_Link, online);
+    EXPECT_EQ(m_Link.m_OnlineCount, kMaxOnlinePlayers);
+    EXPECT_EQ(std::string(m_Link.m_OnlinePlayers[0].name), std::string(31, 'A'));
+    EXPECT_STREQ(m_Link.m_OnlinePlayers[511].name, "P511");
+    EXPECT_TRUE(ConsoleHas("online list of 600 players cut to 512"));
+
+    // 184: 25 rows.
+    std::vector<uint8_t> statistics = Join({ { 184 }, Int32(25) });
+    for (int i = 0; i < 25; ++i)
+        statistics = Join({ statistics, std::vector<uint8_t>(32, 'S'), { 9 }, Int32(i), Int32(1), Int32(2), Int32(3) });
+    Deliver(m_Link, statistics);
+    EXPECT_TRUE(ConsoleHas("Received Statistics Response [20 stats]"));
+    EXPECT_EQ(m_Link.m_StatisticsRows[19].valid, 1);
+    EXPECT_EQ(m_Link.m_StatisticsRows[19].values[0], 19);
+    EXPECT_EQ(std::string(m_Link.m_StatisticsRows[0].name), std::string(31, 'S'));
+
+    // 208: a length of 5000 over 5000 bytes.
+    Deliver(m_Link, Join({ { 208 }, Int32(5000), std::vector<uint8_t>(5000, 'm') }));
+    EXPECT_EQ(strlen(m_Link.m_MessageOfTheDay), static_cast<size_t>(kMessageOfTheDayLength - 1));
+    EXPECT_TRUE(ConsoleHas("message of the day of 5000 bytes cut to 2047"));
+    Deliver(m_Link, Join({ { 208 }, Int32(5), { 'H', 'e', 'l', 'l', 'o' } }));
+    EXPECT_STREQ(m_Link.m_MessageOfTheDay, "Hello");
+    EXPECT_TRUE(ConsoleHas("Received MOTD from Master Server - Hello"));
+
+    // 182, short: the clan stays -1 and the rest 0.
+    Deliver(m_Link, { 182 });
+    EXPECT_EQ(m_Link.m_Clan, -1);
+    EXPECT_EQ(m_Link.m_Kills, 0);
+    Deliver(m_Link, Join({ { 182 }, Int32(4), Int32(100), Int32(5), Int32(6) }));
+    EXPECT_TRUE(ConsoleHas("Received user's statistics packet [4 Clan] [100 Total XP Points] [5 Kills] [6 Deaths]"));
+
+    // 177: a refusal keeps the account; a valid answer takes it.
+    m_Link.m_AccountID = 12;
+    Deliver(m_Link, { 177, 0 });
+    EXPECT_EQ(MasterLoginState, 255);
+    EXPECT_EQ(m_Link.m_AccountID, 12);
+    Deliver(m_Link, Join({ { 177, 1 }, Int32(33), Int32(2), std::vector<uint8_t>(32, 'N') }));
+    EXPECT_EQ(MasterLoginState, 1);
+    EXPECT_EQ(m_Link.m_AccountID, 33);
+    EXPECT_EQ(std::string(m_Link.m_AccountName), std::string(31, 'N'));
+
+    Deliver(m_Link, { 214 });
+    EXPECT_TRUE(ConsoleHas("ERROR! UNHANDLED 'Master Server Update' packet!"));
+    Deliver(m_Link, { 250, 1, 2 });
+    EXPECT_TRUE(ConsoleHas("Master Server - unknown packet type (250)"));
+}
+
+TEST_F(MasterLink, AChatLineFromTheMasterReachesTheClientsChatOnlyOffline)
+{
+    ASSERT_FALSE(g_Client.IsConnected());
+    Deliver(g_Client.m_MasterClient, Join({ { 181, 5, 'H', 'e', 'l', 'l', 'o', 0xFF, 0xFF, 0x00, 0x00 }, Int32(2) }));
+    EXPECT_STREQ(g_Client.m_ChatLines[0], "Hello");
+    EXPECT_EQ(g_Client.m_ChatLineKinds[0], 2);
+    EXPECT_FLOAT_EQ(g_Client.m_ChatLineColours[0].r, 1.0f);
+    EXPECT_FLOAT_EQ(g_Client.m_ChatLineColours[0].g, 0.0f);
+    // Another link (a game server's) shows nothing.
+    Deliver(m_Link, Join({ { 181, 3, 'B', 'y', 'e', 0xFF, 0xFF, 0x00, 0x00 }, Int32(2) }));
+    EXPECT_STREQ(g_Client.m_ChatLines[0], "Hello");
+}
+
+TEST_F(MasterLink, EachListNamesTheServersThatStay)
+{
+    Deliver(m_Link, ServerList({ { "127.0.0.1", 5420, 5420, "One" }, { "127.0.0.2", 5420, 5420, "Two" } }));
+    ASSERT_EQ(m_Link.GetServerCount(), 2);
+    m_Link.m_ServerList[1]->SetRule("Ping", nullptr, 42);
+    Deliver(m_Link, ServerList({ { "127.0.0.2", 5420, 5420, "Two again" }, { "127.0.0.3", 5420, 5420, "Three" } }));
+    ASSERT_EQ(m_Link.GetServerCount(), 2);
+    EXPECT_EQ(Name(m_Link, 0), "Two again");
+    EXPECT_EQ(Ping(m_Link, 0), 42);
+    EXPECT_EQ(Name(m_Link, 1), "Three");
+    EXPECT_EQ(Ping(m_Link, 1), kUnmeasuredPing);
+    EXPECT_TRUE(ConsoleHas("Active Server List (2 Servers) (Client is using version 13)"));
+    Deliver(m_Link, ServerList({}));
+    EXPECT_EQ(m_Link.GetServerCount(), 0);
+    EXPECT_TRUE(ConsoleHas("No Servers found!"));
+}
+
+TEST_F(MasterLink, PongsCountOnlyFromPingedServersAndClampTheirPing)
+{
+    CRawPeer answering;   // answers pings as a game server does
+    SocketDescriptor any(0, "127.0.0.1");
+    ASSERT_EQ(m_Link.Peer()->Startup(4, &any, 1), RAKNET_STARTED);
+    uint16_t port = answering.Port();
+    Deliver(m_Link, ServerList({ { "127.0.0.1", 1111, port, "A" }, { "127.0.0.1", 2222, port, "Twin of A" },
+                                 { "127.0.0.1", 3333, 9, "Silent" } }));
+    ASSERT_EQ(m_Link.GetServerCount(), 3);
+    PumpUntil({ &answering }, [&] { m_Link.ProcessPackets(); },
+              [&] { return Ping(m_Link, 0) != kUnmeasuredPing && Ping(m_Link, 1) != kUnmeasuredPing; });
+    EXPECT_LT(Ping(m_Link, 0), kUnmeasuredPing);
+    EXPECT_LT(Ping(m_Link, 1), kUnmeasuredPing);
+    EXPECT_EQ(Ping(m_Link, 2), kUnmeasuredPing);
+
+    struct Row { const char* what; uint16_t from; int64_t age; int32_t ping; };
+    const Row rows[] = {
+        { "an unpinged address", static_cast<uint16_t>(port + 1), 5, -1 },
+        { "an old time", port, 50000, 9999 },
+        { "a time ahead", port, -100000, 0 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        int32_t before = Ping(m_Link, 0);
+        Deliver(m_Link, Join({ { 28 }, Int32(static_cast<int32_t>(RakNet::GetTimeMS() - row.age)) }),
+                SystemAddress("127.0.0.1", row.from));
+        EXPECT_EQ(Ping(m_Link, 0), row.ping == -1 ? before : row.ping);
+        EXPECT_EQ(Ping(m_Link, 2), kUnmeasuredPing);
+    }
+}
+
+TEST(MasterAddressPage, OnlyAHostOrAnAddressWithAnOptionalPortIsTaken)
+{
+    struct Row { const char* body; const char* host; uint16_t port; };
+    const Row rows[] = {
+        { "127.0.0.1", "127.0.0.1", 5390 },
+        { "127.0.0.1\r\n", "127.0.0.1", 5390 },
+        { "master.example.org:5391\nmore", "master.example.org", 5391 },
+        { "<html><body>127.0.0.1</body></html>", nullptr, 0 },
+        { "", nullptr, 0 },
+        { "127.0.0.1:0", nullptr, 0 },
+        { "127.0.0.1:99999", nullptr, 0 },
+        { "1.2.3", nullptr, 0 },
+        { "Not Found", nullptr, 0 },
+        { "host;rm -rf /", nullptr, 0 },
+        { "-bad.example", nullptr, 0 },
+        { "a-very-long-host-name-beyond-the-text.example", nullptr, 0 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.body);
+        char     host[kMasterAddressTextLength] = "unchanged";
+        uint16_t port = 5390;
+        bool     taken = ParseMasterAddressPage(row.body, strlen(row.body), host, sizeof(host), &port);
+        EXPECT_EQ(taken, row.host != nullptr);
+        if (row.host != nullptr)
+        {
+            EXPECT_STREQ(host, row.host);
+            EXPECT_EQ(port, row.port);
+        }
+        else
+            EXPECT_STREQ(host, "unchanged");
+    }
+}
+
+TEST_F(MasterLink, TheLookUpTakesOnlyAGoodPageAndFallsBackOnTheSecondCall)
+{
+    struct Row { int status; const char* body; bool resolved; };
+    const Row rows[] = {
+        { 404, "127.0.0.1", false },
+        { 200, "<html>127.0.0.1</html>", false },
+        { 200, "127.0.0.1\n", true },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.body);
+        CMasterPageServer page;
+        ASSERT_TRUE(page.Start(row.status, row.body));
+        snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.GetUrl().c_str());
+        strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.2");
+        CMasterClient link;
+        ClearConsole();
+        link.FetchMasterServerAddress();
+        EXPECT_EQ(page.GetRequestCount(), 1);
+        EXPECT_EQ(link.m_MasterAddressResolved, row.resolved);
+        EXPECT_EQ(ConsoleHas("WARNING: Failed to reach Master Server!"), !row.resolved);
+        if (row.resolved)
+        {
+            EXPECT_STREQ(link.m_MasterAddress, "127.0.0.1");
+            continue;
+        }
+        link.FetchMasterServerAddress();
+        EXPECT_EQ(page.GetRequestCount(), 1);
+        EXPECT_TRUE(link.m_MasterAddressResolved);
+        EXPECT_STREQ(link.m_MasterAddress, "127.0.0.2");
+        EXPECT_TRUE(ConsoleHas("FORCING Master Server IP: '127.0.0.2' after 2 tries!"));
+    }
+}
+
+TEST_F(MasterLink, NothingIsFetchedOrConnectedUntilTheOnlineMenusOpen)
+{
+    CMasterPageServer page;
+    char              body[64];
+    snprintf(body, sizeof(body), "127.0.0.1:%u", static_cast<unsigned>(m_Master.Port()));
+    ASSERT_TRUE(page.Start(200, body));
+    snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.GetUrl().c_str());
+    for (int i = 0; i < 5; ++i)
+        m_Link.Update();
+    g_OnlineMenusOpen = 1;
+    g_LocalNetworkPlay = 1;
+    m_Link.Update();
+    EXPECT_EQ(page.GetRequestCount(), 0);
+    EXPECT_EQ(m_Link.m_pPeer, nullptr);
+
+    g_LocalNetworkPlay = 0;
+    EXPECT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.Update(); }, [&] { return m_Link.IsConnected(); }));
+    EXPECT_EQ(page.GetRequestCount(), 1);
+    EXPECT_TRUE(ConsoleHas("*Resolving Master IP - '127.0.0.1'"));
+    EXPECT_TRUE(ConsoleHas("Master Server connection accepted..."));
+    g_OnlineMenusOpen = 0;
+    m_Link.Update();
+    EXPECT_FALSE(m_Link.IsConnected());
+    EXPECT_TRUE(ConsoleHas("Sending disconnection notice to master server...."));
+}
+
+TEST_F(MasterLink, TheGameServersRulesDescribeItsGame)
+{
+    CServer server;
+    strcpy(server.m_ServerName, "Skarnhold test");
+    server.m_PlayerCount = 0;
+    server.m_Port = 5421;
+    server.m_GameplayMode = 1;
+    float seed = gv_procedural_map_seed;
+    gv_procedural_map_seed = 1000.0f;
+    server.UpdateServerRules();
+    gv_procedural_map_seed = seed;
+    GameServerEntry& own = *server.m_MasterClient.m_pOwnEntry;
+    struct Row { const char* rule; const char* text; int32_t value; };
+    const Row rows[] = {
+        { "Game name", "Skarnhold test", -1 }, { "Players", nullptr, 0 }, { "GamePort", nullptr, 5421 },
+        { "Version", nullptr, 13 }, { "Game type", "City1000", -1 }, { "Gameplay type", "Bank Heist", -1 },
+        { "ScoreString", "[ Server Empty, Waiting... ]", -1 },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.rule);
+        ASSERT_TRUE(own.FindRule(row.rule));
+        const GameServerRule* rule = own.rules[own.keyIndex];
+        if (row.text != nullptr)
+            EXPECT_STREQ(rule->text, row.text);
+        else
+            EXPECT_EQ(rule->value, row.value);
+    }
+    EXPECT_TRUE(server.m_MasterClient.m_PostPending);
+}
