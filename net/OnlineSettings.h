@@ -11,6 +11,10 @@
 //   LanTarget      where the local-network search sends its pings (dotted
 //                  IPv4); default 255.255.255.255, the local network's
 //                  broadcast.
+//   QueryPort      the port of the game servers' query responder that the
+//                  platform's local-network list asks (1 to 65535; 2248).
+//   Store          "off" switches the platform's local store off (the
+//                  platform is then not available); "on", the default.
 //
 // A missing file or value gives the default; a bad value, an unknown key or
 // another root element is logged and the default kept.
@@ -24,7 +28,11 @@ struct OnlineSettings
 {
     char m_ServerAddress[kOnlineAddressLength];   // "" = any
     char m_LanTarget[kOnlineAddressLength];
+    int  m_QueryPort;
+    bool m_StoreEnabled;
 };
+
+const int kDefaultQueryPort = 2248;
 
 extern OnlineSettings g_OnlineSettings;
 extern const char     kOnlineSettingsFile[];    // "Online.xml"

@@ -15,10 +15,12 @@
 
 namespace steamstore
 {
+    // Never destroyed: binders in static objects unregister themselves
+    // during the program's static destruction, in any order.
     State& TheState()
     {
-        static State state;
-        return state;
+        static State* state = new State;
+        return *state;
     }
 
     std::string StorePath(const std::string& name)
@@ -311,6 +313,7 @@ bool SteamAPI_Init()
     state.userStats = LoadedStats();
     state.userReady = true;
     MarkPresent();
+    QueueCallback(SteamServersConnected_t());
     return true;
 }
 
