@@ -67,7 +67,7 @@ namespace steamstore
     bool WriteFile(const std::string& name, const void* data, size_t size)
     {
         const std::string path = StorePath(name);
-        const std::string temporary = path + ".tmp";
+        const std::string temporary = path + kWritingSuffix;
         FILE* file = sys::OpenFile(temporary.c_str(), "wb");
         if (file == nullptr)
         {

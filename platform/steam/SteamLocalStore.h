@@ -17,6 +17,7 @@
 namespace steamstore
 {
     const uint64_t kMaxTextFileBytes = 1 << 20;
+    const char     kWritingSuffix[] = ".writing";   // a file being written, renamed when whole
 
     struct QueuedResult
     {

@@ -48,9 +48,9 @@ namespace steamstore
             sys::ListDirectory(StorePath(RemoteFolder()).c_str(), &entries);
             for (const sys::DirEntry& entry : entries)
             {
-                if (entry.isDirectory || entry.name.ends_with(".tmp"))
+                if (entry.isDirectory || entry.name.ends_with(kWritingSuffix))
                     continue;
-                const std::string path = sys::ResolvePath(StorePath(RemoteFolder() + "\\" + entry.name).c_str());
+                const std::string path = StorePath(RemoteFolder() + "\\" + entry.name);
                 sys::RegularFile status;
                 uint64_t size = 0;
                 if (FILE* file = sys::OpenRegularFile(path.c_str(), UINT64_MAX, &status, &size))
