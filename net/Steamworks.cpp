@@ -120,9 +120,8 @@ void CSteamworks::Update()
     if (++g_SteamFrameCounter < 3)
         return;
     g_SteamFrameCounter = 0;
-    if (!g_SteamAvailable)
-        return;
-    SteamAPI_RunCallbacks();
+    if (g_SteamAvailable)
+        SteamAPI_RunCallbacks();
     if (g_pSteamStats)
         RequestStatsIfNeeded();
     UpdateLeaderboards();
