@@ -372,7 +372,8 @@ TEST_F(Steamworks, TheGameServerWritesAVouchedPlayersStatisticsEveryFiveSecondsO
     Root().WriteFile("data/LocalStore/Stats_" + std::to_string(kKnownID) + ".txt",
                      "stat OnlineDeaths 2\nstat OnlineKills 3\nstat OnlineXP 7\n");
     Start();
-    CServer server;
+    auto owned = std::make_unique<CServer>();   // too large for the stack
+    CServer& server = *owned;
     server.StartSteam();
     server.UpdateSteam(0.0);
     EXPECT_EQ(server.m_SteamConnected, 1);
