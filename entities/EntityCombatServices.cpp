@@ -4,6 +4,7 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/PoliceDispatch.h"
+#include "net/Steamworks.h"
 #include "physics/Havok.h"
 #include "ui/ScreenMessages.h"
 #include "world/VehicleSeats.h"
@@ -45,19 +46,19 @@ namespace
         DispatchPolice(report, position.x, position.y, position.z, attacker);
     }
 
-    void CountOfflineKill(int32_t /*victimType*/)
+    void CountOfflineKill(int32_t victimType)
     {
-        RecordCall("CSteamworks::CountOfflineKill");
+        CSteamworks::CountOfflineKill(victimType);
     }
 
     void CountOfflineDeath()
     {
-        RecordCall("CSteamworks::CountOfflineDeath");
+        CSteamworks::CountOfflineDeath();
     }
 
-    void AddOfflineXP(int32_t /*award*/)
+    void AddOfflineXP(int32_t award)
     {
-        RecordCall("CSteamworks::AddOfflineXP");
+        CSteamworks::AddOfflineXP(award);
     }
 
     int32_t SpawnRagdoll(CBaseEntity* entity, int32_t hitLocation, float a, float b, bool hard,

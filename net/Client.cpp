@@ -117,7 +117,7 @@ void CClient::Initialize()
         strcpy(m_PlayerName, "Player");
     m_StartupValue = 0;
     m_NetcodeVersion = kNetcodeVersion;
-    m_LocalSteamID = 0;
+    m_LocalSteamID = g_SteamLocalID;   // 0 without the platform
     g_ClientServices.m_pfnResetPlayerAvatars();
     m_pPeer->SetTimeoutTime(10000, UNASSIGNED_SYSTEM_ADDRESS);
     g_Console.Printf("CClient::[Completed Initializing RakNet Client...]");

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-OnlineSettings g_OnlineSettings = { "", "255.255.255.255", "", kDefaultMasterPort, "127.0.0.1" };
+OnlineSettings g_OnlineSettings = { "", "255.255.255.255", "", kDefaultMasterPort, "127.0.0.1", kDefaultQueryPort, true };
 const char     kOnlineSettingsFile[] = "Online.xml";
 
 namespace
@@ -30,6 +30,19 @@ namespace
         g_Console.Printf("Online settings: '%s' is no IPv4 address for %s; keeping '%s'.", value, key, setting);
     }
 
+    // A port is digits only, 1 to 65535.
+    void TakePort(int* setting, const char* key, const char* value)
+    {
+        char* end = nullptr;
+        long port = strtol(value, &end, 10);
+        if (value[0] >= '0' && value[0] <= '9' && *end == '\0' && port >= 1 && port <= 65535)
+        {
+            *setting = static_cast<int>(port);
+            return;
+        }
+        g_Console.Printf("Online settings: '%s' is no port for %s; keeping %d.", value, key, *setting);
+    }
+
     // The master server's keys, kept together.
     bool TakeMasterSetting(const char* key, const char* value)
     {
@@ -43,14 +56,7 @@ namespace
                 g_Console.Printf("Online settings: '%s' is no http or https address for MasterPage; keeping '%s'.", value, s.m_MasterPage);
         }
         else if (strcmp(key, "MasterPort") == 0)
-        {
-            char* end = nullptr;
-            long  port = strtol(value, &end, 10);
-            if (value[0] >= '0' && value[0] <= '9' && *end == '\0' && port >= 1 && port <= 65535)
-                s.m_MasterPort = static_cast<int>(port);
-            else
-                g_Console.Printf("Online settings: '%s' is no port for MasterPort; keeping %d.", value, s.m_MasterPort);
-        }
+            TakePort(&s.m_MasterPort, "MasterPort", value);
         else if (strcmp(key, "MasterFallback") == 0)
         {
             if (strlen(value) < kMasterAddressTextLength && IsMasterHostText(value))
@@ -62,6 +68,17 @@ namespace
             return false;
         return true;
     }
+
+    void TakeSwitch(bool* setting, const char* key, const char* value)
+    {
+        if (strcmp(value, "on") == 0 || strcmp(value, "off") == 0)
+        {
+            *setting = strcmp(value, "on") == 0;
+            return;
+        }
+        g_Console.Printf("Online settings: '%s' is neither on nor off for %s; keeping %s.", value, key,
+                         *setting ? "on" : "off");
+    }
 }
 
 void ReadOnlineSettings()
@@ -71,6 +88,8 @@ void ReadOnlineSettings()
     strcpy(g_OnlineSettings.m_MasterPage, "");
     g_OnlineSettings.m_MasterPort = kDefaultMasterPort;
     strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.1");
+    g_OnlineSettings.m_QueryPort = kDefaultQueryPort;
+    g_OnlineSettings.m_StoreEnabled = true;
     TiXmlDocument document;
     DataFileStatus status = LoadXmlDataFile(kOnlineSettingsFile, &document);
     if (status == DATA_FILE_MISSING)
@@ -93,6 +112,13 @@ void ReadOnlineSettings()
         else if (strcmp(a->Name(), "LanTarget") == 0)
             TakeAddress(g_OnlineSettings.m_LanTarget, "LanTarget", a->Value(), false);
         else if (!TakeMasterSetting(a->Name(), a->Value()))
+    }
+
+        else if (strcmp(a->Name(), "QueryPort") == 0)
+            TakePort(&g_OnlineSettings.m_QueryPort, "QueryPort", a->Value());
+        else if (strcmp(a->Name(), "Store") == 0)
+            TakeSwitch(&g_OnlineSettings.m_StoreEnabled, "Store", a->Value());
+        else
             g_Console.Printf("Online settings: unknown setting '%s' ignored.", a->Name());
     }
 }

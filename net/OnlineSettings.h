@@ -18,6 +18,10 @@
 //   MasterFallback the game's master server when the page cannot tell
 //                  (host name or dotted IPv4); default 127.0.0.1. The game
 //                  server has no fallback: it waits for the page.
+//   QueryPort      the port of the game servers' query responder that the
+//                  platform's local-network list asks (1 to 65535; 2248).
+//   Store          "off" switches the platform's local store off (the
+//                  platform is then not available); "on", the default.
 //
 // A missing file or value gives the default; a bad value, an unknown key or
 // another root element is logged and the default kept.
@@ -36,7 +40,11 @@ struct OnlineSettings
     char m_MasterPage[kOnlinePageLength];         // "" = none
     int  m_MasterPort;
     char m_MasterFallback[kOnlineAddressLength];
+    int  m_QueryPort;
+    bool m_StoreEnabled;
 };
+
+const int kDefaultQueryPort = 2248;
 
 extern OnlineSettings g_OnlineSettings;
 extern const char     kOnlineSettingsFile[];    // "Online.xml"

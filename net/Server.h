@@ -227,9 +227,34 @@ private:
     void FillPlayerRecords(int recipient, PlayerRecordsMessage& m);
 
 public:
-    // Steam game-server link.
+    // Steam game-server link and the players' online statistics
+    // (net/ServerSteamStats.cpp). StartSteam logs the server on to the
+    // platform; UpdateSteam, from the frame, runs its callbacks and writes
+    // the statistics every 5 s of a match; ShutdownSteam logs off.
+    void     StartSteam();
+    void     ShutdownSteam();
+    void     UpdateSteam(double now);
+    void     OnSteamLoggedOn(struct SteamServersConnected_t* result);
+    void     OnSteamLogonFailure(struct SteamServerConnectFailure_t* result);
+    void     OnSteamLoggedOff(struct SteamServersDisconnected_t* result);
+    void     OnGameServerStatsReceived(struct GSStatsReceived_t* result);
+    void     OnGameServerStatsStored(struct GSStatsStored_t* result);
+    void     OnGameServerStatsUnloaded(struct GSStatsUnloaded_t* result);
+    void     RequestPlayerOnlineStats(int slot);
+    void     ReadPlayerOnlineStats(int slot);
+    void     WritePlayerOnlineStats(int slot);
+    void     StorePlayerOnlineStats(int slot);
+    void     UpdateSteamStats(double now);
+    uint64_t GetGameServerSteamID();
+    bool     KickPlayerBySteamID(uint64_t steamID);   // false when no player has it
+    // The SteamID the statistics use: the claimed one when the platform's
+    // store vouches for it, else 0.
+    uint64_t VouchedSteamID(uint64_t claimed);
+
     uint8_t          m_SteamConnected;
     uint64_t         m_GameServerSteamID;
+    struct ServerSteamCallbacks* m_pSteamCallbacks = nullptr;   // while logged on to the platform
+    double           m_LastSteamStatsWrite = 0.0;               // engine milliseconds
 
     CMasterClient    m_MasterClient;    // publishes the server's rules
 

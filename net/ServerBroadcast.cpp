@@ -439,6 +439,7 @@ void CServer::Frame(double now)
         UpdateNetworkStatistics(now);
     }
     UpdateMasterLink(now);
+    UpdateSteam(now);
 }
 
 void CServer::CountKill(int victim, int killer)

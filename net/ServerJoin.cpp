@@ -134,7 +134,7 @@ void CServer::TakeSlot(int slot, const JoinRequestMessage& join, const SystemAdd
     m_PlayerScore[slot] = 0;
     m_PlayerControlledEntity[slot] = -1;
     m_PlayerSteamID[slot] = join.steamId;
-    m_PlayerStatsSteamID[slot] = join.steamId;
+    m_PlayerStatsSteamID[slot] = VouchedSteamID(join.steamId);
     memset(&m_PlayerSteamStats[slot], 0, sizeof(PlayerSteamStats));
     m_PlayerTeam[slot] = 0;
     MakeUniqueName(slot, join.name);
@@ -146,6 +146,7 @@ void CServer::TakeSlot(int slot, const JoinRequestMessage& join, const SystemAdd
     BroadcastNotification(text, 52, 0.50196f, 0.50196f, 1.0f, 1.0f);
     WriteGameServerLog("Client '%s' is using SteamID '%llu'", m_PlayerNames[slot], static_cast<unsigned long long>(join.steamId));
     SendStartGame(slot);
+    RequestPlayerOnlineStats(slot);
     if (m_PlayerCount == 0)
         g_ServerRoundStartTime = GetTimerTime();
     ++m_PlayerCount;

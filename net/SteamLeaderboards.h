@@ -10,12 +10,16 @@
 // which cancels any pending platform call. Main thread only.
 #pragma once
 
+#include "platform/steam/SteamCallback.h"
+
 #include <cstdint>
 
 const int kSteamLeaderboards          = 17;   // 16 offline counters and "OnlineXP"
 const int kSteamOfflineLeaderboards   = 16;
 const int kSteamDownloadedEntries     = 10;
 const int kSteamLeaderboardNameLength = 36;
+
+extern const char* const kSteamLeaderboardNames[kSteamLeaderboards];
 
 struct SteamLeaderboardEntry
 {
@@ -28,6 +32,12 @@ struct SteamLeaderboardState
 {
     SteamLeaderboardState();
     ~SteamLeaderboardState();
+    SteamLeaderboardState(const SteamLeaderboardState&) = delete;
+    SteamLeaderboardState& operator=(const SteamLeaderboardState&) = delete;
+
+    CCallResult<SteamLeaderboardState, LeaderboardFindResult_t>       findResult;
+    CCallResult<SteamLeaderboardState, LeaderboardScoreUploaded_t>    uploadResult;
+    CCallResult<SteamLeaderboardState, LeaderboardScoresDownloaded_t> downloadResult;
 
     uint64_t              handles[kSteamLeaderboards];   // 0 = not found
     bool                  findPending;
@@ -38,9 +48,13 @@ struct SteamLeaderboardState
     SteamLeaderboardEntry entries[kSteamDownloadedEntries];
     double                lastFindTime;                              // engine milliseconds
     double                lastUploadTimes[kSteamOfflineLeaderboards];
+
+    void OnFound(LeaderboardFindResult_t* result, bool ioFailure);
+    void OnUploaded(LeaderboardScoreUploaded_t* result, bool ioFailure);
+    void OnDownloaded(LeaderboardScoresDownloaded_t* result, bool ioFailure);
 };
 
 extern SteamLeaderboardState g_SteamLeaderboards;
 
-void InitSteamLeaderboards();       // constructs the leaderboard state
+void InitSteamLeaderboards();       // clears the leaderboard state
 void ShutdownSteamLeaderboards();   // cancels pending calls at exit

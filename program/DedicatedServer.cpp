@@ -197,6 +197,7 @@ int RunDedicatedServer(int argc, char** argv)
         return kFailedExitCode;
     }
     WriteGameServerLog("Dedicated server listening on port %d for %d players.", server->m_Port, kDedicatedMaxPlayers);
+    server->StartSteam();
     COperatorInput input;
     while (!g_StopRequested)
     {
@@ -205,6 +206,7 @@ int RunDedicatedServer(int argc, char** argv)
     }
     WriteGameServerLog("Dedicated server stopping.");
     server->BroadcastNotification("The server is shutting down.", 50, 1.0f, 1.0f, 1.0f, 1.0f);
+    server->ShutdownSteam();
     server->Shutdown(kGoodbyeWaitMs);   // the far ends confirm, so the notice arrives
     g_pServer = nullptr;
     StopServerWorld();

@@ -5,6 +5,7 @@
 #include "net/ClientServices.h"
 
 #include "engine/CallJournal.h"
+#include "world/PlayerAvatars.h"
 #include "engine/GameEngine.h"
 #include "render/Camera.h"
 #include "render/ViewState.h"
@@ -53,7 +54,7 @@ namespace
 
     void ResetPlayerAvatars()
     {
-        RecordCall("ResetPlayerAvatars");
+        ReleasePlayerAvatars();
     }
 }
 

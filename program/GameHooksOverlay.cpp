@@ -16,6 +16,8 @@
 #include "entities/EntityTable.h"
 #include "entities/ServerModelCache.h"
 #include "net/Client.h"
+#include "net/SteamStats.h"
+#include "net/Steamworks.h"
 #include "physics/Havok.h"
 #include "physics/NavDebugDraw.h"
 #include "world/WorldPicking.h"
@@ -137,16 +139,17 @@ namespace
         return slot >= 0 && slot < kMaxPlayerSlots ? g_Client.m_PlayerOnlineXP[slot] : 0;
     }
 
-    // Stand-ins: the client does not publish the local player's slot yet,
-    // and the platform's statistics keep no experience value yet.
+    // Stand-in: the client does not publish the local player's slot yet.
     int32_t NoLocalPlayerSlot() { return -1; }
-    bool    NoStatisticsXP(int32_t* xp)
+
+    // The local player's offline experience from the platform's statistics.
+    bool GetStatisticsXP(int32_t* xp)
     {
-        *xp = 0;
-        return false;
+        *xp = g_pSteamStats ? g_pSteamStats->m_Counters[STEAM_OFFLINE_XP] : 0;
+        return g_pSteamStats != nullptr;
     }
 }
 
 constexpr AvatarServices kGameAvatarServices = { &IsPeerConnected, &NoLocalPlayerSlot, &GetPlayerTableXP,
-                                                 &NoStatisticsXP };
+                                                 &GetStatisticsXP };
 constinit AvatarServices g_AvatarServices    = kGameAvatarServices;

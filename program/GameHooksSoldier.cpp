@@ -6,6 +6,7 @@
 #include "entities/SoldierServices.h"
 
 #include "engine/CallJournal.h"
+#include "net/Steamworks.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "net/Client.h"
@@ -43,7 +44,7 @@ namespace
 
     void CountOfflineShotFired()
     {
-        RecordCall("CSteamworks::CountOfflineShotFired");
+        CSteamworks::CountOfflineShotFired();
     }
 
     void PlayCue(const char* name)

@@ -4,6 +4,7 @@
 
 #include "city/StreetNodes.h"
 #include "engine/CallJournal.h"
+#include "net/Steamworks.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
 #include "entities/EntityTable.h"
@@ -47,11 +48,13 @@ namespace
         g_Engine.m_XAudio.PlayMusicTrack(track);
     }
 
-    // Stands in for the platform's statistics until the Steam layer counts
-    // offline rounds.
-    void CountOfflineGameWaitingForSteam(int32_t /*mode*/, bool won)
+    // An offline round's end in the platform's statistics.
+    void CountOfflineGame(int32_t mode, bool won)
     {
-        RecordCall(won ? "CSteamworks::CountOfflineGameWon" : "CSteamworks::CountOfflineGameLost");
+        if (won)
+            CSteamworks::CountOfflineGameWon(mode);
+        else
+            CSteamworks::CountOfflineGameLost(mode);
     }
 
     void SendEntityControlRequest(int32_t slot)
@@ -120,7 +123,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &PlayVoiceOver,
     &StopMusic,
     &PlayMusicTrack,
-    &CountOfflineGameWaitingForSteam,
+    &CountOfflineGame,
     &SendEntityControlRequest,
     &LocalAvatarWaitingForClient,
     &RayHitsBuilding,

@@ -198,9 +198,10 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
     const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 16 Hello from the second", true));
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 70)) << programs.Output(b);
-    // The first is told that the second left; then the server ends, which
-    // ends the first's connection and so its join.
-    EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "(NOTIFICATION) Player(1) has disconnected"); }, 15));
+    // The first is told that the second left (both play under the persona
+    // name of the machine's user, so the second's is made unique with "(1)");
+    // then the server ends, which ends the first's connection and so its join.
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "(1) has disconnected"); }, 15));
     programs.Signal(host, SIGTERM);
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(host) && programs.Ended(a); }, 30)) << programs.Output(a);
     const std::string& seen = programs.Output(a);

@@ -67,3 +67,32 @@ TEST(OnlineSettings, TheMasterServersKeysTakeOnlyWhatTheyCanUse)
             EXPECT_TRUE(ConsoleHas(row.logged));
     }
 }
+
+TEST(OnlineSettings, TheQueryPortAndTheStoreSwitchKeepTheirDefaultsWhenWrong)
+{
+    struct Row { const char* file; int port; bool store; const char* logged; };
+    const Row rows[] = {
+        { "<Online/>", kDefaultQueryPort, true, nullptr },
+        { "<Online QueryPort=\"27015\" Store=\"off\"/>", 27015, false, nullptr },
+        { "<Online Store=\"on\"/>", kDefaultQueryPort, true, nullptr },
+        { "<Online QueryPort=\"70000\"/>", kDefaultQueryPort, true,
+          "Online settings: '70000' is no port for QueryPort; keeping 2248." },
+        { "<Online QueryPort=\"12ab\"/>", kDefaultQueryPort, true, "is no port for QueryPort" },
+        { "<Online Store=\"no\"/>", kDefaultQueryPort, true,
+          "Online settings: 'no' is neither on nor off for Store; keeping on." },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        TempRoot root;
+        root.WriteFile("Online.xml", row.file);
+        ClearConsole();
+        ReadOnlineSettings();
+        EXPECT_EQ(g_OnlineSettings.m_QueryPort, row.port);
+        EXPECT_EQ(g_OnlineSettings.m_StoreEnabled, row.store);
+        if (row.logged != nullptr)
+            EXPECT_TRUE(ConsoleHas(row.logged));
+    }
+    TempRoot root;
+    ReadOnlineSettings();
+}

@@ -8,6 +8,7 @@
 #include "net/MasterClient.h"
 #include "ui/GUIFrame.h"
 #include "engine/Oculus.h"
+#include "net/Steamworks.h"
 #include "program/WinMain.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/Direct3D9.h"
@@ -142,7 +143,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // Entering the game is a game start for the pad rule, on the restarted clock.
     EXPECT_GE(g_GameStartTime, 0.0);
     EXPECT_LE(g_GameStartTime, g_Engine.GetTimerTime());
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "CSteamworks::Initialize",
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:started (netcode v13)", "log:CSteamworks::Initializing Steam...",
                                          "log:Initializing Oculus SDK",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
                                          "log:CXAudio::Initializing XAudio Interface...",
@@ -192,6 +193,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     const float savedFreelook = gv_freelook;
     gv_freelook = 0.0f;
     timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
+    timeline.WatchValue("CSteamworks::Update", [] { return std::to_string(g_SteamFrameCounter); });
     timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
     // The master link's step, with the online menus open and no address
     // page, logs its look-up.

@@ -70,7 +70,7 @@ TEST(Shutdown, StopsTheServicesInOrder)
     ShutdownServices(g_Engine, lockdown, nullptr);
     const std::vector<std::string> kOrder = {
         "console:Cleaning up XAudio Interface...", "console:Shutting down Havok Physics...",
-        "CSteamworks::Shutdown", "console:Shutting Down Oculus VR...",
+        "console:Steam Shutdown", "console:Shutting Down Oculus VR...",
     };
     // Only the services' own steps count; what they call inside may change.
     EXPECT_EQ(timeline.Matching(kOrder), kOrder) << timeline.Dump();
