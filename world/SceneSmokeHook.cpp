@@ -27,7 +27,6 @@ namespace
     const D3DXVECTOR3 kTerrainEye(0.0f, kGround + 400.0f, -9000.0f);
     const D3DXVECTOR3 kCoastEye(0.0f, 1300.0f, -19500.0f);
     const D3DXVECTOR3 kStreetEye(-300.0f, kGround + 60.0f, -2600.0f);
-    const D3DXVECTOR3 kRoofEye(0.0f, kGround + 250.0f, -400.0f);
 }
 
 // The terrain: from 400 m over the city's south side, level, towards the
@@ -36,19 +35,16 @@ namespace
 // The water: from 250 m over the sea off the south coast, looking out to sea
 // 10 degrees down; the surface 25 degrees down lies about 540 m away, over
 // the sea floor.
-// The buildings: from 60 m over the city's south side, looking north into
-// its streets; the ground 2 degrees down lies 1.7 km away, among buildings.
-// The roads: from 250 m over the city's centre looking 50 degrees down on its
-// streets, plazas and grass.
+// The buildings: from 60 m over the city's south side, looking north along
+// a street with its street lights into the blocks; 3 degrees down the view
+// meets the apartment block across the street, 12 degrees up the sky.
 const SceneSmokeStep kSceneSmokeSteps[] = {
     { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
     { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
       Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
     { "buildings", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_BUILDINGS, false,
-      Along(kStreetEye, -2.0f, 10.0f, 900.0f), Along(kStreetEye, 25.0f, 10.0f, 1000.0f) },
-    { "roads", kRoofEye, D3DXVECTOR3(-50.0f, 0.0f, 0.0f), HDR_PASS_ROADS, false,
-      Along(kRoofEye, -50.0f, 0.0f, 250.0f / 0.766f), Along(kRoofEye, 20.0f, 0.0f, 1000.0f) },
+      Along(kStreetEye, -3.0f, 10.0f, 900.0f), Along(kStreetEye, 12.0f, 10.0f, 1000.0f) },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
