@@ -312,6 +312,8 @@ void InitGPUBuildings()
                      "USAGE = (%0.1fKB VERTEX BUFFERS)(%0.1fKB MARKERS).",
                      kBuildingTypes, kMaxBuildingMarkers, 7168.0, 1920.0);
     g_Engine.m_Package.LoadEffect("data\\shaders\\GPUBuildings.shader", &g_pBuildingEffect);
+    if (g_pBuildingEffect == nullptr)
+        g_Console.Printf("ERROR! Unable to load the effect 'data\\shaders\\GPUBuildings.shader'; nothing of it is drawn");
     if (FAILED(device->CreateVertexDeclaration(kBuildingElements, &g_pBuildingDeclaration)))
         g_Console.Printf("ERROR! Failed to create the building vertex declaration!");
     for (int type = 0; type < kBuildingTypes; ++type)

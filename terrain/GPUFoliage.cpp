@@ -310,6 +310,8 @@ void InitGPUFoliage()
     if (device == nullptr)
         return;
     g_Engine.m_Package.LoadEffect("data\\shaders\\GPUFoliage.shader", &g_pFoliageEffect);
+    if (g_pFoliageEffect == nullptr)
+        g_Console.Printf("ERROR! Unable to load the effect 'data\\shaders\\GPUFoliage.shader'; nothing of it is drawn");
     if (FAILED(device->CreateVertexDeclaration(kFoliageElements, &g_pFoliageDeclaration)))
         g_Console.Printf("ERROR! Failed to create the foliage vertex declaration!");
     for (int type = 0; type < kFoliageTypes; ++type)
