@@ -76,7 +76,7 @@ namespace
         if (!text)
             return;
         double seconds = 0.0;
-        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 600.0)
+        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 1200.0)
         {
             g_Console.Printf("CGameWorld::[Scene smoke: '%s' is not a number of seconds; no scene smoke]", text);
             return;

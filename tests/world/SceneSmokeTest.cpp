@@ -133,7 +133,7 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
         std::string(kTestRoundVariable) + "=0 600",
-        std::string(kTestSceneVariable) + "=800",
+        std::string(kTestSceneVariable) + "=900",
     };
     const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 1400);
     if (DisplayRefusedTheWindow(result))
