@@ -37,14 +37,16 @@ namespace
 // the sea floor.
 // The buildings: from 60 m over the city's south side, looking north along
 // a street with its street lights into the blocks; 3 degrees down the view
-// meets the apartment block across the street, 12 degrees up the sky.
+// meets the apartment block across the street, 12 degrees up the sky. (The
+// camera's yaw turns the other way from Along's: a camera yaw of 10 looks
+// along Along's -10.)
 const SceneSmokeStep kSceneSmokeSteps[] = {
     { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
     { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
       Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
     { "buildings", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_BUILDINGS, false,
-      Along(kStreetEye, -3.0f, 10.0f, 900.0f), Along(kStreetEye, 12.0f, 10.0f, 1000.0f) },
+      Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f) },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
