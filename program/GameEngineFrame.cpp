@@ -15,6 +15,7 @@
 #include "engine/D3DFont.h"
 #include "engine/EngineState.h"
 #include "engine/Oculus.h"
+#include "program/GameEngineLandscape.h"
 #include "program/WinMain.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -149,6 +150,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
         g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
+        InstallLandscapeFramePasses();
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
@@ -220,6 +222,7 @@ void FillHDRFrameInputs(CGameEngine& engine)
     sky.cloudScrolling = SkyGroup(engine, kGroupScrollingClouds);
     sky.rainScrolling = SkyGroup(engine, kGroupRainSheet);
     sky.background = SkyGroup(engine, kGroupWorldBorder);
+    FillLandscapeRenderInputs(engine);
 }
 
 namespace

@@ -4,11 +4,13 @@
 // world pass's terrain step.
 #include "terrain/TerrainFrame.h"
 
+#include "city/RoadRendering.h"
 #include "city/WorldStart.h"
 #include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "render/HDRFrame.h"
 #include "render/ProjectiveTextures.h"
+#include "terrain/GPUBuildings.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
 #include "world/SavedWorldState.h"
@@ -33,6 +35,10 @@ namespace
         if (device == nullptr || FAILED(device->GetRenderTarget(0, &target)))
             return;
         RenderEntitiesIntoTarget(ENTITY_PASS_TERRAIN_SELF_SHADOW, target);
+        BuildingPass shadow;
+        shadow.shadow = true;
+        RenderLowBuildings(shadow);
+        RenderFenceWalls(&g_Engine, 1, 0, 0, 0);
         target->Release();
     }
 

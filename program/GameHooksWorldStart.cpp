@@ -3,11 +3,13 @@
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
 //
-// The rocks, the GPU buildings, foliage and fences, the heat blur and
+// The rocks, the GPU fences, the heat blur and
 // dynamic lights and the editor's cameras and sun are not built yet: their
 // entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
+#include "city/BuildingMarkers.h"
+#include "city/CityLots.h"
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
 
@@ -15,6 +17,8 @@
 #include "engine/GameEngine.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
+#include "terrain/GPUBuildings.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/TerrainFrame.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
@@ -24,16 +28,12 @@ namespace
 {
     bool IsClientConnected() { return g_Client.IsConnected(); }
 
-    void InitGPUBuildings() { RecordCall("InitGPUBuildings"); }
-    void InitGPUFoliage() { RecordCall("InitGPUFoliage"); }
     void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
     void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
     void ClearEditorCameraLists() { RecordCall("ClearEditorCameraLists"); }
     void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
-    void DeleteGPUFoliage() { RecordCall("DeleteGPUFoliage"); }
     void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
-    void ReleaseGPUBuildings() { RecordCall("ReleaseGPUBuildings"); }
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
     void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
     void RenderTerrainFrameForWorld()
@@ -44,20 +44,24 @@ namespace
 
     void SetWorldStarted(bool started) { g_bWorldStarted = started ? 1 : 0; }
     bool IsGameOverFlagSet() { return g_GameOverFlag != 0; }
+
+    // The city's building-marker step makes the GPU buildings' markers too.
+    [[maybe_unused]] const bool s_BuildingMarkerStepInstalled =
+        (g_pGenerateBuildingMarkers = &GenerateBuildingMarkers, true);
 }
 
 constexpr CityWorldServices kGameCityWorldServices = {
     &IsClientConnected,
-    &InitGPUBuildings,
-    &InitGPUFoliage,
+    &::InitGPUBuildings,
+    &::InitGPUFoliage,
     &StartGPUTerrain,
     &InitProceduralRocks,
     &UpdateSunDirectionFromSettings,
     &ClearEditorCameraLists,
     &ReleaseProceduralRocks,
-    &DeleteGPUFoliage,
+    &::DeleteGPUFoliage,
     &ReleaseGPUFences,
-    &ReleaseGPUBuildings,
+    &::ReleaseGPUBuildings,
     &ReleaseDeferredParticles,
     &ClearHeatBlurSources,
     &ClearDynamicLights,

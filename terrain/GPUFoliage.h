@@ -10,16 +10,43 @@
 //
 // The markers come from the city markers, the cached environment file and
 // the editor's foliage brush. The marker record is written raw to the cached
-// environment file, so its layout is fixed (40 bytes). Main thread only.
+// environment file, so its layout is fixed (40 bytes).
+//
+// Each type with both models gets three instance pages (imposters: the
+// markers between its near and far distance; 3D: at most 1024 markers nearer
+// than its near distance; shadow: at most 8192 markers nearer than 5000) and
+// a mesh per level of detail (terrain/InstancedModelMesh.h). The imposters
+// are drawn as the level-1 model (the demo's models have no cards). The
+// frame refreshes 2 % of the marker distances (gv_foliage_percent_update_per_frame)
+// and a type's pages every 500 ms (gv_foliage_vb_update_rate_ms). A failed
+// buffer creation is logged and leaves the type undrawn. Main thread only.
 #pragma once
+
+#include "platform/d3d9/D3D9Types.h"
+#include "terrain/InstancedModelMesh.h"
 
 #include <cstdint>
 
 struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
+struct IDirect3DVertexDeclaration9;
+struct ID3DXEffect;
+class CGameEngine;
+class btRigidBody;
 
 const int kMaxFoliageMarkers = 65536;
 const int kFoliageTypes      = 14;
+const int kMaxFoliage3DInstances     = 1024;
+const int kMaxFoliageShadowInstances = 8192;
+const float kFoliageShadowDistance   = 5000.0f;
+const float kFoliageScale            = 0.225f;
+const float kFoliageGroundHeight     = 1523.5f;
+
+struct FoliageInstance             // stream 1 of the instanced draws
+{
+    float x, y, z, type, angle;
+};
+static_assert(sizeof(FoliageInstance) == 20, "the foliage instance stride");
 
 struct FoliageMarker
 {
@@ -56,15 +83,49 @@ struct FoliageType
     int32_t                 imposterCount;
     int32_t                 count3D;
     int32_t                 shadowCount;
-    IDirect3DVertexBuffer9* modelVertices;
-    IDirect3DIndexBuffer9*  modelIndices;
-    IDirect3DVertexBuffer9* imposterVertices;
-    IDirect3DIndexBuffer9*  imposterIndices;
+    InstancedModelMesh      model;       // level 0
+    InstancedModelMesh      imposter;    // level 1
 };
 
 extern FoliageMarker g_FoliageMarkers[kMaxFoliageMarkers];
 extern int32_t       g_FoliageMarkerCount;
 extern FoliageType   g_FoliageTypes[kFoliageTypes];
+
+extern ID3DXEffect*                 g_pFoliageEffect;
+extern IDirect3DVertexDeclaration9* g_pFoliageDeclaration;
+
+// How a body is made and removed; tests put fakes here.
+struct FoliageBodyServices
+{
+    btRigidBody* (*m_pfnAddBody)(const FoliageMarker& marker, int model);
+    void (*m_pfnRemoveBody)(btRigidBody* body);
+};
+extern FoliageBodyServices       g_FoliageBodyServices;
+extern const FoliageBodyServices kPhysicsFoliageBodyServices;
+btRigidBody* GetFoliageMarkerBody(int index);
+
+// The type table (models, distances, flags) without the device resources.
+void FillFoliageTypeTable();
+void InitGPUFoliage();
+void DeleteGPUFoliage();
+void FillFoliageInstanceBuffer(int type);
+void UpdateFoliageMarkerDistances(int count, const D3DXVECTOR3& eye);
+void UpdateFoliageInstances(int type);
+void FillFoliage3DInstances(int type);
+void FillFoliageShadowInstances(int type);
+void ResetFoliageMarkerHeights();
+
+bool GetFoliageMarkerRemoved(int index);           // false for an index outside the markers
+void SetFoliageMarkerRemoved(int index);           // ignored (logged) outside 0..65535
+void SetFoliageMarkerRemovedChecked(int index);
+void RemoveFoliageMarkerBody(int index);
+
+// The frame's refresh and the imposters (once per world pass), and the 3D
+// instances in the world, shadow, early-depth, reflection and cube-map passes.
+void RenderFoliageLow(CGameEngine* engine);
+void RenderFoliage3D(CGameEngine* engine, uint8_t shadow, uint8_t postProcess, uint8_t cubeMap, uint8_t reflection);
+// The technique of a type's 3D draw, or null when the pass leaves it out.
+const char* GetFoliage3DTechnique(int model, bool shadow, bool postProcess, bool cubeMap, bool reflection);
 
 // Creates the bodies of near markers and removes those of far ones; first in
 // every physics step.

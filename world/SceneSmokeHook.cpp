@@ -26,6 +26,7 @@ namespace
 
     const D3DXVECTOR3 kTerrainEye(0.0f, kGround + 400.0f, -9000.0f);
     const D3DXVECTOR3 kCoastEye(0.0f, 1300.0f, -19500.0f);
+    const D3DXVECTOR3 kStreetEye(-300.0f, kGround + 60.0f, -2600.0f);
 }
 
 // The terrain: from 400 m over the city's south side, level, towards the
@@ -34,11 +35,18 @@ namespace
 // The water: from 250 m over the sea off the south coast, looking out to sea
 // 10 degrees down; the surface 25 degrees down lies about 540 m away, over
 // the sea floor.
+// The buildings: from 60 m over the city's south side, looking north along
+// a street with its street lights into the blocks; 3 degrees down the view
+// meets the apartment block across the street, 12 degrees up the sky. (The
+// camera's yaw turns the other way from Along's: a camera yaw of 10 looks
+// along Along's -10.)
 const SceneSmokeStep kSceneSmokeSteps[] = {
     { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
     { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
       Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
+    { "buildings", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_BUILDINGS, false,
+      Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f) },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
@@ -70,7 +78,7 @@ namespace
         if (!text)
             return;
         double seconds = 0.0;
-        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 600.0)
+        if (sscanf(text, "%lf", &seconds) != 1 || seconds < 1.0 || seconds > 1200.0)
         {
             g_Console.Printf("CGameWorld::[Scene smoke: '%s' is not a number of seconds; no scene smoke]", text);
             return;

@@ -2,7 +2,7 @@
 //
 // The scene smoke: a test hook for the whole program that pictures the
 // scene's parts one step at a time. When SKARNHOLD_TEST_SCENE holds a number
-// of seconds (1 to 600) and the round hook (SKARNHOLD_TEST_ROUND) has started
+// of seconds (1 to 1200) and the round hook (SKARNHOLD_TEST_ROUND) has started
 // its round, the round's play is left out and this hook holds the view
 // instead. For each step of the table it sets the step's camera, empties the
 // step's slot of the HDR frame (the pass that the step is about; the render

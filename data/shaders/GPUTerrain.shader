@@ -198,3 +198,260 @@ technique GPUTerrainProceduralRocksShadow
 {
     pass P0 { VertexShader = VS_WorldShadowCaster; PixelShader = PS_ShadowDepth; CullMode = None; }
 }
+
+// ---------------------------------------------------------------- roads and fence walls
+// The road and ground-surface meshes and the fence walls are given in world
+// metres (position, texture coordinate, normal, tangent) and drawn with
+// matViewProj. A pass binds its piece model's maps as the three
+// VirtualTexture maps; the grass has none (gRoadHasTexture 0) and is
+// coloured here. The plain techniques light, shadow and fog as the ground
+// does; the GroundWater ones darken the surface and give it a glossy sheen
+// by the puddle strength, with rain drops rippling the sheen; under snow
+// (gRainDoSnowParticle) upward faces whiten by the snow amount. The Clip
+// techniques leave out what lies below the water's clip height and the
+// texels whose alpha is below a half (the chain-link fence); the CubeMap
+// ones draw without shadow.
+float4x4 matNearShadowViewProj;
+float    gRainDoSnowParticle = 0.0;
+float2   gRainDropRandomOffset;
+float3   gRainDropBlendValues;
+float    gRainDropDistortionScale = 0.0;
+float    gRainPuddleStrength = 0.0;
+float    gSnowAmount = 0.0;
+float    gRoadHasTexture = 0.0;
+texture  VirtualTextureDiffuseMap;
+texture  VirtualTextureNormalMap;
+texture  VirtualTextureSpecularMap;
+texture  ProjectedTexture;
+texture  GroundDebrisMap;
+texture  DetailCausticTexture;
+texture  NearShadowMap;
+texture  ReflectionMap;
+texture  WaterNormalMap;
+
+sampler2D s_RoadDiffuse = sampler_state
+{
+    Texture = <VirtualTextureDiffuseMap>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+
+glsl
+{
+const vec3 kGrassColour = vec3(0.25, 0.42, 0.17);
+
+float WorldSunShadow(vec3 world)
+{
+    vec4 clip = RowTransform(world, matShadowViewProj);
+    vec3 ndc = clip.xyz / max(clip.w, 1.0e-6);
+    vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+    float stored = texture(s_FarShadow, uv).r;
+    return stored + 0.0004 < ndc.z ? kShadowDarkness : 1.0;
+}
+
+vec4 RoadAlbedo(vec2 uv)
+{
+    if (gRoadHasTexture < 0.5)
+    {
+        float patch = 0.9 + 0.1 * sin(uv.x * 0.37) * sin(uv.y * 0.41);
+        return vec4(kGrassColour * patch, 1.0);
+    }
+    return texture(s_RoadDiffuse, uv);
+}
+
+// wet: 0 dry .. 1 soaked; shadow 1 lit .. kShadowDarkness.
+vec3 LightRoad(vec3 albedo, vec3 n, vec3 world, float shadow, float wet)
+{
+    vec3 L = normalize(vecLightDir.xyz);
+    vec3 V = normalize(cameraPos.xyz - world);
+    float snow = clamp(gRainDoSnowParticle * gSnowAmount, 0.0, 1.0) * smoothstep(0.5, 0.9, n.y);
+    albedo = mix(albedo * (1.0 - 0.45 * wet), vec3(0.92, 0.94, 0.98), snow);
+    float sun = max(dot(n, L), 0.0) * shadow;
+    vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun);
+    vec2 ripple = sin((world.xz + gRainDropRandomOffset * 10.0) * 0.9) * gRainDropDistortionScale * gRainDropBlendValues.y;
+    vec3 wetNormal = normalize(n + vec3(ripple.x, 0.0, ripple.y));
+    float gloss = pow(max(dot(reflect(-L, wetNormal), V), 0.0), 24.0);
+    lit += kSunColour * gloss * wet * shadow * 0.9 + gFogColor.rgb * 0.18 * wet * (1.0 - snow);
+    float fog = clamp(length(world - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
+    return mix(lit, gFogColor.rgb, fog);
+}
+}
+
+vertex VS_Road
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out vec3 v_World;
+    void main()
+    {
+        v_World = a_Position.xyz;
+        v_Normal = a_Normal.xyz;
+        v_Uv = a_TexCoord0.xy;
+        gl_Position = RowTransform(v_World, matViewProj);
+    }
+}
+
+fragment PS_Road
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 n = normalize(v_Normal);
+        o_Color = EncodeRGBE8(LightRoad(RoadAlbedo(v_Uv).rgb, n, v_World, WorldSunShadow(v_World), 0.0));
+    }
+}
+
+fragment PS_RoadGroundWater
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 n = normalize(v_Normal);
+        float wet = clamp(max(gRainPuddleStrength, gRainDropDistortionScale * 40.0), 0.0, 1.0);
+        o_Color = EncodeRGBE8(LightRoad(RoadAlbedo(v_Uv).rgb, n, v_World, WorldSunShadow(v_World), wet));
+    }
+}
+
+fragment PS_RoadCubeMap
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        o_Color = EncodeRGBE8(LightRoad(RoadAlbedo(v_Uv).rgb, normalize(v_Normal), v_World, 1.0, 0.0));
+    }
+}
+
+fragment PS_RoadClip
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 albedo = RoadAlbedo(v_Uv);
+        if (v_World.y < fWaterClipHeight || albedo.a < 0.5)
+            discard;
+        o_Color = EncodeRGBE8(LightRoad(albedo.rgb, normalize(v_Normal), v_World, WorldSunShadow(v_World), 0.0));
+    }
+}
+
+fragment PS_RoadClipGroundWater
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 albedo = RoadAlbedo(v_Uv);
+        if (v_World.y < fWaterClipHeight || albedo.a < 0.5)
+            discard;
+        float wet = clamp(max(max(gRainPuddleStrength, gSnowAmount * 0.5), gRainDropDistortionScale * 40.0), 0.0, 1.0);
+        o_Color = EncodeRGBE8(LightRoad(albedo.rgb, normalize(v_Normal), v_World, WorldSunShadow(v_World), wet));
+    }
+}
+
+fragment PS_RoadClipCubeMap
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 albedo = RoadAlbedo(v_Uv);
+        if (v_World.y < fWaterClipHeight || albedo.a < 0.5)
+            discard;
+        o_Color = EncodeRGBE8(LightRoad(albedo.rgb, normalize(v_Normal), v_World, 1.0, 0.0));
+    }
+}
+
+vertex VS_RoadDepthGlobal
+{
+    out float v_Depth;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, matShadowViewProj);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+vertex VS_RoadDepthLocal
+{
+    out float v_Depth;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, matNearShadowViewProj);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+vertex VS_RoadDepthView
+{
+    out float v_Depth;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, matViewProj);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+technique GPUTerrainRoad
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_Road; }
+}
+technique GPUTerrainRoadGroundWater
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadGroundWater; }
+}
+technique GPUTerrainRoadCubeMap
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadCubeMap; }
+}
+technique GPUTerrainRoadClip
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadClip; }
+}
+technique GPUTerrainRoadClipGroundWater
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadClipGroundWater; }
+}
+technique GPUTerrainRoadClipCubeMap
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadClipCubeMap; }
+}
+technique GPUTerrainFenceWall
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_Road; CullMode = None; }
+}
+technique GPUTerrainFenceWallClip
+{
+    pass P0 { VertexShader = VS_Road; PixelShader = PS_RoadClip; CullMode = None; }
+}
+technique GPUTerrainFenceWallShadowLocal
+{
+    pass P0 { VertexShader = VS_RoadDepthLocal; PixelShader = PS_ShadowDepth; CullMode = None; }
+}
+technique GPUTerrainFenceWallShadowGlobal
+{
+    pass P0 { VertexShader = VS_RoadDepthGlobal; PixelShader = PS_ShadowDepth; CullMode = None; }
+}
+technique GPUTerrainFenceWallPostProcess
+{
+    pass P0 { VertexShader = VS_RoadDepthView; PixelShader = PS_ShadowDepth; CullMode = None; }
+}
+technique GPUTerrainFenceWallPostProcessClip
+{
+    pass P0 { VertexShader = VS_RoadDepthView; PixelShader = PS_ShadowDepth; CullMode = None; }
+}

@@ -80,9 +80,9 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
         std::string(kTestRoundVariable) + "=0 600",
-        std::string(kTestSceneVariable) + "=500",
+        std::string(kTestSceneVariable) + "=900",
     };
-    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 900);
+    const ProgramResult result = RunProgramOnDisplay(display, {}, root.Path(), environment, 1400);
     if (DisplayRefusedTheWindow(result))
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     if (result.output.find("XIO:  fatal IO error") != std::string::npos)
@@ -135,4 +135,22 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     std::printf("sea at (%d, %d): %d of %d pixels changed by the water\n", sea.changedX, sea.changedY, surface,
                 square);
     EXPECT_GT(surface, square / 2);
+
+    // The buildings: from the street, the block across it stands where the
+    // ground and the sky showed without the buildings' pass, and it is not
+    // the sky.
+    Marks block;
+    ASSERT_TRUE(ReadMarks(result.output, "buildings", &block)) << result.output;
+    const Picture open = ReadPicture(Shot(root.Path(), "buildings", "without"));
+    const Picture built = ReadPicture(Shot(root.Path(), "buildings", "with"));
+    ASSERT_EQ(open.width, kWidth);
+    ASSERT_EQ(built.width, kWidth);
+    ASSERT_TRUE(SquareInside(built, block.changedX, block.changedY)) << block.changedX << ", " << block.changedY;
+    ASSERT_TRUE(SquareInside(built, block.skyX, block.skyY)) << block.skyX << ", " << block.skyY;
+    const int standing = ChangedBetween(built, block.changedX, block.changedY, open, block.changedX, block.changedY);
+    const int unlikeItsSky = ChangedBetween(built, block.changedX, block.changedY, built, block.skyX, block.skyY);
+    std::printf("building at (%d, %d): %d of %d pixels changed by the buildings' pass, %d unlike the sky\n",
+                block.changedX, block.changedY, standing, square, unlikeItsSky);
+    EXPECT_GT(standing, square / 2);
+    EXPECT_GT(unlikeItsSky, square / 2);
 }

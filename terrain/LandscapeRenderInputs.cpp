@@ -1,0 +1,3 @@
+#include "terrain/LandscapeRenderInputs.h"
+
+LandscapeRenderInputs g_LandscapeRenderInputs;

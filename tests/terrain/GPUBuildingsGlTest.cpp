@@ -1,0 +1,157 @@
+// A building drawn on the gl backend with the game's building effect: a grey
+// block of one instance, lit by a sun in front and to its right, shows its
+// sunny face brighter than the face turned away, and the instance stands
+// where its marker puts it.
+#include "terrain/GPUBuildings.h"
+
+#include "terrain/Sky.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainShadowMap.h"
+
+#include "engine/GameEngine.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/LoggedRootTest.h"
+#include "tests/support/RgbeColour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+    const D3DCOLOR kBackground = 0xFF000000;
+    const float    kGround = 1523.5f;
+
+    std::string ShaderSource(const char* name)
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A 40 x 60 x 40 block on the ground, clockwise seen from outside.
+    std::vector<InstancedModelVertex> Block()
+    {
+        std::vector<InstancedModelVertex> out;
+        auto quad = [&out](D3DXVECTOR3 a, D3DXVECTOR3 b, D3DXVECTOR3 c, D3DXVECTOR3 d, D3DXVECTOR3 n) {
+            for (const D3DXVECTOR3& p : { a, b, c, a, c, d })
+                out.push_back({ { p.x, p.y, p.z }, { 0.0f, 0.0f }, { n.x, n.y, n.z }, { 0.6f, 0.6f, 0.6f, 1.0f } });
+        };
+        const float s = 20.0f, h = 60.0f;
+        quad({ -s, 0, -s }, { -s, h, -s }, { s, h, -s }, { s, 0, -s }, { 0, 0, -1 });   // south
+        quad({ s, 0, s }, { s, h, s }, { -s, h, s }, { -s, 0, s }, { 0, 0, 1 });        // north
+        quad({ -s, 0, s }, { -s, h, s }, { -s, h, -s }, { -s, 0, -s }, { -1, 0, 0 });   // west
+        quad({ s, 0, -s }, { s, h, -s }, { s, h, s }, { s, 0, s }, { 1, 0, 0 });        // east
+        quad({ -s, h, -s }, { -s, h, s }, { s, h, s }, { s, h, -s }, { 0, 1, 0 });      // roof
+        return out;
+    }
+
+    class GPUBuildingsGl : public LoggedRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedRootTest::SetUp();
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
+            for (const char* name : { "Common.fxh", "GPUBuildings.shader" })
+                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            g_Engine.m_D3D.m_pDevice = m_Device.Device();
+            InitGPUBuildings();
+            if (g_pBuildingEffect == nullptr)
+                ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\GPUBuildings.shader", nullptr,
+                                                   nullptr, 0, nullptr, &g_pBuildingEffect, nullptr),
+                          S_OK)
+                    << Log();
+            ASSERT_NE(g_pBuildingDeclaration, nullptr) << Log();
+            g_Sky = CSky();
+            g_Sky.m_Lighting.ambient = D3DXCOLOR(0.15f, 0.15f, 0.15f, 1.0f);
+            g_Sky.m_Lighting.fogDistance = 1.0e7f;
+            memset(&g_GlobalLightViewProjection, 0, sizeof g_GlobalLightViewProjection);
+            D3DXVECTOR3 sun(0.3f, 0.6f, -0.75f);
+            D3DXVec3Normalize(&sun, &sun);
+            m_SavedLight = g_Terrain.m_LightDir;
+            g_Terrain.m_LightDir = D3DXVECTOR4(sun.x, sun.y, sun.z, 0.0f);
+            BuildingTypeResources& r = g_BuildingTypes[0];
+            bool indexFailure = false;
+            ASSERT_TRUE(CreateInstancedModelMesh(m_Device.Device(), Block(), &r.high, &indexFailure));
+            r.highPage = CreateInstancePage(m_Device.Device(), kBuildingInstanceBytes * 4);
+            ASSERT_NE(r.highPage, nullptr);
+            void* data = nullptr;
+            ASSERT_EQ(r.highPage->Lock(0, 0, &data, D3DLOCK_DISCARD), S_OK);
+            const BuildingInstance one = { 0.0f, kGround, 0.0f, 0.0f, { 0.0f, 1.0f, 0.0f } };
+            memcpy(data, &one, sizeof one);
+            r.highPage->Unlock();
+            r.highCount = 1;
+        }
+
+        void TearDown() override
+        {
+            ReleaseGPUBuildings();
+            g_Terrain.m_LightDir = m_SavedLight;
+            g_Engine.m_D3D.m_pDevice = nullptr;
+            g_Sky = CSky();
+            LoggedRootTest::TearDown();
+        }
+
+        void DrawFrom(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
+        {
+            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+            D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
+            D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
+            g_Engine.m_vViewPosition = -eye;
+            IDirect3DDevice9* d = m_Device.Device();
+            IDirect3DTexture9* target = nullptr;
+            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+            ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                       nullptr), S_OK);
+            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
+            d->GetRenderTarget(0, &back);
+            d->SetRenderTarget(0, surface);
+            ASSERT_EQ(d->BeginScene(), S_OK);
+            d->SetRenderState(D3DRS_ZENABLE, 1);
+            d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+            RenderHighBuildings(BuildingPass{});
+            d->EndScene();
+            m_Pixels = m_Device.ReadPixels(surface);
+            d->SetRenderTarget(0, back);
+            back->Release();
+            surface->Release();
+            target->Release();
+            ASSERT_EQ(m_Pixels.size(), 64u * 64u);
+        }
+
+        uint32_t PixelAt(const D3DXVECTOR3& point)
+        {
+            D3DXVECTOR4 clip;
+            const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+            D3DXVec3Transform(&clip, &point, &viewProjection);
+            const int x = std::clamp(int((clip.x / clip.w * 0.5f + 0.5f) * 64.0f), 0, 63);
+            const int y = std::clamp(int((0.5f - clip.y / clip.w * 0.5f) * 64.0f), 0, 63);
+            return m_Pixels[size_t(y) * 64 + size_t(x)];
+        }
+
+        CGraphicsTestDevice   m_Device;
+        std::vector<D3DCOLOR> m_Pixels;
+        D3DXVECTOR4           m_SavedLight;
+    };
+}
+
+TEST_F(GPUBuildingsGl, TheSunnyFaceIsBrighterThanTheFaceTurnedAway)
+{
+    // From the south-west: the south face turns to the sun, the west face away.
+    DrawFrom(D3DXVECTOR3(-90.0f, kGround + 40.0f, -110.0f), D3DXVECTOR3(0.0f, kGround + 30.0f, 0.0f));
+    const uint32_t south = PixelAt(D3DXVECTOR3(5.0f, kGround + 30.0f, -20.0f));
+    const uint32_t west = PixelAt(D3DXVECTOR3(-20.0f, kGround + 30.0f, -5.0f));
+    const uint32_t beside = PixelAt(D3DXVECTOR3(-60.0f, kGround + 30.0f, 60.0f));
+    ASSERT_NE(south, kBackground) << Log();
+    ASSERT_NE(west, kBackground);
+    EXPECT_EQ(beside, kBackground);   // nothing is drawn where no building stands
+    EXPECT_GT(rgbe::DecodedBrightness(south), 1.8f * rgbe::DecodedBrightness(west))
+        << std::hex << south << " " << west;
+}

@@ -1,0 +1,138 @@
+// The GPU buildings on the recording backend: the technique of every pass,
+// the pages a refill writes (a building exactly at its type's high-detail
+// distance is drawn at low detail, at most 1024 near buildings of a type
+// are drawn at high detail and the rest at neither level until they move
+// out), the marker table's bound and the fixed ground height.
+#include "terrain/GPUBuildings.h"
+
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/LoggedRootTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    class GPUBuildingsTest : public LoggedRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedRootTest::SetUp();
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
+            g_BuildingMarkerCount = 0;
+            BuildingTypeResources& r = g_BuildingTypes[kType];
+            const uint32_t bytes = kMaxBuildingMarkers * kBuildingInstanceBytes;
+            r.lowPage = CreateInstancePage(m_Device.Device(), bytes);
+            r.highPage = CreateInstancePage(m_Device.Device(), bytes);
+            r.shadowPage = CreateInstancePage(m_Device.Device(), bytes);
+            ASSERT_TRUE(r.lowPage && r.highPage && r.shadowPage);
+        }
+
+        void TearDown() override
+        {
+            ReleaseGPUBuildings();
+            g_BuildingMarkerCount = 0;
+            LoggedRootTest::TearDown();
+        }
+
+        void AddAt(float distance, float x)
+        {
+            AddBuildingMarker(90.0f, kType, x, 0.0f);
+            g_BuildingMarkers[g_BuildingMarkerCount - 1].distance = distance;
+        }
+
+        std::vector<BuildingInstance> Page(IDirect3DVertexBuffer9* page, int count)
+        {
+            std::vector<BuildingInstance> out(static_cast<size_t>(count));
+            void* data = nullptr;
+            if (count > 0 && SUCCEEDED(page->Lock(0, 0, &data, D3DLOCK_READONLY)) && data)
+            {
+                memcpy(out.data(), data, out.size() * sizeof(BuildingInstance));
+                page->Unlock();
+            }
+            return out;
+        }
+
+        static const int kType = 4;
+        CGraphicsTestDevice m_Device;
+    };
+}
+
+TEST(GPUBuildings, EachPassHasItsTechnique)
+{
+    struct Case { bool high; BuildingPass pass; bool night; const char* technique; };
+    BuildingPass shadow, post, cube, reflection, height, world;
+    shadow.shadow = true;
+    post.postProcess = true;
+    cube.cubeMap = true;
+    reflection.reflection = true;
+    height.heightTexture = true;
+    const Case kCases[] = {
+        { true, shadow, false, "RenderHighBuildingShadow" },    { false, shadow, false, "RenderLowBuildingShadow" },
+        { true, post, false, "RenderHighBuildingPostProcess" }, { false, post, false, "RenderLowBuildingPostProcess" },
+        { true, cube, false, "RenderHighBuildingCubeMap" },     { false, cube, false, "RenderLowBuildingCubeMap" },
+        { true, reflection, false, "RenderBuildingReflection" }, { false, reflection, true, "RenderBuildingReflection" },
+        { true, height, false, "RenderBuildingHeightTexture" }, { false, height, false, "RenderBuildingHeightTexture" },
+        { true, world, true, "RenderHighBuildingNight" },       { false, world, true, "RenderLowBuilding" },
+        { true, world, false, "RenderHighBuilding" },           { false, world, false, "RenderLowBuilding" },
+    };
+    for (const Case& c : kCases)
+        EXPECT_STREQ(GetBuildingTechnique(c.high, c.pass, c.night), c.technique) << c.technique;
+}
+
+TEST_F(GPUBuildingsTest, ABuildingExactlyAtTheHighDistanceIsDrawnAtLowDetail)
+{
+    const float high = GetBuildingHighDistance(kType);
+    AddAt(high, 100.0f);
+    AddAt(high - 0.5f, 200.0f);
+    AddBuildingMarker(0.0f, kType + 1, 300.0f, 0.0f);   // another type fills no page of this one
+    FillBuildingInstanceBuffers(kType);
+    const BuildingTypeResources& r = g_BuildingTypes[kType];
+    ASSERT_EQ(r.lowCount, 1);
+    ASSERT_EQ(r.highCount, 1);
+    EXPECT_EQ(r.shadowCount, 2);
+    EXPECT_EQ(Page(r.lowPage, 1)[0].x, 100.0f);
+    const BuildingInstance near = Page(r.highPage, 1)[0];
+    EXPECT_EQ(near.x, 200.0f);
+    EXPECT_EQ(near.y, 1523.5f);
+    EXPECT_NEAR(near.angle, 1.5707963f, 1e-5f);
+    EXPECT_EQ(near.instanceVector[1], 1.0f);
+    EXPECT_EQ(g_BuildingMarkers[0].inHighSet, 0);
+    EXPECT_EQ(g_BuildingMarkers[1].inHighSet, 1);
+}
+
+TEST_F(GPUBuildingsTest, NearBuildingsBeyondTheFirst1024AreDrawnAtNeitherLevel)
+{
+    for (int i = 0; i < kMaxHighBuildingInstances + 6; ++i)
+        AddAt(10.0f, static_cast<float>(i));
+    FillBuildingInstanceBuffers(kType);
+    const BuildingTypeResources& r = g_BuildingTypes[kType];
+    EXPECT_EQ(r.highCount, kMaxHighBuildingInstances);
+    EXPECT_EQ(r.lowCount, 0);
+    EXPECT_EQ(r.shadowCount, kMaxHighBuildingInstances + 6);
+    EXPECT_EQ(Page(r.highPage, kMaxHighBuildingInstances).back().x, static_cast<float>(kMaxHighBuildingInstances - 1));
+    EXPECT_EQ(g_BuildingMarkers[kMaxHighBuildingInstances].inHighSet, 0);
+}
+
+TEST_F(GPUBuildingsTest, MarkersAreClampedToTheWorldAndStopAtTheTable)
+{
+    AddBuildingMarker(0.0f, kType, 30000.0f, -40000.0f);
+    EXPECT_EQ(g_BuildingMarkers[0].x, 25600.0f);
+    EXPECT_EQ(g_BuildingMarkers[0].z, -25600.0f);
+    g_BuildingMarkerCount = kMaxBuildingMarkers;
+    AddBuildingMarker(0.0f, kType, 0.0f, 0.0f);
+    EXPECT_EQ(g_BuildingMarkerCount, kMaxBuildingMarkers);
+}
+
+TEST_F(GPUBuildingsTest, EveryTenthCallRefreshesEveryDistanceOnce)
+{
+    for (int i = 0; i < 20; ++i)
+        AddAt(-1.0f, static_cast<float>(i * 10));
+    for (int call = 0; call < 10; ++call)
+        UpdateGPUBuildings(D3DXVECTOR3(0.0f, 500.0f, 0.0f), 0.0);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(g_BuildingMarkers[i].distance, static_cast<float>(i * 10)) << i;
+}
