@@ -141,14 +141,17 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // the sky.
     Marks block;
     ASSERT_TRUE(ReadMarks(result.output, "buildings", &block)) << result.output;
-    const Picture open = ReadPicture(Shot(root.Path(), "buildings", "without"));
-    const Picture built = ReadPicture(Shot(root.Path(), "buildings", "with"));
+    const ScreenPicture open = ReadScreenPicture(ReadWhole(Shot(root.Path(), "buildings", "without")));
+    const ScreenPicture built = ReadScreenPicture(ReadWhole(Shot(root.Path(), "buildings", "with")));
     ASSERT_EQ(open.width, kWidth);
     ASSERT_EQ(built.width, kWidth);
-    ASSERT_TRUE(SquareInside(built, block.changedX, block.changedY)) << block.changedX << ", " << block.changedY;
-    ASSERT_TRUE(SquareInside(built, block.skyX, block.skyY)) << block.skyX << ", " << block.skyY;
-    const int standing = ChangedBetween(built, block.changedX, block.changedY, open, block.changedX, block.changedY);
-    const int unlikeItsSky = ChangedBetween(built, block.changedX, block.changedY, built, block.skyX, block.skyY);
+    ASSERT_TRUE(SquareInside(built, block.changedX, block.changedY, kMark))
+        << block.changedX << ", " << block.changedY;
+    ASSERT_TRUE(SquareInside(built, block.skyX, block.skyY, kMark)) << block.skyX << ", " << block.skyY;
+    const int standing =
+        ChangedBetween(built, block.changedX, block.changedY, open, block.changedX, block.changedY, kMark, kChanged);
+    const int unlikeItsSky =
+        ChangedBetween(built, block.changedX, block.changedY, built, block.skyX, block.skyY, kMark, kChanged);
     std::printf("building at (%d, %d): %d of %d pixels changed by the buildings' pass, %d unlike the sky\n",
                 block.changedX, block.changedY, standing, square, unlikeItsSky);
     EXPECT_GT(standing, square / 2);
