@@ -111,14 +111,11 @@ void ReadOnlineSettings()
             TakeAddress(g_OnlineSettings.m_ServerAddress, "ServerAddress", a->Value(), true);
         else if (strcmp(a->Name(), "LanTarget") == 0)
             TakeAddress(g_OnlineSettings.m_LanTarget, "LanTarget", a->Value(), false);
-        else if (!TakeMasterSetting(a->Name(), a->Value()))
-    }
-
         else if (strcmp(a->Name(), "QueryPort") == 0)
             TakePort(&g_OnlineSettings.m_QueryPort, "QueryPort", a->Value());
         else if (strcmp(a->Name(), "Store") == 0)
             TakeSwitch(&g_OnlineSettings.m_StoreEnabled, "Store", a->Value());
-        else
+        else if (!TakeMasterSetting(a->Name(), a->Value()))
             g_Console.Printf("Online settings: unknown setting '%s' ignored.", a->Name());
     }
 }
