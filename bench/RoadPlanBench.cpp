@@ -69,27 +69,38 @@ namespace
         state.counters["s_per_road"] = benchmark::Counter(static_cast<double>(g_RoadPaths.size()), kTimePer);
     }
 
-    // A made-up town of the given number of paths: on a square of blocks one
-    // plan unit apart, each block holds one east-west and one north-south
-    // curve crossing at its centre, so the crossings grow with the paths.
+    // A made-up town of the given number of paths: on a square of blocks,
+    // each block holds two curves crossing near its centre as an X, so the
+    // crossings grow with the paths (one for every two). The blocks are one
+    // plan unit (800 m) apart while the town fits in 56 units (44.8 km,
+    // inside the terrain), and closer in a larger town; the town is centred
+    // on the plan's origin, like the demo plan. The curves run askew to the
+    // axes, and cross away from their middle sample: the crossing test works
+    // in single precision, and a piece nearly parallel to an axis, or a
+    // crossing on a sample that two pieces share, can be missed by a
+    // rounding error (the demo plan is drawn the same way).
     std::string MadeUpPlan(int paths)
     {
         const int blocks = (paths + 1) / 2;
         int side = 1;
         while (side * side < blocks)
             ++side;
+        const double spacing = side <= 56 ? 1.0 : 56.0 / side;
+        const double west = 16.872 - spacing * (side - 1) / 2.0;
+        const double north = 16.1322 - spacing * (side - 1) / 2.0;
+        const double h = 0.25 * spacing, third = 0.08 * spacing, wiggle = 0.02 * spacing, off = 0.0123 * spacing;
         std::string text = "<svg viewBox=\"0 0 1000 1000\">\n";
         char d[256];
         for (int p = 0; p < paths; ++p)
         {
-            const float x = 1.0f + static_cast<float>((p / 2) % side);
-            const float y = 1.0f + static_cast<float>((p / 2) / side);
-            if (p % 2 == 0)
-                snprintf(d, sizeof d, "M%g,%g C%g,%g %g,%g %g,%g", x - 0.3, y, x - 0.1, y + 0.02, x + 0.1, y - 0.02,
-                         x + 0.3, y);
-            else
-                snprintf(d, sizeof d, "M%g,%g C%g,%g %g,%g %g,%g", x, y - 0.3, x + 0.02, y - 0.1, x - 0.02, y + 0.1,
-                         x, y + 0.3);
+            const double x = west + spacing * ((p / 2) % side);
+            const double y = north + spacing * ((p / 2) / side);
+            if (p % 2 == 0)   // north-west to south-east
+                snprintf(d, sizeof d, "M%.6f,%.6f C%.6f,%.6f %.6f,%.6f %.6f,%.6f", x - h, y - h, x - third,
+                         y - third + wiggle, x + third, y + third - wiggle, x + h, y + h);
+            else              // south-west to north-east, shifted off the first one's middle
+                snprintf(d, sizeof d, "M%.6f,%.6f C%.6f,%.6f %.6f,%.6f %.6f,%.6f", x - h + off, y + h,
+                         x - third + off, y + third + wiggle, x + third + off, y - third - wiggle, x + h + off, y - h);
             text += std::string("<path d=\"") + d + "\"/>\n";
         }
         return text + "</svg>\n";
@@ -144,5 +155,5 @@ namespace
 }
 
 BENCHMARK(BM_ReadRoadPlan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadMadeUpPlan)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMadeUpPlan)->Arg(1000)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TriangulateRoadStrips)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -13,8 +13,6 @@
 
 namespace
 {
-    const float kEmptyBound = 99999.0f;
-
     D3DXVECTOR3 Normalized(const D3DXVECTOR3& v)
     {
         D3DXVECTOR3 out;
@@ -68,16 +66,18 @@ void InitRoadSegment(RoadSegment* segment, float startX, float startY, float end
     segment->end = D3DXVECTOR3(endX, 0.0f, endY);
     segment->control1 = D3DXVECTOR3(control1X, 0.0f, control1Y);
     segment->control2 = D3DXVECTOR3(control2X, 0.0f, control2Y);
-    segment->boundsMin = D3DXVECTOR3(kEmptyBound, kEmptyBound, kEmptyBound);
-    segment->boundsMax = D3DXVECTOR3(-kEmptyBound, -kEmptyBound, -kEmptyBound);
     segment->length = 0.0f;
 
+    // The bounds start at the first sample, so that they hold the samples
+    // wherever the plan puts them.
     const float margin = g_fRoadWidth;
     float t = 0.0f;
     for (int k = 0; k < kRoadSegmentSamples; ++k, t += kRoadSampleStep)
     {
         const D3DXVECTOR3 sample = SvgToWorld(t, *segment);
         segment->samples[k] = sample;
+        if (k == 0)
+            segment->boundsMin = segment->boundsMax = sample;
         GrowBounds(segment, sample, margin);
         if (k > 0)
         {

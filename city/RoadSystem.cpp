@@ -136,8 +136,15 @@ namespace
                              name, viewBox, static_cast<double>(s_Refused.first));
     }
 
+    // The road's bounds start at its first segment's.
     void GrowRoadBounds(RoadPath* road, const RoadSegment& segment)
     {
+        if (road->segments.empty())
+        {
+            road->boundsMin = segment.boundsMin;
+            road->boundsMax = segment.boundsMax;
+            return;
+        }
         road->boundsMin.x = std::fmin(road->boundsMin.x, segment.boundsMin.x);
         road->boundsMin.y = std::fmin(road->boundsMin.y, segment.boundsMin.y);
         road->boundsMin.z = std::fmin(road->boundsMin.z, segment.boundsMin.z);

@@ -14,6 +14,7 @@
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/NavTileCache.h"
+#include "platform/system/Termination.h"
 #include "platform/system/WorkerPool.h"
 
 #include <DetourNavMesh.h>
@@ -347,6 +348,14 @@ void TileNavMesh::BuildCachedTiles(const rcConfig& config)
     const int rowsPerBatch = std::max(1, (kTilesPerThreadInBatch * threads + tw - 1) / std::max(tw, 1));
     for (int ty = 0; ty < th; ty += rowsPerBatch)
     {
+        // A termination request leaves the rows not yet built out: the mesh
+        // is then not whole, and so is not cached.
+        if (sys::TerminationRequested())
+        {
+            g_Console.Printf("TileNavMesh::[Termination requested; tiles from row %d of %d not built]", ty, th);
+            m_DroppedTiles += (th - ty) * tw;
+            return;
+        }
         CGameEngine::DrawLoadingProgress(&g_Engine, "Building NavMesh Cached Tiles [%d%%]...",
                                          static_cast<int>(ty * tw * 100.0f / (tw * th)));
         BuildCachedRows(config, ty, std::min(th, ty + rowsPerBatch), tw);

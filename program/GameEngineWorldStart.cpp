@@ -13,6 +13,11 @@
 // A saved world that does not load leaves the world not started: the next
 // frame tries again. The error is logged once per run of failures, not every
 // frame.
+//
+// A termination request (SIGTERM) that arrives during a start stops it after
+// the step that is running: the steps left are not run, the stop is logged
+// with the step's number, and the main loop then ends the game in order. A
+// world stopped before its entities are placed is not marked started.
 #include "engine/GameEngine.h"
 
 #include "city/CityLots.h"
@@ -25,6 +30,7 @@
 #include "entities/EntityModels.h"
 #include "entities/EntityTable.h"
 #include "net/Server.h"
+#include "platform/system/Termination.h"
 #include "render/DeferredParticles.h"
 #include "render/ViewState.h"
 #include "ui/GUI.h"
@@ -48,9 +54,23 @@ namespace
 
     bool g_bWorldStateFailing = false;   // the last start's saved world did not load
 
+    int  g_LastWorldStartStep = 0;       // the step the running start logged last
+
     void LogStep(int step, const char* what)
     {
+        g_LastWorldStartStep = step;
         g_Console.Printf("CGameEngine::[World start %d/%d: %s]", step, kWorldStartSteps, what);
+    }
+
+    // True, logged, when a termination was requested: the start goes no
+    // further than the step that ran last.
+    bool WorldStartStopped()
+    {
+        if (!sys::TerminationRequested())
+            return false;
+        g_Console.Printf("CGameEngine::[Termination requested; world start stopped after step %d/%d]",
+                         g_LastWorldStartStep, kWorldStartSteps);
+        return true;
     }
 
     // The steps up to the saved world's load, which a run of failures
@@ -115,21 +135,29 @@ namespace
             g_Console.Printf("WorldStart::[No service for '%s', skipped]", "InitGPUTerrain");
     }
 
-    void StartCity()
+    // False when a termination request stopped it between two steps.
+    bool StartCity()
     {
         LogStep(10, "LoadSvgRoadSystem");
         const std::string plan = "data\\terrain\\" + GetCurrentWorldName() + "_Vectors.svg";
         LoadSvgRoadSystem(plan.c_str());
+        if (WorldStartStopped())
+            return false;
         LogStep(11, "Create3DRoadVertexBuffers");
         Create3DRoadVertexBuffers();
         LogStep(12, "InitProceduralRocks");
         CallCityWorldService(g_CityWorldServices.m_pfnInitProceduralRocks, "InitProceduralRocks");
+        if (WorldStartStopped())
+            return false;
         LogStep(13, "GenerateProceduralCity");
         GenerateProceduralCity(true);
         g_Console.Printf("CGameEngine::[City generated: %d lots, %d procedural buildings]",
                          static_cast<int>(g_CityLots.size()), static_cast<int>(g_ProceduralBuildings.size()));
+        if (WorldStartStopped())
+            return false;
         LogStep(14, "CreateGroundSurfaceVertexBuffers");
         CreateGroundSurfaceVertexBuffers();
+        return !WorldStartStopped();
     }
 
     void AnnounceStart(int force)
@@ -171,20 +199,24 @@ void CGameEngine::StartWorld(int force)
 {
     if (!force && !IsWorldStartDue(*this))
         return;
+    g_LastWorldStartStep = 0;
     LogEarlyStep(1, force ? "forced" : "due");
     LogEarlyStep(2, "ResetWorldLists");
     ResetWorldLists();
     LogEarlyStep(3, "world name");
     SetCurrentWorldName(kStartWorldName);
-    if (!LoadStartWorldState(this))
+    if (!LoadStartWorldState(this) || WorldStartStopped())
         return;
     LoadStartCampaign();
     StartLandscape(this);
-    StartCity();
+    if (WorldStartStopped() || !StartCity())
+        return;
     LogStep(15, "world started");
     MarkWorldStarted();
     AnnounceStart(force);
     PlaceStartEntities();
+    if (WorldStartStopped())
+        return;
     if (!force)
         QueueStartHelp(this);
     LogStep(19, "round start times");

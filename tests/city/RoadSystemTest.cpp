@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -339,6 +340,36 @@ TEST_F(RoadSystemTest, SegmentSamplesTheCurveAtFortyOneSteps)
     EXPECT_NEAR(s.length, 8000.0f, 0.1f);
     EXPECT_EQ(g_RoadPaths[0].boundsMin, s.boundsMin);
     EXPECT_EQ(g_RoadPaths[0].boundsMax, s.boundsMax);
+}
+
+// The bounds of a segment and of its road hold its samples widened by the
+// road width wherever the plan puts them, also more than 100 km out, where
+// bounds that started from a fixed far value were cut there and overlapped
+// every other road beyond it.
+TEST_F(RoadSystemTest, BoundsHoldTheSamplesFarFromTheOrigin)
+{
+    const char* kPaths[] = { "M1,1 C1.2,1 1.4,1 1.6,1", "M150,150 C150.2,150 150.4,150 150.6,150",
+                             "M-150,-150 C-150.2,-150 -150.4,-150 -150.6,-150", "M170,170 C170.2,170 170.4,170 170.6,170" };
+    ASSERT_TRUE(LoadPaths(std::vector<std::string>(std::begin(kPaths), std::end(kPaths))));
+    ASSERT_EQ(g_RoadPaths.size(), 4u);
+    for (const RoadPath& road : g_RoadPaths)
+    {
+        const RoadSegment& s = road.segments[0];
+        float lowX = s.samples[0].x, highX = lowX, lowZ = s.samples[0].z, highZ = lowZ;
+        for (const D3DXVECTOR3& p : s.samples)
+        {
+            lowX = std::min(lowX, p.x), highX = std::max(highX, p.x);
+            lowZ = std::min(lowZ, p.z), highZ = std::max(highZ, p.z);
+        }
+        EXPECT_EQ(s.boundsMin.x, lowX - kInitialRoadWidth);
+        EXPECT_EQ(s.boundsMax.x, highX + kInitialRoadWidth);
+        EXPECT_EQ(s.boundsMin.z, lowZ - kInitialRoadWidth);
+        EXPECT_EQ(s.boundsMax.z, highZ + kInitialRoadWidth);
+        EXPECT_EQ(road.boundsMin, s.boundsMin);
+        EXPECT_EQ(road.boundsMax, s.boundsMax);
+    }
+    // The two roads far out lie 16 km apart: their bounds do not meet.
+    EXPECT_LT(g_RoadPaths[1].boundsMax.x, g_RoadPaths[3].boundsMin.x);
 }
 
 TEST_F(RoadSystemTest, BezierPassesItsEndsAndIsNotLimitedToTheUnitRange)

@@ -13,6 +13,7 @@
 #include "engine/GameEngine.h"
 #include "net/Server.h"
 #include "platform/d3d9/GraphicsJournal.h"
+#include "platform/system/Termination.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "tools/fixtures/RoadPieceModels.h"
@@ -407,6 +408,59 @@ TEST_F(WorldStartTest, TheWorldResetMakesTheNextFrameStartTheWorldAgain)
     EXPECT_EQ(CallCount("ClearEditorCameraLists"), 2);   // the start's lists, then the reset's
     g_Engine.StartWorld(0);
     EXPECT_EQ(CountConsoleLines(kStartLineOffline), 2);
+}
+
+// A termination request that arrives during a step stops the start after
+// that step: no later step runs, the stop names the step, and a world
+// stopped before its entities is not marked started.
+TEST_F(WorldStartTest, ATerminationRequestStopsTheStartAfterTheRunningStep)
+{
+    struct Case
+    {
+        const char* arrivesIn;
+        const char* stopLine;
+        const char* notRun;     // a later step's call or line that must not come
+        bool        started;
+    };
+    const Case cases[] = {
+        { "InitGPUBuildings",    "world start stopped after step 9/22",  "InitProceduralRocks",          false },
+        { "InitProceduralRocks", "world start stopped after step 12/22", "World start 13/22",            false },
+        { "ComputeNavMesh",      "world start stopped after step 17/22", "World start 18/22",            true },
+    };
+    WriteWorld();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arrivesIn);
+        ResetWorldStartState();
+        g_Calls.clear();
+        ClearConsole();
+        g_CityWorldServices = kRecordingServices;
+        g_PopulationServices.m_pfnComputeNavMesh = [] { g_Calls.push_back("ComputeNavMesh"); };
+        const std::string name = c.arrivesIn;
+        if (name == "InitGPUBuildings")
+            g_CityWorldServices.m_pfnInitGPUBuildings = [] { sys::RequestTermination(); };
+        else if (name == "InitProceduralRocks")
+            g_CityWorldServices.m_pfnInitProceduralRocks = [] { sys::RequestTermination(); };
+        else
+            g_PopulationServices.m_pfnComputeNavMesh = [] { sys::RequestTermination(); };
+
+        g_Engine.StartWorld(0);
+        sys::ClearTerminationRequest();
+
+        EXPECT_TRUE(ConsoleHas(c.stopLine));
+        EXPECT_EQ(CallIndex(c.notRun), -1);
+        EXPECT_FALSE(ConsoleHas(c.notRun));
+        EXPECT_EQ(IsWorldStarted(), c.started);
+        EXPECT_FALSE(ConsoleHas("World start 22/22"));
+    }
+    // Without a request the same start runs to its end.
+    ResetWorldStartState();
+    g_CityWorldServices = kRecordingServices;
+    g_PopulationServices.m_pfnComputeNavMesh = [] { g_Calls.push_back("ComputeNavMesh"); };
+    ClearConsole();
+    g_Engine.StartWorld(0);
+    EXPECT_TRUE(ConsoleHas("World start 22/22"));
+    EXPECT_FALSE(ConsoleHas("world start stopped"));
 }
 
 // The release reaches every world resource in its order; a service that is

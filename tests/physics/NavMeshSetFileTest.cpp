@@ -8,6 +8,7 @@
 #include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Termination.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <DetourNavMesh.h>
@@ -304,4 +305,18 @@ TEST_F(NavMeshSetFileTest, TheFileIsTheSameBuiltOnOneThreadAndOnMany)
     EXPECT_GE(g_pTileNavMesh->m_CacheLayerCount, 4) << "a fixture of a few tiles";
     ASSERT_FALSE(files[0].empty());
     EXPECT_TRUE(files[0] == files[1]);
+}
+
+// A termination request during the build leaves the tiles not yet built out
+// and says so: the mesh is not whole, so it is never taken for a cache.
+TEST_F(NavMeshSetFileTest, ATerminationRequestLeavesTheRestOfTheTilesOut)
+{
+    ASSERT_TRUE(navtest::BuildDefaultWorld());
+    ASSERT_EQ(g_pTileNavMesh->m_DroppedTiles, 0);
+    sys::RequestTermination();
+    g_pTileNavMesh->BuildTiledNavigation();
+    sys::ClearTerminationRequest();
+    EXPECT_GT(g_pTileNavMesh->m_DroppedTiles, 0);
+    EXPECT_EQ(g_pTileNavMesh->m_CacheLayerCount, 0);
+    EXPECT_TRUE(navtest::ConsoleHas("Termination requested; tiles from row 0 of"));
 }
