@@ -438,6 +438,7 @@ void CServer::Frame(double now)
         m_LastStatisticsPass = now;
         UpdateNetworkStatistics(now);
     }
+    UpdateRound(now);
 }
 
 void CServer::CountKill(int victim, int killer)
