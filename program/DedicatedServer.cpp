@@ -189,6 +189,8 @@ DedicatedArguments ParseDedicatedArguments(int argc, char** argv)
 {
     DedicatedArguments arguments;
     arguments.port = ParsePort(argc, argv);
+    if (arguments.port == 0)
+        return arguments;
     arguments.configFile = argc > 3 ? argv[3] : nullptr;
     arguments.rotationFile = argc > 4 ? argv[4] : nullptr;
     return arguments;
