@@ -138,6 +138,21 @@ namespace
         return reply;
     }
 
+    // Ends a server that a failed assertion left running.
+    struct CStopUnlessFinished
+    {
+        const ProgramRun& run;
+        bool finished = false;
+        ~CStopUnlessFinished()
+        {
+            if (!finished && run.pid > 0)
+            {
+                kill(run.pid, SIGKILL);
+                FinishProgram(run, 10);
+            }
+        }
+    };
+
     bool Holds(const std::vector<uint8_t>& bytes, const std::string& text)
     {
         return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
@@ -160,6 +175,7 @@ TEST(DedicatedServer, RunsItsConfigurationRotationOperatorAndQueries)
     root.WriteFile("rotation.txt", "3 0 2\n1 0 1\n2 0 0\n");
     uint16_t port = FreePort();
     ProgramRun run = StartProgram({ "dedicated", std::to_string(port), "server.cfg", "rotation.txt" }, root.Path(), {}, true);
+    CStopUnlessFinished stop{ run };
 
     CRawPeer peer;
     bool accepted = false;
@@ -229,6 +245,7 @@ TEST(DedicatedServer, RunsItsConfigurationRotationOperatorAndQueries)
 
     kill(run.pid, SIGTERM);
     ProgramResult result = FinishProgram(run, 30);
+    stop.finished = true;
     EXPECT_EQ(result.exitCode, 0) << result.output;
     std::string log = root.ReadFile("GameServerLog.txt");
     for (const char* line : { "Successfully executed server config file 'server.cfg', 4 lines!",
