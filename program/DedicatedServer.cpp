@@ -7,6 +7,7 @@
 #include "engine/GameEngine.h"
 #include "engine/ServerLog.h"
 #include "entities/EntityDescription.h"
+#include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
 #include "city/Traffic.h"
@@ -196,6 +197,36 @@ DedicatedArguments ParseDedicatedArguments(int argc, char** argv)
     return arguments;
 }
 
+namespace
+{
+    // A soldier that a player controls moves as its player's game reports
+    // it; the server's own update (its computer control and body) would
+    // pull it away between reports. Vehicles run here on their drivers' input.
+    bool IsPlayersOwnSoldier(int slot)
+    {
+        if (g_pServer == nullptr || slot >= kSharedEntitySlots || g_pServer->GetPlayerSlotByEntity(slot) == -1)
+            return false;
+        return g_pEntities[slot]->GetPhysicsType() == kPhysicsHuman;
+    }
+
+    void UpdateServerEntities()
+    {
+        g_EntityFrameBudgets = EntityFrameBudgets();
+        for (int slot = 0; slot < kMaxEntities; ++slot)
+        {
+            CBaseEntity*& entity = g_pEntities[slot];
+            if (entity == nullptr || IsPlayersOwnSoldier(slot))
+                continue;
+            entity->UpdateCommon();
+            if (entity != nullptr)
+                entity->Update(0, 0);
+            if (entity != nullptr)
+                entity->WatchPhysicsBodies();
+        }
+        ProcessEntityRemovals();
+    }
+}
+
 void StepServerWorld(double now)
 {
     static double s_LastStep = now;
@@ -206,7 +237,7 @@ void StepServerWorld(double now)
     UpdateCityTraffic();
     UpdateTrafficLights();
     UpdateObjectiveNamesTimer();
-    UpdateAllEntities();
+    UpdateServerEntities();
 }
 
 bool IsDedicatedServerCommand(int argc, char** argv)

@@ -39,5 +39,6 @@ int RunDedicatedServer(int argc, char** argv);
 
 // One step of the headless world, as the game's frame runs it: physics,
 // the world's rules, traffic and its lights, the objective timer and every
-// entity, with the frame step measured from the previous call.
+// entity but the soldiers the players control (their games report where
+// they are), with the frame step measured from the previous call.
 void StepServerWorld(double now);
