@@ -287,12 +287,16 @@ int RunDedicatedServer(int argc, char** argv)
     StartQueryResponder(responder);
     WriteGameServerLog("Dedicated server listening on port %d for %d players.", server->m_Port, kDedicatedMaxPlayers);
     COperatorInput input;
+    double lastWorldStep = -kFrameUnitMs;
     while (!g_StopRequested)
     {
         double now = GetTimerTime();
         server->Frame(now);
-        if (!g_ServerRoundOver)
+        if (!g_ServerRoundOver && now - lastWorldStep >= kFrameUnitMs)
+        {
+            lastWorldStep = now;
             StepServerWorld(now);
+        }
         AnswerQueries(responder, *server);
         input.Poll(*server, kFrameWaitMs);
     }
