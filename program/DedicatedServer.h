@@ -9,8 +9,8 @@
 // physics world, the vehicles, the saved world "City" with the terrain's
 // tables, the city, its entities and the navigation mesh; no GPU resource)
 // and its query responder, and runs the server frame until SIGTERM or
-// SIGINT. Every frame it drains the network, steps the world while a round
-// is played, answers queries, and sends the shared entities every 100 ms and
+// SIGINT. Every frame it drains the network, steps the world (at most 30 times
+// a second) while a round is played, answers queries, and sends the shared entities every 100 ms and
 // the scoreboard, the game state and the seats twice a second; 20 s after a
 // round ends the next one starts. Operator lines come from standard input,
 // one command a line, as the server console reads them; when standard input
