@@ -184,11 +184,6 @@ void CClient::SendEntityReferencePacket()
                          int(out.GetNumberOfBytesUsed()));
 }
 
-void CClient::SendRemoteConsoleCommand(const char*)
-{
-    RecordCall("CClient::SendRemoteConsoleCommand");
-}
-
 void CClient::SendUnControlEntity()
 {
     if (!IsConnected() || !m_RequestTimers.TrySend(MSG_RELEASE_CONTROL, GetTimerTime()))

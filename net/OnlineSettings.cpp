@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-OnlineSettings g_OnlineSettings = { "", "255.255.255.255", "", kDefaultMasterPort, "127.0.0.1", kDefaultQueryPort, true };
+OnlineSettings g_OnlineSettings;
 const char     kOnlineSettingsFile[] = "Online.xml";
 
 namespace
@@ -79,17 +79,58 @@ namespace
         g_Console.Printf("Online settings: '%s' is neither on nor off for %s; keeping %s.", value, key,
                          *setting ? "on" : "off");
     }
+
+    // A text setting; a secret one is never repeated in the log.
+    void TakeText(char* setting, size_t size, const char* key, const char* value, bool secret)
+    {
+        bool control = false;
+        for (const char* c = value; *c; ++c)
+            control = control || static_cast<unsigned char>(*c) < 0x20;
+        if (strlen(value) < size && !control)
+        {
+            strcpy(setting, value);
+            return;
+        }
+        g_Console.Printf("Online settings: the value of %s is too long or holds control characters; %s.", key,
+                         secret ? "ignored" : "keeping the default");
+    }
+
+    void TakeEnvironment(char* setting, size_t size, const char* name)
+    {
+        const char* value = getenv(name);
+        if (value != nullptr)
+            TakeText(setting, size, name, value, true);
+    }
+
+    void SetDefaults()
+    {
+        g_OnlineSettings = OnlineSettings{};
+        strcpy(g_OnlineSettings.m_LanTarget, "255.255.255.255");
+        g_OnlineSettings.m_MasterPort = kDefaultMasterPort;
+        strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.1");
+        g_OnlineSettings.m_QueryPort = kDefaultQueryPort;
+        g_OnlineSettings.m_StoreEnabled = true;
+    }
+
+    struct DefaultsAtStart
+    {
+        DefaultsAtStart() { SetDefaults(); }
+    } s_DefaultsAtStart;
 }
+
+static void ReadOnlineFile();
 
 void ReadOnlineSettings()
 {
-    strcpy(g_OnlineSettings.m_ServerAddress, "");
-    strcpy(g_OnlineSettings.m_LanTarget, "255.255.255.255");
-    strcpy(g_OnlineSettings.m_MasterPage, "");
-    g_OnlineSettings.m_MasterPort = kDefaultMasterPort;
-    strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.1");
-    g_OnlineSettings.m_QueryPort = kDefaultQueryPort;
-    g_OnlineSettings.m_StoreEnabled = true;
+    SetDefaults();
+    ReadOnlineFile();
+    TakeEnvironment(g_OnlineSettings.m_UploadUser, sizeof(g_OnlineSettings.m_UploadUser), "SKARNHOLD_UPLOAD_USER");
+    TakeEnvironment(g_OnlineSettings.m_UploadPassword, sizeof(g_OnlineSettings.m_UploadPassword),
+                    "SKARNHOLD_UPLOAD_PASSWORD");
+}
+
+static void ReadOnlineFile()
+{
     TiXmlDocument document;
     DataFileStatus status = LoadXmlDataFile(kOnlineSettingsFile, &document);
     if (status == DATA_FILE_MISSING)
@@ -115,6 +156,14 @@ void ReadOnlineSettings()
             TakePort(&g_OnlineSettings.m_QueryPort, "QueryPort", a->Value());
         else if (strcmp(a->Name(), "Store") == 0)
             TakeSwitch(&g_OnlineSettings.m_StoreEnabled, "Store", a->Value());
+        else if (strcmp(a->Name(), "QueryAddress") == 0)
+            TakeAddress(g_OnlineSettings.m_QueryAddress, "QueryAddress", a->Value(), true);
+        else if (strcmp(a->Name(), "UploadAddress") == 0)
+            TakeText(g_OnlineSettings.m_UploadAddress, kOnlineUrlLength, "UploadAddress", a->Value(), false);
+        else if (strcmp(a->Name(), "UploadUser") == 0)
+            TakeText(g_OnlineSettings.m_UploadUser, kOnlineAddressLength, "UploadUser", a->Value(), true);
+        else if (strcmp(a->Name(), "UploadPassword") == 0)
+            TakeText(g_OnlineSettings.m_UploadPassword, kOnlineAddressLength, "UploadPassword", a->Value(), true);
         else if (!TakeMasterSetting(a->Name(), a->Value()))
             g_Console.Printf("Online settings: unknown setting '%s' ignored.", a->Name());
     }

@@ -18,10 +18,20 @@
 //   MasterFallback the game's master server when the page cannot tell
 //                  (host name or dotted IPv4); default 127.0.0.1. The game
 //                  server has no fallback: it waits for the page.
-//   QueryPort      the port of the game servers' query responder that the
-//                  platform's local-network list asks (1 to 65535; 2248).
+//   QueryPort      the UDP port of the dedicated servers' query responder,
+//                  which the platform's local-network list asks (1 to 65535;
+//                  2248).
 //   Store          "off" switches the platform's local store off (the
 //                  platform is then not available); "on", the default.
+//   QueryAddress   the responder's bind address (dotted IPv4); empty or
+//                  missing: every address of the machine.
+//   UploadAddress  where the gang symbol is uploaded: an ftp:// address
+//                  (sent only over TLS) or a file:// folder; empty or missing:
+//                  the upload has nowhere to go and says so.
+//   UploadUser, UploadPassword
+//                  the upload's account; empty by default. The environment's
+//                  SKARNHOLD_UPLOAD_USER and SKARNHOLD_UPLOAD_PASSWORD, when
+//                  set, take their place. Neither is ever logged.
 //
 // A missing file or value gives the default; a bad value, an unknown key or
 // another root element is logged and the default kept.
@@ -31,6 +41,7 @@
 
 const int kOnlineAddressLength = 64;
 const int kOnlinePageLength    = 256;
+const int kOnlineUrlLength     = 256;
 
 struct OnlineSettings
 {
@@ -42,6 +53,10 @@ struct OnlineSettings
     char m_MasterFallback[kOnlineAddressLength];
     int  m_QueryPort;
     bool m_StoreEnabled;
+    char m_QueryAddress[kOnlineAddressLength];    // "" = any
+    char m_UploadAddress[kOnlineUrlLength];       // "" = nowhere
+    char m_UploadUser[kOnlineAddressLength];
+    char m_UploadPassword[kOnlineAddressLength];
 };
 
 const int kDefaultQueryPort = 2248;

@@ -1,5 +1,4 @@
 #include "net/Server.h"
-#include "engine/CallJournal.h"
 #include "engine/EngineTimer.h"
 #include "engine/ServerLog.h"
 #include "net/GameMessages.h"
@@ -97,6 +96,7 @@ void CServer::Reset()
         m_PlayerThirdEntity[slot] = -1;
         m_PlayerCharacterModel[slot] = kDefaultCharacterModel;
         m_LastChatTime[slot] = -1.0e12;
+        m_RemoteConsoleFailures[slot] = 0;
     }
     m_TeamScores[0] = m_TeamScores[1] = m_VictoryScore;
     g_GameWorld.SetClock(m_GameplayMode == 0 ? 10 : 9, m_GameplayMode == 0 ? 30 : 0);
@@ -264,43 +264,4 @@ void CServer::UpdateNetworkStatistics(double now)
         m_BytesSentLastSecond += uint32_t(statistics.valueOverLastSecond[ACTUAL_BYTES_SENT]);
         m_BytesReceivedLastSecond += uint32_t(statistics.valueOverLastSecond[ACTUAL_BYTES_RECEIVED]);
     }
-}
-
-bool CServer::ExecuteConfigFile(CServer*, const char*)
-{
-    RecordCall("CServer::ExecuteConfigFile");
-    return false;
-}
-
-void CServer::PrintPlayerList()
-{
-    RecordCall("CServer::PrintPlayerList");
-}
-
-bool CServer::KickPlayer(const char*)
-{
-    RecordCall("CServer::KickPlayer");
-    return false;
-}
-
-bool CServer::KillPlayer(const char*)
-{
-    RecordCall("CServer::KillPlayer");
-    return false;
-}
-
-bool CServer::WarnPlayer(const char*)
-{
-    RecordCall("CServer::WarnPlayer");
-    return false;
-}
-
-void CServer::SetNameDisplayMode(int)
-{
-    RecordCall("CServer::SetNameDisplayMode");
-}
-
-void CServer::EndGame(const char*, int32_t, uint8_t)
-{
-    RecordCall("CServer::EndGame");
 }

@@ -47,6 +47,15 @@ struct PlayerSteamStats
     uint8_t reserved[67];
 };
 
+// The game's shared text buffer: the server formats its notices here before
+// it broadcasts them.
+const int kServerTextBufferLength = 512;
+extern char g_szTextBuffer[kServerTextBufferLength];
+
+const int kMaxMapRotationEntries   = 4096;
+const uint8_t kServerChatSender    = 255;
+const int kRemoteConsoleAttempts   = 5;   // the fifth wrong password ends the connection
+
 // One entry of the map rotation.
 struct MapRotationEntry
 {
@@ -175,13 +184,38 @@ public:
     // sent by a remote administrator); its body lives with the console.
     void ExecuteConsoleCommand(const char* line, const char* firstWord, bool remote, bool noRestart);
 
+    // The rotation file: one entry a line; false when it cannot be read
+    // (the rotation is then empty, so advancing does nothing).
+    bool LoadMapRotation(const char* path);
+
     void BroadcastNotification(const char* text, uint8_t kind, float red, float green, float blue, float alpha);
+    void BroadcastTextBuffer();                  // g_szTextBuffer, kind 50, white
+    void SendServerChat(const char* line);       // 134 to everyone as "<Server> line", sender 255
     void PrintPlayerList();
-    bool KickPlayer(const char* nameFragment);   // false when nobody matched
+    // The first player in slot order whose name holds the fragment (letters
+    // compared in lower case); false when nobody matched.
+    bool KickPlayer(const char* nameFragment);
     bool KillPlayer(const char* nameFragment);
     bool WarnPlayer(const char* nameFragment);
     void SetNameDisplayMode(int mode);           // 0 everyone, 1 own team
+    void EnforcePlayerLimit(int limit);          // players past the limit, in slot order, are kicked
+    void AddPlayerStat(int slot, int kind, int16_t amount);   // 0 kills, 1 deaths, 2 score
+    void ResetScores();
+    void SpawnAllObjects();
+
+    // The round cycle: EndGame announces the restart in 20 s (message 147),
+    // UpdateRound starts the next game once they have passed, StartGame
+    // clears the world, starts it again forced and tells every player.
     void EndGame(const char* text, int32_t winner, uint8_t advanceRotation);
+    void NextMap();
+    void UpdateRound(double now);
+    void StartNextGame();
+    void StartGame();
+    void ClearWorld();
+
+    // 172: a remote administrator's console line, run only when the server
+    // has a password and the sender gave it.
+    void ProcessClientRemoteConsolePacket(Packet* packet);
 
     // The master server (net/ServerMasterLink.cpp): the look-up of its
     // address, the rules posted there, and the link's step in the frame.
@@ -211,6 +245,10 @@ private:
     class CBaseEntity* ControlledEntityFor(int slot, uint8_t id);
     void         ResetRequestChecks(int slot);
     void         BuyOtherItem(int slot, class CBaseEntity* e, int32_t item);   // an item of no weapon row
+
+    void AdvanceRotation();
+    void ResetSendTables();
+    int  FindPlayerByFragment(const char* fragment) const;
 
     void TakeSlot(int slot, const JoinRequestMessage& join, const SystemAddress& address);
     void MakeUniqueName(int slot, const char* wanted);
@@ -325,6 +363,7 @@ public:
     float            m_EntityDistances[kMaxPlayerSlots][kNetEntityRows];  // 99999 = none
 
     int32_t          m_ConfigNestingDepth = 0;
+    int32_t          m_RemoteConsoleFailures[kMaxPlayerSlots] = {};
 
     PendingConnection m_Pending[kMaxPendingConnections];
     double           m_LastChatTime[kMaxPlayerSlots];

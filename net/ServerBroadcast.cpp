@@ -440,6 +440,7 @@ void CServer::Frame(double now)
     }
     UpdateMasterLink(now);
     UpdateSteam(now);
+    UpdateRound(now);
 }
 
 void CServer::CountKill(int victim, int killer)

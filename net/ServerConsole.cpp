@@ -2,6 +2,8 @@
 #include "net/ServerConsole.h"
 #include "engine/ServerLog.h"
 #include "engine/TextHelpers.h"
+#include "net/GameMessages.h"
+#include "platform/net/RakPeer.h"
 #include "net/Server.h"
 #include "world/GameRules.h"
 
@@ -291,9 +293,22 @@ void CServer::ExecuteConsoleCommand(const char* line, const char* firstWord, boo
         WriteGameServerLog("%s", parsed.result);
         break;
     case kNoMatch:
-        // The chat broadcast to every player (message 134, "<Server> " and the
-        // line, sender 255) waits for the server's message layer to declare a sender.
+        SendServerChat(line);
         WriteGameServerLog("@SERVER: %s", line);
         break;
     }
+}
+
+void CServer::SendServerChat(const char* line)
+{
+    if (m_pPeer == nullptr)
+        return;
+    ChatMessage m{};
+    snprintf(m.text, sizeof(m.text), "<Server> %s", line);
+    StripControlCharacters(m.text);
+    m.slot = kServerChatSender;
+    uint8_t bytes[kChatMessageSize];
+    EncodeChat(m, bytes);
+    m_pPeer->Send(reinterpret_cast<const char*>(bytes), int(sizeof(bytes)), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                  UNASSIGNED_SYSTEM_ADDRESS, true);
 }

@@ -98,6 +98,7 @@ void CServer::DispatchPacket(Packet* packet)
     case MSG_CHANGE_VEHICLE:      ProcessClientChangeVehicleRequestPacket(&view); break;
     case MSG_BUY_REQUEST:         ProcessClientBuyItemRequestPacket(&view); break;
     case MSG_PICK_UP_REQUEST:     ProcessClientPickUpItemRequestPacket(&view); break;
+    case MSG_REMOTE_CONSOLE:      ProcessClientRemoteConsolePacket(&view); break;
     default:
         WriteGameServerLog("CServer::Unhandled message [ %u ] [Length %u] from %s", unsigned(view.data[0]), view.length,
                            view.systemAddress.ToString(true, ':'));

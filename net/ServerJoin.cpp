@@ -129,6 +129,7 @@ void CServer::TakeSlot(int slot, const JoinRequestMessage& join, const SystemAdd
 {
     m_PlayerInUse[slot] = 1;
     ResetRequestChecks(slot);
+    m_RemoteConsoleFailures[slot] = 0;
     m_PlayerKills[slot] = 0;
     m_PlayerDeaths[slot] = 0;
     m_PlayerScore[slot] = 0;

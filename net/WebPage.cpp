@@ -1,7 +1,3 @@
+// OpenWebPage is defined with the file transfers (net/FileTransfer.cpp),
+// which share its address checks.
 #include "net/WebPage.h"
-#include "engine/CallJournal.h"
-
-void OpenWebPage(const char*)
-{
-    RecordCall("OpenWebPage");
-}

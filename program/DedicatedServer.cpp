@@ -7,14 +7,20 @@
 #include "engine/GameEngine.h"
 #include "engine/ServerLog.h"
 #include "entities/EntityDescription.h"
+#include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
+#include "city/Traffic.h"
+#include "city/TrafficLights.h"
 #include "net/OnlineSettings.h"
+#include "net/QueryResponder.h"
 #include "net/Server.h"
 #include "net/ServerConsole.h"
 #include "physics/Havok.h"
 #include "physics/NavMesh.h"
 #include "terrain/TerrainFrame.h"
+#include "world/Campaign.h"
+#include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
 #include "world/WeaponDefinition.h"
 
@@ -35,6 +41,7 @@ namespace
     const int kFrameWaitMs         = 5;
     const int kFailedExitCode      = 2;
     const unsigned kGoodbyeWaitMs  = 500;
+    const double kFrameUnitMs      = 33.33333206176758;   // the frame step is 1 at 30 frames a second
 
     volatile sig_atomic_t g_StopRequested = 0;
 
@@ -127,10 +134,6 @@ namespace
         LoadEntityDescriptions(&g_Engine, kModEntityDescriptionsPath);
     }
 
-    // The world the players join: the physics world, the vehicles, then the
-    // world start forced (the saved world, the terrain's tables, the city,
-    // its entities and the navigation mesh), without a device. A world that
-    // does not start is reported; the server still takes players.
     // The server's terrain is its heights and tables: no device, no texture.
     void StartServerTerrain(SavedWorldState state)
     {
@@ -140,13 +143,22 @@ namespace
             g_Console.Printf("ERROR! Failed to load binary world data!");
     }
 
-    void StartServerWorld()
+    // What every world the server starts needs once: the physics world and
+    // the vehicles, and a terrain of heights and tables without a device.
+    void PrepareServerWorld()
     {
-        WriteGameServerLog("Dedicated server starting the world...");
         g_CityWorldServices.m_pfnInitGPUTerrain = &StartServerTerrain;
         CHavok::Init();
         LoadVehicleDefinitions(&g_Engine);
-        g_Engine.StartWorld(1);
+    }
+
+    // The first game: the world start forced (the saved world, the terrain's
+    // tables, the city, its entities and the navigation mesh). A world that
+    // does not start is reported; the server still takes players.
+    void StartServerGame(CServer& server)
+    {
+        WriteGameServerLog("Dedicated server starting the world...");
+        server.StartGame();
         if (IsWorldStarted())
             WriteGameServerLog("Dedicated server world started (%d entities).", CountEntities());
         else
@@ -159,6 +171,73 @@ namespace
         CHavok::Shutdown();
         DeleteNavMesh();
     }
+
+    void StartQueryResponder(A2SResponder& responder)
+    {
+        const char* address = g_OnlineSettings.m_QueryAddress;
+        if (!responder.StartA2SServer(g_OnlineSettings.m_QueryPort, address[0] != '\0' ? address : nullptr))
+            WriteGameServerLog("The query responder did not start; the server runs without it.");
+    }
+
+    void AnswerQueries(A2SResponder& responder, const CServer& server)
+    {
+        QueryServerInfo info = { server.m_ServerName, uint8_t(server.m_PlayerCount), uint8_t(server.m_MaxPlayers) };
+        responder.AnswerA2SQuery(info);
+    }
+}
+
+DedicatedArguments ParseDedicatedArguments(int argc, char** argv)
+{
+    DedicatedArguments arguments;
+    arguments.port = ParsePort(argc, argv);
+    if (arguments.port == 0)
+        return arguments;
+    arguments.configFile = argc > 3 ? argv[3] : nullptr;
+    arguments.rotationFile = argc > 4 ? argv[4] : nullptr;
+    return arguments;
+}
+
+namespace
+{
+    // A soldier that a player controls moves as its player's game reports
+    // it; the server's own update (its computer control and body) would
+    // pull it away between reports. Vehicles run here on their drivers' input.
+    bool IsPlayersOwnSoldier(int slot)
+    {
+        if (g_pServer == nullptr || slot >= kSharedEntitySlots || g_pServer->GetPlayerSlotByEntity(slot) == -1)
+            return false;
+        return g_pEntities[slot]->GetPhysicsType() == kPhysicsHuman;
+    }
+
+    void UpdateServerEntities()
+    {
+        g_EntityFrameBudgets = EntityFrameBudgets();
+        for (int slot = 0; slot < kMaxEntities; ++slot)
+        {
+            CBaseEntity*& entity = g_pEntities[slot];
+            if (entity == nullptr || IsPlayersOwnSoldier(slot))
+                continue;
+            entity->UpdateCommon();
+            if (entity != nullptr)
+                entity->Update(0, 0);
+            if (entity != nullptr)
+                entity->WatchPhysicsBodies();
+        }
+        ProcessEntityRemovals();
+    }
+}
+
+void StepServerWorld(double now)
+{
+    static double s_LastStep = now;
+    g_FrameStep = (now - s_LastStep) / kFrameUnitMs;
+    s_LastStep = now;
+    CHavok::StepWorld();
+    g_GameWorld.Update();
+    UpdateCityTraffic();
+    UpdateTrafficLights();
+    UpdateObjectiveNamesTimer();
+    UpdateServerEntities();
 }
 
 bool IsDedicatedServerCommand(int argc, char** argv)
@@ -177,34 +256,53 @@ int RunDedicatedServer(int argc, char** argv)
 {
     InstallSignalHandlers();
     g_bDedicatedServer = 1;
-    int port = ParsePort(argc, argv);
-    WriteGameServerLog("Dedicated server starting (switches: dedicated%s%s)", argc > 2 ? " " : "", argc > 2 ? argv[2] : "");
-    if (port == 0)
+    DedicatedArguments arguments = ParseDedicatedArguments(argc, argv);
+    std::string switches = "dedicated";
+    for (int i = 2; i < argc && i < 5; ++i)
+        switches += std::string(" ") + argv[i];
+    WriteGameServerLog("Dedicated server starting (switches: %s)", switches.c_str());
+    if (arguments.port == 0)
     {
         WriteGameServerLog("ERROR! '%s' is no port (1 to 65535).", argv[2]);
         return kFailedExitCode;
     }
     ReadOnlineSettings();
     LoadWorldTables();
-    StartServerWorld();
+    PrepareServerWorld();
     auto server = std::make_unique<CServer>();
     g_pServer = server.get();
-    if (!server->Start(kDedicatedMaxPlayers, port, 1,
+    if (!server->Start(kDedicatedMaxPlayers, arguments.port, 1,
                        g_OnlineSettings.m_ServerAddress[0] != '\0' ? g_OnlineSettings.m_ServerAddress : nullptr))
     {
         g_pServer = nullptr;
         StopServerWorld();
         return kFailedExitCode;
     }
+    if (arguments.configFile != nullptr)
+        CServer::ExecuteConfigFile(server.get(), arguments.configFile);
+    if (arguments.rotationFile != nullptr)
+        server->LoadMapRotation(arguments.rotationFile);
+    StartServerGame(*server);
+    A2SResponder responder;
+    StartQueryResponder(responder);
     WriteGameServerLog("Dedicated server listening on port %d for %d players.", server->m_Port, kDedicatedMaxPlayers);
     server->StartSteam();
     COperatorInput input;
+    double lastWorldStep = -kFrameUnitMs;
     while (!g_StopRequested)
     {
-        server->Frame(GetTimerTime());
+        double now = GetTimerTime();
+        server->Frame(now);
+        if (!g_ServerRoundOver && now - lastWorldStep >= kFrameUnitMs)
+        {
+            lastWorldStep = now;
+            StepServerWorld(now);
+        }
+        AnswerQueries(responder, *server);
         input.Poll(*server, kFrameWaitMs);
     }
     WriteGameServerLog("Dedicated server stopping.");
+    responder.CloseA2SServer(true);
     server->BroadcastNotification("The server is shutting down.", 50, 1.0f, 1.0f, 1.0f, 1.0f);
     server->ShutdownSteam();
     server->Shutdown(kGoodbyeWaitMs);   // the far ends confirm, so the notice arrives

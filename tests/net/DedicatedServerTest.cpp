@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstring>
 #include <string>
@@ -83,4 +91,166 @@ TEST(DedicatedServer, RefusesAPortThatIsNoNumber)
     ProgramResult result = RunProgram({ "dedicated", "54x" }, root.Path(), {}, 60);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(root.ReadFile("GameServerLog.txt").find("ERROR! '54x' is no port (1 to 65535)."), std::string::npos);
+}
+
+namespace
+{
+    uint16_t FreeUdpPort()
+    {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+        close(s);
+        return ntohs(address.sin_port);
+    }
+
+    // A UDP socket of the test's, connected to the query port.
+    int QuerySocket(uint16_t port)
+    {
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        return s;
+    }
+
+    // One datagram to the query port and its answer (empty after ten tries).
+    std::vector<uint8_t> Query(int s, const std::vector<uint8_t>& request)
+    {
+        std::vector<uint8_t> reply;
+        for (int attempt = 0; attempt < 10 && reply.empty(); ++attempt)
+        {
+            send(s, request.data(), request.size(), 0);
+            pollfd in = { s, POLLIN, 0 };
+            if (poll(&in, 1, 1000) == 1)
+            {
+                reply.resize(4096);
+                ssize_t got = recv(s, reply.data(), reply.size(), 0);
+                reply.resize(size_t(got > 0 ? got : 0));
+            }
+        }
+        return reply;
+    }
+
+    // Ends a server that a failed assertion left running.
+    struct CStopUnlessFinished
+    {
+        const ProgramRun& run;
+        bool finished = false;
+        ~CStopUnlessFinished()
+        {
+            if (!finished && run.pid > 0)
+            {
+                kill(run.pid, SIGKILL);
+                FinishProgram(run, 10);
+            }
+        }
+    };
+
+    bool Holds(const std::vector<uint8_t>& bytes, const std::string& text)
+    {
+        return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    }
+}
+
+// The whole line: a configuration file and a rotation, the operator's
+// next_map and kick on standard input, the query responder on its port.
+TEST(DedicatedServer, RunsItsConfigurationRotationOperatorAndQueries)
+{
+    signal(SIGPIPE, SIG_IGN);
+    TempRoot root;
+    root.WriteFile(kFiles[0], "<EntityDescriptions></EntityDescriptions>\n");
+    root.WriteFile(kFiles[1], "<VehicleDescriptions></VehicleDescriptions>\n");
+    root.WriteFile(kFiles[2], "<EntityDescriptions></EntityDescriptions>\n");
+    uint16_t queryPort = FreeUdpPort();
+    root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" QueryAddress=\"127.0.0.1\" "
+                                 "QueryPort=\"" + std::to_string(queryPort) + "\"/>\n");
+    root.WriteFile("server.cfg", "name Process Test Server\nset_victory_score 250\n// a comment\nHello from the config\n");
+    root.WriteFile("rotation.txt", "3 0 2\n1 0 1\n2 0 0\n");
+    uint16_t port = FreePort();
+    ProgramRun run = StartProgram({ "dedicated", std::to_string(port), "server.cfg", "rotation.txt" }, root.Path(), {}, true);
+    CStopUnlessFinished stop{ run };
+
+    CRawPeer peer;
+    bool accepted = false;
+    for (int attempt = 0; attempt < 20 && !accepted; ++attempt)
+    {
+        peer.m_pPeer->Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 4, 500);
+        accepted = PumpUntil({ &peer }, [] {}, [&] {
+            return peer.Count(ID_CONNECTION_REQUEST_ACCEPTED) > 0 || peer.Count(ID_CONNECTION_ATTEMPT_FAILED) > attempt;
+        }, 5000) && peer.Count(ID_CONNECTION_REQUEST_ACCEPTED) > 0;
+    }
+    ASSERT_TRUE(accepted);
+    SystemAddress server("127.0.0.1", port);
+    JoinRequestMessage join{};
+    join.version = 13;
+    join.nameLength = 5;
+    memcpy(join.name, "Bobby", 5);
+    for (int i = 0; i < 3; ++i)
+    {
+        Md5Context context;
+        ASSERT_TRUE(GenerateFileMd5Hash(&context, kFiles[i]));
+        ASSERT_TRUE(GenerateStringFromMd5(&context, join.digests[i], kDigestFieldLength));
+    }
+    BitStream out;
+    WriteJoinRequest(out, join);
+    peer.Send(out, server);
+    ASSERT_TRUE(PumpUntil({ &peer }, [] {}, [&] { return peer.Count(MSG_START_GAME) == 1; }, 10000));
+
+    // The query: a challenge first, then the configured name and one player.
+    std::vector<uint8_t> request = { 0xFF, 0xFF, 0xFF, 0xFF, 'T' };
+    const char text[] = "Source Engine Query";
+    request.insert(request.end(), text, text + sizeof(text));
+    int querySocket = QuerySocket(queryPort);
+    std::vector<uint8_t> challenge = Query(querySocket, request);
+    ASSERT_EQ(challenge.size(), 9u);
+    EXPECT_EQ(challenge[4], 'A');
+    request.insert(request.end(), challenge.begin() + 5, challenge.end());
+    std::vector<uint8_t> information = Query(querySocket, request);
+    close(querySocket);
+    ASSERT_GT(information.size(), 6u);
+    EXPECT_EQ(information[4], 'I');
+    EXPECT_TRUE(Holds(information, std::string("Process Test Server") + '\0'));
+    const std::string afterGame = std::string("Skarnhold") + '\0' + "\x39\x05";
+    auto at = std::search(information.begin(), information.end(), afterGame.begin(), afterGame.end());
+    ASSERT_NE(at, information.end());
+    EXPECT_EQ(*(at + long(afterGame.size())), 1);   // players
+
+    // next_map: the game over, and 20 s later the rotation's next start.
+    ASSERT_TRUE(SendProgramInput(run, "next_map\n"));
+    ASSERT_TRUE(PumpUntil({ &peer }, [] {}, [&] { return peer.Count(MSG_GAME_OVER) == 1; }, 10000));
+    GameOverMessage over;
+    ASSERT_TRUE(DecodeGameOver(peer.Last(MSG_GAME_OVER)->data.data(), peer.Last(MSG_GAME_OVER)->data.size(), over));
+    EXPECT_STREQ(over.text, "Switching to next map...");
+    EXPECT_EQ(over.timeToNextRound, 20000);
+    ASSERT_TRUE(PumpUntil({ &peer }, [] {}, [&] { return peer.Count(MSG_START_GAME) == 2; }, 40000));
+    StartGameMessage start;
+    ASSERT_TRUE(DecodeStartGame(peer.Last(MSG_START_GAME)->data.data(), peer.Last(MSG_START_GAME)->data.size(), start));
+    EXPECT_EQ(start.serverNumber, 1);
+    EXPECT_STREQ(start.serverName, "Process Test Server");
+
+    // kick by a fragment of the name: the reason, then the connection ends.
+    ASSERT_TRUE(SendProgramInput(run, "kick OBB\n"));
+    ASSERT_TRUE(PumpUntil({ &peer }, [] {}, [&] { return peer.Count(ID_DISCONNECTION_NOTIFICATION) == 1; }, 10000));
+    KickedMessage kicked;
+    ASSERT_NE(peer.Last(MSG_KICKED), nullptr);
+    ASSERT_TRUE(DecodeKicked(peer.Last(MSG_KICKED)->data.data(), peer.Last(MSG_KICKED)->data.size(), kicked));
+    EXPECT_STREQ(kicked.reason, "Kicked from server by admin!");
+
+    kill(run.pid, SIGTERM);
+    ProgramResult result = FinishProgram(run, 30);
+    stop.finished = true;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::string log = root.ReadFile("GameServerLog.txt");
+    for (const char* line : { "Successfully executed server config file 'server.cfg', 4 lines!",
+                              "Successfully loaded server map rotation file 'rotation.txt', 3 entries!",
+                              "@SERVER: Hello from the config", "Victory score changed to: '250'",
+                              "***** FINISHED STARTING THE NEXT GAME *****", "*Kicking player Bobby from server!*" })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }

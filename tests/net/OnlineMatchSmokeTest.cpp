@@ -216,7 +216,9 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     const size_t summary = seen.rfind("Test join: ");
     ASSERT_NE(summary, std::string::npos) << seen;
     EXPECT_EQ(sscanf(seen.c_str() + summary, "Test join: %d shared entities, %d moved, %d chat lines", &shared, &moved, &chat), 3);
-    EXPECT_GE(shared, 2);   // its own soldier, and whatever the server's world placed
+    // Its own soldier; the server's world is populated for the open-city
+    // round it announces, which places no shared unit in this empty world.
+    EXPECT_GE(shared, 1);
     EXPECT_GE(moved, 1);
     EXPECT_GE(chat, 1);
     const std::string log = server.ReadFile("GameServerLog.txt");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 TEST(OnlineSettings, MissingOrWrongValuesKeepTheirDefaults)
@@ -95,4 +96,45 @@ TEST(OnlineSettings, TheQueryPortAndTheStoreSwitchKeepTheirDefaultsWhenWrong)
     }
     TempRoot root;
     ReadOnlineSettings();
+}
+
+TEST(OnlineSettings, QueryAndUploadSettingsWithTheEnvironmentsAccount)
+{
+    struct Row { const char* file; int port; const char* query; const char* upload; const char* user; const char* logged; };
+    const Row rows[] = {
+        { "<Online/>", 2248, "", "", "", nullptr },
+        { "<Online QueryPort=\"27015\" QueryAddress=\"127.0.0.1\"/>", 27015, "127.0.0.1", "", "", nullptr },
+        { "<Online QueryPort=\"0\"/>", 2248, "", "", "", "Online settings: '0' is no port for QueryPort; keeping 2248." },
+        { "<Online QueryPort=\"99999\"/>", 2248, "", "", "", "is no port for QueryPort" },
+        { "<Online UploadAddress=\"ftp://127.0.0.1/up\" UploadUser=\"me\" UploadPassword=\"pw-in-file\"/>", 2248, "",
+          "ftp://127.0.0.1/up", "me", nullptr },
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        TempRoot root;
+        root.WriteFile("Online.xml", row.file);
+        ClearConsole();
+        ReadOnlineSettings();
+        EXPECT_EQ(g_OnlineSettings.m_QueryPort, row.port);
+        EXPECT_STREQ(g_OnlineSettings.m_QueryAddress, row.query);
+        EXPECT_STREQ(g_OnlineSettings.m_UploadAddress, row.upload);
+        EXPECT_STREQ(g_OnlineSettings.m_UploadUser, row.user);
+        if (row.logged != nullptr)
+            EXPECT_TRUE(ConsoleHas(row.logged));
+        EXPECT_FALSE(ConsoleHas("pw-in-file"));
+    }
+
+    // The environment's account takes the place of the file's.
+    TempRoot root;
+    root.WriteFile("Online.xml", "<Online UploadUser=\"me\" UploadPassword=\"pw-in-file\"/>");
+    setenv("SKARNHOLD_UPLOAD_USER", "env-user", 1);
+    setenv("SKARNHOLD_UPLOAD_PASSWORD", "env-pw", 1);
+    ReadOnlineSettings();
+    unsetenv("SKARNHOLD_UPLOAD_USER");
+    unsetenv("SKARNHOLD_UPLOAD_PASSWORD");
+    EXPECT_STREQ(g_OnlineSettings.m_UploadUser, "env-user");
+    EXPECT_STREQ(g_OnlineSettings.m_UploadPassword, "env-pw");
+    ReadOnlineSettings();
+    EXPECT_STREQ(g_OnlineSettings.m_UploadPassword, "pw-in-file");
 }

@@ -1,6 +1,5 @@
 // The game server's console language: command words, results in the server
 // log, the chat fallback, and the guards on names, files and the password.
-#include "engine/CallJournal.h"
 #include "net/ServerConsole.h"
 #include "net/Server.h"
 #include "world/GameRules.h"
@@ -27,7 +26,6 @@ namespace
             m_SavedMode = g_CurrentGameplayMode;
             g_ServerRoundOver = 0;
             m_Server = std::make_unique<CServer>();
-            ClearCallJournal();
         }
 
         void TearDown() override
@@ -57,10 +55,9 @@ namespace
             return messages;
         }
 
-        static bool WasCalled(const char* name)
+        bool Logged(const std::string& text) const
         {
-            const auto& journal = GetCallJournal();
-            return std::find(journal.begin(), journal.end(), name) != journal.end();
+            return m_Root.ReadFile("GameServerLog.txt").find(text) != std::string::npos;
         }
 
         TempRoot                 m_Root;
@@ -101,7 +98,7 @@ TEST_F(ServerConsole, SettingsChangeAndReportInTheServerLog)
     EXPECT_EQ(m_Server->m_GameplayMode, 2);
     EXPECT_EQ(g_CurrentGameplayMode, 2);
     EXPECT_EQ(m_Server->m_ServerNumber, 0);
-    EXPECT_FALSE(WasCalled("CServer::EndGame"));
+    EXPECT_EQ(g_ServerRoundOver, 0);
 }
 
 TEST_F(ServerConsole, EmptyAndSilentLinesWriteNothing)
@@ -110,10 +107,8 @@ TEST_F(ServerConsole, EmptyAndSilentLinesWriteNothing)
     Run("x\n");
     Run("");
     Run("set_unit_limit 9");
-    Run("kick bob");
     Run("rcon_password topsecret");
     EXPECT_EQ(m_Server->m_UnitLimit, 2);
-    EXPECT_TRUE(WasCalled("CServer::KickPlayer"));
     EXPECT_STREQ(m_Server->m_RemoteAdminPassword, "topsecret");
     EXPECT_TRUE(LogMessages().empty());
     m_Server->ExecuteConsoleCommand(nullptr, nullptr, false, true);
@@ -133,24 +128,21 @@ TEST_F(ServerConsole, PlayerActionsNeedAName)
 {
     for (const char* line : { "kick", "kill", "warn", "KICK  " })
         Run(line);
-    EXPECT_FALSE(WasCalled("CServer::KickPlayer"));
-    EXPECT_FALSE(WasCalled("CServer::KillPlayer"));
-    EXPECT_FALSE(WasCalled("CServer::WarnPlayer"));
+    EXPECT_TRUE(LogMessages().empty());
     Run("warn ali");
-    EXPECT_TRUE(WasCalled("CServer::WarnPlayer"));
+    EXPECT_TRUE(Logged("Warn: No players found with name fragment 'ali'!"));
 }
 
 TEST_F(ServerConsole, RestartsOutsideConfigurationFiles)
 {
     Run("set_unit_limit 1", false, false);
-    EXPECT_TRUE(WasCalled("CServer::EndGame"));
+    EXPECT_TRUE(Logged("END GAME - 'Unit limit change requires map restart!', -1 WINS, Time Until Restart: 20"));
+    EXPECT_EQ(g_ServerRoundOver, 1);
     EXPECT_EQ(m_Server->m_UnitLimit, 1);
 
-    ClearCallJournal();
-    g_ServerRoundOver = 1;
     Run("end_game", false, false);
     Run("gameplay_mode 1", false, false);
-    EXPECT_FALSE(WasCalled("CServer::EndGame"));
+    EXPECT_FALSE(Logged("END GAME - 'Server host ended game...'"));
     EXPECT_EQ(m_Server->m_GameplayMode, 3);   // unchanged while the round is over
 }
 
@@ -165,15 +157,13 @@ TEST_F(ServerConsole, ConfigurationFilesStayInTheServerFolder)
         EXPECT_EQ(IsServerConfigName(n.name), n.allowed) << n.name;
 
     Run("exec_cfg ../secret.cfg");
-    EXPECT_FALSE(WasCalled("CServer::ExecuteConfigFile"));
-    Run("exec_cfg server.cfg");
-    EXPECT_TRUE(WasCalled("CServer::ExecuteConfigFile"));
-
-    ClearCallJournal();
+    EXPECT_FALSE(Logged("secret.cfg"));
     m_Server->m_ConfigNestingDepth = kMaxServerConfigNesting;
     Run("exec_cfg server.cfg");
-    EXPECT_FALSE(WasCalled("CServer::ExecuteConfigFile"));
     EXPECT_TRUE(LogMessages().empty());
+    m_Server->m_ConfigNestingDepth = 0;
+    Run("exec_cfg server.cfg");
+    EXPECT_TRUE(Logged("*ERROR! Failed to load server config file 'server.cfg'!"));
 }
 
 TEST_F(ServerConsole, RemoteConsoleNeedsAPasswordAndCannotChangeIt)

@@ -10,11 +10,18 @@
 #include <unistd.h>
 
 ProgramRun StartProgram(const std::vector<std::string>& args, const std::string& folder,
-                        const std::vector<std::string>& environment)
+                        const std::vector<std::string>& environment, bool withInput)
 {
     int pipeFds[2];
+    int inputFds[2] = { -1, -1 };
     if (pipe(pipeFds) != 0)
         return ProgramRun{ -1, -1 };
+    if (withInput && pipe(inputFds) != 0)
+    {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return ProgramRun{ -1, -1 };
+    }
     pid_t pid = fork();
     if (pid == 0)
     {
@@ -22,6 +29,12 @@ ProgramRun StartProgram(const std::vector<std::string>& args, const std::string&
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        if (withInput)
+        {
+            dup2(inputFds[0], 0);
+            close(inputFds[0]);
+            close(inputFds[1]);
+        }
         if (chdir(folder.c_str()) != 0)
             _exit(127);
         for (const std::string& variable : environment)
@@ -36,7 +49,14 @@ ProgramRun StartProgram(const std::vector<std::string>& args, const std::string&
     }
     close(pipeFds[1]);
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    return ProgramRun{ pid, pipeFds[0] };
+    if (withInput)
+        close(inputFds[0]);
+    return ProgramRun{ pid, pipeFds[0], inputFds[1] };
+}
+
+bool SendProgramInput(const ProgramRun& run, const std::string& text)
+{
+    return run.inputFd >= 0 && write(run.inputFd, text.data(), text.size()) == ssize_t(text.size());
 }
 
 ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds)
@@ -69,6 +89,8 @@ ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds)
     while ((got = read(run.outputFd, buffer, sizeof(buffer))) > 0)
         result.output.append(buffer, static_cast<size_t>(got));
     close(run.outputFd);
+    if (run.inputFd >= 0)
+        close(run.inputFd);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

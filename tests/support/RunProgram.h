@@ -18,11 +18,14 @@ struct ProgramRun
 {
     pid_t pid;
     int   outputFd;
+    int   inputFd = -1;   // the program's standard input, when asked for
 };
 
-// Starts the program without waiting for it.
+// Starts the program without waiting for it; withInput gives it a pipe as
+// its standard input, which SendProgramInput writes.
 ProgramRun    StartProgram(const std::vector<std::string>& args, const std::string& folder,
-                           const std::vector<std::string>& environment = {});
+                           const std::vector<std::string>& environment = {}, bool withInput = false);
+bool          SendProgramInput(const ProgramRun& run, const std::string& text);
 // Waits for it to end (or kills it after timeoutSeconds) and collects its output.
 ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds = 60);
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
