@@ -146,7 +146,7 @@ TEST_F(DeferredParticles, TypesAreDrawnInOrderWithTheirTechniqueAndFade)
         from = draw;
     }
     EXPECT_EQ(j->Count("DrawIndexedPrimitive"), kParticleTypeCount);
-    // The expected fades of a few types, as the order carries them.
+    // One instanced draw per type.
     EXPECT_EQ(InstanceCounts().size(), size_t(kParticleTypeCount));
 }
 
