@@ -17,9 +17,9 @@
 // fast and straight; snow (gParticleDoSnow) drifts down and sways.
 //
 // RenderGPUAnimatedParticle (instanced: a_TexCoord1 is the particle's texel,
-// column and row, the row taken modulo 256) lays a quad of gParticleScale
-// world units on each particle: rain streaks stand upright facing the camera,
-// snow flakes face it whole. The target's alpha carries the coverage that the
+// column and row, the row taken modulo 256) lays a quad on each particle,
+// gParticleScale tenths of a unit for rain and thirds for snow: rain streaks
+// stand upright facing the camera, snow flakes face it whole. The target's alpha carries the coverage that the
 // final pass lays over the scene, so the pass writes all four channels
 // whatever the game's colour-write mask.
 #include "Common.fxh"
@@ -157,11 +157,15 @@ vertex VS_RenderParticle
         vec3 right = normalize(RowTransformNormal(vec3(1.0, 0.0, 0.0), gInverseViewMatrix));
         vec3 up = gParticleDoSnow ? normalize(RowTransformNormal(vec3(0.0, 1.0, 0.0), gInverseViewMatrix))
                                   : vec3(0.0, 1.0, 0.0);
-        vec3 world = particle.xyz + right * a_Position.x * gParticleScale.x + up * a_Position.y * gParticleScale.y;
+        // gParticleScale in tenths of a unit for rain, in thirds for snow.
+        vec2 size = gParticleScale * (gParticleDoSnow ? 0.3 : 0.1);
+        vec3 world = particle.xyz + right * a_Position.x * size.x + up * a_Position.y * size.y;
         gl_Position = RowTransform(world, gWVP);
         v_Uv = a_TexCoord0.xy;
-        float distance = length(world - gEyePosition.xyz);
-        v_Fade = clamp(1.0 - distance / (particleSpawnSizeArea * 0.5), 0.0, 1.0) * clamp(distance / 3.0, 0.0, 1.0);
+        // Thin out far away, and right at the eye, where a drop would fill the view.
+        float distance = length(particle.xyz - gEyePosition.xyz);
+        v_Fade = clamp(1.0 - distance / (particleSpawnSizeArea * 0.5), 0.0, 1.0) *
+                 clamp((distance - 1.0) / 8.0, 0.0, 1.0);
     }
 }
 
@@ -173,8 +177,10 @@ fragment PS_RenderParticle
     void main()
     {
         vec4 picture = texture(s_Particle, v_Uv);
-        vec3 light = MaterialDiffuse.rgb * 0.6 + g_AmbientColor.rgb;
-        float strength = gParticleDoSnow ? 0.95 : 0.55;
+        // Drops and flakes take the brightness of the light, not its tint.
+        float brightness = dot(MaterialDiffuse.rgb * 0.6 + g_AmbientColor.rgb, vec3(0.3333));
+        vec3 light = vec3(clamp(brightness, 0.35, 1.0));
+        float strength = gParticleDoSnow ? 0.95 : 0.45;
         o_Color = vec4(picture.rgb * light, picture.a * v_Fade * strength);
     }
 }
