@@ -37,7 +37,6 @@ namespace
 {
     const DWORD kLostDeviceSleepMs = 150;
     const char* kCubeMapFile = "data\\textures\\cubemap.dds";
-    const char* kGPUParticleEffectFile = "data\\shaders\\gpuparticles.shader";
 
     void NoteDeviceLost(const char* line)
     {
@@ -84,8 +83,7 @@ void RecreateHDRResources(IDirect3DDevice9* device)
 void ReloadGPUParticleEffect(CGameEngine& engine)
 {
     g_ShadowMapFilteringMode = ConsoleVariableToInt(gv_shadow_map_filtering);
-    ReleaseEffectInterface(&g_pGPUParticleEffect);
-    engine.m_Package.LoadEffect(kGPUParticleEffectFile, &g_pGPUParticleEffect);
+    engine.LoadScreenSpaceShadows();
 }
 
 bool CDirect3D::WaitForLostDevice()

@@ -32,6 +32,8 @@
 #include "render/HDRFrameHooks.h"
 #include "render/SkyDome.h"
 #include "world/MainMenuScene.h"
+#include "render/DecalPool.h"
+#include "render/DeferredParticles.h"
 #include "render/GPUParticles.h"
 #include "render/WorldCrosshair.h"
 #include "render/WorldSprites.h"
@@ -99,13 +101,11 @@ namespace
     // depth pass before SSAO, the water reflection with the projective
     // textures, the terrain's self-shadow map and the near shadow map inside
     // the terrain frame, the interior-light shadow maps and the interior pass
-    // after the humans, the particles' height texture before the GPU
-    // particles; the environment map follows the present.
-    void RenderGPUParticlesPass()
-    {
-        RenderEntitiesForFramePass(ENTITY_PASS_PARTICLE_HEIGHT);
-        RenderGPUParticles(&g_Engine, 0, 0);
-    }
+    // after the humans; the environment map follows the present. The GPU
+    // particles draw the entities' heights into their own collision texture
+    // before each step.
+    void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
+    void RenderDeferredParticlesPass() { RenderDeferredParticles(&g_Engine); }
     void RenderEarlyDepthPass() { RenderEntitiesForFramePass(ENTITY_PASS_EARLY_DEPTH); }
     void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
     void RenderInteriorLightingPass()
@@ -141,6 +141,8 @@ namespace
         g_HDRFramePasses[HDR_PASS_HUMAN_ENTITIES] = RenderHumanEntitiesPass;
         g_HDRFramePasses[HDR_PASS_SPECTATOR_FLARES] = RenderSpectatorFlares;
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
+        g_HDRFramePasses[HDR_PASS_PARALLAX_DECALS] = RenderParallaxDecals;
+        g_HDRFramePasses[HDR_PASS_DEFERRED_PARTICLES] = RenderDeferredParticlesPass;
         g_HDRFramePasses[HDR_PASS_WORLD_OVERLAY] = RenderWorldOverlay;
         g_HDRFramePasses[HDR_PASS_CROSSHAIR] = RenderWorldCrosshair;
         g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderMainMenuScenePass;

@@ -217,7 +217,7 @@ namespace
     {
         AddParticleRingEntry(g_ParticleRing, p.x, p.y, p.z, kShotSparkColour.x, kShotSparkColour.y,
                              kShotSparkColour.z, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, kShotSparkDecay, 0, 0.0f,
-                             nullptr);
+                             RingFollow{});
     }
 }
 

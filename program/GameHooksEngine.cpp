@@ -14,6 +14,7 @@
 #include "entities/EntitySoundSources.h"
 #include "entities/PlayerView.h"
 #include "net/Client.h"
+#include "render/ParticlePool.h"
 #include "render/Camera.h"
 #include "render/DecalPool.h"
 #include "render/HDRFrame.h"
@@ -108,11 +109,13 @@ namespace
         CreateExplosion(ExplosionInfo{ position, direction, size, effectsOnly ? 1 : 0, attacker, pushScale });
     }
 
-    void SpawnParticleWaitingForRenderer(int32_t /*kind*/, const D3DXVECTOR3& /*position*/, float /*size*/,
-                                         float /*lifeMs*/, const D3DXVECTOR3& /*velocity*/, float /*rotation*/,
-                                         float /*frame*/)
+    // One particle of the pool. The pool draws its own start angle and
+    // frame, so the caller's rotation and frame variant are not kept.
+    void SpawnPoolParticle(int32_t kind, const D3DXVECTOR3& position, float size, float lifeMs,
+                           const D3DXVECTOR3& velocity, float /*rotation*/, float /*frame*/)
     {
-        RecordCall("SpawnParticle");
+        SpawnParticle(kind, position.x, position.y, position.z, size, static_cast<int32_t>(lifeMs), velocity.x,
+                      velocity.y, velocity.z);
     }
 
     void FillEntityEmitterPoints(CBaseEntity* entity) { entity->FillEmitterPoints(); }
@@ -147,7 +150,7 @@ constexpr EntityWorldServices kGameEntityWorldServices = {
     &ExitVehicle,
     &ClearDecalsOfEntity,
     &CreateWorldExplosion,
-    &SpawnParticleWaitingForRenderer,
+    &SpawnPoolParticle,
     &FillEntityEmitterPoints,
     &GatherLightsWaitingForRenderer,
     &FindCellAtPointWaitingForRenderer,

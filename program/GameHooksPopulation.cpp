@@ -6,6 +6,7 @@
 // The decal pool, the visibility cells' entity links and the editor's cached
 // environment have no owner yet: their entries record
 // their calls until their owners fill them in.
+#include "render/DecalPool.h"
 #include "entities/WorldPopulation.h"
 
 #include "city/CityMarkers.h"
@@ -25,7 +26,6 @@
 
 namespace
 {
-    void ClearDecalPool() { RecordCall("ClearDecalPool"); }
     void ApplySavedWorld(const SavedWorldState& state) { ApplyWorldState(&g_Engine, state); }
     bool HasPhysicsWorld() { return CHavok::m_pWorld != nullptr; }
     void AddStaticGeometry()

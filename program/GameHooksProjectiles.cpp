@@ -3,6 +3,7 @@
 // impacts and the explosion cues; the decal ring and the explosion marks
 // are not kept by the renderer yet, so their stand-ins record the call in
 // the call journal and leave nothing behind.
+#include "render/DecalPool.h"
 #include "world/ProjectileServices.h"
 
 #include "engine/CallJournal.h"
@@ -25,19 +26,18 @@ namespace
         g_Engine.m_XAudio.Play3DCue(name, &position);
     }
 
-    // Stands in for the decal ring's world decal until the renderer keeps it.
-    void AddWorldDecalWaitingForRenderer(const D3DXVECTOR3& /*position*/, const D3DXVECTOR3& /*normal*/,
-                                         int32_t /*type*/, float /*scale*/, float /*rotation*/)
+    void AddWorldDecal(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, int32_t type, float scale,
+                       float rotation)
     {
-        RecordCall("AddWorldDecal");
+        AddEntityImpactDecal(DecalHit{ position, normal, -1, kDecalNoBone, type, scale, rotation });
     }
 
-    // Stands in for the decal ring's entity decal until the renderer keeps it.
-    void AddEntityImpactDecalWaitingForRenderer(const D3DXVECTOR3& /*position*/, const D3DXVECTOR3& /*normal*/,
-                                                int32_t /*slot*/, int32_t /*bone*/, int32_t /*type*/,
-                                                float /*size*/, float /*rotation*/)
+    // A bone of -1 (or any other outside 0..254) is no bone.
+    void AddEntityDecal(const D3DXVECTOR3& position, const D3DXVECTOR3& normal, int32_t slot, int32_t bone,
+                        int32_t type, float size, float rotation)
     {
-        RecordCall("AddEntityImpactDecal");
+        const uint8_t boneIndex = bone >= 0 && bone < kDecalNoBone ? static_cast<uint8_t>(bone) : kDecalNoBone;
+        AddEntityImpactDecal(DecalHit{ position, normal, slot, boneIndex, type, size, rotation });
     }
 
     // Stands in for the explosion-mark ring until the renderer keeps it.
@@ -51,8 +51,8 @@ constexpr ProjectileServices kGameProjectileServices = {
     &PlayBulletImpact,
     &PlayCue,
     &Play3DCue,
-    &AddWorldDecalWaitingForRenderer,
-    &AddEntityImpactDecalWaitingForRenderer,
+    &AddWorldDecal,
+    &AddEntityDecal,
     &AddExplosionMarkWaitingForRenderer,
 };
 constinit ProjectileServices g_ProjectileServices = kGameProjectileServices;

@@ -3,6 +3,7 @@
 // holds before any code runs; tests replace it and put the game's back.
 // Answers whose owners are not built yet record their call in the call
 // journal and answer neutrally.
+#include "render/DecalPool.h"
 #include "entities/SoldierServices.h"
 
 #include "engine/CallJournal.h"
@@ -113,11 +114,14 @@ namespace
 
 namespace
 {
-    // The decal ring and the screen blood wait for the renderer's own.
-    void AddBloodDecal(const D3DXVECTOR3&, float, float)
+    // Blood on the ground under a wounded soldier: the atlas's blood column.
+    void AddBloodDecal(const D3DXVECTOR3& centre, float size, float rotation)
     {
-        RecordCall("AddBloodDecal");
+        AddEntityImpactDecal(DecalHit{ centre, D3DXVECTOR3(0.0f, 1.0f, 0.0f), -1, kDecalNoBone, kDecalBloodKind, size,
+                                       rotation });
     }
+
+    // The screen blood waits for the renderer's own.
 
     void StampScreenBlood()
     {

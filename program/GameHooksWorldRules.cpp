@@ -1,5 +1,6 @@
 // The program's answers to what the world rules ask of the world around
 // them (world/WorldRulesServices.h).
+#include "render/DecalPool.h"
 #include "world/WorldRulesServices.h"
 
 #include "city/StreetNodes.h"
@@ -96,12 +97,12 @@ namespace
         ClearCityNodeFlags();
     }
 
-    // Stands in for the scene's marks until the decal pool keeps them.
+    // The tire tracks and explosion marks stand in until their pools exist.
     void ClearMarksWaitingForDecals()
     {
         RecordCall("ClearTireTracks");
         RecordCall("ClearExplosionMarks");
-        RecordCall("ClearDecalPool");
+        ClearDecalPool();
     }
 
     // The sky clock keeps the sun; the sky dome's frame moves it.

@@ -8,8 +8,10 @@
 // full ring never refuses: the 201st spawn replaces the oldest record, alive
 // or not. The engine's constructor and destructor both clear the ring.
 //
-// A particle's follow vector is owned by its spawner and added to the
-// position on every update.
+// A particle may follow its spawner: every update adds the spawner's offset
+// vector to its position. The ring never keeps the spawner's memory: it keeps
+// a handle (a resolver and a key) and asks for the vector at each update; a
+// spawner that is gone answers null and the particle stops following.
 //
 // Threads: main thread only.
 #pragma once
@@ -19,6 +21,15 @@
 #include <cstdint>
 
 const int kRingParticleCount = 200;
+
+// The spawner's offset vector for a key, or null when the spawner is gone.
+typedef const D3DXVECTOR3* (*RingFollowResolver)(int32_t key);
+
+struct RingFollow
+{
+    RingFollowResolver resolve = nullptr;   // null: the particle follows nothing
+    int32_t            key = -1;
+};
 
 struct RingParticle
 {
@@ -33,14 +44,14 @@ struct RingParticle
     D3DXVECTOR3  velocity;    // world units per 400 frame steps
     D3DXVECTOR3  extra;       // three further spawn values, kept unchanged
     float        spin;
-    D3DXVECTOR3* follow;      // owned by the spawner; may be null
+    RingFollow   follow;      // the spawner's offset vector, asked for at each update
 };
 
 // Nothing is written before the engine has started logging.
 void AddParticleRingEntry(RingParticle* ring, float x, float y, float z, float red, float green,
                           float blue, float alpha, float vx, float vy, float vz, float extra0,
                           float extra1, float extra2, float decay, uint8_t kind, float spin,
-                          D3DXVECTOR3* follow);
+                          RingFollow follow);
 void UpdateParticleRing(RingParticle* ring, float frameStep);   // frameStep: g_FrameStep
 void ClearParticleRing(RingParticle* ring);                     // also resets the write index
 

@@ -1,6 +1,7 @@
 #include "render/ScreenSpacePasses.h"
 
 #include "engine/CallJournal.h"
+#include "render/GPUParticles.h"
 
 void SetupHeatBlur(CGameEngine* /*engine*/)
 {
@@ -14,7 +15,9 @@ void ReleaseHeatBlur(CGameEngine* /*engine*/)
 
 void ReleaseScreenSpaceShadows(CGameEngine* /*engine*/)
 {
-    RecordCall("ReleaseScreenSpaceShadows");
+    if (g_pGPUParticleEffect)
+        g_pGPUParticleEffect->Release();
+    g_pGPUParticleEffect = nullptr;
 }
 
 void ReleasePostProcessResources()

@@ -20,6 +20,17 @@
 //                                    projection); its picture's clear texels
 //                                    are cut away, the rest drawn bright
 //
+//   ParallaxDecal                    impact decals (sprite vertices already in
+//                                    the world; the atlas's eight columns in
+//                                    colorMapTexture): the scene under the
+//                                    decal is multiplied by the picture, red,
+//                                    green and blue only, so the RGBE8
+//                                    exponent in alpha stays the scene's; the
+//                                    picture's relief (its alpha as depth)
+//                                    shifts the texel read along the view
+//   ParallaxDecalLuminosity          glowing decals: the picture written whole
+//                                    as a bright RGBE8 colour where it is opaque
+//
 //   RenderWaterHigh                  the water's surface (the render group's
 //                                    52-byte vertices, already in the world):
 //                                    moving ripples, the sky mixed in by a
@@ -438,6 +449,86 @@ technique WorldCrosshair
         CullMode = None;
         ZEnable = false;
         ZWriteEnable = false;
+        AlphaBlendEnable = false;
+    }
+}
+
+// Impact decals. The quad lies on the surface (lifted 1/100 of its normal);
+// the view direction in the decal's plane, from the tangent the game writes,
+// shifts the read a little by the picture's depth, so a hole looks sunk in.
+vertex VS_Decal
+{
+    out vec2 v_Uv;
+    out vec2 v_ViewShift;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy;
+        // In the view's space the eye is the origin.
+        vec3 n = normalize(RowTransformNormal(a_Normal.xyz, viewMatrix));
+        vec3 t = normalize(RowTransformNormal(a_Tangent.xyz, viewMatrix));
+        vec3 b = cross(n, t);
+        vec3 toEye = -normalize(RowTransform(a_Position.xyz, viewMatrix).xyz);
+        v_ViewShift = vec2(dot(toEye, t), dot(toEye, b)) * 0.02;
+    }
+}
+
+// Multiplies the scene by the picture: white leaves it, dark darkens it.
+fragment PS_Decal
+{
+    in vec2 v_Uv;
+    in vec2 v_ViewShift;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        float depth = 1.0 - texture(s_ColorMap, v_Uv).a;
+        vec4 picture = texture(s_ColorMap, v_Uv - v_ViewShift * depth / 8.0);
+        if (picture.a < 0.02)
+            discard;
+        o_Color = vec4(mix(vec3(1.0), picture.rgb, picture.a), 1.0);
+    }
+}
+
+fragment PS_DecalLuminosity
+{
+    in vec2 v_Uv;
+    in vec2 v_ViewShift;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.5)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * 3.0);
+    }
+}
+
+technique ParallaxDecal
+{
+    pass P0
+    {
+        VertexShader = VS_Decal;
+        PixelShader  = PS_Decal;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = true;
+        SrcBlend = DestColor;
+        DestBlend = Zero;
+    }
+}
+
+technique ParallaxDecalLuminosity
+{
+    pass P0
+    {
+        VertexShader = VS_Decal;
+        PixelShader  = PS_DecalLuminosity;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
         AlphaBlendEnable = false;
     }
 }

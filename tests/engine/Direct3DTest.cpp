@@ -11,6 +11,7 @@
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/headset/Headset.h"
 #include "render/Camera.h"
+#include "render/GPUParticles.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/LoggedRootTest.h"
 #include "world/Robot.h"
@@ -213,6 +214,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("projective textures", [&] { return pointer(g_Engine.m_pProjectedZBuffer); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
+        timeline.WatchValue("GPU particles", [&] { return pointer(g_pGPUParticleDataVB); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
         // An instanced-human slot holding a buffer shows when the slots are released.
         ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateVertexBuffer(48, 0, 0, D3DPOOL_MANAGED,
@@ -227,8 +229,9 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
                       "instanced humans", "ReleaseHeatBlur",
-                      "log:CGUI::[Deleting GUI...]", "robot declaration",   // both seen at the particles' look
-                      "ReleaseGPUParticles", "projective textures", "ReleaseScreenSpaceShadows",
+                      // the GUI, the projective textures, the robots and the GPU particles
+                      // are seen together, at the preview texture's look
+                      "log:CGUI::[Deleting GUI...]", "projective textures", "robot declaration", "GPU particles",
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "ReleasePostProcessResources",
@@ -243,11 +246,10 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
                       "log:Initializing Projective Textures", "log:InitGPUTerrain()",
                       "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
-                      "log:InitRobots()", "log:InitParticles()",
-                      "robot declaration",   // seen at the particles' look
-                      "CreateGPUParticles",
-                      "log:SetupHeatBlur()", "SetupHeatBlur", "console:LoadScreenSpaceShadows()",
-                      "ReleaseScreenSpaceShadows", "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
+                      "log:InitRobots()", "log:InitParticles()", "log:SetupHeatBlur()",
+                      "robot declaration", "GPU particles",   // both seen at the heat blur's look
+                      "SetupHeatBlur", "log:LoadScreenSpaceShadows()",
+                      "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
                       "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "log:HDRFormatsOnCreateDevice() - START", "log:HDRFormatsOnResetDevice() - START",
                       "console:Oculus Init FINISHED!",

@@ -153,7 +153,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
-                                         "log:HDRFormatsOnCreateDevice() - START", "CreateGPUParticles",
+                                         "log:HDRFormatsOnCreateDevice() - START",
+                                         "log:Created GPU Particle Data Vertex Buffer [65536 particles / 512 kB]",
                                          "log:Loading Effect file 'data\\shaders\\robots.shader'",
                                          "CreateWaterResources", "log:Creating font 'Verdana', size 7",
                                          "CGUI::PerformMenuAction",
@@ -163,7 +164,8 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // The weapon table, the weather and the device's formats fill without a
     // stub between them, so the timeline cannot order them; the table is
     // filled after the client starts and before the particles are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows", "CreateGPUParticles" }),
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows",
+                                         "log:Created GPU Particle Data Vertex Buffer [65536 particles / 512 kB]" }),
               "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
