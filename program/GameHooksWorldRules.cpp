@@ -12,6 +12,7 @@
 #include "world/GameplayEvents.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
+#include "ui/WorldLabels.h"
 
 namespace
 {
@@ -80,12 +81,7 @@ namespace
         return g_CursorPick.m_Unit;
     }
 
-    // Stands in for the strategy view's side test, which allies every side
-    // outside its command mode.
-    bool IsAlliedTeamWaitingForLabels(uint8_t /*side*/)
-    {
-        return true;
-    }
+    bool AlliedTeam(uint8_t side) { return IsAlliedTeam(side); }
 
     void RepopulateWorld()
     {
@@ -125,7 +121,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &LocalAvatarWaitingForClient,
     &RayHitsBuilding,
     &CursorUnit,
-    &IsAlliedTeamWaitingForLabels,
+    &AlliedTeam,
     &RepopulateWorld,
     &ClearMarksWaitingForDecals,
     &SunDirection,
