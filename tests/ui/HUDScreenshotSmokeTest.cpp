@@ -1,12 +1,13 @@
 // The whole program under a virtual X server of the test's own, on the demo
-// data tree, with the offline round's test hook: the round's controlled
-// soldier gets its HUD from the GUI's passes. Once the first help card has
-// loaded (the log names its picture), the game's screenshot key (F5)
-// pictures the screen, which shows the soldier's status text ("Health: 100"
-// and the rest, white over its dark copy) at the lower left, the time-of-day
-// clock at the top centre while the sun moves between its time targets (the
-// root's "Config.cfg" lets it move at once), and the welcome card with its
-// title bar at the top right.
+// data tree without its saved world (so no world start replaces the round's
+// units), with the offline round's test hook: the round's controlled soldier
+// gets its HUD from the GUI's passes, and being handed his pistol queues the
+// weapon card. Once the card has loaded (the log names its picture), the
+// game's screenshot key (F5) pictures the screen, which shows the soldier's
+// status text ("Health: 100" and the rest, white over its dark copy) at the
+// lower left, the time-of-day clock at the top centre while the sun moves
+// between its time targets (the root's "Config.cfg" lets it move at once),
+// and the card with its title bar at the top right.
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenPicture.h"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    const char* const kWelcomeCard = "Loaded help card 'data\\textures\\gui\\HelpPopUp1_WelcomeToGame.tga'";
+    const char* const kWeaponCard = "Loaded help card 'data\\textures\\gui\\HelpPopUp6_WeaponControls.tga'";
 
     fs::path Shot(const std::string& game)
     {
@@ -64,6 +65,8 @@ TEST(HUDScreenshotSmoke, TheSoldiersHealthTheClockAndTheHelpCardShow)
     TempRoot root;
     std::string error;
     ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
+    for (const char* file : { "City.xml", "City.bin", "CityCampaign.xml" })
+        fs::remove(fs::path(root.Path()) / "data" / "maps" / file);
     {
         std::ofstream config(fs::path(root.Path()) / "Config.cfg", std::ios::app);
         config << "\ngv_worldtime_between_transition_sec 0\n";
@@ -72,10 +75,10 @@ TEST(HUDScreenshotSmoke, TheSoldiersHealthTheClockAndTheHelpCardShow)
         "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
-        std::string(kTestRoundVariable) + "=0 200",
+        std::string(kTestRoundVariable) + "=0 400",
     };
     ProgramRun run = StartProgram({}, root.Path(), environment);
-    const bool card = WaitFor(400, [&] { return ReadLogs(root.Path()).find(kWelcomeCard) != std::string::npos; });
+    const bool card = WaitFor(400, [&] { return ReadLogs(root.Path()).find(kWeaponCard) != std::string::npos; });
     const bool shot = card && TakePicture(display.Name(), root.Path());
     kill(run.pid, SIGTERM);
     const ProgramResult result = FinishProgram(run, 120);
@@ -83,7 +86,7 @@ TEST(HUDScreenshotSmoke, TheSoldiersHealthTheClockAndTheHelpCardShow)
         GTEST_SKIP() << "the virtual display refused the window:\n" << result.output;
     if (result.output.find("XIO:  fatal IO error") != std::string::npos)
         GTEST_SKIP() << "the virtual display went away under the game:\n" << result.output;
-    ASSERT_TRUE(card) << "the welcome card never loaded\n" << result.output;
+    ASSERT_TRUE(card) << "the weapon card never loaded\n" << result.output;
     ASSERT_TRUE(shot) << "no screenshot was written\n" << result.output;
 
     const ScreenPicture picture = ReadScreenPicture(ReadWhole(Shot(root.Path())));
@@ -95,7 +98,7 @@ TEST(HUDScreenshotSmoke, TheSoldiersHealthTheClockAndTheHelpCardShow)
     // The clock: "Time is ..." in white over its black copy, top centre.
     const int clockWhite = CountPixels(picture, W / 2 - 120, 8, W / 2 + 120, 45, NearWhite);
     const int clockBlack = CountPixels(picture, W / 2 - 120, 8, W / 2 + 120, 45, NearBlack);
-    // The welcome card's steel-blue title bar and amber rule, top right.
+    // The card's steel-blue title bar and amber rule, top right.
     const int left = W - static_cast<int>(300.0f * s) - 16;
     const int cardBlue = CountPixels(picture, left, 16, W - 16, 16 + static_cast<int>(300.0f * s),
                                      [](uint32_t p) { return Near(p, 52, 84, 130); });
