@@ -6,6 +6,8 @@
 #include "entities/PoliceDispatch.h"
 #include "net/Steamworks.h"
 #include "physics/Havok.h"
+#include "ui/GameHUD.h"
+#include "ui/HelpPopups.h"
 #include "ui/ScreenMessages.h"
 #include "world/VehicleSeats.h"
 
@@ -26,9 +28,9 @@ namespace
         g_Engine.m_XAudio.PlayPoliceChatter(kind);
     }
 
-    void ShowHUDMessage(const char* /*text*/, double /*durationMs*/, float /*scale*/, int32_t /*kind*/)
+    void ShowMessage(const char* text, double durationMs, float scale, int32_t kind)
     {
-        RecordCall("ShowHUDMessage");
+        ShowHUDMessage(text, durationMs, scale, kind);
     }
 
     void ShowPopupMessage(const char* text, int32_t value, double durationMs, int32_t kind)
@@ -36,9 +38,9 @@ namespace
         ::ShowPopupMessage(kind, text, value, durationMs);
     }
 
-    void QueueHelp(int32_t /*id*/, double /*delayMs*/)
+    void QueueHelp(int32_t id, double delayMs)
     {
-        RecordCall("QueueHelpPopup");
+        QueueHelpPopup(&g_Engine, id, delayMs);
     }
 
     void ReportToPolice(int32_t report, const D3DXVECTOR3& position, int32_t attacker)
@@ -97,16 +99,16 @@ namespace
         return false;
     }
 
-    void DrawDeathScreen(const char* /*countdown*/, const char* /*summary*/, bool /*box*/)
+    void DeathScreen(const char* countdown, const char* summary, bool box)
     {
-        RecordCall("DrawDeathScreen");
+        DrawDeathScreen(countdown, summary, box);
     }
 }
 
 const EntityCombatServices kGameEntityCombatServices = {
-    &PlayCue, &Play3DCue, &ShowHUDMessage, &ShowPopupMessage, &QueueHelp, &ReportToPolice, &PlayPoliceChatter,
+    &PlayCue, &Play3DCue, &ShowMessage, &ShowPopupMessage, &QueueHelp, &ReportToPolice, &PlayPoliceChatter,
     &CountOfflineKill, &CountOfflineDeath, &AddOfflineXP, &SpawnRagdoll, &RemoveRagdoll, &FindSeatOccupant,
-    &GetFrameRate, &ClearDeathView, &IsHUDHidden, &DrawDeathScreen,
+    &GetFrameRate, &ClearDeathView, &IsHUDHidden, &DeathScreen,
 };
 
 EntityCombatServices g_EntityCombatServices = kGameEntityCombatServices;

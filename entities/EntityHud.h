@@ -68,7 +68,7 @@ struct HudDrawingServices
     bool (*m_pfnHeadsetHUD)();        // a stereo or headset HUD moves the panel
     bool (*m_pfnScoreboardShown)();   // the scoreboard key is held
     int32_t (*m_pfnPulse)();          // the GUI's pulse value
-    void (*m_pfnUpdateHelpPopups)();
+    void (*m_pfnUpdateHelpPopups)(uint8_t pass);
 };
 
 extern HudDrawingServices       g_HudDrawingServices;

@@ -185,7 +185,7 @@ void RenderSoldierHUD(CBaseEntity* e, uint8_t pass)
     if (!e)
         return;
     const std::string status = BuildSoldierStatusText(e, gv_gui_verbosity);
-    g_HudDrawingServices.m_pfnUpdateHelpPopups();
+    g_HudDrawingServices.m_pfnUpdateHelpPopups(pass);
     if (pass == SOLDIER_HUD_SPRITES)
         SpritePass(e, status);
     else

@@ -133,7 +133,7 @@ void RenderVehicleHUD(CTreadedVehicleEntity& vehicle, uint8_t show)
     int textHeight = 0;
     if (font != nullptr)
         font->GetTextExtent(text.c_str(), &textWidth, &textHeight);
-    g_VehicleServices.m_pfnUpdateHelpPopups();
+    g_VehicleServices.m_pfnUpdateHelpPopups(show);
     int32_t width = 0;
     int32_t height = 0;
     g_VehicleServices.m_pfnScreenSize(&width, &height);

@@ -40,7 +40,7 @@ struct VehicleServices
     // A sprite of the HUD's plain texture, scaled from its 110-pixel square.
     void (*m_pfnDrawSprite)(float scaleX, float scaleY, float x, float y, D3DCOLOR colour);
     void (*m_pfnRenderObjectivesHUD)(uint8_t show);
-    void (*m_pfnUpdateHelpPopups)();
+    void (*m_pfnUpdateHelpPopups)(uint8_t pass);
     void (*m_pfnRenderRespawnScreen)(uint8_t show);
     int32_t (*m_pfnPickEntityUnderCursor)();              // slot, -1 none
     double (*m_pfnLastShopPurchaseTime)();                // ms

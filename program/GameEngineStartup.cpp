@@ -215,7 +215,6 @@ void CGameEngine::Initialize()
     CreateWindowAndDevices();
     if (StartUpStopped(m_Console, "the window and devices"))
         return;
-    m_Console.Printf("Resetting Help Popup System!");
     ResetHelpPopups();
     LoadBasicModels();
     InitWeaponTable();

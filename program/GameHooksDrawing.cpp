@@ -23,6 +23,8 @@
 #include "render/VisibilityCells.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
+#include "ui/HelpPopups.h"
+#include "ui/Scoreboard.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "world/ControlModes.h"
@@ -146,9 +148,9 @@ namespace
     D3DXVECTOR3 HudCameraPosition() { return g_ViewerPosition; }
     bool        HudHidden() { return g_EntityCombatServices.m_pfnIsHUDHidden(); }
     bool        HudHeadset() { return IsVRActive(); }
-    bool        HudScoreboard() { return false; }
+    bool        HudScoreboard() { return g_bShowScoreboard != 0; }
     int32_t     HudPulse() { return static_cast<int32_t>(GetTimerTime() / 40.0) % 32; }
-    void        HudHelpPopups() {}
+    void        HudHelpPopups(uint8_t pass) { UpdateHelpPopups(&g_Engine, pass); }
 }
 
 constexpr HudDrawingServices kGameHudDrawingServices = {

@@ -1,8 +1,7 @@
 // The program's answers to what the GUI's frame, mouse and render passes ask
 // of the game around them, and the city tiles and world units that the
 // minimap helpers and the health bars read. Entries whose owner is not built
-// yet record their call; the markers pass, until it is built, draws the
-// windows, which is the part of it that the GUI needs.
+// yet record their call.
 #include "ui/GUIFrameServices.h"
 
 #include "city/CityObject.h"
@@ -21,6 +20,7 @@
 #include "ui/MinimapCells.h"
 #include "ui/NewsTicker.h"
 #include "ui/NextGameScreen.h"
+#include "ui/ProjectedMarkers.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -67,11 +67,7 @@ namespace
     void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
     void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }
 
-    void RenderProjectedMarkers()
-    {
-        RecordCall("RenderProjectedMarkers");
-        g_Engine.m_GUI.RenderWindows();
-    }
+    void MarkersPass() { RenderProjectedMarkers(&g_Engine.m_GUI); }
 
     // The scene renderer's targets that the overlays show are not built yet.
     IDirect3DTexture9* DebugTexture(int) { return nullptr; }
@@ -119,7 +115,7 @@ namespace
 constexpr GUIFrameServices kGameGUIFrameServices = {
     &GetCursor, &IsLeftButtonHeld, &IsControllingEntity, &IsGameOver, &IsIndoorOrArenaLevel, &IsWorldEditorActive, &IsClientConnected, &ConnectedMs,
     &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftDeveloperClock, &ResetRadialMenu, &UpdateRTSSelection,
-    &RenderProjectedMarkers, &RenderNextGameScreen, &RenderEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
+    &MarkersPass, &RenderNextGameScreen, &RenderEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
     &NewsTickerText, &GetHoveredServer,
 };
 constinit GUIFrameServices g_GUIFrameServices = kGameGUIFrameServices;

@@ -15,6 +15,7 @@
 #include "entities/EntityTable.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
+#include "ui/HelpPopups.h"
 #include "world/ControlModes.h"
 #include "world/ProjectilePool.h"
 #include "world/WorldPicking.h"
@@ -75,7 +76,7 @@ namespace
         RenderObjectivesHUD(g_pControlledEntity, show != 0, kObjectivesPanelX, kObjectivesPanelY);
     }
 
-    void UpdateHelpPopups() { RecordCall("UpdateHelpPopups"); }
+    void HelpPopups(uint8_t pass) { UpdateHelpPopups(&g_Engine, pass); }
 
     void RenderRespawnCountdown(uint8_t show)
     {
@@ -110,7 +111,7 @@ namespace
 constexpr VehicleServices kGameVehicleServices = {
     &PlayCue,          &Play3DCue,          &FireProjectile,         &IsStreetNodeFast,
     &FindNearestRoad,  &IsTextEntryActive,  &HUDFont,               &ScreenSize,
-    &DrawSprite,       &RenderObjectivesPanel, &UpdateHelpPopups,   &RenderRespawnCountdown,
+    &DrawSprite,       &RenderObjectivesPanel, &HelpPopups,   &RenderRespawnCountdown,
     &PickEntityUnderCursor, &LastShopPurchaseTime, &IsShopMenuOpen, &LastBlindingTime,
 };
 constinit VehicleServices g_VehicleServices = kGameVehicleServices;

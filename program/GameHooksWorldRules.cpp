@@ -14,6 +14,7 @@
 #include "world/GameplayEvents.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
+#include "ui/WorldLabels.h"
 
 namespace
 {
@@ -84,12 +85,7 @@ namespace
         return g_CursorPick.m_Unit;
     }
 
-    // Stands in for the strategy view's side test, which allies every side
-    // outside its command mode.
-    bool IsAlliedTeamWaitingForLabels(uint8_t /*side*/)
-    {
-        return true;
-    }
+    bool AlliedTeam(uint8_t side) { return IsAlliedTeam(side); }
 
     void RepopulateWorld()
     {
@@ -129,7 +125,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &LocalAvatarWaitingForClient,
     &RayHitsBuilding,
     &CursorUnit,
-    &IsAlliedTeamWaitingForLabels,
+    &AlliedTeam,
     &RepopulateWorld,
     &ClearMarksWaitingForDecals,
     &SunDirection,

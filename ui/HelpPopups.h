@@ -31,6 +31,15 @@ struct HelpPopupEntry
 void ResetHelpPopups();
 // False while connected to a server or when the id is already queued.
 bool QueueHelpPopup(CGameEngine* engine, int id, double delayMs);
+// Once in each HUD pass (0 the picture, 1 the caption): the cards due by now
+// become shown (the last of them current), the help keys page over the shown
+// cards in queue order, a change beeps and reloads the picture; the card is
+// drawn in a 300 x 300 (scaled) panel at the top right.
+void UpdateHelpPopups(CGameEngine* engine, int pass);
+// The picture of a card id ("HelpPopUp0_Default.tga" for an unknown id).
+const char* HelpPopupPicture(int id);
+// Releases the current card's texture (device reset, shutdown).
+void ReleaseHelpPopupCard();
 
 extern std::vector<HelpPopupEntry> g_HelpPopups;   // in queueing order
 extern int32_t g_iCurrentHelpPopup;                // card on screen, -1 none

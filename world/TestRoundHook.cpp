@@ -165,8 +165,9 @@ namespace
         g_RoundStartTime = GetTimerTime();
         g_Console.Printf("CGameWorld::[Test round: offline round of mode %d started]", s_Round.mode);
         s_Round.player = player->m_ID;
-        player->GiveWeapon(-1, kRoundWeapon, false);
+        // Control first, so the player is told of the weapon as of any he is given.
         RequestEntityControl(player->m_ID);
+        player->GiveWeapon(-1, kRoundWeapon, false);
         LogPlayer("start");
         if (SceneSmokeRequested())
         {

@@ -2,6 +2,7 @@
 // is due, what a start does and in which order, how a failed saved world is
 // retried, what a forced (server) start leaves out, and the world reset that
 // makes the next frame start the world again.
+#include "ui/HelpPopups.h"
 #include "city/CityLots.h"
 #include "city/ProceduralBuildings.h"
 #include "city/RoadMeshes.h"
@@ -283,13 +284,14 @@ TEST_F(WorldStartTest, AForcedStartLogsTheServerLineAndKeepsTheView)
 {
     WriteWorld();
     g_Engine.m_vViewPosition = D3DXVECTOR3(7.0f, 8.0f, 9.0f);
+    g_HelpPopups.clear();
     g_Engine.StartWorld(1);
     EXPECT_TRUE(ConsoleHas("Starting SERVER [ City ]"));
     EXPECT_FALSE(ConsoleHas("Starting OFFLINE"));
     EXPECT_EQ(g_Engine.m_vViewPosition, D3DXVECTOR3(0.0f, 0.0f, 0.0f));   // the world lists' reset only
     EXPECT_FALSE(JournalHas("ResetDefaultView"));
-    EXPECT_FALSE(JournalHas("QueueHelpPopup"));
-    EXPECT_FALSE(JournalHas("ResetHelpPopups"));
+    EXPECT_TRUE(g_HelpPopups.empty());
+    EXPECT_FALSE(ConsoleHas("Resetting Help Popup System!"));
 
     ResetWorldStartState();
     ClearCallJournal();
@@ -297,7 +299,9 @@ TEST_F(WorldStartTest, AForcedStartLogsTheServerLineAndKeepsTheView)
     const bool viewReset = JournalHas("ResetDefaultView") ||
                            g_Engine.m_vViewPosition == D3DXVECTOR3(1000.0f, -1750.0f, 1500.0f);
     EXPECT_TRUE(viewReset);
-    EXPECT_TRUE(JournalHas("QueueHelpPopup"));
+    ASSERT_EQ(g_HelpPopups.size(), 2u);
+    EXPECT_EQ(g_HelpPopups[0].id, 0);   // the welcome card
+    EXPECT_EQ(g_HelpPopups[1].id, 4);   // the on-foot controls
 }
 
 // Connected and not connected starts differ only in their line.

@@ -75,7 +75,7 @@ namespace
         s.m_pfnHeadsetHUD = [] { return false; };
         s.m_pfnScoreboardShown = [] { return false; };
         s.m_pfnPulse = [] { return 0; };
-        s.m_pfnUpdateHelpPopups = [] {};
+        s.m_pfnUpdateHelpPopups = [](uint8_t) {};
         return s;
     }
 

@@ -36,3 +36,15 @@ int ChangedBetween(const ScreenPicture& a, int x, int y, const ScreenPicture& b,
 
 // Distinct colours on a grid of every `step`-th pixel.
 int DistinctColours(const ScreenPicture& picture, int step);
+
+// Pixels of the rectangle [x0, x1) x [y0, y1), clipped to the picture, for
+// which `match` holds.
+template <typename Match>
+int CountPixels(const ScreenPicture& picture, int x0, int y0, int x1, int y1, Match match)
+{
+    int count = 0;
+    for (int y = y0 < 0 ? 0 : y0; y < y1 && y < picture.height; ++y)
+        for (int x = x0 < 0 ? 0 : x0; x < x1 && x < picture.width; ++x)
+            count += match(picture.At(x, y)) ? 1 : 0;
+    return count;
+}

@@ -165,7 +165,5 @@ TEST(GUISpectatorHud, TheGameServicesReadTheGUI)
     EXPECT_EQ(kGameCameraServices.m_pfnGetSpectatorBorder(gui), border);
     gui.hudFont = savedFont;
     gui.textures[kGUITextureSpectatorBorder] = savedBorder;
-    ClearCallJournal();
-    kGameCameraServices.m_pfnRenderScoreboard(0, 0);
-    EXPECT_EQ(Recorded("RenderScoreboard"), 1);
+    EXPECT_EQ(kGameCameraServices.m_pfnRenderScoreboard, &RenderScoreboard);
 }
