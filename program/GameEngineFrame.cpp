@@ -32,6 +32,7 @@
 #include "render/SkyDome.h"
 #include "world/MainMenuScene.h"
 #include "render/GPUParticles.h"
+#include "render/GroundStrips.h"
 #include "render/WorldCrosshair.h"
 #include "render/WorldSprites.h"
 #include "entities/EntityDrawing.h"
@@ -428,6 +429,7 @@ void CGameEngine::UpdateRunningFrame()
     }
     UpdateViewMatrices();
     ResetRenderGroups();
+    ResetGroundStrips();
     UpdateCityFrame(&g_City, m_vViewPosition);
     m_TextureBank.Update();
     UpdateCellVisibility(this);
