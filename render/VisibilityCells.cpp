@@ -173,7 +173,10 @@ int BuildVisibilityCells(CGameEngine* engine, int32_t slot, float value)
 void UpdateCellPortals(CGameEngine* /*engine*/, int index)
 {
     if (index < 0 || index >= static_cast<int>(g_VisibilityCells.size()))
+    {
+        g_Console.Printf("ERROR! UpdateCellPortals(%d), no such cell!", index);
         return;
+    }
     VisibilityCell& cell = g_VisibilityCells[index];
     cell.portalCount = 0;
     CellEntity entity;

@@ -231,6 +231,9 @@ TEST_F(VisibilityCells, EmptySlotIsAnInvalidAssociation)
     s_Entities.erase(2);
     UpdateCellPortals(nullptr, 0);
     EXPECT_TRUE(ConsoleHas("ERROR! UpdateCellPortals(2), invalid entity association!"));
+    EXPECT_EQ(g_VisibilityCells[0].portalCount, 0);
+    UpdateCellPortals(nullptr, 5);
+    EXPECT_TRUE(ConsoleHas("ERROR! UpdateCellPortals(5), no such cell!"));
 }
 
 TEST_F(VisibilityCells, RotatedCellsPortalLiesAtItsDoorway)
