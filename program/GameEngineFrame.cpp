@@ -35,6 +35,7 @@
 #include "render/DecalPool.h"
 #include "render/DeferredParticles.h"
 #include "render/GPUParticles.h"
+#include "render/GroundStrips.h"
 #include "render/WorldCrosshair.h"
 #include "render/WorldSprites.h"
 #include "entities/EntityDrawing.h"
@@ -433,6 +434,7 @@ void CGameEngine::UpdateRunningFrame()
     }
     UpdateViewMatrices();
     ResetRenderGroups();
+    ResetGroundStrips();
     UpdateCityFrame(&g_City, m_vViewPosition);
     m_TextureBank.Update();
     UpdateCellVisibility(this);

@@ -11,6 +11,10 @@
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityDescription.h"
+#include "entities/EntityTable.h"
+#include "entities/GeometryTests.h"
+#include "models/D3DSkinnedMesh.h"
 #include "entities/EntitySoundSources.h"
 #include "entities/PlayerView.h"
 #include "net/Client.h"
@@ -19,6 +23,7 @@
 #include "render/DecalPool.h"
 #include "render/HDRFrame.h"
 #include "render/VisibilityCells.h"
+#include "terrain/Terrain.h"
 #include "ui/CameraConfinement.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
@@ -126,17 +131,8 @@ namespace
         return false;
     }
 
-    int32_t FindCellAtPointWaitingForRenderer(float /*x*/, float /*y*/, float /*z*/)
-    {
-        RecordCall("FindCellAtPoint");
-        return -1;
-    }
-
-    int32_t FindCellContainingWaitingForRenderer(const OrientedBox& /*box*/)
-    {
-        RecordCall("FindCellContaining");
-        return -1;
-    }
+    int32_t FindCellOfPoint(float x, float y, float z) { return FindCellAtPoint(x, y, z); }
+    int32_t FindCellContaining(const OrientedBox& box) { return FindCellForBox(box); }
 
     bool IsSingleTypeDisplay() { return false; }
     int32_t WaterHeightAtStart() { return kWaterHeightAtStart; }
@@ -153,10 +149,48 @@ constexpr EntityWorldServices kGameEntityWorldServices = {
     &SpawnPoolParticle,
     &FillEntityEmitterPoints,
     &GatherLightsWaitingForRenderer,
-    &FindCellAtPointWaitingForRenderer,
-    &FindCellContainingWaitingForRenderer,
+    &FindCellOfPoint,
+    &FindCellContaining,
     &IsSingleTypeDisplay,
     &WaterHeightAtStart,
     &IsWorldEditorActive,
 };
 constinit EntityWorldServices g_EntityWorldServices = kGameEntityWorldServices;
+
+namespace
+{
+    bool GetCellEntity(int32_t slot, CellEntity* out)
+    {
+        CBaseEntity* e = slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
+        if (!e || e->m_Type < 0 || e->m_Type >= static_cast<int32_t>(g_EntityDescriptions.size()))
+            return false;
+        out->isCellType = g_EntityDescriptions[e->m_Type].CanBePortal;
+        out->active = e->m_bActive;
+        out->box = e->m_Box;
+        out->orientation = e->m_matOrientation;
+        out->position = e->m_vPosition;
+        out->modelScale = e->GetModelScale();
+        CD3DSkinnedMesh* mesh = e->m_Type < kMaxEntityModels ? pEntityModels[e->m_Type][0] : nullptr;
+        out->model = mesh ? mesh->m_pModel : nullptr;
+        return true;
+    }
+
+    void SetEntityCell(int32_t slot, int32_t cell)
+    {
+        if (slot >= 0 && slot < kMaxEntities && g_pEntities[slot])
+            g_pEntities[slot]->m_VisibilityCell = cell;
+    }
+
+    bool IsBoxOutsideViewFrustum(const D3DXVECTOR3& min, const D3DXVECTOR3& max)
+    {
+        D3DXMATRIX viewProjection = g_matView * g_matProjection;
+        D3DXPLANE planes[kTerrainFrustumPlanes];
+        ExtractFrustumPlanes(viewProjection, planes);
+        return IsBoxOutsideFrustum(planes, min.x, min.y, min.z, max.x, max.y, max.z);
+    }
+}
+
+constexpr VisibilityCellServices kGameVisibilityCellServices = {
+    &GetCellEntity, &SetEntityCell, &IsPointInOrientedBox, &OrientedBoxesIntersect, &IsBoxOutsideViewFrustum,
+};
+constinit VisibilityCellServices g_VisibilityCellServices = kGameVisibilityCellServices;

@@ -3,8 +3,7 @@
 // initialised, so it holds before any code runs; tests replace it and put
 // the game's back.
 //
-// The decal pool, the visibility cells' entity links and the editor's cached
-// environment have no owner yet: their entries record
+// The decal pool and the editor's cached environment have no owner yet: their entries record
 // their calls until their owners fill them in.
 #include "render/DecalPool.h"
 #include "entities/WorldPopulation.h"
@@ -18,6 +17,7 @@
 #include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
 #include "render/Lights.h"
+#include "render/VisibilityCells.h"
 #include "world/ControlModes.h"
 #include "world/GameplayEventTriggers.h"
 #include "world/LineLists.h"
@@ -44,7 +44,7 @@ namespace
     void PlaceInteriorLights() { GenerateInteriorLights(false); }
     void SetWeather() { g_Engine.SetWeatherCondition(); }
     void SetTeamSkins() { g_Engine.m_TextureBank.SetTeamSkins(); }
-    void LinkEntitiesToCells() { RecordCall("LinkEntitiesToCells"); }
+    void LinkEntitiesToCells() { BuildCellEntityLinks(&g_Engine); }
     // Outside the editor this reads the marker cache the data tree ships.
     void GenerateWorldCityMarkers() { GenerateCityMarkers(&g_Engine); }
     void LoadCachedEnvironment(const char* /*path*/) { RecordCall("LoadCachedEnvironment"); }
