@@ -127,7 +127,9 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
         GTEST_SKIP() << "the engine starts once a process";
     ProvideSound();
     CCallTimeline timeline;
-    timeline.WatchValue("entities:state rows", [] { return std::to_string(g_EntityStates[kMaxEntities - 1].slot); });
+    // The start fills the entity state rows; no stub runs between that and
+    // the device's start any more, so the rows are checked once it is up.
+    g_EntityStates[kMaxEntities - 1].slot = -7;
     // The start fills the weapon table again. No stub runs between that and
     // entering the game, so the timeline sees the rows at the entered game's
     // first stub (its weather), after the entering lines.
@@ -140,6 +142,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     if (IsSkipped())
         return;
     ASSERT_TRUE(g_Engine.m_XAudio.m_Initialized);
+    EXPECT_EQ(g_EntityStates[kMaxEntities - 1].slot, kMaxEntities - 1);
     // Entering the game is a game start for the pad rule, on the restarted clock.
     EXPECT_GE(g_GameStartTime, 0.0);
     EXPECT_LE(g_GameStartTime, g_Engine.GetTimerTime());
@@ -147,9 +150,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:Initializing Oculus SDK",
                                          "log:CDirect3D::[Creating D3D9 Interface]",
                                          "log:CXAudio::Initializing XAudio Interface...",
-                                         // the entity tables are filled before the device, but no
-                                         // stub runs between them now: their rows show at the client's look
-                                         "entities:state rows", "log:CClient::[Completed Initializing RakNet Client...]",
+                                         "log:CClient::[Completed Initializing RakNet Client...]",
                                          "log:CGameEngine::[Entering game]", "log:[CGameEngine::SetResolution]",
                                          "log:CDirect3D::[Changing resolution to", "log:Window Resolution: ",
                                          "log:SETTING WEATHER CONDITION (",
@@ -200,11 +201,13 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // The master link's step, with the online menus open and no address
     // page, logs its look-up.
     g_OnlineMenusOpen = 1;
+    const auto steamFrames = g_SteamFrameCounter;
     timeline.Clear();
     g_Engine.Frame();
     g_OnlineMenusOpen = 0;
     gv_freelook = savedFreelook;
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "CSteamworks::Update", "log:*Resolving Master IP", "sound:update",
+    EXPECT_EQ(g_SteamFrameCounter, (steamFrames + 1) % 3);   // the platform's step counts to three
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:*Resolving Master IP", "sound:update",
                                          "headset:pose", "CGUI::UpdateFrame", "UpdateProjectiles",
                                          "log:Loading World State from", "CGameEngine::RenderGUI" }),
               "")
