@@ -11,7 +11,7 @@
 #include "platform/net/StringCompressor.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/ConsoleLines.h"
-#include "tests/support/MasterPageServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,9 @@
 
 namespace
 {
+    // Where the test serves the page that names the master server.
+    const char kMasterPagePath[] = "/skarnhold/MasterServer.html";
+
     const std::vector<uint8_t> kPlayers = { 0xE2, 0x6F, 0x4C, 0x0B, 0x23, 0x94, 0xC0 };   // 50 bits, its compressed form
 
     std::vector<uint8_t> Text32(const char* text)
@@ -352,14 +355,15 @@ TEST_F(MasterLink, TheLookUpTakesOnlyAGoodPageAndFallsBackOnTheSecondCall)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.body);
-        CMasterPageServer page;
-        ASSERT_TRUE(page.Start(row.status, row.body));
-        snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.GetUrl().c_str());
+        CLocalHttpServer page;
+        ASSERT_TRUE(page.Started());
+        page.SetPage(kMasterPagePath, row.status, row.body);
+        snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.Url(kMasterPagePath).c_str());
         strcpy(g_OnlineSettings.m_MasterFallback, "127.0.0.2");
         CMasterClient link;
         ClearConsole();
         link.FetchMasterServerAddress();
-        EXPECT_EQ(page.GetRequestCount(), 1);
+        EXPECT_EQ(page.Requests(), 1);
         EXPECT_EQ(link.m_MasterAddressResolved, row.resolved);
         EXPECT_EQ(ConsoleHas("WARNING: Failed to reach Master Server!"), !row.resolved);
         if (row.resolved)
@@ -368,7 +372,7 @@ TEST_F(MasterLink, TheLookUpTakesOnlyAGoodPageAndFallsBackOnTheSecondCall)
             continue;
         }
         link.FetchMasterServerAddress();
-        EXPECT_EQ(page.GetRequestCount(), 1);
+        EXPECT_EQ(page.Requests(), 1);
         EXPECT_TRUE(link.m_MasterAddressResolved);
         EXPECT_STREQ(link.m_MasterAddress, "127.0.0.2");
         EXPECT_TRUE(ConsoleHas("FORCING Master Server IP: '127.0.0.2' after 2 tries!"));
@@ -377,22 +381,23 @@ TEST_F(MasterLink, TheLookUpTakesOnlyAGoodPageAndFallsBackOnTheSecondCall)
 
 TEST_F(MasterLink, NothingIsFetchedOrConnectedUntilTheOnlineMenusOpen)
 {
-    CMasterPageServer page;
+    CLocalHttpServer page;
     char              body[64];
     snprintf(body, sizeof(body), "127.0.0.1:%u", static_cast<unsigned>(m_Master.Port()));
-    ASSERT_TRUE(page.Start(200, body));
-    snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.GetUrl().c_str());
+    ASSERT_TRUE(page.Started());
+    page.SetPage(kMasterPagePath, 200, body);
+    snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.Url(kMasterPagePath).c_str());
     for (int i = 0; i < 5; ++i)
         m_Link.Update();
     g_OnlineMenusOpen = 1;
     g_LocalNetworkPlay = 1;
     m_Link.Update();
-    EXPECT_EQ(page.GetRequestCount(), 0);
+    EXPECT_EQ(page.Requests(), 0);
     EXPECT_EQ(m_Link.m_pPeer, nullptr);
 
     g_LocalNetworkPlay = 0;
     EXPECT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.Update(); }, [&] { return m_Link.IsConnected(); }));
-    EXPECT_EQ(page.GetRequestCount(), 1);
+    EXPECT_EQ(page.Requests(), 1);
     EXPECT_TRUE(ConsoleHas("*Resolving Master IP - '127.0.0.1'"));
     EXPECT_TRUE(ConsoleHas("Master Server connection accepted..."));
     g_OnlineMenusOpen = 0;

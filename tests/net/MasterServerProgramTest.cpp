@@ -11,7 +11,7 @@
 #include "tests/net/MasterProcess.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/ConsoleLines.h"
-#include "tests/support/MasterPageServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
@@ -26,6 +26,9 @@
 
 namespace
 {
+    // Where the test serves the page that names the master server.
+    const char kMasterPagePath[] = "/skarnhold/MasterServer.html";
+
     const float kGround = 1523.5f;
     const float kNavHalfSize = 400.0f;
 
@@ -144,9 +147,10 @@ TEST(MasterServerProgram, ADedicatedServerIsListedMeasuredAndWithdrawn)
     CMasterProcess master(masterPort, {});
     ASSERT_TRUE(master.WaitFor("Master server listening on 127.0.0.1:" + std::to_string(masterPort), 20)) << master.Output();
 
-    CMasterPageServer page;
-    ASSERT_TRUE(page.Start(200, "127.0.0.1\n"));
-    const std::string online = "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" MasterPage=\"" + page.GetUrl() +
+    CLocalHttpServer page;
+    ASSERT_TRUE(page.Started());
+    page.SetPage(kMasterPagePath, 200, "127.0.0.1\n");
+    const std::string online = "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" MasterPage=\"" + page.Url(kMasterPagePath) +
                                "\" MasterPort=\"" + std::to_string(masterPort) + "\"/>\n";
     TempRoot serverRoot;
     WriteServerWorld(serverRoot, online);
@@ -158,7 +162,7 @@ TEST(MasterServerProgram, ADedicatedServerIsListedMeasuredAndWithdrawn)
 
     // The test's own link, as the game's server finder drives it.
     TempRoot clientRoot;
-    snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.GetUrl().c_str());
+    snprintf(g_OnlineSettings.m_MasterPage, sizeof(g_OnlineSettings.m_MasterPage), "%s", page.Url(kMasterPagePath).c_str());
     g_OnlineSettings.m_MasterPort = masterPort;
     CMasterClient link;
     g_OnlineMenusOpen = 1;
