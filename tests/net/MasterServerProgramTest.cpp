@@ -46,27 +46,6 @@ namespace
         return text.str();
     }
 
-    // The fixture city's flat ground around the centre as a navigation cache,
-    // so that the server's world start builds none.
-    std::string MakeNavigationCache()
-    {
-        TempRoot    root;
-        const float a[3] = { -kNavHalfSize, kGround, -kNavHalfSize }, b[3] = { -kNavHalfSize, kGround, kNavHalfSize };
-        const float c[3] = { kNavHalfSize, kGround, kNavHalfSize }, d[3] = { kNavHalfSize, kGround, -kNavHalfSize };
-        std::vector<float> tris;
-        navtest::AddQuad(&tris, a, b, c, d);
-        const float low[3] = { -kNavHalfSize, kGround - 10.0f, -kNavHalfSize };
-        const float high[3] = { kNavHalfSize, kGround + 10.0f, kNavHalfSize };
-        std::string bytes;
-        if (navtest::BuildWorld(tris, low, high) && g_pTileNavMesh != nullptr && g_pTileNavMesh->m_pNavMesh != nullptr)
-        {
-            SaveNavMeshSetFile(kNavMeshCacheFile, g_pTileNavMesh->m_pNavMesh, nullptr);
-            bytes = root.ReadFile("data/cache/NavMeshOutput.dat");
-        }
-        navtest::DestroyWorld();
-        return bytes;
-    }
-
     void WriteServerWorld(TempRoot& root, const std::string& online)
     {
         const std::vector<FixtureEntityType> types = { { 159, "MasterVigilante", "human", 4.0f, 11.0f, 3.0f } };
@@ -78,7 +57,7 @@ namespace
         root.WriteFile("data/maps/City.xml",
                        "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
         root.WriteFile("data/terrain/City_Vectors.svg", SourceDataFile("data/terrain/City_Vectors.svg"));
-        root.WriteFile("data/cache/NavMeshOutput.dat", MakeNavigationCache());
+        root.WriteFile("data/cache/NavMeshOutput.dat", navtest::MakeFlatNavigationCache(kNavHalfSize, kGround));
     }
 
     int FindServer(CMasterClient& link, int gamePort)

@@ -47,27 +47,6 @@ namespace
         return text.str();
     }
 
-    // The navigation cache of the city's flat ground around the centre, built
-    // by the game's own builder and written as the world start reads it.
-    std::string MakeNavigationCache()
-    {
-        TempRoot root;
-        const float a[3] = { -kNavHalfSize, kGround, -kNavHalfSize }, b[3] = { -kNavHalfSize, kGround, kNavHalfSize };
-        const float c[3] = { kNavHalfSize, kGround, kNavHalfSize }, d[3] = { kNavHalfSize, kGround, -kNavHalfSize };
-        std::vector<float> tris;
-        navtest::AddQuad(&tris, a, b, c, d);
-        const float low[3] = { -kNavHalfSize, kGround - 10.0f, -kNavHalfSize };
-        const float high[3] = { kNavHalfSize, kGround + 10.0f, kNavHalfSize };
-        std::string bytes;
-        if (navtest::BuildWorld(tris, low, high) && g_pTileNavMesh != nullptr && g_pTileNavMesh->m_pNavMesh != nullptr)
-        {
-            SaveNavMeshSetFile(kNavMeshCacheFile, g_pTileNavMesh->m_pNavMesh, nullptr);
-            bytes = root.ReadFile("data/cache/NavMeshOutput.dat");
-        }
-        navtest::DestroyWorld();
-        return bytes;
-    }
-
     void WriteWorld(TempRoot& root, const std::string& navigation, const std::string& plan)
     {
         const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f },
@@ -168,7 +147,7 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     VirtualDisplay displays[2];
     if (displays[0].Name().empty() || displays[1].Name().empty())
         GTEST_SKIP() << "no Xvfb on this machine";
-    const std::string navigation = MakeNavigationCache();
+    const std::string navigation = navtest::MakeFlatNavigationCache(kNavHalfSize, kGround);
     TempRoot server, first, second;
     ASSERT_FALSE(navigation.empty());
     const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");

@@ -69,10 +69,13 @@ TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
     ProgramRun run = StartProgram({}, root.Path(), environment);
     // The first start of the demo world builds its navigation mesh (a
     // minute or more under the sanitizers) before the frames run on.
+    bool ended = false;   // the game ended before its frames ran
     bool framesRun = WaitFor(480, [&] {
+        if (ProgramEnded(run))
+            return ended = true;
         const std::string logs = ReadLogs(root.Path());
         return logs.find("Status...") != std::string::npos && logs.find("World start 22/22") != std::string::npos;
-    });
+    }) && !ended;
     // The picture fades in from black after loading, at the speed the frames
     // allow: one picture every few seconds until one shows more than black.
     int colours = -1;

@@ -1,9 +1,11 @@
 // tests/support/NavMeshTestWorld.cpp
 #include "engine/Console.h"
 #include "tests/support/NavMeshTestWorld.h"
+#include "tests/support/TempRoot.h"
 
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
+#include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
 
 #include <cstdlib>
@@ -99,5 +101,24 @@ namespace navtest
             if (std::strstr(g_Console.m_Lines[i], text) != nullptr)
                 return true;
         return false;
+    }
+
+    std::string MakeFlatNavigationCache(float halfSize, float ground)
+    {
+        TempRoot    root;
+        const float a[3] = { -halfSize, ground, -halfSize }, b[3] = { -halfSize, ground, halfSize };
+        const float c[3] = { halfSize, ground, halfSize }, d[3] = { halfSize, ground, -halfSize };
+        std::vector<float> tris;
+        AddQuad(&tris, a, b, c, d);
+        const float low[3] = { -halfSize, ground - 10.0f, -halfSize };
+        const float high[3] = { halfSize, ground + 10.0f, halfSize };
+        std::string bytes;
+        if (BuildWorld(tris, low, high) && g_pTileNavMesh != nullptr && g_pTileNavMesh->m_pNavMesh != nullptr)
+        {
+            SaveNavMeshSetFile(kNavMeshCacheFile, g_pTileNavMesh->m_pNavMesh, nullptr);
+            bytes = root.ReadFile("data/cache/NavMeshOutput.dat");
+        }
+        DestroyWorld();
+        return bytes;
     }
 }

@@ -7,6 +7,7 @@
 // g_pTileNavMesh, so every test starts from a whole tile cache and mesh.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace navtest
@@ -31,6 +32,12 @@ namespace navtest
                     const float* boundsMax = nullptr);
     bool BuildDefaultWorld();
     void DestroyWorld();
+
+    // The bytes of a navigation cache over a flat square of the half size at
+    // the height, built by the game's own builder and written as the world
+    // start reads it ("data/cache/NavMeshOutput.dat"); empty when the build
+    // failed.
+    std::string MakeFlatNavigationCache(float halfSize, float ground);
 
     // Whether a console line of the last few contains the text.
     bool ConsoleHas(const char* text, int lines = 250);

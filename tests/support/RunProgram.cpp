@@ -59,6 +59,13 @@ bool SendProgramInput(const ProgramRun& run, const std::string& text)
     return run.inputFd >= 0 && write(run.inputFd, text.data(), text.size()) == ssize_t(text.size());
 }
 
+bool ProgramEnded(const ProgramRun& run)
+{
+    siginfo_t info{};
+    return run.pid > 0 && waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == run.pid;
+}
+
 ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds)
 {
     ProgramResult result{ -1, "" };

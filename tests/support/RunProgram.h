@@ -26,6 +26,8 @@ struct ProgramRun
 ProgramRun    StartProgram(const std::vector<std::string>& args, const std::string& folder,
                            const std::vector<std::string>& environment = {}, bool withInput = false);
 bool          SendProgramInput(const ProgramRun& run, const std::string& text);
+// True once the program has ended; it is left for FinishProgram to collect.
+bool          ProgramEnded(const ProgramRun& run);
 // Waits for it to end (or kills it after timeoutSeconds) and collects its output.
 ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds = 60);
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& folder,
