@@ -11,6 +11,7 @@
 #include "entities/HelicopterEntity.h"
 #include "entities/MonsterEntity.h"
 #include "entities/PropEntity.h"
+#include "entities/ServerModelCache.h"
 #include "entities/SoldierEntity.h"
 #include "entities/TreadedVehicleEntity.h"
 #include "entities/VehicleDefinition.h"
@@ -140,13 +141,19 @@ namespace
     }
 
     // The model's radius and highest vertex; zero without a model.
+    // The loaded model's radius and height; without one (the dedicated
+    // server loads no models) the server model cache's.
     void ReadModelBounds(int32_t type, float* size, float* height)
     {
         *size = 0.0f;
         *height = 0.0f;
         CD3DSkinnedMesh* mesh = pEntityModels[type][0];
         if (mesh == nullptr)
+        {
+            *size = g_ServerModelData[type].m_ModelSize;
+            *height = g_ServerModelData[type].m_MaxVertexHeight;
             return;
+        }
         *size = mesh->m_fRadius;
         if (!mesh->m_SourceVertices.empty())
             *height = mesh->GetMaxVertexHeight();

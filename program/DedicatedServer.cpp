@@ -9,6 +9,7 @@
 #include "entities/EntityDescription.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "entities/ServerModelCache.h"
 #include "entities/VehicleDefinition.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
@@ -132,6 +133,9 @@ namespace
         InitWeaponTable();
         LoadEntityDescriptions(&g_Engine, kEntityDescriptionsPath);
         LoadEntityDescriptions(&g_Engine, kModEntityDescriptionsPath);
+        // No models load without a device: the entities' sizes, heights and
+        // joints come from the cache the game writes when it loads them.
+        LoadServerModelCache();
     }
 
     // The server's terrain is its heights and tables: no device, no texture.

@@ -5,6 +5,8 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
+#include "entities/ServerModelCache.h"
+#include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/VisibilityCells.h"
@@ -206,6 +208,21 @@ TEST_F(EntityFactoryTest, GivesTheNewEntityItsSlotTypeNameAndSpawnValues)
              "     Added entity to world, 'Type 2', (UniqueID = %d) (ID = 0, type = 2, Pos = (30.0,1600.0,-40.0))",
              entity->m_UniqueID);
     EXPECT_TRUE(ConsoleHas(line)) << line;
+}
+
+// The dedicated server loads no models: a new entity takes its size and
+// height from the server model cache, as the reach checks need them.
+TEST_F(EntityFactoryTest, WithoutALoadedModelTheServerModelCacheGivesTheSize)
+{
+    ASSERT_EQ(pEntityModels[kTypeProp][0], nullptr);
+    const ServerModelData saved = g_ServerModelData[kTypeProp];
+    g_ServerModelData[kTypeProp].m_ModelSize = 12.5f;
+    g_ServerModelData[kTypeProp].m_MaxVertexHeight = 30.0f;
+    CBaseEntity* entity = SpawnEntity(-1, kTypeProp, 10.0f, 1600.0f, -20.0f, true);
+    g_ServerModelData[kTypeProp] = saved;
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FLOAT_EQ(entity->m_Size, 12.5f);
+    EXPECT_FLOAT_EQ(entity->m_ModelValue, 30.0f);
 }
 
 TEST_F(EntityFactoryTest, KeepPlacementLeavesThePositionAndSpawnsSilently)
