@@ -151,6 +151,9 @@ void LoadEntityTypeModels()
     for (int32_t type = 0; type < types; ++type)
     {
         g_LoadingProgress = type * 100 / kMaxEntityTypes;
+        // Reading and building every model takes many seconds; the loading
+        // screen is drawn again between types so its timer keeps running.
+        CGameEngine::DrawLoadingProgress(&g_Engine, "Loading entity models [%d%%]...", g_LoadingProgress);
         LoadTypeModels(type);
     }
     g_LoadingProgress = 100;

@@ -360,6 +360,8 @@ void CClient::DispatchPacket(Packet* packet, uint8_t id)
     case MSG_ADD_ARMY:        HandleAddArmyEntitiesPacket(); break;
     case MSG_ENTITY_CONTROL:  HandleEntityControlPacket(); break;
     case MSG_KICKED:          HandleKickedPacket(); break;
+    case MSG_GAME_OVER:       HandleGameOverPacket(); break;
+    case MSG_WARNED:          HandleWarnedPacket(); break;
     case MSG_KILL_NOTICE:     HandleKillPacket(); break;
     case MSG_VEHICLE_SEATS:   HandleVehicleSeatsPacket(); break;
     case MSG_HIT_NOTICE:      HandleHitNotice(); break;

@@ -127,6 +127,8 @@ public:
     void HandleGameStatePacket();
     void HandleEntityControlPacket();
     void HandleKickedPacket();
+    void HandleGameOverPacket();
+    void HandleWarnedPacket();
     void HandleNetworkedEntityPacket();
     void HandleEntitySnapshotPacket();
     void HandleAddEntityPacket();
@@ -231,6 +233,11 @@ public:
 
     KilledByNotice m_KilledBy;
     uint8_t        m_ChatHidden = 0;          // set when the game is over; the chat window is not drawn
+    // The game-over state of 147, kept until the next game starts.
+    uint8_t        m_GameOver = 0;
+    double         m_GameOverTime = 0.0;      // ms
+    char           m_GameOverText[kLongTextLength] = {};
+    uint8_t        m_GameOverResult = 0;      // the winner's low byte
 
 private:
     bool StartPeer(uint16_t port);

@@ -1,6 +1,6 @@
 // The game client's handlers of the server's messages other than entity
-// traffic: chat, notifications, the start of a game, the player records,
-// the game state, control of an entity and the kick. Each checks its record
+// traffic: chat, notifications, the start and end of a game, the player
+// records, the game state, control of an entity, the kick and the warning. Each checks its record
 // before it changes anything; a bad one is dropped with a line.
 #include "net/Client.h"
 #include "engine/Console.h"
@@ -9,12 +9,14 @@
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "net/ClientServices.h"
+#include "net/Steamworks.h"
 #include "platform/net/BitStream.h"
 #include "platform/net/RakPeer.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
 #include "world/Weather.h"
+#include "world/WorldRulesServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,9 @@
 namespace
 {
     const D3DXCOLOR kWhite(1.0f, 1.0f, 1.0f, 1.0f);
+    const char      kWarnedText[] = "Warned by server administrator! Follow the rules!";
+    const double    kWarnedShowMs = 4000.0;
+    const int       kResultTracks = 3;   // results 0, 1 and 2 have a music track of their own
 }
 
 void CClient::HandleChatPacket()
@@ -86,6 +91,9 @@ void CClient::HandleStartGamePacket()
         m_PreviousStates[row] = m_CurrentStates[row];
     }
     m_PendingControl = -1;
+    // A new game: its own game over is handled again.
+    m_GameOver = 0;
+    m_ChatHidden = 0;
     RemoveAllEntities();
     g_ClientServices.m_pfnPerformMenuAction(33, m.mapNumber);
     g_ClientServices.m_pfnPlaceStartCamera(g_CurrentGameplayMode);
@@ -237,4 +245,37 @@ void CClient::HandleKickedPacket()
     Disconnect();
     g_ClientServices.m_pfnPerformMenuAction(9, 0);
     g_ClientServices.m_pfnShowScreenMessage(shown, 5500.0);
+}
+
+void CClient::HandleGameOverPacket()
+{
+    GameOverMessage m;
+    if (!DecodeGameOver(m_pPacket->data, m_pPacket->length, m))
+    {
+        g_Console.Printf("CClient::Short game-over message dropped.");
+        return;
+    }
+    StripControlCharacters(m.text);
+    CopyWireText(m_GameOverText, sizeof(m_GameOverText), m.text);
+    g_Console.Printf("<Client> Game Over! '%s'", m_GameOverText);
+    if (m_GameOver)
+        return;
+    CSteamworks::RequestStats();
+    g_ClientServices.m_pfnCloseAllWindows();
+    m_GameOver = 1;
+    m_ChatHidden = 1;
+    m_GameOverTime = GetTimerTime();
+    g_pControlledEntity = nullptr;
+    m_GameOverResult = static_cast<uint8_t>(m.result & 0xFF);
+    if (m_GameOverResult < kResultTracks)
+    {
+        g_WorldRulesServices.m_pfnStopMusic();
+        g_WorldRulesServices.m_pfnPlayMusicTrack(m_GameOverResult);
+    }
+}
+
+void CClient::HandleWarnedPacket()
+{
+    g_Console.Printf("%s", kWarnedText);
+    g_ClientServices.m_pfnShowScreenMessage(kWarnedText, kWarnedShowMs);
 }

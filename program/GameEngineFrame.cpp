@@ -135,6 +135,7 @@ namespace
     }
     void RenderRobotsPass() { RenderRobots(&g_Engine); }
     void RenderMainMenuScenePass() { RenderMainMenuScene(&g_Engine); }
+    void UpdateImpostersPass() { UpdateImposters(&g_Engine.m_ImposterSystem, 0); }
 
     void InstallHDRFramePasses()
     {
@@ -153,6 +154,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
         g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
+        g_HDRFramePasses[HDR_PASS_IMPOSTER_UPDATE] = UpdateImpostersPass;
         InstallLandscapeFramePasses();
     }
 

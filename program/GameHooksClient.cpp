@@ -52,6 +52,8 @@ namespace
         SetupViewFrustum(90.0f);
     }
 
+    void CloseAllWindows() { g_Engine.m_GUI.CloseAllWindows(); }
+
     void ResetPlayerAvatars()
     {
         ReleasePlayerAvatars();
@@ -60,5 +62,6 @@ namespace
 
 constexpr ClientServices kGameClientServices = {
     &ShowMessage, &PerformMenuAction, &PlayCue, &SetScreenFade, &PlaceStartCamera, &ResetPlayerAvatars,
+    &CloseAllWindows,
 };
 constinit ClientServices g_ClientServices = kGameClientServices;

@@ -90,3 +90,49 @@ public:
 // (program/Globals.cpp).
 extern CImposterSystem g_ImposterSystem;
 extern CRenderTexture  g_ImposterRenderTexture[1];
+
+// What the imposter rules read of the entity in one slot.
+struct ImposterEntity
+{
+    D3DXVECTOR3 position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    float       size = 0.0f;                // the entity's size value
+    float       cameraDistance = 0.0f;      // of its root
+    int32_t     type = 0;
+    int32_t     physicsType = 0;            // 0 building, 2 soldier
+    int32_t     cell = -1;                  // its visibility cell, -1 none
+    bool        rootInView = false;         // the root was drawn this frame
+    bool        refreshEveryFrame = false;  // a picture every frame
+    bool        controlled = false;         // the player's own unit
+    bool        hasSecondModel = false;     // the type has a far model
+};
+
+// The program's answers (program/GameHooksImposters.cpp); tests assign
+// their own and put kGameImposterServices back.
+struct ImposterServices
+{
+    // False for an empty slot.
+    bool (*m_pfnGetImposterEntity)(int32_t slot, ImposterEntity* entity);
+    // Draws the slot's model with the device's view and projection into the
+    // current target and viewport, lifted to `translation`.
+    void (*m_pfnRenderImposterPicture)(int32_t slot, int32_t variant, const D3DXVECTOR3& translation);
+    bool (*m_pfnIsMainMenuScene)();   // a menu screen or the main-menu city shows
+};
+
+extern ImposterServices       g_ImposterServices;
+extern const ImposterServices kGameImposterServices;
+
+// The milliseconds between two pictures of the entity; cellVisible is false
+// when the entity's visibility cell is culled.
+float ImposterRefreshInterval(const ImposterEntity& entity, bool cellVisible);
+// 0 draws the entity's near model into its cell, 1 its far one.
+int   ImposterModelVariant(const ImposterEntity& entity);
+
+// The frame's step, from the world pass: decides which records need a
+// picture, renders them into the atlas and fills the vertex buffer with the
+// quads of every visible imposter. `index` selects the thousand slots.
+void UpdateImposters(CImposterSystem* system, int index);
+// Renders the due pictures into the atlas cells and places every quad.
+void GenerateEntityImposters(int index, CImposterSystem* system, const D3DXVECTOR3& eye, CRenderTexture* texture);
+// One draw of every imposter quad of the last update (the world sprite pass
+// sets the effect).
+void DrawImposters(CImposterSystem* system);

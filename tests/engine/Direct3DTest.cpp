@@ -3,6 +3,7 @@
 #include "engine/Direct3D.h"
 #include "models/MS3DAnimatedModel.h"
 #include "engine/GameEngine.h"
+#include "render/ImposterSystem.h"
 #include "engine/MonitorNames.h"
 #include "engine/Oculus.h"
 #include "platform/d3d9/Caps9.h"
@@ -216,6 +217,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
         timeline.WatchValue("GPU particles", [&] { return pointer(g_pGPUParticleDataVB); });
         timeline.WatchValue("eye texture", [&] { return pointer(g_pOculusEyeTexture); });
+        timeline.WatchValue("imposter atlas", [&] { return pointer(g_ImposterRenderTexture[0].m_pTexture); });
+        timeline.WatchValue("imposter records", [&] { return pointer(g_ImposterSystem.m_pRecords); });
         // An instanced-human slot holding a buffer shows when the slots are released.
         ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateVertexBuffer(48, 0, 0, D3DPOOL_MANAGED,
                                                                &g_AnimatedHumans[0].m_pAnimationBuffer, nullptr),
@@ -235,7 +238,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "ReleasePostProcessResources",
-                      "CRenderTexture::Release", "CImposterSystem::Release",
+                      "imposter atlas", "imposter records",
                       // the device's own reset and the set-up after it, seen together (the
                       // log's lines before the device's calls: the probes' order)
                       "log:ATTEMPTING D3DDEVICE RESET", "log:Device reset completed succesfully",
@@ -243,7 +246,8 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "log:Creating font 'Palatino Linotype', size 12", "gfx:Reset",
                       "gfx:EvictManagedResources", "sprite", "line",
                       // recreate, in order
-                      "render groups", "CRenderTexture::Init", "CImposterSystem::AllocImposters",
+                      "render groups", "console:CRenderTexture::[Initialized imposter texture...2048x2048 pixels]",
+                      "console:CImposterSystem::AllocImposters-[Imposter Rendering System - 1024 ( 1024) Imposters]",
                       "log:Initializing Projective Textures", "log:InitGPUTerrain()",
                       "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
                       "log:InitRobots()", "log:InitParticles()", "log:SetupHeatBlur()",
@@ -261,8 +265,10 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         // Nothing is released after the reset that the set-up then needs,
         // and nothing is made before it.
         long reset = timeline.Find("gfx:Reset");
-        for (const char* release : { "ReleasePostProcessResources", "CImposterSystem::Release" })
-            EXPECT_EQ(timeline.Find(release, reset), -1) << release;
+        EXPECT_EQ(timeline.Find("ReleasePostProcessResources", reset), -1);
+        // The imposter atlas and records change once after the reset: made anew.
+        EXPECT_EQ(timeline.Find("imposter atlas", timeline.Find("imposter atlas", reset) + 1), -1);
+        EXPECT_EQ(timeline.Find("imposter records", timeline.Find("imposter records", reset) + 1), -1);
         for (const char* make : { "log:InitRobots()", "CreateWaterResources" })
         {
             long at = timeline.Find(make);

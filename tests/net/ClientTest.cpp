@@ -34,6 +34,7 @@ namespace
     std::vector<int>         g_MenuActions;
     std::vector<std::string> g_Cues;
     int                      g_VehicleCues = 0;
+    int                      g_WindowsClosed = 0;
 
     const ClientServices kRecordingClientServices = {
         [](const char* text, double) { g_ScreenMessages.push_back(text); },
@@ -42,6 +43,7 @@ namespace
         [](float) {},
         [](int32_t) {},
         [] {},
+        [] { ++g_WindowsClosed; },
     };
 
     class GameClient : public testing::Test
@@ -567,4 +569,51 @@ TEST_F(GameClient, TheChatHintIsNeitherSentNorShownAndTheSixtyFifthLinePushesOut
     }
     EXPECT_STREQ(g_Client.m_ChatLines[0], "line 64");
     EXPECT_STREQ(g_Client.m_ChatLines[kChatLineCount - 1], "line 1");
+}
+
+// The end of an online game is taken once: the chat is hidden, the soldier
+// let go and the result's music started; a second 147 in the same game only
+// logs, and the next game's start makes the end count again. A warning is
+// shown on the screen.
+TEST_F(GameClient, TheGameEndsOnceAGameAndAWarningIsShown)
+{
+    static std::vector<int> tracks;
+    tracks.clear();
+    g_WindowsClosed = 0;
+    g_WorldRulesServices.m_pfnStopMusic = [] {};
+    g_WorldRulesServices.m_pfnPlayMusicTrack = [](int32_t track) { tracks.push_back(track); };
+    StartGame();
+    ASSERT_NE(ControlSoldier(9), nullptr);
+    auto gameOver = [&](const char* text, int32_t result) {
+        GameOverMessage m{};
+        strcpy(m.text, text);
+        m.result = result;
+        m.timeToNextRound = 20000;
+        uint8_t bytes[kGameOverSize];
+        EncodeGameOver(m, bytes);
+        DeliverBytes(bytes);
+    };
+    gameOver("Gang 1 wins!", 0x101);
+    EXPECT_EQ(g_Client.m_GameOver, 1);
+    EXPECT_EQ(g_Client.m_ChatHidden, 1);
+    EXPECT_EQ(g_Client.m_GameOverResult, 1);
+    EXPECT_STREQ(g_Client.m_GameOverText, "Gang 1 wins!");
+    EXPECT_EQ(g_pControlledEntity, nullptr);
+    EXPECT_EQ(g_WindowsClosed, 1);
+    gameOver("Again", 2);
+    EXPECT_EQ(g_WindowsClosed, 1);
+    EXPECT_EQ(tracks, std::vector<int>{ 1 });
+    EXPECT_EQ(g_Client.m_GameOverResult, 1);
+
+    StartGame();
+    EXPECT_EQ(g_Client.m_GameOver, 0);
+    EXPECT_EQ(g_Client.m_ChatHidden, 0);
+    gameOver("Draw", 7);   // no track of its own: the music plays on
+    EXPECT_EQ(g_Client.m_GameOver, 1);
+    EXPECT_EQ(tracks, std::vector<int>{ 1 });
+
+    const uint8_t warned[] = { MSG_WARNED };
+    DeliverBytes(warned);
+    ASSERT_FALSE(g_ScreenMessages.empty());
+    EXPECT_EQ(g_ScreenMessages.back(), "Warned by server administrator! Follow the rules!");
 }

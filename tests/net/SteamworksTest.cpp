@@ -39,6 +39,7 @@ namespace
         [](float) {},
         [](int32_t) {},
         [] { ReleasePlayerAvatars(); },
+        [] {},
     };
 
     std::string SystemUser()

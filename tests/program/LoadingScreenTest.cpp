@@ -5,6 +5,8 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/Oculus.h"
+#include "entities/EntityDescription.h"
+#include "entities/EntityModels.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/headset/Headset.h"
 #include "platform/system/Clock.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -309,4 +312,24 @@ TEST_F(FadeOverlay, ProgressRedrawsTheScreenAtMostFourTimesASecond)
     bar = Drawn(kBarColour);
     ASSERT_NE(bar, nullptr);
     EXPECT_FLOAT_EQ(bar->transform.m[0][0], 200.0f);   // a value above 100 fills the bar
+}
+
+// Building every entity model takes seconds on the main thread; the loading
+// screen is drawn again between the types, so its timer runs on.
+TEST_F(FadeOverlay, LoadingTheEntityModelsRedrawsTheScreen)
+{
+    std::vector<EntityDescription> saved;
+    saved.swap(g_EntityDescriptions);
+    for (int type = 0; type < 3; ++type)
+    {
+        EntityDescription description;
+        description.ModelPath = "data\\models\\missing" + std::to_string(type);
+        g_EntityDescriptions.push_back(description);
+    }
+    g_FakeNs += 1'000'000'000;
+    m_Device.Journal()->Clear();
+    LoadEntityTypeModels();
+    EXPECT_EQ(m_Device.Journal()->Count("Present"), 1);
+    EXPECT_EQ(g_LoadingProgress, 100);
+    g_EntityDescriptions.swap(saved);
 }

@@ -9,6 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace
+{
+    const int kOutputPipeBytes = 1 << 20;   // the system's usual upper limit
+}
+
 ProgramRun StartProgram(const std::vector<std::string>& args, const std::string& folder,
                         const std::vector<std::string>& environment, bool withInput)
 {
@@ -49,6 +54,10 @@ ProgramRun StartProgram(const std::vector<std::string>& args, const std::string&
     }
     close(pipeFds[1]);
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    // A test that waits on the game's log file reads this pipe only at the
+    // end; the largest pipe the system allows keeps a talkative game from
+    // blocking on a full pipe meanwhile.
+    fcntl(pipeFds[0], F_SETPIPE_SZ, kOutputPipeBytes);
     if (withInput)
         close(inputFds[0]);
     return ProgramRun{ pid, pipeFds[0], inputFds[1] };
