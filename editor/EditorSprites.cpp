@@ -299,7 +299,9 @@ void RenderEditorEntityModels(CBaseEntity* entity, int modelFlags, bool sceneVar
         effect->BeginPass(p);
         device->SetRenderState(D3DRS_FILLMODE, solid ? D3DFILL_SOLID : D3DFILL_WIREFRAME);
         device->SetRenderState(D3DRS_ZENABLE, (modelFlags & 0xFF) ? 1 : 0);
-        model->DrawHuman(0, 0, -1);
+        // Every subset, without the game's materials: the editor colours it.
+        for (int32_t subset = 0; subset < model->GetNumSubsets(); ++subset)
+            model->DrawMeshBasic(subset);
         effect->EndPass();
     }
     effect->End();
