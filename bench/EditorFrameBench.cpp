@@ -172,6 +172,9 @@ namespace
                 g_pEntities[i] = nullptr;
             g_WorldEditorActive = 0;
             ReleaseEditorShading();
+            if (g_pEntityVertexDeclaration)
+                g_pEntityVertexDeclaration->Release();
+            g_pEntityVertexDeclaration = nullptr;
             pEntityModels[kEntityType][0] = nullptr;
             delete house;
             if (white)

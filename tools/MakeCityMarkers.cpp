@@ -25,6 +25,7 @@
 #include "city/EnvironmentCache.h"
 #include "city/RoadMeshes.h"
 #include "city/RoadSystem.h"
+#include "city/StreetNodes.h"
 #include "city/TrafficLights.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DataFile.h"
@@ -102,7 +103,13 @@ namespace
                 return false;
             }
             g_Pieces.push_back(std::make_unique<CD3DSkinnedMesh>());
-            Unroll(model, g_Pieces.back().get());
+            CD3DSkinnedMesh* mesh = g_Pieces.back().get();
+            Unroll(model, mesh);
+            // The joints too: the street nodes follow the template's
+            // traffic and pavement joints.
+            mesh->m_pModel = &model;
+            mesh->ClassifyJoints();
+            mesh->m_pModel = nullptr;
             pEntityModels[type][0] = g_Pieces.back().get();
         }
         return true;
@@ -126,7 +133,18 @@ namespace
         }
         ResetRoadWidth();
         Create3DRoadVertexBuffers();
-        GenerateProceduralCity(true);
+        // The city generation ends with the street nodes (from the road
+        // template's joints), as the game's own start installs it; the file
+        // carries them. The city is generated, never read from an earlier
+        // file.
+        g_pGenerateStreetNodes = &GenerateStreetNodes;
+        GenerateProceduralCity(false);
+        if (g_HumanNodes.empty() || g_VehicleNodes.empty())
+        {
+            std::fprintf(stderr, "MakeCityMarkers: the plan gives no street nodes (%d pedestrian, %d vehicle)\n",
+                         static_cast<int>(g_HumanNodes.size()), static_cast<int>(g_VehicleNodes.size()));
+            return false;
+        }
         if (g_CityLots.empty())
         {
             std::fprintf(stderr, "MakeCityMarkers: the plan gives no city lots\n");

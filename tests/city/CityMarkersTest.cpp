@@ -8,6 +8,7 @@
 
 #include "tests/city/CityBuildFixture.h"
 
+#include "city/BuildingMarkers.h"
 #include "city/EnvironmentCache.h"
 #include "city/RoadSystem.h"
 #include "city/WorldStart.h"
@@ -337,9 +338,14 @@ TEST_F(CityMarkersTest, TheEditorPlacesAndSavesAndOutsideItTheSavedCityLoadsAsTh
     ClearFoliageMarkers();
     ClearProceduralCity();
     g_Editor = false;
+    // Generated afresh: the building markers' step does not read the file.
+    void (*loader)(const char*) = g_pLoadCachedEnvironment;
+    g_pLoadCachedEnvironment = nullptr;
     BuildWorld("City", 1000);
+    g_pLoadCachedEnvironment = loader;
     std::vector<uint8_t> generated;
     WriteEnvironmentCache(&generated);
+    ASSERT_FALSE(g_ProceduralBuildings.empty());
     GenerateCityMarkers(nullptr);
     EXPECT_TRUE(HasLineStartingWith(TakeLines(), "...SUCCESS environment 'data\\cache\\CachedEnvironment.dat' loaded!"));
     std::vector<uint8_t> loaded;

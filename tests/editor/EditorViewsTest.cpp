@@ -243,3 +243,59 @@ TEST_F(EditorViewsTest, AMissingModelIsReportedOnceAndNothingIsDrawn)
         RenderEditorEntityModels(&entity, 1, false, false, D3DXVECTOR3(1, 1, 1), D3DXVECTOR3(1, 1, 1));
     EXPECT_EQ(CountConsoleLines("Error! (pEntityModels[77][0]) == NULL"), 1);
 }
+
+#include "platform/d3d9/GraphicsJournal.h"
+
+namespace
+{
+    // The panel on the harness's recording device.
+    class EditorPanelRecording : public EditorViewsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorViewsTest::SetUp();
+            ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+            ASSERT_NE(m_pHarness->Journal(), nullptr);
+            g_WorldEditorActive = 1;
+            m_pHarness->Journal()->Clear();
+        }
+        void TearDown() override
+        {
+            g_WorldEditorActive = 0;
+            EditorViewsTest::TearDown();
+        }
+        CGraphicsJournal* Journal() const { return m_pHarness->Journal(); }
+        int Count(const char* call) const { return Journal()->Count(call); }
+    };
+}
+
+TEST_F(EditorPanelRecording, FourViewsClearSevenTimesAndTheSingleViewOnlyThePerspective)
+{
+    RenderEditorViewports(g_Engine);
+    EXPECT_EQ(Count("Clear"), 7);   // the perspective once, each orthographic view twice
+    g_EditorSwitches.singleView = 1;
+    g_EditorViews.activeView = 2;
+    Journal()->Clear();
+    RenderEditorViewports(g_Engine);
+    EXPECT_EQ(Count("Clear"), 1);
+    EXPECT_EQ(g_EditorViews.activeView, -1);
+    // Colour only for the panel (alpha kept), all four channels again after it.
+    EXPECT_LT(Journal()->Find("SetRenderState", { D3DRS_COLORWRITEENABLE, 7 }), Journal()->Find("Clear"));
+    EXPECT_GT(Journal()->FindLast("SetRenderState", { D3DRS_COLORWRITEENABLE, 15 }),
+              Journal()->FindLast("SetRenderState", { D3DRS_COLORWRITEENABLE, 7 }));
+}
+
+TEST_F(EditorPanelRecording, TheCustomCameraDrawsNoOverlayAndNoSprites)
+{
+    EditorViewportDesc view = { 0, -1, "Saved Camera", 1, 1, 0, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1),
+                                D3DXVECTOR3(0, 1, 0), 0.0f, 0.0f, 100.0f, 100.0f };
+    RenderEditorViewport(view);
+    const int plain = Count("DrawPrimitiveUP");
+    EXPECT_GT(plain, 0);   // at least the cursor cross
+    Journal()->Clear();
+    view.customCamera = 1;
+    RenderEditorViewport(view);
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 0);
+    EXPECT_EQ(Count("Clear"), 1);
+}
