@@ -13,6 +13,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "render/Lights.h"
 #include "ui/GUI.h"
+#include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
 
 #include <cmath>
@@ -186,6 +187,13 @@ void BuildEditorSpriteList(int viewIndex)
             if (g_LightRecords[i].active)
                 QueueEditorSprite(viewIndex, g_LightRecords[i].position.x, g_LightRecords[i].position.y,
                                   g_LightRecords[i].position.z, 20.0f * h, EDITOR_SPRITE_LIGHT, 1.0f, i);
+    if (ortho || g_EditorSwitches.displayRespawnZones)
+    {
+        const D3DXVECTOR3& second = g_SavedWorldState.RedTeamSpawn;
+        const D3DXVECTOR3& first = g_SavedWorldState.BlueTeamSpawn;
+        QueueEditorSprite(viewIndex, second.x, second.y, second.z, 30.0f * h, EDITOR_SPRITE_SECOND_RESPAWN, 1.0f, 1);
+        QueueEditorSprite(viewIndex, first.x, first.y, first.z, 30.0f * h, EDITOR_SPRITE_FIRST_RESPAWN, 1.0f, 0);
+    }
     if (ortho || g_EditorSwitches.displaySavedWorldCameras)
         QueueCameraList(viewIndex, g_FavoriteCameraNodes, EDITOR_SPRITE_FAVORITE_CAMERA, 25.0f * h);
 }

@@ -219,8 +219,12 @@ TEST_F(EditorViewsTest, TheSpriteQueueHolds511AndSizesFollowTheViews)
     ASSERT_GE(g_EditorSprites.count, 1);
     EXPECT_EQ(g_EditorSprites.sprites[0].kind, EDITOR_SPRITE_MAIN_CAMERA);
     EXPECT_EQ(g_EditorSprites.sprites[0].size, 50.0f);
+    EXPECT_EQ(g_EditorSprites.count, 3);   // the main camera and the two respawn centres
     BuildEditorSpriteList(-1);   // every switch off: the perspective view shows no sprite
     EXPECT_EQ(g_EditorSprites.count, 0);
+    g_EditorSwitches.displayRespawnZones = 1;
+    BuildEditorSpriteList(-1);
+    EXPECT_EQ(g_EditorSprites.count, 2);
 }
 
 TEST_F(EditorViewsTest, ModelTechniquesFollowTheKindAndTheVariants)
