@@ -1,11 +1,12 @@
 #include "city/BuildingMarkers.h"
 
+#include "city/EnvironmentCache.h"
 #include "city/ProceduralBuildings.h"
 #include "city/RoadSystem.h"
 #include "engine/Console.h"
 #include "terrain/GPUBuildings.h"
 
-void (*g_pLoadCachedEnvironment)(const char* path) = nullptr;
+void (*g_pLoadCachedEnvironment)(const char* path) = &LoadCachedEnvironment;
 
 namespace
 {

@@ -9,9 +9,10 @@
 // (g_pGenerateBuildingMarkers, city/CityLots.h) at start-up.
 //
 // When asked to overwrite, the step says so in the log and hands the cached
-// environment file to g_pLoadCachedEnvironment (the editor's loader), whose
-// city data then replaces the generated data before the markers are made;
-// with no loader installed nothing is replaced.
+// environment file to g_pLoadCachedEnvironment (LoadCachedEnvironment,
+// city/EnvironmentCache.h; tests may put another there), whose city data
+// then replaces the generated data before the markers are made; with no
+// loader installed nothing is replaced.
 //
 // Threads: main thread only.
 #pragma once

@@ -3,14 +3,14 @@
 #include "city/CityMarkers.h"
 
 #include "city/CityLots.h"
+#include "city/BuildingMarkers.h"
 #include "city/CityMath.h"
+#include "city/EnvironmentCache.h"
 #include "city/RoadSystem.h"
 #include "Common/ByteOrder.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "engine/DataFile.h"
 #include "engine/FloatToInt.h"
-#include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/Terrain.h"
@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -31,7 +30,6 @@ namespace
         CITY_MARKER_TREE, CITY_MARKER_BUSH, CITY_MARKER_BUSH, CITY_MARKER_BUSH,
         CITY_MARKER_BUSH, CITY_MARKER_BUSH, CITY_MARKER_BUSH,
     };
-    const size_t kMaxCacheBytes = kCityMarkerCacheHeaderBytes + kCityMarkerRecordBytes * kMaxFoliageMarkers;
 
     bool g_bReportedFull = false;   // the full array has been reported since the last clear
 
@@ -266,7 +264,7 @@ void GenerateCityMarkers(CGameEngine* /*engine*/)
 {
     if (!IsWorldEditor())
     {
-        LoadCityMarkerCache(kCityMarkerCachePath);
+        LoadCachedEnvironment(kCachedEnvironmentPath);
         BuildTrafficLightControllers();
         return;
     }
@@ -321,13 +319,9 @@ bool AddCityMarker(int type, float x, float z, float angleDegrees)
     return true;
 }
 
-// The cache file.
+// The marker's record in the cached environment file.
 namespace
 {
-    // A whole file is checked into this array before any marker in memory
-    // changes, so a refused file leaves the world's markers as they were.
-    FoliageMarker g_StagedMarkers[kMaxFoliageMarkers];
-
     // The terrain's extent, and no height further from the ground than the sky.
     const float kMarkerWorldHalfExtent = -kTerrainWorldOffset;
     const float kMarkerHeightLimit     = 100000.0f;
@@ -340,164 +334,56 @@ namespace
     }
 
     static_assert(sizeof(FoliageMarker) == kCityMarkerRecordBytes, "the foliage marker's fixed layout");
-
-    // The foliage's 40-byte record; the body handle is never stored, since a
-    // body belongs to one run's physics world.
-    void WriteMarkerRecord(const FoliageMarker& m, std::vector<uint8_t>* out)
-    {
-        AppendFloat(out, m.x);
-        AppendFloat(out, m.y);
-        AppendFloat(out, m.z);
-        AppendFloat(out, m.typeValue);
-        AppendU16(out, m.type);
-        AppendU16(out, 0);
-        AppendFloat(out, m.distance);
-        out->push_back(m.in3DPage);
-        out->push_back(m.nearCamera);
-        out->push_back(m.removed);
-        out->push_back(0);
-        AppendU16(out, 0);    // reserved
-        AppendU16(out, 0);    // the two bytes before the body handle
-        AppendU32(out, 0);    // the body handle
-        AppendFloat(out, m.angle);
-    }
-
-    FoliageMarker ReadMarkerRecord(const uint8_t* in)
-    {
-        FoliageMarker m = FoliageMarker();
-        m.x = GetFloat(in + 0);
-        m.y = GetFloat(in + 4);
-        m.z = GetFloat(in + 8);
-        m.typeValue = GetFloat(in + 12);
-        m.type = GetU16(in + 16);
-        m.distance = GetFloat(in + 20);
-        m.in3DPage = in[24];
-        m.nearCamera = in[25];
-        m.removed = in[26];
-        m.angle = GetFloat(in + 36);
-        return m;
-    }
-
-    // The count from the header when the header is good; -1, logged, when not.
-    int32_t CheckCacheHeader(const uint8_t* data, size_t size, const char* name)
-    {
-        if (size < kCityMarkerCacheHeaderBytes)
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: %u bytes, shorter than its header]", name,
-                             static_cast<unsigned>(size));
-            return -1;
-        }
-        if (memcmp(data, kCityMarkerCacheMagic, sizeof(kCityMarkerCacheMagic)) != 0 ||
-            GetU32(data + 4) != kCityMarkerCacheVersion)
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: not a city-marker cache of version %u]", name,
-                             kCityMarkerCacheVersion);
-            return -1;
-        }
-        const int32_t count = static_cast<int32_t>(GetU32(data + 8));
-        if (count < 0 || count > kMaxFoliageMarkers)
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: %d markers, outside 0..%d]", name, count,
-                             kMaxFoliageMarkers);
-            return -1;
-        }
-        const size_t expected = kCityMarkerCacheHeaderBytes + kCityMarkerRecordBytes * static_cast<size_t>(count);
-        if (size != expected)
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: %u bytes where %d markers take %u]", name,
-                             static_cast<unsigned>(size), count, static_cast<unsigned>(expected));
-            return -1;
-        }
-        return count;
-    }
 }
 
-void WriteCityMarkerCache(std::vector<uint8_t>* out)
+// The body handle is never stored, since a body belongs to one run's physics
+// world.
+void AppendCityMarkerRecord(const FoliageMarker& m, std::vector<uint8_t>* out)
 {
-    const int32_t count = g_FoliageMarkerCount < 0 ? 0
-                          : g_FoliageMarkerCount > kMaxFoliageMarkers ? kMaxFoliageMarkers
-                                                                      : g_FoliageMarkerCount;
-    out->insert(out->end(), kCityMarkerCacheMagic, kCityMarkerCacheMagic + sizeof(kCityMarkerCacheMagic));
-    AppendU32(out, kCityMarkerCacheVersion);
-    AppendU32(out, static_cast<uint32_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        WriteMarkerRecord(g_FoliageMarkers[i], out);
+    AppendFloat(out, m.x);
+    AppendFloat(out, m.y);
+    AppendFloat(out, m.z);
+    AppendFloat(out, m.typeValue);
+    AppendU16(out, m.type);
+    AppendU16(out, 0);
+    AppendFloat(out, m.distance);
+    out->push_back(m.in3DPage);
+    out->push_back(m.nearCamera);
+    out->push_back(m.removed);
+    out->push_back(0);
+    AppendU16(out, 0);    // reserved
+    AppendU16(out, 0);    // the two bytes before the body handle
+    AppendU32(out, 0);    // the body handle
+    AppendFloat(out, m.angle);
 }
 
-bool ReadCityMarkerCache(const uint8_t* data, size_t size, const char* name)
+bool ReadCityMarkerRecord(const uint8_t* in, int index, const char* name, FoliageMarker* out)
 {
-    const int32_t count = CheckCacheHeader(data, size, name);
-    if (count < 0)
-        return false;
-    for (int32_t i = 0; i < count; ++i)
+    FoliageMarker m = FoliageMarker();
+    m.x = GetFloat(in + 0);
+    m.y = GetFloat(in + 4);
+    m.z = GetFloat(in + 8);
+    m.typeValue = GetFloat(in + 12);
+    m.type = GetU16(in + 16);
+    m.distance = GetFloat(in + 20);
+    m.in3DPage = in[24];
+    m.nearCamera = in[25];
+    m.removed = in[26];
+    m.angle = GetFloat(in + 36);
+    if (m.type >= kFoliageTypes)
     {
-        g_StagedMarkers[i] = ReadMarkerRecord(data + kCityMarkerCacheHeaderBytes + kCityMarkerRecordBytes * i);
-        if (g_StagedMarkers[i].type >= kFoliageTypes)
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d has type %d, not a foliage type]", name, i,
-                             static_cast<int>(g_StagedMarkers[i].type));
-            return false;
-        }
-        const FoliageMarker& m = g_StagedMarkers[i];
-        if (!InsideWorld(m.x, m.y, m.z) || !std::isfinite(m.angle))
-        {
-            g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d at (%g, %g, %g) angle %g lies outside the "
-                             "world (%g each way)]", name, i, static_cast<double>(m.x), static_cast<double>(m.y),
-                             static_cast<double>(m.z), static_cast<double>(m.angle),
-                             static_cast<double>(kMarkerWorldHalfExtent));
-            return false;
-        }
-    }
-    ClearFoliageMarkers();
-    memcpy(g_FoliageMarkers, g_StagedMarkers, sizeof(FoliageMarker) * static_cast<size_t>(count));
-    g_FoliageMarkerCount = count;
-    return true;
-}
-
-bool SaveCityMarkerCache(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    WriteCityMarkerCache(&bytes);
-    const std::string temporary = std::string(path) + kDataFileTemporarySuffix;
-    const std::string folder = std::string(path).substr(0, std::string(path).find_last_of('\\'));
-    if (folder != path && !sys::CreateDirectories(folder.c_str()))
-    {
-        g_Console.Printf("CityMarkers::[Unable to make the folder of '%s']", path);
+        g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d has type %d, not a foliage type]", name, index,
+                         static_cast<int>(m.type));
         return false;
     }
-    const DataFileWriteStatus status = WriteWholeDataFile(path, bytes.data(), bytes.size());
-    if (status == DATA_FILE_NOT_CREATED)
+    if (!InsideWorld(m.x, m.y, m.z) || !std::isfinite(m.angle))
     {
-        g_Console.Printf("CityMarkers::[Unable to write '%s']", temporary.c_str());
+        g_Console.Printf("CityMarkers::[Cache '%s' refused: marker %d at (%g, %g, %g) angle %g lies outside the "
+                         "world (%g each way)]", name, index, static_cast<double>(m.x), static_cast<double>(m.y),
+                         static_cast<double>(m.z), static_cast<double>(m.angle),
+                         static_cast<double>(kMarkerWorldHalfExtent));
         return false;
     }
-    if (status != DATA_FILE_WRITTEN)
-    {
-        g_Console.Printf("CityMarkers::[Unable to write '%s'; the cache is unchanged]", path);
-        return false;
-    }
-    g_Console.Printf("CityMarkers::[Saved %d city markers to '%s']", g_FoliageMarkerCount, path);
-    return true;
-}
-
-bool LoadCityMarkerCache(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    const DataFileStatus status = ReadDataFile(path, kMaxCacheBytes, &bytes);
-    if (status == DATA_FILE_MISSING)
-    {
-        g_Console.Printf("CityMarkers::[No city-marker cache '%s'; the markers stay as they were (%d)]", path,
-                         g_FoliageMarkerCount);
-        return false;
-    }
-    if (status != DATA_FILE_OK)
-    {
-        g_Console.Printf("CityMarkers::[Cache '%s' refused; the markers stay as they were (%d)]", path,
-                         g_FoliageMarkerCount);
-        return false;
-    }
-    if (!ReadCityMarkerCache(bytes.data(), bytes.size(), path))
-        return false;
-    g_Console.Printf("CityMarkers::[Loaded %d city markers from '%s']", g_FoliageMarkerCount, path);
+    *out = m;
     return true;
 }

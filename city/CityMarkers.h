@@ -9,28 +9,24 @@
 //
 // Placing them is the world editor's work. GenerateCityMarkers, called after
 // a city is generated or a world is loaded, places them only while the
-// editor is active; everywhere else it reads them from the city-marker cache
-// and places nothing, even when the cache is missing (the world then has no
-// markers, and says so in the log). The demo tree ships the cache for its
-// plan and seed, made by the same placement (tools/MakeCityMarkers.cpp).
-// Either way the traffic-light controllers are built from the markers last.
+// editor is active; everywhere else it loads the cached environment file
+// ("data\cache\CachedEnvironment.dat", city/EnvironmentCache.h), whose
+// city data and markers replace the generated ones, and places nothing, even
+// when the file is missing (the world then keeps its generated city and no
+// markers, and the log says so). The demo tree ships that file for its plan
+// and seed, made by the same generation and placement
+// (tools/MakeCityMarkers.cpp). Either way the traffic-light controllers are
+// built from the markers last.
 //
 // Placement draws from the program's one generator, seeded once per call
 // from gv_procedural_map_seed (truncated to an integer), in a fixed order, so
 // a seed and a city always give the same markers.
 //
-// The cache file ("data\cache\CachedCityMarkers.dat"), little-endian, field
-// by field:
-//   0   4 bytes   "SKCM"
-//   4   uint32    version, 1
-//   8   int32     marker count, 0..65536
-//   12  count x 40-byte foliage marker records, in the foliage's own layout
-//       (position, type as a float, type, distance, three flags, body handle
-//       stored as 0, angle in radians)
-// and nothing after them. A file that is missing, shorter or longer than its
-// count says, has another magic or version, a count outside 0..65536 or a
-// marker type outside the 14 foliage types is refused whole, with a log
-// line, and the markers in memory stay as they were.
+// A marker's record in that file is 40 bytes, little-endian, in the
+// foliage's own layout (position, type as a float, type, distance, three
+// flags, body handle stored as 0, angle in radians). A record whose type is
+// not one of the 14 foliage types or whose place lies outside the world is
+// refused.
 //
 // What the markers need of their neighbours (whether the editor is active,
 // the traffic-light controllers) goes through g_CityMarkerServices, which
@@ -45,6 +41,7 @@
 #include <vector>
 
 class CGameEngine;
+struct FoliageMarker;
 
 // The foliage types the city places, by what they show.
 enum CityMarkerType : uint16_t
@@ -59,10 +56,6 @@ enum CityMarkerType : uint16_t
     CITY_MARKER_PARK_GROUND_COVER     = 13,
 };
 
-const char  kCityMarkerCachePath[]       = "data\\cache\\CachedCityMarkers.dat";
-const char  kCityMarkerCacheMagic[4]     = { 'S', 'K', 'C', 'M' };
-const uint32_t kCityMarkerCacheVersion   = 1;
-const size_t kCityMarkerCacheHeaderBytes = 12;
 const size_t kCityMarkerRecordBytes      = 40;
 
 const float kCityMarkerGroundHeight      = 1523.5f;
@@ -110,14 +103,8 @@ void ClearFoliageMarkers();
 // not a foliage type.
 bool AddCityMarker(int type, float x, float z, float angleDegrees);
 
-// The cache. Save writes the markers in memory (through a temporary file, so
-// a failed write leaves the old cache whole); Load reads one and replaces the
-// markers only when the whole file is good. Both log the outcome with the
-// count.
-bool SaveCityMarkerCache(const char* path);
-bool LoadCityMarkerCache(const char* path);
-
-// The cache's bytes in memory: Write appends the file form of the markers in
-// memory; Read checks a whole file and, when it is good, replaces them.
-void WriteCityMarkerCache(std::vector<uint8_t>* out);
-bool ReadCityMarkerCache(const uint8_t* data, size_t size, const char* name);
+// The file record of one marker (the body handle written as 0), and its
+// reading: false, logged with the file's name and the record's index, for a
+// type that is not a foliage type or a place outside the world.
+void AppendCityMarkerRecord(const FoliageMarker& marker, std::vector<uint8_t>* out);
+bool ReadCityMarkerRecord(const uint8_t* in, int index, const char* name, FoliageMarker* out);

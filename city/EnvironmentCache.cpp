@@ -1,9 +1,14 @@
 #include "city/EnvironmentCache.h"
 
+#include "city/BuildingMarkers.h"
+#include "city/CityMarkers.h"
 #include "city/RoadSystem.h"
 #include "Common/ByteOrder.h"
 #include "engine/Console.h"
+#include "engine/DataFile.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/system/Paths.h"
+#include "terrain/GPUFoliage.h"
 
 #include <cstring>
 #include <utility>
@@ -362,4 +367,135 @@ void CommitEnvironmentCache(EnvironmentCacheBody&& staged)
     g_VehicleNodes = std::move(staged.vehicleNodes);
     g_TrafficLightControllers = std::move(staged.controllers);
     g_SpecialBuildings = staged.specials;
+}
+
+// ------------------------------------------------------------ the file
+
+namespace
+{
+    const char kCacheFolder[] = "data\\cache";
+
+    struct CountWalk
+    {
+        uint64_t bytes;
+        uint32_t limit;
+        const char* what;
+    };
+
+    // The size the file must have by its counts, or 0 (logged) when a count
+    // cannot be read or lies beyond its table.
+    uint64_t ExpectedFileSize(const uint8_t* data, size_t size, const char* name)
+    {
+        const CountWalk lists[] = {
+            { kProceduralBuildingRecordBytes, kMaxCachedBuildings, "too many buildings" },
+            { kHumanNodeRecordBytes, kMaxCachedNodes, "too many pedestrian nodes" },
+            { kVehicleNodeRecordBytes, kMaxCachedNodes, "too many vehicle nodes" },
+            { kControllerRecordBytes, kMaxCachedControllers, "too many controllers" },
+            { kCityMarkerRecordBytes, kMaxCachedFoliageMarkers, "too many foliage markers" },
+        };
+        const uint64_t specials = kEnvironmentCacheFixedBytes - 4 * 4;
+        uint64_t at = 0;
+        for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); ++i)
+        {
+            if (i + 1 == sizeof(lists) / sizeof(lists[0]))
+                at += specials;
+            if (at + 4 > size)
+            {
+                Refuse(name, "the file ends before a count", static_cast<long long>(size));
+                return 0;
+            }
+            const uint32_t count = GetU32(data + at);
+            if (count > lists[i].limit)
+            {
+                Refuse(name, lists[i].what, count);
+                return 0;
+            }
+            at += 4 + lists[i].bytes * count;
+        }
+        return at;
+    }
+
+    // The markers after the body, checked into staging.
+    bool ReadMarkers(const uint8_t* data, uint32_t count, const char* name, std::vector<FoliageMarker>* staged)
+    {
+        staged->resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (!ReadCityMarkerRecord(data + kCityMarkerRecordBytes * i, static_cast<int>(i), name, &(*staged)[i]))
+                return false;
+        return true;
+    }
+
+    void CommitMarkers(const std::vector<FoliageMarker>& staged)
+    {
+        ClearFoliageMarkers();
+        if (!staged.empty())
+            memcpy(g_FoliageMarkers, staged.data(), sizeof(FoliageMarker) * staged.size());
+        g_FoliageMarkerCount = static_cast<int32_t>(staged.size());
+    }
+
+    uint64_t LargestFile()
+    {
+        return kEnvironmentCacheFixedBytes + kCachedEnvironmentMarkerCountBytes +
+               static_cast<uint64_t>(kProceduralBuildingRecordBytes) * kMaxCachedBuildings +
+               static_cast<uint64_t>(kHumanNodeRecordBytes + kVehicleNodeRecordBytes) * kMaxCachedNodes +
+               static_cast<uint64_t>(kControllerRecordBytes) * kMaxCachedControllers +
+               static_cast<uint64_t>(kCityMarkerRecordBytes) * kMaxCachedFoliageMarkers;
+    }
+}
+
+void WriteCachedEnvironment(std::vector<uint8_t>* out)
+{
+    WriteEnvironmentCache(out);
+    const int32_t count = g_FoliageMarkerCount < 0 ? 0
+                          : g_FoliageMarkerCount > kMaxFoliageMarkers ? kMaxFoliageMarkers
+                                                                      : g_FoliageMarkerCount;
+    AppendU32(out, static_cast<uint32_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        AppendCityMarkerRecord(g_FoliageMarkers[i], out);
+}
+
+bool ReadCachedEnvironment(const uint8_t* data, size_t size, const char* name)
+{
+    const uint64_t expected = ExpectedFileSize(data, size, name);
+    if (expected == 0)
+        return false;
+    if (expected != size)
+        return Refuse(name, "the file's size is not the size its counts give", static_cast<long long>(size));
+    EnvironmentCacheBody body;
+    size_t consumed = 0;
+    if (!ReadEnvironmentCache(data, size, name, &body, &consumed))
+        return false;
+    const uint32_t count = GetU32(data + consumed);
+    std::vector<FoliageMarker> markers;
+    if (!ReadMarkers(data + consumed + kCachedEnvironmentMarkerCountBytes, count, name, &markers))
+        return false;
+    CommitEnvironmentCache(std::move(body));
+    CommitMarkers(markers);
+    return true;
+}
+
+void SaveCachedEnvironment()
+{
+    std::vector<uint8_t> bytes;
+    WriteCachedEnvironment(&bytes);
+    if (!sys::CreateDirectories(kCacheFolder) ||
+        WriteWholeDataFile(kCachedEnvironmentPath, bytes.data(), bytes.size()) != DATA_FILE_WRITTEN)
+    {
+        g_Console.Printf("Save environment failed!");
+        return;
+    }
+    g_Console.Printf("...SUCCESS environment '%s' saved!", kCachedEnvironmentPath);
+}
+
+void LoadCachedEnvironment(const char* path)
+{
+    if (path == nullptr)
+        return;
+    std::vector<uint8_t> bytes;
+    if (ReadDataFile(path, LargestFile(), &bytes) != DATA_FILE_OK || !ReadCachedEnvironment(bytes.data(), bytes.size(), path))
+    {
+        g_Console.Printf("Load environment failed!");
+        return;
+    }
+    g_Console.Printf("...SUCCESS environment '%s' loaded!", path);
 }

@@ -1,10 +1,22 @@
 // city/EnvironmentCache.h
 //
-// The body of the cached environment file ("data\cache\CachedEnvironment.dat"):
-// the generated city data that a world can load instead of generating it
-// again. The file's frame and the foliage markers after the body are the
-// editor's; this unit writes and reads the body, little-endian, field by
-// field, in this order (no header of its own):
+// The cached environment file ("data\cache\CachedEnvironment.dat"): the
+// generated city data and the city's foliage markers, which a world loads
+// instead of generating them again. The editor saves it; the city markers
+// load it at every world start outside the editor, and the building markers
+// when asked to overwrite the generated city.
+//
+// The file is the body below followed by the markers: uint32 M, then M x
+// 40-byte foliage marker records (city/CityMarkers.h). It has no header, so
+// its size is its integrity check: a file is read only when it is exactly
+// 900 + 76 B + 44 P + 48 V + 1240 T + 40 M bytes with every count within
+// its table (M at most 65536). The body and the markers are read into
+// staging and committed together only when both are good; anything else
+// logs "Load environment failed!" and changes nothing. A save builds the
+// whole file in memory, writes it beside the old one and renames it over
+// it, so a failed save leaves the old file whole and says so.
+//
+// The body, little-endian, field by field, in this order:
 //
 //   uint32 B, then B x 76-byte city building records (city/ProceduralBuildings.h,
 //          the sub-lot reference written as 0)
@@ -69,3 +81,22 @@ bool ReadEnvironmentCache(const uint8_t* data, size_t size, const char* name, En
 // Replaces the city's buildings, nodes, controllers and special buildings
 // with a staged body.
 void CommitEnvironmentCache(EnvironmentCacheBody&& staged);
+
+// ------------------------------------------------------------ the file
+
+const size_t   kCachedEnvironmentMarkerCountBytes = 4;
+const uint32_t kMaxCachedFoliageMarkers = 65536;
+
+// Appends the whole file of the city's current data and markers.
+void WriteCachedEnvironment(std::vector<uint8_t>* out);
+
+// Checks a whole file's bytes and, when they are good, replaces the city's
+// data and markers with them; false, logged, with nothing changed.
+bool ReadCachedEnvironment(const uint8_t* data, size_t size, const char* name);
+
+// Saves "data\cache\CachedEnvironment.dat"; logs the outcome.
+void SaveCachedEnvironment();
+
+// Loads a cached environment file; a null path does nothing. Logs the
+// outcome ("Load environment failed!" when nothing was loaded).
+void LoadCachedEnvironment(const char* path);

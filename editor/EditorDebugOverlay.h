@@ -3,13 +3,51 @@
 // The editor's line overlay of one viewport: world bounds, reference grid,
 // entity boxes, visibility cells and portals, gameplay volumes and triggers,
 // the box under the cursor, camera paths, brush ring, move and turn guides,
-// world axes and cursor cross, and the debug drawings that other subsystems
-// own (road network, navigation mesh, procedural city). Each viewport draws
-// it twice: pass 0 before the scene, pass 1 after it. The View Elements
-// switches, the current editor tool and the kind of view decide what appears.
+// world axes and cursor cross. Each viewport draws it twice: pass 0 before
+// the scene, pass 1 after it. The View Elements switches, the current editor
+// tool and the kind of view decide what appears; most elements are always
+// drawn in the orthographic views and only on their switch in the
+// perspective view.
+//
+// The lines gather in one buffer of 25000 vertices; a line that would bring
+// the count to within 4 of it is dropped, so a crowded view loses lines, never
+// memory. The buffer is drawn and emptied twice per pass 1.
+//
+// In the active orthographic view the entity boxes are tested against a
+// segment through the cursor's point; the last box hit in slot order becomes
+// the hover result (g_orthoHoveredEntity), which the cursor pick uses.
 //
 // Threads: main thread only, inside the editor's viewport rendering.
 #pragma once
 
+#include "physics/DebugLines.h"
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+
+struct OrientedBox;
+
+const int32_t kEditorLineCapacity = 25000;
+const int     kBrushRingSegments = 180;
+
+extern LineVertex g_editorLineVertices[kEditorLineCapacity];
+extern int32_t    g_editorLineCount;
+extern int32_t    g_orthoHoveredEntity;
+
 // viewIndex: -1 perspective, 0 "Top", 1 "Left", 2 "Front"; pass 0 or 1.
 void RenderEditorDebugOverlay(int viewIndex, int pass);
+
+// The grid step of an extent measure (1, 10, 100, 1000 or 10000), and a
+// value snapped to it (toward zero).
+float EditorGridStep(float measure);
+float SnapToGridStep(float value, float step);
+
+// Pass 1's first gathering (world bounds to world triggers) into the buffer,
+// without drawing it.
+void GatherEditorOverlayLines(int viewIndex);
+
+// The pulsing colour of the hovered box at animation clock t.
+D3DCOLOR HoveredBoxColour(float t);
+
+// The 12 edges of a box into the buffer.
+void AddEditorBoxLines(const OrientedBox& box, D3DCOLOR colour);

@@ -3,6 +3,7 @@
 // are still alive.
 #include "engine/GameEngine.h"
 
+#include "editor/EditorSprites.h"
 #include "engine/EngineState.h"
 #include "models/TextureBank.h"
 #include "models/VX_Model.h"
@@ -85,6 +86,7 @@ void CGameEngine::Shutdown()
     m_Package.Reset();
     m_ImposterRenderTexture[0].Release();
     ClearParticleRing(m_ParticleRing);
+    ReleaseEditorShading();
     m_D3D.Shutdown();
     m_DirectInput.Release();
 }

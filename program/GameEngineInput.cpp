@@ -4,6 +4,8 @@
 // and, while no entity is under direct control, the view. Key repeat is
 // limited by the stored times: pause 500 ms, chat 250 ms, escape 1000 ms,
 // console 125 ms; the screenshot key takes one picture per press.
+#include "editor/EditorInput.h"
+#include "editor/WorldEditor.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
@@ -175,6 +177,12 @@ namespace
 void CGameEngine::ProcessInput()
 {
     CursorModeNote note{ *this };
+    // The editor reads the devices and runs the GUI's mouse pass itself.
+    if (g_WorldEditorActive)
+    {
+        HandleEditorInput(*this);
+        return;
+    }
     m_DirectInput.ReadKeyboard();
     m_DirectInput.ReadMouse();
     m_DirectInput.ReadJoystick();

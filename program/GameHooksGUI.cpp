@@ -7,6 +7,8 @@
 #include "city/CityObject.h"
 #include "city/CityTileMap.h"
 #include "city/CityTileSet.h"
+#include "editor/EditorMenuBar.h"
+#include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
@@ -78,7 +80,8 @@ namespace
         return nullptr;
     }
 
-    void RenderEditorMenuBar() { RecordCall("RenderEditorMenuBar"); }
+    void DrawEditorMenuBar() { RenderEditorMenuBar(g_Engine.m_GUI); }
+    void DrawEditorViewports() { RenderEditorViewports(g_Engine); }
 
     // The online scene, the server browser and the server finder's rows are
     // not built yet: no news and no hovered row.
@@ -115,8 +118,8 @@ namespace
 constexpr GUIFrameServices kGameGUIFrameServices = {
     &GetCursor, &IsLeftButtonHeld, &IsControllingEntity, &IsGameOver, &IsIndoorOrArenaLevel, &IsWorldEditorActive, &IsClientConnected, &ConnectedMs,
     &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftDeveloperClock, &ResetRadialMenu, &UpdateRTSSelection,
-    &MarkersPass, &RenderNextGameScreen, &RenderEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
-    &NewsTickerText, &GetHoveredServer,
+    &MarkersPass, &RenderNextGameScreen, &DrawEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
+    &NewsTickerText, &GetHoveredServer, &DrawEditorViewports,
 };
 constinit GUIFrameServices g_GUIFrameServices = kGameGUIFrameServices;
 

@@ -2,14 +2,11 @@
 // ask of the subsystems around the entity world. The table is constant-
 // initialised, so it holds before any code runs; tests replace it and put
 // the game's back.
-//
-// The decal pool and the editor's cached environment have no owner yet: their entries record
-// their calls until their owners fill them in.
 #include "render/DecalPool.h"
 #include "entities/WorldPopulation.h"
 
 #include "city/CityMarkers.h"
-#include "engine/CallJournal.h"
+#include "city/EnvironmentCache.h"
 #include "engine/GameEngine.h"
 #include "models/TextureBank.h"
 #include "physics/Havok.h"
@@ -47,7 +44,6 @@ namespace
     void LinkEntitiesToCells() { BuildCellEntityLinks(&g_Engine); }
     // Outside the editor this reads the marker cache the data tree ships.
     void GenerateWorldCityMarkers() { GenerateCityMarkers(&g_Engine); }
-    void LoadCachedEnvironment(const char* /*path*/) { RecordCall("LoadCachedEnvironment"); }
 }
 
 constexpr PopulationServices kGamePopulationServices = {
@@ -64,7 +60,7 @@ constexpr PopulationServices kGamePopulationServices = {
     &SetTeamSkins,
     &LinkEntitiesToCells,
     &GenerateWorldCityMarkers,
-    &LoadCachedEnvironment,
+    &::LoadCachedEnvironment,
     &EnterFPSMode,
 };
 constinit PopulationServices g_PopulationServices = kGamePopulationServices;

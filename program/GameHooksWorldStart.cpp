@@ -4,7 +4,7 @@
 // code runs; tests replace it and put the game's back.
 //
 // The rocks, the GPU fences, the heat blur and
-// dynamic lights and the editor's cameras and sun are not built yet: their
+// dynamic lights and the editor's sun are not built yet: their
 // entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
@@ -13,6 +13,7 @@
 #include "city/ProceduralBuildings.h"
 #include "city/StreetNodes.h"
 
+#include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "net/Client.h"
@@ -31,7 +32,6 @@ namespace
     void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
     void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
-    void ClearEditorCameraLists() { RecordCall("ClearEditorCameraLists"); }
     void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
     void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
@@ -57,7 +57,7 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &StartGPUTerrain,
     &InitProceduralRocks,
     &UpdateSunDirectionFromSettings,
-    &ClearEditorCameraLists,
+    &::ClearEditorCameraLists,
     &ReleaseProceduralRocks,
     &::DeleteGPUFoliage,
     &ReleaseGPUFences,

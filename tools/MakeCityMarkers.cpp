@@ -1,10 +1,11 @@
 // tools/MakeCityMarkers.cpp
 //
-// Makes the demo tree's city-marker cache ("data\cache\CachedCityMarkers.dat").
+// Makes the demo tree's cached environment ("data\cache\CachedEnvironment.dat").
 // Outside the world editor the game never places the city's street lights,
-// traffic lights, street furniture, park props and trees itself: it reads
-// them from this cache at the world start. So the tool builds the city as the
-// game's world start does (the road plan "data\terrain\City_Vectors.svg",
+// traffic lights, street furniture, park props and trees itself: it loads
+// them, with the city's buildings, street nodes, traffic-light controllers
+// and special buildings, from this file at the world start. So the tool
+// builds the city as the game's world start does (the road plan "data\terrain\City_Vectors.svg",
 // the 3D roads' surface from the road and junction pieces the tree carries,
 // the lots, sub-lots and buildings from the seed) and runs the editor's own
 // placement for it.
@@ -16,12 +17,18 @@
 // vertices per triangle), so the tool cuts the same lots as the game.
 //
 // Usage: MakeCityMarkers <source root> <game root>. The exit code is 0 only
-// when the markers were placed, written, and read back whole.
+// when the markers were placed and the whole file written and read back as
+// it was written.
+#include "city/BuildingMarkers.h"
 #include "city/CityLots.h"
 #include "city/CityMarkers.h"
+#include "city/EnvironmentCache.h"
 #include "city/RoadMeshes.h"
 #include "city/RoadSystem.h"
+#include "city/StreetNodes.h"
+#include "city/TrafficLights.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/DataFile.h"
 #include "engine/GeometryHelpers.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
@@ -96,7 +103,13 @@ namespace
                 return false;
             }
             g_Pieces.push_back(std::make_unique<CD3DSkinnedMesh>());
-            Unroll(model, g_Pieces.back().get());
+            CD3DSkinnedMesh* mesh = g_Pieces.back().get();
+            Unroll(model, mesh);
+            // The joints too: the street nodes follow the template's
+            // traffic and pavement joints.
+            mesh->m_pModel = &model;
+            mesh->ClassifyJoints();
+            mesh->m_pModel = nullptr;
             pEntityModels[type][0] = g_Pieces.back().get();
         }
         return true;
@@ -120,7 +133,18 @@ namespace
         }
         ResetRoadWidth();
         Create3DRoadVertexBuffers();
-        GenerateProceduralCity(true);
+        // The city generation ends with the street nodes (from the road
+        // template's joints), as the game's own start installs it; the file
+        // carries them. The city is generated, never read from an earlier
+        // file.
+        g_pGenerateStreetNodes = &GenerateStreetNodes;
+        GenerateProceduralCity(false);
+        if (g_HumanNodes.empty() || g_VehicleNodes.empty())
+        {
+            std::fprintf(stderr, "MakeCityMarkers: the plan gives no street nodes (%d pedestrian, %d vehicle)\n",
+                         static_cast<int>(g_HumanNodes.size()), static_cast<int>(g_VehicleNodes.size()));
+            return false;
+        }
         if (g_CityLots.empty())
         {
             std::fprintf(stderr, "MakeCityMarkers: the plan gives no city lots\n");
@@ -129,17 +153,22 @@ namespace
         return true;
     }
 
-    bool ReadsBackWhole(int placed)
+    // The file as written must load, and the loaded city must write the
+    // same bytes again.
+    bool SavedAndReadBackWhole()
     {
-        std::vector<FoliageMarker> written(g_FoliageMarkers, g_FoliageMarkers + g_FoliageMarkerCount);
-        ClearFoliageMarkers();
-        if (!LoadCityMarkerCache(kCityMarkerCachePath) || g_FoliageMarkerCount != placed)
+        std::vector<uint8_t> written;
+        WriteCachedEnvironment(&written);
+        SaveCachedEnvironment();
+        std::vector<uint8_t> file;
+        if (ReadDataFile(kCachedEnvironmentPath, written.size() + 1, &file) != DATA_FILE_OK || file != written)
             return false;
-        for (int i = 0; i < placed; ++i)
-            if (g_FoliageMarkers[i].x != written[i].x || g_FoliageMarkers[i].z != written[i].z ||
-                g_FoliageMarkers[i].type != written[i].type || g_FoliageMarkers[i].angle != written[i].angle)
-                return false;
-        return true;
+        ClearFoliageMarkers();
+        if (!ReadCachedEnvironment(file.data(), file.size(), kCachedEnvironmentPath))
+            return false;
+        std::vector<uint8_t> again;
+        WriteCachedEnvironment(&again);
+        return again == written;
     }
 }
 
@@ -153,17 +182,19 @@ int main(int argc, char** argv)
     sys::SetDataRoot(argv[2]);
     const bool built = LoadSurfacePieces() && BuildCity();
     const int placed = built ? PlaceCityMarkers() : 0;
-    const bool saved = built && placed > 0 && SaveCityMarkerCache(kCityMarkerCachePath);
-    const bool whole = saved && ReadsBackWhole(placed);
+    if (placed > 0)
+        GenerateTrafficLightControllers();
+    const bool whole = placed > 0 && SavedAndReadBackWhole();
+    const int buildings = static_cast<int>(g_ProceduralBuildings.size());
     ClearProceduralCity();
     Release3DRoadVertexBuffers();
     ReleaseSurfacePieces();
     if (!whole)
     {
-        std::fprintf(stderr, "MakeCityMarkers: the city-marker cache was not made\n");
+        std::fprintf(stderr, "MakeCityMarkers: the cached environment was not made\n");
         return kExitFailed;
     }
-    std::printf("MakeCityMarkers: %d city markers for the demo plan (seed %d) in %s\n", placed,
-                static_cast<int>(kDemoSeed), kCityMarkerCachePath);
+    std::printf("MakeCityMarkers: %d city markers and %d buildings for the demo plan (seed %d) in %s\n", placed,
+                buildings, static_cast<int>(kDemoSeed), kCachedEnvironmentPath);
     return 0;
 }

@@ -70,6 +70,8 @@ struct GUIFrameServices
     // the cursor, checked against the rows the finder holds (false with none).
     const char* (*m_pfnNewsTickerText)();
     bool (*m_pfnGetHoveredServer)(ServerTooltipRow* out);
+    // The editor's four-view panel, drawn under its menu bar.
+    void (*m_pfnRenderEditorViewports)();
 };
 
 extern GUIFrameServices g_GUIFrameServices;

@@ -145,6 +145,8 @@ void CGameEngine::RenderGUI()
     SetGUIStates(device);
     if (g_GUIFrameServices.m_pfnIsWorldEditorActive())
     {
+        if (g_GUIFrameServices.m_pfnRenderEditorViewports)
+            g_GUIFrameServices.m_pfnRenderEditorViewports();
         g_GUIFrameServices.m_pfnRenderEditorMenuBar();
         m_GUI.RenderWindows();
         m_Console.Render();

@@ -2,11 +2,14 @@
 // placement follows its rules (street pairs clear of junctions, traffic
 // lights only at junctions of three roads or more, trees only on open
 // ground, park props inside the fence), and outside the editor nothing is
-// placed, only read from the cache.
+// placed, only read from the cached environment, which holds the city the
+// editor generated.
 #include "city/CityMarkers.h"
 
 #include "tests/city/CityBuildFixture.h"
 
+#include "city/BuildingMarkers.h"
+#include "city/EnvironmentCache.h"
 #include "city/RoadSystem.h"
 #include "city/WorldStart.h"
 #include "entities/WorldPopulation.h"
@@ -304,11 +307,11 @@ TEST_F(CityMarkersTest, OutsideTheEditorNothingIsPlacedEvenWithoutACache)
     GenerateCityMarkers(nullptr);
     EXPECT_EQ(g_FoliageMarkerCount, 1);
     EXPECT_EQ(g_FoliageMarkers[0].x, 12.0f);
-    EXPECT_TRUE(HasLineStartingWith(TakeLines(), "CityMarkers::[No city-marker cache"));
+    EXPECT_TRUE(HasLineStartingWith(TakeLines(), "Load environment failed!"));
     EXPECT_EQ(g_ControllerBuilds, 1);
 }
 
-TEST_F(CityMarkersTest, OutsideTheEditorTheCacheIsReadAndTheEditorPlacesAndSaysHowMany)
+TEST_F(CityMarkersTest, TheEditorPlacesAndSavesAndOutsideItTheSavedCityLoadsAsTheGeneratedOne)
 {
     CopyDemoPlan();
     BuildWorld("City", 1000);
@@ -325,10 +328,30 @@ TEST_F(CityMarkersTest, OutsideTheEditorTheCacheIsReadAndTheEditorPlacesAndSaysH
     EXPECT_EQ(g_ControllerBuilds, 1);
     EXPECT_EQ(g_MarkersAtControllerBuild, static_cast<int>(placed.size()));   // the lights exist by then
 
-    ASSERT_TRUE(SaveCityMarkerCache(kCityMarkerCachePath));
+    // The editor saves the city it generated; the game's next world start
+    // generates the city again and loads the saved one over it: the two are
+    // the same.
+    std::vector<uint8_t> saved;
+    WriteEnvironmentCache(&saved);
+    SaveCachedEnvironment();
+    ASSERT_TRUE(HasLineStartingWith(TakeLines(), "...SUCCESS environment 'data\\cache\\CachedEnvironment.dat' saved!"));
     ClearFoliageMarkers();
+    ClearProceduralCity();
     g_Editor = false;
+    // Generated afresh: the building markers' step does not read the file.
+    void (*loader)(const char*) = g_pLoadCachedEnvironment;
+    g_pLoadCachedEnvironment = nullptr;
+    BuildWorld("City", 1000);
+    g_pLoadCachedEnvironment = loader;
+    std::vector<uint8_t> generated;
+    WriteEnvironmentCache(&generated);
+    ASSERT_FALSE(g_ProceduralBuildings.empty());
     GenerateCityMarkers(nullptr);
+    EXPECT_TRUE(HasLineStartingWith(TakeLines(), "...SUCCESS environment 'data\\cache\\CachedEnvironment.dat' loaded!"));
+    std::vector<uint8_t> loaded;
+    WriteEnvironmentCache(&loaded);
+    EXPECT_TRUE(loaded == generated);
+    EXPECT_TRUE(loaded == saved);
     EXPECT_TRUE(SameMarkers(Markers(), placed));
     EXPECT_EQ(g_ControllerBuilds, 2);
     EXPECT_EQ(g_MarkersAtControllerBuild, static_cast<int>(placed.size()));
@@ -356,11 +379,11 @@ TEST_F(CityMarkersTest, TheGamesWorldResetReadsTheShippedCache)
 {
     AddCityMarker(CITY_MARKER_STREET_LIGHT, 1.0f, 2.0f, 0.0f);
     AddCityMarker(CITY_MARKER_TRAFFIC_LIGHT, 3.0f, 4.0f, 0.0f);
-    ASSERT_TRUE(SaveCityMarkerCache(kCityMarkerCachePath));
+    SaveCachedEnvironment();
     ClearFoliageMarkers();
     TakeLines();
     kGamePopulationServices.m_pfnGenerateCityMarkers();
     EXPECT_EQ(g_FoliageMarkerCount, 2);
     EXPECT_EQ(g_FoliageMarkers[1].type, CITY_MARKER_TRAFFIC_LIGHT);
-    EXPECT_TRUE(HasLineStartingWith(TakeLines(), "CityMarkers::[Loaded 2 city markers from 'data\\cache\\CachedCityMarkers.dat']"));
+    EXPECT_TRUE(HasLineStartingWith(TakeLines(), "...SUCCESS environment 'data\\cache\\CachedEnvironment.dat' loaded!"));
 }

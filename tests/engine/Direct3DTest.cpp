@@ -232,10 +232,10 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
                       "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
                       "instanced humans", "ReleaseHeatBlur",
-                      // the GUI, the projective textures, the robots and the GPU particles
-                      // are seen together, at the preview texture's look
-                      "log:CGUI::[Deleting GUI...]", "projective textures", "robot declaration", "GPU particles",
-                      "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
+                      // the GUI, the projective textures, the render groups, the robots, the
+                      // GPU particles and the eye texture are seen together, at the water's look
+                      "log:CGUI::[Deleting GUI...]", "projective textures", "render groups", "robot declaration",
+                      "GPU particles", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "ReleasePostProcessResources",
                       "imposter atlas", "imposter records",

@@ -1,0 +1,305 @@
+// The editor's views, overlay and sprites without a picture: cursor points
+// to world points per view, pan and zoom with the zoom clamped in the same
+// frame, the panel buttons' places and their 250 ms throttle, the grid
+// steps and snapping, the line buffer's capacity, the hover result of two
+// overlapping boxes, the brush ring, the sprite queue's cap and sizes, the
+// model techniques, and the missing-model line said once.
+#include "editor/EditorDebugOverlay.h"
+#include "editor/EditorSprites.h"
+#include "editor/EditorViewports.h"
+
+#include "editor/EditorTools.h"
+#include "editor/WorldEditor.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "entities/EntityTable.h"
+#include "platform/d3d9/D3DXMath.h"
+#include "tests/support/ConsoleLines.h"
+#include "tests/support/WorldHarness.h"
+#include "world/LineLists.h"
+#include "world/WorldPicking.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class EditorViewsTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            WorldHarnessSettings settings;
+            settings.m_bPhysics = false;
+            m_pHarness = std::make_unique<CWorldHarness>(settings);
+            ASSERT_TRUE(m_pHarness->Ready());
+            m_pHarness->MakeRulesDescriptionList();
+            m_SavedViews = g_EditorViews;
+            m_SavedSwitches = g_EditorSwitches;
+            g_EditorSwitches = EditorSwitches{};
+            SetEditorViewCameras(false, 0.0f, 1000.0f, 0.0f, 1.0f);
+            g_EditorViews.activeView = -1;
+            g_EditorViews.lastPanelClick = -1.0e9;
+            g_Engine.m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+            g_CursorPick.m_vPoint = D3DXVECTOR3(0.0f, 1523.5f, 0.0f);
+            g_CursorPick.m_Entity = -1;
+            g_orthoHoveredEntity = -1;
+            editorTool = EDITOR_TOOL_NONE;
+            g_editorLineCount = 0;
+            ClearConsole();
+        }
+        void TearDown() override
+        {
+            g_EditorViews = m_SavedViews;
+            g_EditorSwitches = m_SavedSwitches;
+            editorTool = EDITOR_TOOL_NONE;
+            g_editorLineCount = 0;
+            m_pHarness.reset();
+        }
+
+        static int LinesOfColour(D3DCOLOR colour)
+        {
+            int n = 0;
+            for (int i = 0; i < g_editorLineCount; i += 2)
+                n += g_editorLineVertices[i].m_Colour == colour ? 1 : 0;
+            return n;
+        }
+
+        std::unique_ptr<CWorldHarness> m_pHarness;
+        EditorViewState                m_SavedViews{};
+        EditorSwitches                 m_SavedSwitches{};
+    };
+}
+
+TEST_F(EditorViewsTest, ACursorPointBecomesAWorldPointOfEachView)
+{
+    const float w = static_cast<float>(GetCurrentDisplayMode().width);
+    const float h = static_cast<float>(GetCurrentDisplayMode().height);
+    SetEditorViewCameras(false, 100.0f, 200.0f, 300.0f, 2.0f);
+    g_Engine.m_vViewPosition = D3DXVECTOR3(-7.0f, -8.0f, -9.0f);   // kept negated
+    // 10 pixels right of and 5 below the quarter's centre, at zoom 2.
+    const float x = w / 4.0f + 10.0f, y = h / 4.0f + 5.0f;
+    EXPECT_EQ(ViewportPointToWorld(0, x, y, 0.0f, 0.0f), D3DXVECTOR3(120.0f, 1523.5f, 290.0f));
+    EXPECT_EQ(ViewportPointToWorld(1, x, y, 0.0f, 0.0f), D3DXVECTOR3(7.0f, 190.0f, 280.0f));
+    EXPECT_EQ(ViewportPointToWorld(2, x, y, 0.0f, 0.0f), D3DXVECTOR3(120.0f, 190.0f, 9.0f));
+    EXPECT_EQ(ViewportPointToWorld(-1, x, y, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(EditorViewsTest, PanningMovesEachViewAlongItsOwnAxesAndZoomIsClampedAtOnce)
+{
+    SetEditorViewCameras(false, 0.0f, 0.0f, 0.0f, 2.0f);
+    PanEditorView(0, 10.0f, 4.0f);   // s = 3
+    EXPECT_EQ(g_EditorViews.views[0].camera, D3DXVECTOR3(-30.0f, 0.0f, 12.0f));
+    PanEditorView(1, 10.0f, 4.0f);
+    EXPECT_EQ(g_EditorViews.views[1].camera, D3DXVECTOR3(0.0f, 12.0f, 30.0f));
+    PanEditorView(2, 10.0f, 4.0f);
+    EXPECT_EQ(g_EditorViews.views[2].camera, D3DXVECTOR3(-30.0f, 12.0f, 0.0f));
+
+    ZoomEditorView(0, 0.0f, 120.0f);   // one wheel notch in
+    EXPECT_NEAR(g_EditorViews.views[0].zoom, 2.0f - 2.0f * 120.0f * 0.1f * 0.0035f, 1e-6f);
+    ZoomEditorView(0, 0.0f, 100000.0f);
+    EXPECT_EQ(g_EditorViews.views[0].zoom, kEditorMinZoom);
+    ZoomEditorView(1, 100000.0f, 0.0f);
+    EXPECT_EQ(g_EditorViews.views[1].zoom, kEditorMaxZoom);
+}
+
+TEST_F(EditorViewsTest, TheActiveViewKeepsItsCameraWhenOthersAreMoved)
+{
+    g_EditorViews.activeView = 1;
+    SetEditorViewCameras(true, 5.0f, 6.0f, 7.0f, 0.5f);
+    EXPECT_EQ(g_EditorViews.views[0].camera, D3DXVECTOR3(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(g_EditorViews.views[1].camera, D3DXVECTOR3(0.0f, 1000.0f, 0.0f));
+    EXPECT_EQ(g_EditorViews.views[2].zoom, 0.5f);
+}
+
+TEST_F(EditorViewsTest, PanelButtonsSitInARowAndTakeAClickAtMostEvery250Ms)
+{
+    EXPECT_EQ(EditorPanelButtonPosition(0, 1024, false).x, 512 - 203);
+    EXPECT_EQ(EditorPanelButtonPosition(6, 1024, false).x, 512 - 203 + 6 * 26);
+    EXPECT_EQ(EditorPanelButtonPosition(0, 1024, true).x, 1024 - 203);
+    EXPECT_EQ(EditorPanelButtonPosition(3, 1024, true).y, 22);
+    const POINT at = { 100, 22 };
+    EXPECT_TRUE(IsEditorPanelButtonHovered(at, POINT{ 125, 47 }));
+    EXPECT_FALSE(IsEditorPanelButtonHovered(at, POINT{ 126, 30 }));
+
+    EXPECT_TRUE(ClickEditorPanelButton(0, 1000.0));
+    EXPECT_EQ(g_EditorSwitches.singleView, 1);
+    EXPECT_FALSE(ClickEditorPanelButton(0, 1249.0));
+    EXPECT_EQ(g_EditorSwitches.singleView, 1);
+    EXPECT_TRUE(ClickEditorPanelButton(2, 1250.0));
+    EXPECT_EQ(g_EditorSwitches.gridLines, 1);
+    EXPECT_TRUE(ClickEditorPanelButton(4, 1600.0));
+    EXPECT_EQ(g_CameraPathNodes.count, 1);
+    ClearEditorCameraLists();
+    EXPECT_EQ(g_CameraPathNodes.count, 0);
+}
+
+TEST_F(EditorViewsTest, TheGridStepFollowsTheExtentAndTheGridSnapsToIt)
+{
+    struct Case { float measure, step; };
+    const Case cases[] = { { 5.0f, 1.0f }, { 50.0f, 10.0f }, { 999.0f, 100.0f }, { 1000.0f, 1000.0f },
+                           { 20000.0f, 10000.0f } };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditorGridStep(c.measure), c.step) << c.measure;
+    EXPECT_EQ(SnapToGridStep(1234.0f, 100.0f), 1200.0f);
+    EXPECT_EQ(SnapToGridStep(-1234.0f, 100.0f), -1200.0f);   // toward zero
+
+    // Panning the Top view by less than a step leaves the grid's lines.
+    SetEditorViewCameras(false, 1210.0f, 1000.0f, 0.0f, 1.0f);   // m = 200: step 100
+    GatherEditorOverlayLines(0);
+    const D3DXVECTOR3 before = g_editorLineVertices[30].m_vPosition;   // past the 24 bound vertices
+    g_editorLineCount = 0;
+    PanEditorView(0, -40.0f, 0.0f);   // 60 units along x
+    GatherEditorOverlayLines(0);
+    EXPECT_EQ(g_editorLineVertices[30].m_vPosition, before);
+}
+
+TEST_F(EditorViewsTest, LinesAreDroppedOnceTheBufferIsAlmostFull)
+{
+    g_editorLineCount = kEditorLineCapacity - 6;
+    AddEditorBoxLines(OrientedBox(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), D3DXVECTOR3(1, 1, 1)),
+                      0xFFFFFFFF);
+    EXPECT_EQ(g_editorLineCount, kEditorLineCapacity - 4);   // one line fitted, the other eleven dropped
+}
+
+TEST_F(EditorViewsTest, OfTwoOverlappingBoxesUnderTheCursorBothTurnGreenAndTheHigherSlotIsHovered)
+{
+    CTestEntity low(kPhysicsProp), high(kPhysicsProp);
+    m_pHarness->Place(&low, 3, 40, D3DXVECTOR3(0.0f, 1523.5f, 0.0f));
+    m_pHarness->Place(&high, 7, 41, D3DXVECTOR3(0.0f, 1523.5f, 0.0f));
+    const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1523.5f, 0, 1);
+    low.m_Box = OrientedBox(identity, D3DXVECTOR3(50.0f, 10.0f, 50.0f));
+    high.m_Box = OrientedBox(identity, D3DXVECTOR3(30.0f, 10.0f, 30.0f));
+    g_EditorViews.activeView = 0;
+    g_EditorViews.orthoPickPoint = D3DXVECTOR3(10.0f, 1523.5f, 10.0f);
+    GatherEditorOverlayLines(0);
+    EXPECT_EQ(g_orthoHoveredEntity, 7);
+    EXPECT_EQ(LinesOfColour(0xFF00FF00), 24);
+
+    g_editorLineCount = 0;
+    g_EditorViews.orthoPickPoint = D3DXVECTOR3(45.0f, 1523.5f, 45.0f);   // only the larger box
+    GatherEditorOverlayLines(0);
+    EXPECT_EQ(g_orthoHoveredEntity, 3);
+    EXPECT_EQ(LinesOfColour(0xFF00FF00), 12);
+}
+
+TEST_F(EditorViewsTest, ThePerspectiveViewWithEverythingOffGathersNothingAndTheBrushRingHas180Segments)
+{
+    GatherEditorOverlayLines(-1);
+    EXPECT_EQ(g_editorLineCount, 0);
+    editorTool = EDITOR_TOOL_FOLIAGE_ADD;
+    GatherEditorOverlayLines(-1);
+    EXPECT_EQ(LinesOfColour(0xFF00FF00), 180);
+    g_editorLineCount = 0;
+    editorTool = EDITOR_TOOL_FOLIAGE_REMOVE;
+    GatherEditorOverlayLines(-1);
+    EXPECT_EQ(LinesOfColour(0xFFFF0000), 180);
+}
+
+TEST_F(EditorViewsTest, TheHoveredBoxPulses)
+{
+    EXPECT_EQ(HoveredBoxColour(0.0f), 0xFF787800u);    // n = 40: 120
+    EXPECT_EQ(HoveredBoxColour(31.9f), 0xFFD5D500u);   // n = 71: 213
+    EXPECT_EQ(HoveredBoxColour(46.0f), 0xFF020200u);   // n = 86: 258 mod 256
+}
+
+TEST_F(EditorViewsTest, TheSpriteQueueHolds511AndSizesFollowTheViews)
+{
+    for (int i = 0; i < 600; ++i)
+        QueueEditorSprite(0, 0.0f, 0.0f, 0.0f, 10.0f, EDITOR_SPRITE_LIGHT, 1.0f, i);
+    EXPECT_EQ(g_EditorSprites.count, kMaxEditorSprites);
+
+    g_EditorSprites.count = 0;
+    QueueEditorSprite(-1, 0.0f, 0.0f, 100.0f, 10.0f, EDITOR_SPRITE_LIGHT, 1.0f, 0);   // near: at least 1
+    QueueEditorSprite(-1, 0.0f, 0.0f, 700.0f, 10.0f, EDITOR_SPRITE_LIGHT, 1.0f, 1);   // 700 / 350 = 2
+    EXPECT_EQ(g_EditorSprites.sprites[0].size, 10.0f);
+    EXPECT_EQ(g_EditorSprites.sprites[1].size, 20.0f);
+
+    g_EditorViews.views[0].zoom = 2.0f;
+    BuildEditorSpriteList(0);
+    ASSERT_GE(g_EditorSprites.count, 1);
+    EXPECT_EQ(g_EditorSprites.sprites[0].kind, EDITOR_SPRITE_MAIN_CAMERA);
+    EXPECT_EQ(g_EditorSprites.sprites[0].size, 50.0f);
+    EXPECT_EQ(g_EditorSprites.count, 3);   // the main camera and the two respawn centres
+    BuildEditorSpriteList(-1);   // every switch off: the perspective view shows no sprite
+    EXPECT_EQ(g_EditorSprites.count, 0);
+    g_EditorSwitches.displayRespawnZones = 1;
+    BuildEditorSpriteList(-1);
+    EXPECT_EQ(g_EditorSprites.count, 2);
+}
+
+TEST_F(EditorViewsTest, ModelTechniquesFollowTheKindAndTheVariants)
+{
+    struct Case { bool human, scene, shaded; const char* technique; };
+    const Case cases[] = {
+        { true, true, true, "RenderEditorSceneHuman" }, { true, false, true, "RenderEditorShadedHuman" },
+        { true, false, false, "RenderEditorHuman" },    { false, true, false, "RenderEditorScene" },
+        { false, false, true, "RenderEditorShaded" },   { false, false, false, "RenderEditor" },
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(EditorModelTechnique(c.human, c.scene, c.shaded), c.technique);
+}
+
+TEST_F(EditorViewsTest, AMissingModelIsReportedOnceAndNothingIsDrawn)
+{
+    CTestEntity entity(kPhysicsProp);
+    m_pHarness->Place(&entity, 2, 77, D3DXVECTOR3(0.0f, 1523.5f, 0.0f));
+    for (int frame = 0; frame < 3; ++frame)
+        RenderEditorEntityModels(&entity, 1, false, false, D3DXVECTOR3(1, 1, 1), D3DXVECTOR3(1, 1, 1));
+    EXPECT_EQ(CountConsoleLines("Error! (pEntityModels[77][0]) == NULL"), 1);
+}
+
+#include "platform/d3d9/GraphicsJournal.h"
+
+namespace
+{
+    // The panel on the harness's recording device.
+    class EditorPanelRecording : public EditorViewsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorViewsTest::SetUp();
+            ASSERT_NE(g_Engine.m_D3D.m_pDevice, nullptr);
+            ASSERT_NE(m_pHarness->Journal(), nullptr);
+            g_WorldEditorActive = 1;
+            m_pHarness->Journal()->Clear();
+        }
+        void TearDown() override
+        {
+            g_WorldEditorActive = 0;
+            EditorViewsTest::TearDown();
+        }
+        CGraphicsJournal* Journal() const { return m_pHarness->Journal(); }
+        int Count(const char* call) const { return Journal()->Count(call); }
+    };
+}
+
+TEST_F(EditorPanelRecording, FourViewsClearSevenTimesAndTheSingleViewOnlyThePerspective)
+{
+    RenderEditorViewports(g_Engine);
+    EXPECT_EQ(Count("Clear"), 7);   // the perspective once, each orthographic view twice
+    g_EditorSwitches.singleView = 1;
+    g_EditorViews.activeView = 2;
+    Journal()->Clear();
+    RenderEditorViewports(g_Engine);
+    EXPECT_EQ(Count("Clear"), 1);
+    EXPECT_EQ(g_EditorViews.activeView, -1);
+    // Colour only for the panel (alpha kept), all four channels again after it.
+    EXPECT_LT(Journal()->Find("SetRenderState", { D3DRS_COLORWRITEENABLE, 7 }), Journal()->Find("Clear"));
+    EXPECT_GT(Journal()->FindLast("SetRenderState", { D3DRS_COLORWRITEENABLE, 15 }),
+              Journal()->FindLast("SetRenderState", { D3DRS_COLORWRITEENABLE, 7 }));
+}
+
+TEST_F(EditorPanelRecording, TheCustomCameraDrawsNoOverlayAndNoSprites)
+{
+    EditorViewportDesc view = { 0, -1, "Saved Camera", 1, 1, 0, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1),
+                                D3DXVECTOR3(0, 1, 0), 0.0f, 0.0f, 100.0f, 100.0f };
+    RenderEditorViewport(view);
+    const int plain = Count("DrawPrimitiveUP");
+    EXPECT_GT(plain, 0);   // at least the cursor cross
+    Journal()->Clear();
+    view.customCamera = 1;
+    RenderEditorViewport(view);
+    EXPECT_EQ(Count("DrawPrimitiveUP"), 0);
+    EXPECT_EQ(Count("Clear"), 1);
+}
