@@ -297,6 +297,13 @@ void UpdateImposters(CImposterSystem* system, int index)
     IDirect3DDevice9* device = g_pD3DDevice;
     if (!system || !system->m_pRecords || !device)
         return;
+    // Without the atlas (its creation failed and said so) nothing can be
+    // pictured or drawn, and saying so again every frame would flood the log.
+    if (!g_ImposterRenderTexture[0].m_pTextureSurf)
+    {
+        system->m_iPrimitiveCount = 0;
+        return;
+    }
     if (g_ImposterServices.m_pfnIsMainMenuScene())
         return;
     system->m_iActiveCount = system->m_iRecordCount;

@@ -227,17 +227,34 @@ TEST_F(Imposters, AnImposterWithinSixteenPixelsOfTheEdgeIsNotDrawn)
 }
 
 // Without the atlas to draw into, the frame's pictures wait: nothing is
-// drawn into the scene's target and the records stay due.
+// drawn into the scene's target, the records stay due, and the log is not
+// told again every frame.
 TEST_F(Imposters, WithoutTheAtlasNoPictureIsTakenAndTheRecordStaysDue)
 {
     s_Entities[0] = Entity(0.0f, 1);
     g_ImposterRenderTexture[0].Release();
     ClearConsole();
     EXPECT_TRUE(Update().empty());
-    EXPECT_TRUE(ConsoleHas("FAILED SetRenderTarget() in GenerateEntityImposters()"));
+    EXPECT_TRUE(Update(200.0).empty());
+    EXPECT_FALSE(ConsoleHas("GenerateEntityImposters()"));
     EXPECT_EQ(g_ImposterSystem.GetImposter(0)->needsRefresh, 1);
     EXPECT_EQ(g_ImposterSystem.m_iPrimitiveCount, 0);
     ASSERT_TRUE(g_ImposterRenderTexture[0].Init());
     EXPECT_EQ(Update(), (std::vector<int32_t>{ 0 }));
     EXPECT_EQ(g_ImposterSystem.m_iPrimitiveCount, 2);
+}
+
+// A target that cannot be bound is said once a frame and takes no picture.
+TEST_F(Imposters, AnAtlasThatCannotBeBoundTakesNoPicture)
+{
+    s_Entities[0] = Entity(0.0f, 1);
+    Update();
+    g_ImposterSystem.GetImposter(0)->needsRefresh = 1;
+    s_Pictures.clear();
+    ClearConsole();
+    CRenderTexture unbound;
+    GenerateEntityImposters(0, &g_ImposterSystem, D3DXVECTOR3(0.0f, 10.0f, -100.0f), &unbound);
+    EXPECT_TRUE(s_Pictures.empty());
+    EXPECT_EQ(CountConsoleLines("FAILED SetRenderTarget() in GenerateEntityImposters()"), 1);
+    EXPECT_EQ(g_ImposterSystem.GetImposter(0)->needsRefresh, 1);
 }
