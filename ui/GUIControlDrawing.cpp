@@ -8,6 +8,7 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
+#include "ui/OnlinePanels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,6 +208,11 @@ namespace
 void CGUI::RenderControl(int width, int kind, int state, int alpha, float value, int window, int control, float x,
                          float y)
 {
+    if (window >= 0 && window < kMaxGUIWindows && IsOnlinePanelKind(kind))
+    {
+        RenderOnlinePanel(*this, kind, alpha, x, y);
+        return;
+    }
     if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0 || kind > 4)
         return;
     CGUIControl& record = windows[window].controls[control];
