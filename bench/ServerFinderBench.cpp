@@ -10,67 +10,31 @@
 #include "ui/GUI.h"
 #include "ui/OnlineServices.h"
 #include "ui/ServerFinder.h"
+#include "tools/fixtures/FakeServerList.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace
 {
     const uint32_t kScreen = 640;
     const int      kServers = 64;
 
-    struct Rule
-    {
-        const char* name;
-        char        text[48];
-        int32_t     value;
-        bool        isText;
-    };
-    Rule s_Rules[kServers][10];
-
-    const Rule* Find(int server, const char* name)
-    {
-        if (server < 0 || server >= kServers)
-            return nullptr;
-        for (const Rule& rule : s_Rules[server])
-            if (strcmp(rule.name, name) == 0)
-                return &rule;
-        return nullptr;
-    }
-
-    int32_t RuleInt(int server, const char* name, bool* isInt)
-    {
-        const Rule* rule = Find(server, name);
-        *isInt = rule && !rule->isText;
-        return *isInt ? rule->value : -1;
-    }
-
-    const char* RuleString(int server, const char* name, bool* isString)
-    {
-        const Rule* rule = Find(server, name);
-        *isString = rule && rule->isText;
-        return *isString ? rule->text : "ERROR";
-    }
-
     void FillRules()
     {
+        FakeServerList::servers.clear();
         for (int n = 0; n < kServers; ++n)
-        {
-            Rule* r = s_Rules[n];
-            r[0] = { "Game name", {}, 0, true };
-            std::snprintf(r[0].text, sizeof(r[0].text), "Harbour District Server %d", n);
-            r[1] = { "IP", "127.0.0.1", 0, true };
-            r[2] = { "GamePort", {}, 5420 + n, false };
-            r[3] = { "Ping", {}, 20 + n, false };
-            r[4] = { "MaxPlayers", {}, 16, false };
-            r[5] = { "Players", {}, n % 16, false };
-            r[6] = { "Version", {}, 13, false };
-            r[7] = { "Game type", "Harbour", 0, true };
-            r[8] = { "Gameplay type", "Open City", 0, true };
-            r[9] = { "ScoreString", "12 - 7", 0, true };
-        }
+            FakeServerList::servers.push_back({ { "Game name", true, "Harbour District Server " + std::to_string(n), 0 },
+                                                { "IP", true, "127.0.0.1", 0 },
+                                                { "GamePort", false, "", 5420 + n },
+                                                { "Ping", false, "", 20 + n },
+                                                { "MaxPlayers", false, "", 16 },
+                                                { "Players", false, "", n % 16 },
+                                                { "Version", false, "", 13 },
+                                                { "Game type", true, "Harbour", 0 },
+                                                { "Gameplay type", true, "Open City", 0 },
+                                                { "ScoreString", true, "12 - 7", 0 } });
     }
 
     struct FinderScene
@@ -89,7 +53,7 @@ namespace
             FillRules();
             OnlineServices services = {};
             services.m_pfnMasterServerCount = [] { return kServers; };
-            services.m_Rules = { &RuleInt, &RuleString };
+            services.m_Rules = FakeServerList::Rules();
             g_OnlineServices = services;
             if (!bench.Create("ServerFinderBench", kScreen, false))
                 return;

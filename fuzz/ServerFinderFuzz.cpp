@@ -17,6 +17,7 @@
 #include "ui/GUI.h"
 #include "ui/OnlineServices.h"
 #include "ui/ServerFinder.h"
+#include "tools/fixtures/FakeServerList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,38 +29,9 @@ namespace
 {
     const size_t kMaxServers = 80;   // past the table's 64 rows
 
-    struct Rule
-    {
-        std::string name;
-        bool        isText;
-        std::string text;
-        int32_t     value;
-    };
-    std::vector<std::vector<Rule>> s_Servers;
-
-    const Rule* Find(int server, const char* name)
-    {
-        if (server < 0 || server >= static_cast<int>(s_Servers.size()))
-            return nullptr;
-        for (const Rule& rule : s_Servers[server])
-            if (rule.name == name)
-                return &rule;
-        return nullptr;
-    }
-
-    int32_t RuleInt(int server, const char* name, bool* isInt)
-    {
-        const Rule* rule = Find(server, name);
-        *isInt = rule && !rule->isText;
-        return *isInt ? rule->value : -1;
-    }
-
-    const char* RuleString(int server, const char* name, bool* isString)
-    {
-        const Rule* rule = Find(server, name);
-        *isString = rule && rule->isText;
-        return *isString ? rule->text.c_str() : "ERROR";
-    }
+    std::vector<std::vector<FakeServerRule>>& s_Servers = FakeServerList::servers;
+    int32_t (*const RuleInt)(int, const char*, bool*) = &FakeServerList::RuleInt;
+    const char* (*const RuleString)(int, const char*, bool*) = &FakeServerList::RuleString;
 
     int LanCount() { return static_cast<int>(s_Servers.size()); }
 
@@ -108,7 +80,7 @@ namespace
             g_Engine.m_GUI.titleFont = title;
             OnlineServices services = {};
             services.m_pfnMasterServerCount = [] { return static_cast<int>(s_Servers.size()); };
-            services.m_Rules = { &RuleInt, &RuleString };
+            services.m_Rules = FakeServerList::Rules();
             services.m_pfnLanServerCount = &LanCount;
             services.m_pfnGetLanServer = &LanServer;
             g_OnlineServices = services;

@@ -11,6 +11,7 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuPanelState.h"
 #include "ui/OnlineServices.h"
+#include "ui/ViewportClip.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,37 +33,6 @@ namespace
     }
 
     bool IsChecked(const CGUIControl& box) { return box.state == 1 || box.state == 3; }
-
-    // Narrows the viewport to the list and puts the saved one back when done.
-    class ListClip
-    {
-    public:
-        ListClip(float x, float y, float width, float height) : m_Device(g_Engine.m_D3D.m_pDevice)
-        {
-            if (!m_Device || FAILED(m_Device->GetViewport(&m_Saved)))
-            {
-                m_Device = nullptr;
-                return;
-            }
-            D3DVIEWPORT9 box = m_Saved;
-            box.X = static_cast<uint32_t>(std::max(0.0f, x));
-            box.Y = static_cast<uint32_t>(std::max(0.0f, y));
-            box.Width = static_cast<uint32_t>(width);
-            box.Height = static_cast<uint32_t>(height);
-            m_Device->SetViewport(&box);
-        }
-        ~ListClip()
-        {
-            if (m_Device)
-                m_Device->SetViewport(&m_Saved);
-        }
-        ListClip(const ListClip&) = delete;
-        ListClip& operator=(const ListClip&) = delete;
-
-    private:
-        IDirect3DDevice9* m_Device;
-        D3DVIEWPORT9      m_Saved = {};
-    };
 
     int Alpha(int alpha) { return std::clamp(alpha, 0, 255); }
 
@@ -272,7 +242,7 @@ void CServerFinder::DrawSprites(float x, float y, int alpha) const
     for (float rule : { 200.0f, 308.0f, 337.0f, 381.0f, 458.0f })
         HUDBox(x + rule, y + 20, 1, 11, D3DCOLOR_ARGB(A, 200, 200, 200));
     HUDBox(x + 1, y + 34, 544, 1, D3DCOLOR_ARGB(A, 255, 255, 255));
-    ListClip clip(x, y + 36, 558, 341);
+    ClipBox clip(x, y + 36, 558, 341);
     const float shift = static_cast<float>(RowShift());
     for (int row = 0; row < serverRowCount; ++row)
     {
@@ -297,7 +267,7 @@ void CServerFinder::DrawTexts(CGUI& gui, float x, float y, int alpha) const
     std::snprintf(text, sizeof(text), internetSearch ? "Showing Internet Servers (%d Found)"
                                                      : "Showing LAN Servers (%d Found)", serverRowCount);
     HUDText(gui.textFont, x + (internetSearch ? 186.0f : 196.0f), y + 1, white, text);
-    ListClip clip(x, y + 36, 558, 341);
+    ClipBox clip(x, y + 36, 558, 341);
     if (serverRowCount == 0)
         HUDText(g_Engine.m_D3D.m_pFont, x + 235, y + 195, D3DCOLOR_ARGB(255, 255, 255, 255), "NO SERVERS FOUND!");
     const float shift = static_cast<float>(RowShift());

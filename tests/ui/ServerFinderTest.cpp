@@ -7,6 +7,8 @@
 #include "tests/ui/GUITestSupport.h"
 
 #include "engine/ConsoleVariables.h"
+#include "tests/support/TempRoot.h"
+#include "tools/fixtures/FakeServerList.h"
 #include "tests/support/ConsoleLines.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindows.h"
@@ -22,20 +24,13 @@ namespace
 {
     const int kNoPing = -12345;   // the server has no "Ping" rule
 
-    // One rule: a text when isText, else an integer.
-    struct FakeRule
-    {
-        std::string name;
-        bool        isText;
-        std::string text;
-        int32_t     value;
-    };
-    using FakeServer = std::vector<FakeRule>;
+    using FakeRule = FakeServerRule;
+    using FakeServer = std::vector<FakeServerRule>;
 
     // The master list, the LAN answers and what the client was asked.
     struct FakeNetwork
     {
-        static inline std::vector<FakeServer>     master;
+        static inline std::vector<FakeServer>&    master = FakeServerList::servers;
         static inline std::vector<LanServerReply> lan;
         static inline bool                        masterConnected = true;
         static inline int                         lanSearches = 0;
@@ -55,35 +50,11 @@ namespace
             onlineMenus = localNetwork = login = 0;
         }
 
-        static const FakeRule* Find(int server, const char* rule)
-        {
-            if (server < 0 || server >= static_cast<int>(master.size()))
-                return nullptr;
-            for (const FakeRule& r : master[server])
-                if (r.name == rule)
-                    return &r;
-            return nullptr;
-        }
-
-        static int32_t RuleInt(int server, const char* rule, bool* isInt)
-        {
-            const FakeRule* r = Find(server, rule);
-            *isInt = r && !r->isText;
-            return *isInt ? r->value : -1;
-        }
-
-        static const char* RuleString(int server, const char* rule, bool* isString)
-        {
-            const FakeRule* r = Find(server, rule);
-            *isString = r && r->isText;
-            return *isString ? r->text.c_str() : (r ? "NOT_A_STRING" : "ERROR");
-        }
-
         static OnlineServices Table()
         {
             OnlineServices s = {};
             s.m_pfnMasterServerCount = [] { return static_cast<int>(master.size()); };
-            s.m_Rules = { &RuleInt, &RuleString };
+            s.m_Rules = FakeServerList::Rules();
             s.m_pfnClearMasterList = [] { ++listClears; };
             s.m_pfnIsMasterConnected = [] { return masterConnected; };
             s.m_pfnRequestServerList = [] { ++listRequests; };
@@ -495,4 +466,45 @@ TEST_F(ServerFinder, TheMapStartClosesTheMenusAndBringsUpTheWorld)
     EXPECT_EQ(Gui().openCount, 0);
     EXPECT_EQ(Gui().menuScreen, 0);
     EXPECT_TRUE(ConsoleHas("Finished starting MULTIPLAYER game..."));
+}
+
+// The downloaded news picture is read only as a regular file of bounded size
+// holding a picture of bounded size; anything else leaves the slot empty
+// with one log line until the server browser clears the slot again.
+TEST_F(ServerFinder, TheNewsPictureIsRefusedUnlessItIsASmallRegularPicture)
+{
+    struct Case
+    {
+        const char* what;
+        bool        folder;        // a folder stands where the file should be
+        std::string bytes;
+        const char* logged;
+    };
+    // A JPEG whose frame header says 4000 x 4000 pixels.
+    const unsigned char kHugeJpeg[] = { 0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x0F, 0xA0, 0x0F, 0xA0, 0x03, 0x01,
+                                        0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9 };
+    const std::string huge(reinterpret_cast<const char*>(kHugeJpeg), sizeof(kHugeJpeg));
+    const Case cases[] = {
+        { "a folder", true, "", "not a regular file" },
+        { "a picture too large", false, huge, "not shown: too large (4000 x 4000)" },
+        { "no picture at all", false, "just some text", "CGUI::News picture 'data\\cache\\tempnews.jpg' not shown:" },
+        { "a file too large", false, std::string(kMaxNewsFileBytes + 1, 'x'), "not shown:" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempRoot root;
+        if (c.folder)
+            root.WriteFile("data/cache/tempnews.jpg/inside", "x");
+        else
+            root.WriteFile("data/cache/tempnews.jpg", c.bytes);
+        ClearConsole();
+        ReleaseNewsPicture(Gui());
+        LoadNewsPicture(Gui());
+        LoadNewsPicture(Gui());
+        EXPECT_EQ(Gui().textures[kGUITextureNews], nullptr);
+        EXPECT_EQ(CountConsoleLines("CGUI::News picture"), 1);
+        EXPECT_TRUE(ConsoleHas(c.logged));
+    }
+    ReleaseNewsPicture(Gui());
 }
