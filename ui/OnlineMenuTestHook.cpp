@@ -16,8 +16,9 @@ namespace
 {
     const double kStartDelayMs = 3000.0;
     const double kRefreshMs = 2000.0;
+    const double kShowRowMs = 3000.0;   // the listed row stays on screen this long before the join
 
-    enum Step { kOff, kWaiting, kFinding, kJoining, kPlaying, kDone };
+    enum Step { kOff, kWaiting, kFinding, kShowing, kJoining, kPlaying, kDone };
 
     struct MenuTest
     {
@@ -26,6 +27,7 @@ namespace
         int    port = 0;
         double firstFrame = -1.0;
         double lastRefresh = 0.0;
+        double listedAt = 0.0;
     };
     MenuTest s_Test;
     bool     s_Read = false;
@@ -88,6 +90,15 @@ namespace
         g_Console.Printf("Menu test: the finder lists %s:%d as a %s row", listed.address, listed.port,
                          listed.lanRow ? "LAN" : "internet");
         g_ServerFinder.ChooseRow(row);
+        s_Test.listedAt = now;
+        s_Test.step = kShowing;
+    }
+
+    // The chosen row is shown for a while, then joined.
+    void Join(CGUI& gui, double now)
+    {
+        if (now - s_Test.listedAt < kShowRowMs)
+            return;
         gui.PerformMenuAction(MENU_ACTION_JOIN_SELECTED_SERVER, 0, 0);
         s_Test.step = kJoining;
     }
@@ -111,6 +122,7 @@ void RunOnlineMenuTestHook(CGUI& gui)
         s_Test.step = kFinding;
         return;
     case kFinding: Find(gui, now); return;
+    case kShowing: Join(gui, now); return;
     case kJoining:
         if (!gui.menuScreen && g_GUIFrameServices.m_pfnIsGameOver && g_GUIFrameServices.m_pfnIsGameOver())
         {

@@ -7,8 +7,9 @@
 // action 65 (the server browser), ticks "Search Only For LAN Games" for
 // "lan", and asks for a new list (action 30) every two seconds until the
 // finder lists a server on that port. It logs "Menu test: the finder lists
-// %s:%d as a %s row", chooses that row as a click does and runs action 31
-// ("Join Selected Server"). Once the setup screen shows it logs "Menu test:
+// %s:%d as a %s row", chooses that row as a click does and, three seconds
+// later (the chosen row on screen meanwhile), runs action 31 ("Join
+// Selected Server"). Once the setup screen shows it logs "Menu test:
 // the setup screen shows" and presses Play; once the player controls an
 // entity it logs "Menu test: in the world". A value that does not read as
 // the format is logged and the hook stays off; without the variable the

@@ -7,9 +7,11 @@
 // menu test hook runs the same menu actions (ui/OnlineMenuTestHook.h).
 #include "tests/net/MasterProcess.h"
 #include "tests/net/RawPeer.h"
+#include "tests/support/GameTree.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
@@ -26,6 +28,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -91,14 +94,14 @@ namespace
     }
 
     // A program whose output is drained while the test waits.
-    class Run
+    class Process
     {
     public:
-        Run(const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& environment)
+        Process(const std::vector<std::string>& args, const std::string& folder, const std::vector<std::string>& environment)
             : m_Run(StartProgram(args, folder, environment))
         {
         }
-        ~Run()
+        ~Process()
         {
             if (!m_Ended)
             {
@@ -106,8 +109,8 @@ namespace
                 waitpid(m_Run.pid, nullptr, 0);
             }
         }
-        Run(const Run&) = delete;
-        Run& operator=(const Run&) = delete;
+        Process(const Process&) = delete;
+        Process& operator=(const Process&) = delete;
 
         void Drain()
         {
@@ -131,7 +134,7 @@ namespace
         bool        m_Ended = false;
     };
 
-    bool WaitFor(const std::vector<Run*>& runs, const std::function<bool()>& condition, double seconds,
+    bool WaitFor(const std::vector<Process*>& runs, const std::function<bool()>& condition, double seconds,
                  const std::function<void()>& also = {})
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -139,7 +142,7 @@ namespace
         {
             if (std::chrono::steady_clock::now() > end)
                 return false;
-            for (Run* run : runs)
+            for (Process* run : runs)
                 run->Drain();
             if (also)
                 also();
@@ -147,12 +150,27 @@ namespace
         return true;
     }
 
+    // A picture with the game's screenshot key (F5), kept beside the test's
+    // temporary files as `name`; empty when none was written.
+    ScreenPicture TakePicture(const VirtualDisplay& display, TempRoot& gameRoot, int number, const std::string& name)
+    {
+        const std::filesystem::path shot = std::filesystem::path(gameRoot.Path()) / "data" / "screenshots" /
+                                           ("Skarnhold_Screenshot" + std::to_string(number) + ".bmp");
+        if (!PressKey(display.Name(), 0xFFC2 /* F5 */, [&] { return std::filesystem::exists(shot); }) ||
+            !::WaitFor(20, [&] { return !ReadScreenPicture(ReadWhole(shot)).Empty(); }))
+            return {};
+        std::error_code ignored;
+        std::filesystem::copy_file(shot, std::filesystem::path(testing::TempDir()) / name,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+        return ReadScreenPicture(ReadWhole(shot));
+    }
+
     // Joins the server on `port` through the menus in the given finder mode
     // and checks each step; `also` drains any other process while waiting.
-    void JoinThroughTheMenus(const std::string& mode, uint16_t port, TempRoot& serverRoot, Run& server,
+    void JoinThroughTheMenus(const std::string& mode, uint16_t port, TempRoot& serverRoot, Process& server,
                              TempRoot& gameRoot, const VirtualDisplay& display, const std::function<void()>& also = {})
     {
-        Run game({}, gameRoot.Path(), { "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(),
+        Process game({}, gameRoot.Path(), { "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(),
                                         "SKARNHOLD_LOCK=" + gameRoot.Native("skarnhold.lock"),
                                         std::string(kTestMenuVariable) + "=" + mode + " " + std::to_string(port) });
         const std::string row = "Menu test: the finder lists 127.0.0.1:" + std::to_string(port) + " as a " +
@@ -160,12 +178,17 @@ namespace
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] { return game.Logged(row) || game.Ended(); }, 90, also))
             << game.Output();
         EXPECT_TRUE(game.Logged("Menu test: entering the server browser"));
+        const ScreenPicture finder = TakePicture(display, gameRoot, 0, "OnlineMenusSmoke_finder_" + mode + ".bmp");
+        EXPECT_FALSE(finder.Empty());
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] {
             return game.Logged("Menu test: the setup screen shows") || game.Ended();
         }, 60, also)) << game.Output() << "\n--- server ---\n" << serverRoot.ReadFile("GameServerLog.txt");
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] { return game.Logged("Menu test: in the world") || game.Ended(); },
                             60, also))
             << game.Output() << "\n--- server ---\n" << serverRoot.ReadFile("GameServerLog.txt");
+        const ScreenPicture world = TakePicture(display, gameRoot, 1, "OnlineMenusSmoke_world_" + mode + ".bmp");
+        EXPECT_FALSE(world.Empty());
+        EXPECT_NE(finder.pixels, world.pixels);
         const std::string log = serverRoot.ReadFile("GameServerLog.txt");
         EXPECT_NE(log.find("has joined the server."), std::string::npos) << log;
     }
@@ -183,7 +206,7 @@ TEST(OnlineMenusSmoke, TheFinderListsALanServerAndTheMenusJoinIt)
     TempRoot serverRoot, gameRoot;
     WriteWorld(serverRoot, online, navigation);
     WriteWorld(gameRoot, online, navigation);
-    Run server({ "dedicated", std::to_string(port) }, serverRoot.Path(), {});
+    Process server({ "dedicated", std::to_string(port) }, serverRoot.Path(), {});
     JoinThroughTheMenus("lan", port, serverRoot, server, gameRoot, display);
 }
 
@@ -205,7 +228,7 @@ TEST(OnlineMenusSmoke, TheFinderListsTheMasterServersEntryAsAnInternetRowAndTheM
     WriteWorld(serverRoot, online, navigation);
     WriteWorld(gameRoot, online, navigation);
     const uint16_t port = FreePort();
-    Run server({ "dedicated", std::to_string(port) }, serverRoot.Path(), {});
+    Process server({ "dedicated", std::to_string(port) }, serverRoot.Path(), {});
     ASSERT_TRUE(master.WaitFor("Server 127.0.0.1:" + std::to_string(port) + " posted (", 75, [&] { server.Drain(); }))
         << master.Output();
     JoinThroughTheMenus("internet", port, serverRoot, server, gameRoot, display, [&] { master.Drain(); });
