@@ -33,9 +33,8 @@ struct OnlineServices
     int (*m_pfnLanServerCount)();
     bool (*m_pfnGetLanServer)(int index, LanServerReply* out);
     void (*m_pfnSearchForLANGames)();
-    // The game client. PrepareJoin clears the join request's first field,
-    // sets the byte of the player messages to 255 and the local player
-    // index to -1.
+    // The game client. PrepareJoin clears the join request's first field
+    // and sets the local player index to -1 until the server assigns one.
     void (*m_pfnConnect)(const char* host, int port);
     void (*m_pfnDisconnect)();
     void (*m_pfnClearChatLines)();
@@ -43,8 +42,8 @@ struct OnlineServices
     void (*m_pfnPrepareJoin)();
     // The world: a multiplayer map's start (the world's share of it, up to
     // the spawned world and the start-game screen), the online menus' leave
-    // (decals, imposters, entities, high-detail textures) and the menu
-    // scene's two robot part models.
+    // (decals, entities, the menu scene's model) and the menu scene's
+    // model alone (the main-menu city's robot part model).
     void (*m_pfnStartMultiplayerWorld)(int mapNumber);
     void (*m_pfnClearOnlineScene)();
     void (*m_pfnReleaseMenuRobots)();
