@@ -1,7 +1,8 @@
 // net/TestJoinHook.h
 //
-// A test hook for the whole program, standing in for the lobby and the start
-// screen until they exist. When the environment variable SKARNHOLD_TEST_JOIN
+// A test hook for the whole program, for tests that join a server without
+// the menus (players join through the server finder and the setup screen).
+// When the environment variable SKARNHOLD_TEST_JOIN
 // holds "<host>:<port> <seconds> [<chat text>]", the hook waits for the world
 // start after loading, then joins that server as the lobby does
 // (CClient::Connect). When the server starts its map, menu action 33 runs

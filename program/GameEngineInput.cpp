@@ -237,7 +237,7 @@ void CGameEngine::ProcessInput()
                 m_GUI.OpenMenuWindow(MENU_WINDOW_IN_GAME_MENU, -1.0f, -1.0f);
                 Sleep(kMenuSleepMs);
             }
-            if (m_GUI.menuScreen && MasterLoginState == 1)
+            if (m_GUI.menuScreen && g_OnlineMenusOpen)
             {
                 m_MenuSelection = -1;
                 m_GUI.PerformMenuAction(MENU_ACTION_LEAVE_ONLINE_MENUS, 0, 0);

@@ -23,6 +23,7 @@
 #include "ui/NewsTicker.h"
 #include "ui/NextGameScreen.h"
 #include "ui/ProjectedMarkers.h"
+#include "ui/ServerFinder.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -39,7 +40,7 @@ namespace
     bool IsWorldEditorActive() { return g_WorldEditorActive != 0; }
     bool IsClientConnected() { return g_Client.IsConnected(); }
     double ConnectedMs() { return g_Engine.GetTimerTime() - g_Client.m_ConnectionStartTime; }
-    bool IsLanSearch() { return false; }   // the server finder that sets it is not built yet
+    bool IsLanSearch() { return g_LocalNetworkPlay != 0; }
 
     void ScrollChat(int step)
     {
@@ -83,10 +84,18 @@ namespace
     void DrawEditorMenuBar() { RenderEditorMenuBar(g_Engine.m_GUI); }
     void DrawEditorViewports() { RenderEditorViewports(g_Engine); }
 
-    // The online scene, the server browser and the server finder's rows are
-    // not built yet: no news and no hovered row.
+    // The online scene and the server browser are not built yet: no news.
     const char* NewsTickerText() { return nullptr; }
-    bool GetHoveredServer(ServerTooltipRow*) { return false; }
+
+    // The finder's hovered row, only while it is below the row count.
+    bool GetHoveredServer(ServerTooltipRow* out)
+    {
+        static ServerListRow row;
+        if (!g_ServerFinder.GetHoveredRow(&row))
+            return false;
+        *out = ServerTooltipRow{ row.address, row.port, row.name, row.version };
+        return true;
+    }
 
     int CityGridSize() { return GetCityMapSize(); }
 

@@ -69,11 +69,14 @@ namespace
         return true;
     }
 
-    // The join request goes out only while connected (the client drops it otherwise).
+    // The join request goes out only while connected (the client drops it
+    // otherwise); the player then takes control of the soldier it brings.
     void RequestJoin(int characterModel)
     {
         UpdateEntityCameraDistances();
         g_Client.SendJoinGameWorldRequest(static_cast<int16_t>(characterModel));
+        if (g_Client.IsConnected())
+            g_PendingControl = 1;   // the soldier the server spawns becomes the controlled entity
     }
 }
 

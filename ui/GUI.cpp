@@ -13,6 +13,7 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
+#include "ui/OnlinePanels.h"
 #include "ui/Scoreboard.h"
 
 #include <cstdio>
@@ -128,13 +129,15 @@ namespace
 
 // The window actions, closing the topmost window and spectator mode's two
 // run; the game-flow transitions and the rest are recorded until built.
-void CGUI::PerformMenuAction(int action, int /*value*/, int /*extra*/)
+void CGUI::PerformMenuAction(int action, int value, int /*extra*/)
 {
     if (const int window = WindowOfAction(action); window >= 0)
     {
         OpenMenuWindow(window, -1.0f, -1.0f);
         return;
     }
+    if (PerformOnlineMenuAction(*this, action, value))
+        return;
     switch (action)
     {
     case MENU_ACTION_OPEN_OFFLINE_PRACTICE:

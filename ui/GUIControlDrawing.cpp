@@ -8,6 +8,8 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
+#include "ui/OnlinePanels.h"
+#include "ui/ViewportClip.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,35 +41,6 @@ namespace
         if (font)
             font->DrawText(x, y, colour, text);
     }
-
-    // Saves the viewport, narrows it to the box, and puts it back when done.
-    class ClipBox
-    {
-    public:
-        ClipBox(float x, float y, float width, float height) : m_Device(g_Engine.m_D3D.m_pDevice)
-        {
-            if (!m_Device || FAILED(m_Device->GetViewport(&m_Saved)))
-            {
-                m_Device = nullptr;
-                return;
-            }
-            D3DVIEWPORT9 box = m_Saved;
-            box.X = static_cast<uint32_t>(std::max(0.0f, x));
-            box.Y = static_cast<uint32_t>(std::max(0.0f, y));
-            box.Width = static_cast<uint32_t>(std::max(0.0f, width));
-            box.Height = static_cast<uint32_t>(std::max(0.0f, height));
-            m_Device->SetViewport(&box);
-        }
-        ~ClipBox()
-        {
-            if (m_Device)
-                m_Device->SetViewport(&m_Saved);
-        }
-
-    private:
-        IDirect3DDevice9* m_Device;
-        D3DVIEWPORT9      m_Saved = {};
-    };
 
     void ButtonSprites(IDirect3DTexture9* atlas, const CGUIControl&, int width, int state, float x, float y,
                        D3DCOLOR f)
@@ -207,6 +180,11 @@ namespace
 void CGUI::RenderControl(int width, int kind, int state, int alpha, float value, int window, int control, float x,
                          float y)
 {
+    if (window >= 0 && window < kMaxGUIWindows && IsOnlinePanelKind(kind))
+    {
+        RenderOnlinePanel(*this, kind, alpha, x, y);
+        return;
+    }
     if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0 || kind > 4)
         return;
     CGUIControl& record = windows[window].controls[control];

@@ -10,6 +10,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
 #include "ui/GUIFrameServices.h"
+#include "ui/OnlinePanels.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,7 +189,10 @@ void CGUI::UpdateWindowControls(int window)
                 return;
             break;
         case KIND_SLIDER: UpdateSlider(*this, control, x, y, p); break;
-        default: break;
+        default:
+            if (IsOnlinePanelKind(control.kind))
+                UpdateOnlinePanel(*this, window, index);
+            break;
         }
         if (target.openState != 1)
             return;   // the action closed the window

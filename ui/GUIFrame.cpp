@@ -13,6 +13,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/GameHUD.h"
+#include "ui/OnlineMenuTestHook.h"
 #include "ui/Scoreboard.h"
 #include "ui/StatusText.h"
 
@@ -103,4 +104,5 @@ void CGUI::UpdateFrame()
     RebuildTickerText(*this);
     StepTicker(*this, GetTimerTime());
     MoveDraggedWindow(*this);
+    RunOnlineMenuTestHook(*this);
 }

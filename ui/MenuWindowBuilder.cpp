@@ -11,6 +11,7 @@
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
 #include "ui/MenuActions.h"
+#include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
 
 #include <algorithm>
@@ -22,26 +23,8 @@ namespace
     const int kCheckBox = 1;
     const int kDropDown = 3;
     const int kSlider = 4;
-    const int kMaxDeclaredControls = 9;
     const int kDisabled = 2;   // drawn, not clickable
     const int kScreenSized = -1;   // the window takes the display mode's size
-
-    struct ControlDecl
-    {
-        int         kind;
-        const char* text;
-        float       x, y;
-        int         width;
-        int         state;
-        int         action;   // a button's action, 0 = none
-        // A slider's position, a list's selected item or a check box's
-        // state, read from the settings when the window is built.
-        float (*initial)() = nullptr;
-        const char* const* items = nullptr;   // a drop-down list's items
-        int         itemCount = 0;
-        float       extra = 0.0f;             // a list's stored extra number
-        void (*addItems)(CGUI& gui, int slot) = nullptr;   // items made when built
-    };
 
     const char* const kQualityItems[] = { "Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )" };
     const char* const kCrosshairItems[] = { "1 Dot", "Tight Cross", "Wide Cross", "5 Dots", "Wide X" };
@@ -89,16 +72,6 @@ namespace
             gui.AddListItem(slot, mode, text);
         }
     }
-
-    struct WindowDecl
-    {
-        int         id;
-        const char* title;
-        int         width, height;
-        int         frameStyle;
-        int         controlCount;
-        ControlDecl controls[kMaxDeclaredControls];
-    };
 
     const WindowDecl kWindows[] = {
         { MENU_WINDOW_MAIN_MENU, "Main Menu", kScreenSized, kScreenSized, 3, 1,
@@ -171,7 +144,7 @@ namespace
         for (const WindowDecl& window : kWindows)
             if (window.id == windowId)
                 return &window;
-        return nullptr;
+        return FindOnlineWindowDeclaration(windowId);
     }
 
     bool HasNoWindow(int windowId)
@@ -222,11 +195,13 @@ namespace
         const DisplayMode& mode = GetCurrentDisplayMode();
         const int width = window.width == kScreenSized ? mode.width : window.width;
         const int height = window.height == kScreenSized ? mode.height : window.height;
-        const int slot = gui.SpawnWindow(width, height, window.title, window.frameStyle);
+        const int slot = gui.SpawnWindow(width, height, window.titleOf ? window.titleOf() : window.title, window.frameStyle);
         if (slot < 0)
             return false;
         for (int index = 0; index < window.controlCount; ++index)
             AddDeclaredControl(gui, slot, Resolve(window, index));
+        if (window.extraStep)
+            window.extraStep(gui, slot);
         if (window.id == MENU_WINDOW_GAME_CONTROLS)
             g_PendingRemapAction = KEY_ACTION_NONE;   // no action waits for a key
         if (window.id == MENU_WINDOW_MAIN_MENU)

@@ -1,0 +1,86 @@
+// The program's answers to what the online windows ask (ui/OnlineServices.h):
+// the master link's server list, the local-network search's answers and
+// the game client, the world's share of a multiplayer map start and of
+// leaving the online menus, and the flags the network layer shares.
+#include "ui/OnlineServices.h"
+
+#include "engine/Console.h"
+#include "engine/GameEngine.h"
+#include "entities/EntityTable.h"
+#include "net/Client.h"
+#include "net/MasterClient.h"
+#include "render/DecalPool.h"
+#include "render/ViewState.h"
+#include "world/GameRules.h"
+#include "world/GameWorld.h"
+#include "world/Robot.h"
+
+namespace
+{
+    CMasterClient& Master() { return g_Client.m_MasterClient; }
+
+    int MasterServerCount() { return Master().GetServerCount(); }
+    int32_t ServerRuleInt(int server, const char* rule, bool* isInt) { return Master().GetServerRuleInt(server, rule, isInt); }
+    const char* ServerRuleString(int server, const char* rule, bool* isString)
+    {
+        return Master().GetServerRuleString(server, rule, isString);
+    }
+    void ClearMasterList() { Master().ClearServerList(); }
+    bool IsMasterConnected() { return Master().IsConnected(); }
+    void RequestServerList() { Master().RequestServerList(); }
+
+    int LanServerCount() { return g_LanServerCount; }
+
+    bool GetLanServer(int index, LanServerReply* out)
+    {
+        if (index < 0 || index >= g_LanServerCount || index >= kLanServerRows)
+            return false;
+        const LanServerEntry& entry = g_LanServers[index];
+        *out = LanServerReply{ entry.name, entry.address, entry.port, entry.ping, entry.playerLimit,
+                               entry.players, entry.version, entry.mapName, entry.gameplayMode };
+        return true;
+    }
+
+    void SearchForLANGames() { g_Client.SearchForLANGames(); }
+    void Connect(const char* host, int port) { g_Client.Connect(host, port); }
+    void Disconnect() { g_Client.Disconnect(); }
+    void ClearChatLines() { g_Client.ClearChatLines(); }
+    void ResetPlayerSlots() { g_Client.ResetPlayerSlots(); }
+
+    void PrepareJoin()
+    {
+        g_Client.m_StartupValue = 0;
+        g_LocalPlayerSlot = -1;
+    }
+
+    // The world's share of the map start: an earlier round's end does not
+    // carry over, the world is spawned and the start-game screen comes up.
+    void StartMultiplayerWorld(int mapNumber)
+    {
+        g_GameOverFlag = 0;
+        g_Engine.m_RoundOver = false;
+        g_Console.Printf(" ");
+        g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", mapNumber, "Map Name", g_Client.m_GameplayMode);
+        g_Console.Printf(" ");
+        g_GameWorld.SpawnAll();
+        g_GameOverFlag = 1;
+        ResetDefaultView();
+    }
+
+    void ReleaseMenuRobots() { ReleaseRobotPartModel(&g_RobotPartModels[kMainMenuCityPart]); }
+
+    void ClearOnlineScene()
+    {
+        ClearDecalPool();
+        RemoveAllEntities();
+        ReleaseMenuRobots();
+    }
+}
+
+constexpr OnlineServices kGameOnlineServices = {
+    &MasterServerCount, { &ServerRuleInt, &ServerRuleString }, &ClearMasterList, &IsMasterConnected,
+    &RequestServerList, &LanServerCount, &GetLanServer, &SearchForLANGames, &Connect, &Disconnect,
+    &ClearChatLines, &ResetPlayerSlots, &PrepareJoin, &StartMultiplayerWorld, &ClearOnlineScene,
+    &ReleaseMenuRobots, &g_OnlineMenusOpen, &g_LocalNetworkPlay, &MasterLoginState,
+};
+constinit OnlineServices g_OnlineServices = kGameOnlineServices;

@@ -1,0 +1,45 @@
+// ui/MenuWindowDecl.h
+//
+// The form in which the window builder (ui/MenuWindowBuilder.cpp) declares a
+// window: its number, title, size, frame style and controls in append order,
+// each control with its kind, text, place, width, state and action, and the
+// initial value it takes from the settings when the window is built. The
+// online windows keep their declarations in a table of their own
+// (ui/OnlineMenuWindows.cpp), which the builder asks after its own.
+#pragma once
+
+class CGUI;
+
+const int kMaxDeclaredControls = 10;
+
+struct ControlDecl
+{
+    int         kind;
+    const char* text;
+    float       x, y;
+    int         width;
+    int         state;
+    int         action;   // a button's action, 0 = none
+    // A slider's position, a list's selected item or a check box's
+    // state, read from the settings when the window is built.
+    float (*initial)() = nullptr;
+    const char* const* items = nullptr;   // a drop-down list's items
+    int         itemCount = 0;
+    float       extra = 0.0f;             // a list's stored extra number
+    void (*addItems)(CGUI& gui, int slot) = nullptr;   // items made when built
+};
+
+struct WindowDecl
+{
+    int         id;
+    const char* title;
+    int         width, height;
+    int         frameStyle;
+    int         controlCount;
+    ControlDecl controls[kMaxDeclaredControls];
+    const char* (*titleOf)() = nullptr;              // a title that follows a flag, in place of title
+    void (*extraStep)(CGUI& gui, int slot) = nullptr;   // run after the controls are added
+};
+
+// The online windows' declaration of a number; null when they have none.
+const WindowDecl* FindOnlineWindowDeclaration(int windowId);

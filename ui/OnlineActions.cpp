@@ -1,0 +1,208 @@
+// The online menu actions: a new server list (30), joining the selected
+// server (31), the server's map start (33), the server browser (65),
+// leaving the online menus (68), the LAN lobby (73) and a new try at the
+// master login (75), and the lobby header's three windows (69, 70, 72).
+// Each runs to its end inside the call.
+#include "ui/OnlinePanels.h"
+
+#include "engine/Console.h"
+#include "engine/EngineTimer.h"
+#include "engine/GameEngine.h"
+#include "ui/GUI.h"
+#include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
+#include "ui/MenuWindows.h"
+#include "ui/OnlineServices.h"
+#include "ui/ScreenMessages.h"
+#include "ui/ServerFinder.h"
+
+#include <cstdio>
+
+namespace
+{
+    const int    kClientNetcodeVersion = 13;
+    const double kRefusalMs = 2500.0;
+    const int    kMenuMusic = 0;
+    const int    kGameMusic = 4;
+    const int    kOnlineOpenCity = 3;
+    const int    kNoWindowLoginPanel = 41;   // asked for, builds nothing
+
+    void SetFlag(uint8_t* flag, uint8_t value)
+    {
+        if (flag)
+            *flag = value;
+    }
+
+    void Call(void (*service)())
+    {
+        if (service)
+            service();
+    }
+
+    void Refuse(const char* text)
+    {
+        ShowScreenMessage(text, kRefusalMs);
+        g_Engine.m_XAudio.PlayCue("RTS_Order_Fail");
+    }
+
+    void RefreshServerList()
+    {
+        g_ServerFinder.ResetSelection();
+        if (!g_ServerFinder.internetSearch)
+        {
+            Call(g_OnlineServices.m_pfnSearchForLANGames);
+            return;
+        }
+        if (g_OnlineServices.m_pfnIsMasterConnected && g_OnlineServices.m_pfnIsMasterConnected())
+        {
+            g_Console.Printf("Requesting server list...");
+            g_ServerFinder.EmptyRows();
+            Call(g_OnlineServices.m_pfnClearMasterList);
+            Call(g_OnlineServices.m_pfnRequestServerList);
+            return;
+        }
+        g_Console.Printf("Server List Update failed! [NOT CONNECTED TO MASTER SERVER]");
+    }
+
+    // False, with the refusal shown, for a server that cannot be joined.
+    bool AcceptServer(const ServerListRow& row)
+    {
+        char text[160];
+        if (row.maxPlayers != 0 && row.players >= row.maxPlayers)
+        {
+            std::snprintf(text, sizeof(text), "Cannot join! Server is full! (%d players)", row.maxPlayers);
+            g_Console.Printf("%s", text);
+            Refuse(text);
+            return false;
+        }
+        if (row.version != kClientNetcodeVersion)
+        {
+            g_Console.Printf("Mismatching game versions! client %d, server %d - UNABLE TO CONNECT TO SERVER",
+                             kClientNetcodeVersion, row.version);
+            std::snprintf(text, sizeof(text),
+                          row.version < kClientNetcodeVersion
+                              ? "Cannot join! Server is running an older version! Client(%d) Server(%d)"
+                              : "Cannot join! Server is running a newer version! Client(%d) Server(%d)",
+                          kClientNetcodeVersion, row.version);
+            Refuse(text);
+            return false;
+        }
+        return true;
+    }
+
+    void JoinSelectedServer(CGUI& gui)
+    {
+        ServerListRow row;
+        if (!g_ServerFinder.GetSelectedRow(&row))
+        {
+            g_Console.Printf("Cannot join! No server is selected.");
+            Refuse("Cannot join! No server is selected.");
+            return;
+        }
+        if (!AcceptServer(row))
+            return;
+        Call(g_OnlineServices.m_pfnPrepareJoin);
+        g_FadeAlpha = 1.0f;
+        Call(g_OnlineServices.m_pfnClearChatLines);
+        Call(g_OnlineServices.m_pfnResetPlayerSlots);
+        if (g_OnlineServices.m_pfnConnect)
+            g_OnlineServices.m_pfnConnect(row.address, row.port);
+        gui.CloseAllWindows();
+        gui.menuScreen = 1;
+        g_Engine.m_Paused = false;
+        hoveredScenario = -1;
+        practiceGameMode = kOnlineOpenCity;
+    }
+
+    void StartMultiplayerMap(CGUI& gui, int mapNumber)
+    {
+        g_FadeAlpha = 1.0f;
+        g_Engine.m_XAudio.Update();
+        g_LoadingProgress = 0;
+        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);
+        if (g_OnlineServices.m_pfnStartMultiplayerWorld)
+            g_OnlineServices.m_pfnStartMultiplayerWorld(mapNumber);
+        gui.CloseAllWindows();
+        gui.Reset();
+        g_Console.Printf("Finished starting MULTIPLAYER game...");
+        g_Engine.m_bSpectating = false;
+        g_Engine.m_XAudio.StopMusic();
+        g_Engine.m_XAudio.PlayMusicTrack(kGameMusic);
+    }
+
+    void GoToServerBrowser(CGUI& gui)
+    {
+        g_MasterLoginFlag = 1;
+        g_FadeAlpha = 1.0f;
+        Call(g_OnlineServices.m_pfnDisconnect);
+        SetFlag(g_OnlineServices.m_pLocalNetworkPlay, 0);
+        gui.CloseAllWindows();
+        gui.OpenMenuWindow(MENU_WINDOW_SERVER_FINDER, -1.0f, -1.0f);
+        gui.menuScreen = 1;
+        g_Engine.m_Paused = false;
+        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 1);
+        Call(g_OnlineServices.m_pfnClearChatLines);
+        ReleaseNewsPicture(gui);
+    }
+
+    void LeaveOnlineMenus(CGUI& gui)
+    {
+        g_LoadingProgress = 0;
+        g_Engine.m_XAudio.StopMusic();
+        g_Engine.m_XAudio.PlayMusicTrack(kMenuMusic);
+        gui.CloseAllWindows();
+        gui.OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
+        gui.menuScreen = 1;
+        g_FadeAlpha = 1.0f;
+        g_Engine.m_Paused = false;
+        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);
+        SetFlag(g_OnlineServices.m_pLoginState, kLoginPending);
+        Call(g_OnlineServices.m_pfnClearOnlineScene);
+    }
+
+    void GoToLanLobby(CGUI& gui)
+    {
+        Call(g_OnlineServices.m_pfnDisconnect);
+        g_LoadingProgress = 0;
+        SetFlag(g_OnlineServices.m_pLocalNetworkPlay, 1);
+        gui.CloseAllWindows();
+        gui.OpenMenuWindow(MENU_WINDOW_LOBBY_HEADER, -1.0f, -1.0f);
+        gui.menuScreen = 1;
+        g_FadeAlpha = 1.0f;
+        g_Engine.m_Paused = false;
+        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 1);
+        Call(g_OnlineServices.m_pfnClearChatLines);
+        Call(g_OnlineServices.m_pfnReleaseMenuRobots);
+    }
+
+    void RetryMasterLogin(CGUI& gui)
+    {
+        g_MasterLoginFlag = 0;
+        gui.CloseAllWindows();
+        gui.OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
+        gui.menuScreen = 1;
+        g_Engine.m_Paused = false;
+        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);
+        gui.OpenMenuWindow(kNoWindowLoginPanel, -1.0f, -1.0f);
+        g_FadeAlpha = 1.0f;
+        Call(g_OnlineServices.m_pfnReleaseMenuRobots);
+    }
+}
+
+bool PerformOnlineMenuAction(CGUI& gui, int action, int value)
+{
+    switch (action)
+    {
+    case MENU_ACTION_REFRESH_SERVER_LIST: RefreshServerList(); return true;
+    case MENU_ACTION_JOIN_SELECTED_SERVER: JoinSelectedServer(gui); return true;
+    case MENU_ACTION_START_MULTIPLAYER_MAP: StartMultiplayerMap(gui, value); return true;
+    case MENU_ACTION_GO_TO_SERVER_BROWSER: GoToServerBrowser(gui); return true;
+    case MENU_ACTION_LEAVE_ONLINE_MENUS: LeaveOnlineMenus(gui); return true;
+    case MENU_ACTION_GO_TO_LAN_LOBBY: GoToLanLobby(gui); return true;
+    case MENU_ACTION_RETRY_MASTER_LOGIN: RetryMasterLogin(gui); return true;
+    case MENU_ACTION_OPEN_WHOS_ONLINE: gui.OpenMenuWindow(MENU_WINDOW_WHOS_ONLINE, -1.0f, -1.0f); return true;
+    case MENU_ACTION_OPEN_SERVER_FINDER: gui.OpenMenuWindow(MENU_WINDOW_SERVER_FINDER, -1.0f, -1.0f); return true;
+    case MENU_ACTION_OPEN_NEWS: gui.OpenMenuWindow(MENU_WINDOW_NEWS, -1.0f, -1.0f); return true;
+    default: return false;
+    }
+}

@@ -1,0 +1,193 @@
+#include "ui/OnlinePanels.h"
+
+#include "engine/Console.h"
+#include "engine/Direct3D.h"
+#include "engine/GameEngine.h"
+#include "engine/Package.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXSprite.h"
+#include "platform/d3d9/ImageFile.h"
+#include "platform/system/RegularFile.h"
+#include "ui/ChatInput.h"
+#include "ui/GUI.h"
+#include "ui/HUDDrawing.h"
+#include "ui/MenuWindows.h"
+#include "ui/OnlineServices.h"
+#include "ui/ServerFinder.h"
+
+#include <cstdio>
+#include <vector>
+
+const char kNewsPicturePath[] = "data\\cache\\tempnews.jpg";
+uint8_t g_MasterLoggedIn = 0;
+uint8_t g_MasterLoginFlag = 0;
+
+namespace
+{
+    const D3DCOLOR kOpaqueWhite = D3DCOLOR_ARGB(255, 255, 255, 255);
+    const D3DCOLOR kColourKey = 0xFFFF00FF;   // opaque magenta becomes clear, as every GUI picture
+
+    // A news picture already refused stays refused (one log line) until
+    // the slot is cleared.
+    bool s_NewsRefused = false;
+
+    int Clamp255(int alpha) { return alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha); }
+
+    uint8_t LoginState() { return g_OnlineServices.m_pLoginState ? *g_OnlineServices.m_pLoginState : kLoginPending; }
+
+    void SetLoginState(uint8_t state)
+    {
+        if (g_OnlineServices.m_pLoginState)
+            *g_OnlineServices.m_pLoginState = state;
+    }
+
+    void UpdateConnectionStatus(CGUI& gui)
+    {
+        if (LoginState() == kLoginAccepted)
+        {
+            g_Console.Printf("Login Accepted");
+            g_MasterLoggedIn = 1;
+            gui.CloseAllWindows();
+            gui.OpenMenuWindow(MENU_WINDOW_LOBBY_HEADER, -1.0f, -1.0f);
+            gui.OpenMenuWindow(MENU_WINDOW_NEWS, -1.0f, -1.0f);
+            g_FadeAlpha = 1.0f;
+            if (g_OnlineServices.m_pfnReleaseMenuRobots)
+                g_OnlineServices.m_pfnReleaseMenuRobots();
+        }
+        else if (LoginState() == kLoginFailed)
+        {
+            SetLoginState(kLoginPending);
+            gui.CloseAllWindows();
+            gui.OpenMenuWindow(MENU_WINDOW_LOGIN_FAILED, -1.0f, -1.0f);
+            gui.menuScreen = 1;
+            g_MasterLoggedIn = 0;
+        }
+    }
+
+    IDirect3DTexture9* Picture(const char* fileName) { return HUDGUIPicture(fileName); }
+
+    void LobbyBar(CGUI& gui, int alpha, float x, float y)
+    {
+        float s = 1.0f;
+        if (chatInputOpen)
+        {
+            char line[kChatInputLength + 16];
+            std::snprintf(line, sizeof(line), "<Say>: %s", chatInput);
+            int width = 0, height = 0;
+            HUDMeasure(gui.verdana11Font, line, &width, &height);
+            s = 1.1f * static_cast<float>(width) / 158.0f;
+        }
+        const float H = static_cast<float>(GetHUDScreen().H);
+        HUDPicture(Picture("GlobalLobbyChatBackground.tga"), x + 19 - 8 * s, y + H - 62, s, 1.0f,
+                   D3DCOLOR_ARGB(Clamp255(alpha), 20, 20, 20));
+    }
+
+    void PanelSprites(CGUI& gui, int kind, int alpha, float x, float y)
+    {
+        switch (kind)
+        {
+        case PANEL_SERVER_FINDER: g_ServerFinder.DrawSprites(x, y, alpha); break;
+        case PANEL_LOGIN_FAILED:
+            HUDPicture(Picture("Warning.tga"), x + 29, y + 55, 0.75f, 0.75f,
+                       D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255));
+            break;
+        case PANEL_GLOBAL_LOBBY: LobbyBar(gui, alpha, x, y); break;
+        case PANEL_WHOS_ONLINE:
+            HUDPicture(Picture("WhoIsOnlineScrollBar.tga"), x + 120, y + 26, 1.0f, 1.0f,
+                       D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255));
+            break;
+        case PANEL_NEWS: LoadNewsPicture(gui); break;
+        default: break;
+        }
+    }
+
+    void PanelTexts(CGUI& gui, int kind, int alpha, float x, float y)
+    {
+        CD3DFont* console = g_Engine.m_D3D.m_pFont;
+        switch (kind)
+        {
+        case PANEL_SERVER_FINDER: g_ServerFinder.DrawTexts(gui, x, y, alpha); break;
+        case PANEL_CONNECTION_STATUS:
+            HUDText(console, x + 25, y + 30, kOpaqueWhite, "Logging in to Master Server...");
+            break;
+        case PANEL_LOGIN_FAILED: HUDText(console, x + 25, y + 30, kOpaqueWhite, "Bad Username or Password"); break;
+        default: break;
+        }
+    }
+
+    // A regular file of bounded size whose picture is of bounded size.
+    bool IsNewsPictureAcceptable()
+    {
+        std::vector<uint8_t> bytes;
+        const sys::RegularFile status = sys::ReadRegularFile(kNewsPicturePath, kMaxNewsFileBytes, &bytes);
+        if (status != sys::RegularFile::Ok)
+        {
+            g_Console.Printf("CGUI::News picture '%s' not shown: %s", kNewsPicturePath, sys::RegularFileRefusal(status));
+            return false;
+        }
+        d3dx::ImageInfo info;
+        const d3dx::ImageResult result = d3dx::ReadImageInfo(bytes.data(), bytes.size(), &info);
+        if (result != d3dx::ImageResult::Ok || info.width <= 0 || info.height <= 0 || info.width > kMaxNewsSide ||
+            info.height > kMaxNewsSide)
+        {
+            g_Console.Printf("CGUI::News picture '%s' not shown: %s (%d x %d)", kNewsPicturePath,
+                             result != d3dx::ImageResult::Ok ? d3dx::ImageResultText(result) : "too large",
+                             info.width, info.height);
+            return false;
+        }
+        return true;
+    }
+}
+
+bool IsOnlinePanelKind(int kind)
+{
+    return kind == PANEL_SERVER_FINDER || kind == PANEL_CONNECTION_STATUS || kind == PANEL_LOGIN_FAILED ||
+           kind == PANEL_GLOBAL_LOBBY || kind == PANEL_WHOS_ONLINE || kind == PANEL_NEWS;
+}
+
+void UpdateOnlinePanel(CGUI& gui, int slot, int control)
+{
+    if (slot < 0 || slot >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls)
+        return;
+    CGUIWindow& window = gui.windows[slot];
+    switch (window.controls[control].kind)
+    {
+    case PANEL_SERVER_FINDER: g_ServerFinder.UpdateInput(gui, window, control); break;
+    case PANEL_CONNECTION_STATUS: UpdateConnectionStatus(gui); break;
+    default: break;
+    }
+}
+
+void RenderOnlinePanel(CGUI& gui, int kind, int alpha, float x, float y)
+{
+    if (g_Engine.m_pSprite)
+        g_Engine.m_pSprite->Begin(0);
+    PanelSprites(gui, kind, alpha, x, y);
+    if (g_Engine.m_pSprite)
+        g_Engine.m_pSprite->End();
+    PanelTexts(gui, kind, alpha, x, y);
+}
+
+void LoadNewsPicture(CGUI& gui)
+{
+    if (gui.textures[kGUITextureNews] || s_NewsRefused)
+        return;
+    if (!IsNewsPictureAcceptable())
+    {
+        s_NewsRefused = true;
+        return;
+    }
+    if (!g_Engine.m_Package.LoadTexture(kNewsPicturePath, &gui.textures[kGUITextureNews], 1, D3DPOOL_MANAGED,
+                                        kColourKey))
+        s_NewsRefused = true;
+}
+
+void ReleaseNewsPicture(CGUI& gui)
+{
+    if (gui.textures[kGUITextureNews])
+    {
+        gui.textures[kGUITextureNews]->Release();
+        gui.textures[kGUITextureNews] = nullptr;
+    }
+    s_NewsRefused = false;
+}

@@ -1,0 +1,55 @@
+// ui/OnlinePanels.h
+//
+// The panels of the online windows and how the GUI's control passes reach
+// them: the server finder (ui/ServerFinder.h), "Connection Status" (which
+// waits for the master login's answer and moves to the lobby and "News", or
+// to "Login Failed!"), "Login Failed!", the global lobby bar (the chat
+// background that grows with the typed line), "Who's Online" and "News"
+// (the picture the network layer downloads to "data\cache\tempnews.jpg").
+//
+// The news picture is decoded only from a regular file of at most
+// kMaxNewsFileBytes whose picture is at most kMaxNewsSide pixels each way;
+// anything else leaves the panel without a picture and writes one log line
+// until the slot is cleared again (ReleaseNewsPicture).
+//
+// Threads: main thread only.
+#pragma once
+
+#include <cstdint>
+
+class CGUI;
+
+enum OnlinePanelKind : int32_t
+{
+    PANEL_SERVER_FINDER     = 38,
+    PANEL_CONNECTION_STATUS = 39,
+    PANEL_LOGIN_FAILED      = 40,
+    PANEL_GLOBAL_LOBBY      = 41,
+    PANEL_WHOS_ONLINE       = 43,
+    PANEL_NEWS              = 44,
+};
+
+const int      kGUITextureNews   = 414;     // the news picture's run-time slot
+const uint64_t kMaxNewsFileBytes = 4u << 20;
+const int      kMaxNewsSide      = 2048;
+extern const char kNewsPicturePath[];       // "data\cache\tempnews.jpg"
+
+// The player is logged in to the master server; set by the accepted login.
+extern uint8_t g_MasterLoggedIn;
+// The master login is asked for (the server browser was entered).
+extern uint8_t g_MasterLoginFlag;
+
+bool IsOnlinePanelKind(int kind);
+// The control passes' share: the panel's input step in the topmost window,
+// and its drawing in two stages (sprites, then texts).
+void UpdateOnlinePanel(CGUI& gui, int slot, int control);
+void RenderOnlinePanel(CGUI& gui, int kind, int alpha, float x, float y);
+
+// The news picture: loaded by the news panel while its slot is empty,
+// released and cleared when the server browser is entered.
+void LoadNewsPicture(CGUI& gui);
+void ReleaseNewsPicture(CGUI& gui);
+
+// The online menu actions (30, 31, 33, 65, 68, 73, 75, and 69, 70, 72 that
+// open the lobby's windows); false for any other.
+bool PerformOnlineMenuAction(CGUI& gui, int action, int value);
