@@ -1,11 +1,13 @@
 #include "render/ProjectiveTextures.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineLog.h"
 #include "engine/GameEngine.h"
 #include "engine/TextureHelpers.h"
+#include "render/HDRFrameHooks.h"
+#include "render/ScreenSpacePasses.h"
+#include "render/SkyDome.h"
 
 int32_t            g_ShadowMapFilteringMode = 0;
 IDirect3DTexture9* g_pProjectiveTextures[PROJECTIVE_TEXTURE_COUNT] = {};
@@ -97,7 +99,79 @@ void ReleaseProjectiveTextures(CGameEngine* engine)
     ReleaseGUIRenderTargets();
 }
 
+IDirect3DTexture9*   g_pNearShadowMap = nullptr;
+NearShadowServices   g_NearShadowServices = {};
+
+namespace
+{
+    IDirect3DSurface9* s_pNearShadowSurface = nullptr;
+    const uint32_t kNearShadowSize = 2048;
+    const float kDayFadeForCasters = 0.5f;
+
+    bool MakeNearShadowMap(IDirect3DDevice9* device)
+    {
+        if (g_pNearShadowMap || s_pNearShadowSurface)
+            return g_pNearShadowMap && s_pNearShadowSurface;
+        if (FAILED(device->CreateTexture(kNearShadowSize, kNearShadowSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F,
+                                         D3DPOOL_DEFAULT, &g_pNearShadowMap, nullptr)))
+        {
+            g_pNearShadowMap = nullptr;
+            g_Console.Printf("ERROR: Failed to create robot self-shadow shadow map in HDRRenderNearShadowMap()");
+            return false;
+        }
+        if (FAILED(g_pNearShadowMap->GetSurfaceLevel(0, &s_pNearShadowSurface)))
+        {
+            s_pNearShadowSurface = nullptr;
+            g_Console.Printf("ERROR: Failed to get self-shadow shadow map surface in HDRRenderNearShadowMap()");
+            ReleaseDeviceObject(g_pNearShadowMap);
+            return false;
+        }
+        return true;
+    }
+
+    bool BindNearShadowMap(IDirect3DDevice9* device)
+    {
+        if (FAILED(device->SetRenderTarget(0, s_pNearShadowSurface)))
+        {
+            g_Console.Printf("Error: m_pShadowMapSurf FAILED SetRenderTarget() in HDRRenderNearShadowMap()");
+            return false;
+        }
+        if (FAILED(device->SetDepthStencilSurface(g_Engine.m_pProjectedZBuffer)))
+        {
+            g_Console.Printf("Error: m_pProjectedZBuffer FAILED SetDepthStencilSurface() in HDRRenderNearShadowMap()");
+            return false;
+        }
+        return true;
+    }
+}
+
+// By day the casters around the eye are drawn in their shadow form; at night
+// the map holds 0 everywhere, so nothing reads as shadowed by a sun that is
+// not up. An indoor level has no sun: the map is left as it was.
 void HDRRenderNearShadowMap()
 {
-    RecordCall("HDRRenderNearShadowMap");
+    IDirect3DDevice9* device = g_pD3DDevice;
+    if (g_HDRFrameInputs.indoorLevel || !device || !MakeNearShadowMap(device))
+        return;
+    CSavedRenderTargets saved(device);
+    if (!BindNearShadowMap(device))
+        return;
+    D3DVIEWPORT9 viewport = { 0, 0, kNearShadowSize, kNearShadowSize, 0.0f, 1.0f };
+    device->SetViewport(&viewport);
+    if (g_SkyDomeInputs.daySkyFade >= kDayFadeForCasters)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+        if (g_NearShadowServices.m_pfnDrawNearShadowCasters)
+            g_NearShadowServices.m_pfnDrawNearShadowCasters();
+    }
+    else
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+}
+
+void ReleaseNearShadowMap()
+{
+    ReleaseDeviceObject(s_pNearShadowSurface);
+    ReleaseDeviceObject(g_pNearShadowMap);
 }

@@ -16,6 +16,7 @@
 #include "platform/headset/Headset.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "render/Lights.h"
 #include "tests/platform/audio/AudioFixture.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
@@ -224,8 +225,9 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.m_Paused = true;
     float clock = g_Engine.m_Clock2;
     timeline.Clear();
+    g_LastLightBuildMs = -1.0e30;   // the light table is due
     g_Engine.Frame();
-    EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
+    EXPECT_GT(g_LastLightBuildMs, -1.0e30);   // rebuilt while paused
     // (the world start tries its saved world again, silently: a run of failed
     // loads of one file is told once, in the first frame above)
     EXPECT_EQ(g_Engine.m_Clock2, clock);
