@@ -239,11 +239,10 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "heat blur",
                       "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
-                      "instanced humans",
-                      // the GUI, the projective textures, the robots and the GPU particles
-                      // are seen together, at the preview texture's look
+                      // the instanced humans, the GUI, the projective textures, the robots and
+                      // the GPU particles are seen together, at the preview texture's look
                       "log:CGUI::[Deleting GUI...]", "projective textures", "robot declaration", "GPU particles",
-                      "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
+                      "instanced humans", "ReleasePreviewTexture", "render groups", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "post processing",
                       "CRenderTexture::Release", "CImposterSystem::Release",
@@ -258,14 +257,14 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "log:Initializing Projective Textures", "log:InitGPUTerrain()",
                       "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
                       "log:InitRobots()", "log:InitParticles()", "log:SetupHeatBlur()",
-                      "robot declaration", "GPU particles",   // both seen at the heat blur's look
                       "log:LoadScreenSpaceShadows()",
                       "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
                       "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "log:HDRFormatsOnCreateDevice() - START", "log:HDRFormatsOnResetDevice() - START",
                       "console:Oculus Init FINISHED!",
                       "gfx:CreateVertexDeclaration",   // the cube map's, seen at the next stub's look
- "eye texture",
+                      "robot declaration", "GPU particles",   // both seen at the eye texture's look
+                      "eye texture",
                       "CreateWaterResources" }),
                   "")
             << timeline.Dump();

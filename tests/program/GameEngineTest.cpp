@@ -188,8 +188,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // A projectile in flight high above the world shows the world update.
     ClearProjectiles();
     AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);
-    timeline.WatchValue("UpdateProjectiles",
-                        [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
     // The GUI's frame step captures the viewport; its render pass refreshes
     // the GUI texture (due at once, and drawn with the free look off).
     g_GUIViewport = D3DVIEWPORT9{};
@@ -197,6 +195,10 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     const float savedFreelook = gv_freelook;
     gv_freelook = 0.0f;
     timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
+    // Watched after the GUI's step: with no stub between the two steps they
+    // show at one look, in the order watched.
+    timeline.WatchValue("UpdateProjectiles",
+                        [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
     timeline.WatchValue("CSteamworks::Update", [] { return std::to_string(g_SteamFrameCounter); });
     timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
     // The master link's step, with the online menus open and no address
