@@ -22,6 +22,7 @@
 #include "render/SkyCubeEncoder.h"
 #include "render/SkyCubeImage.h"
 #include "render/SkyDome.h"
+#include "tools/fixtures/DepthRoom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,20 +33,6 @@
 
 namespace
 {
-    const char kDepthEffect[] = R"(#include "Common.fxh"
-float4x4 g_mWorldViewProj;
-vertex VS_Depth
-{
-    void main() { gl_Position = RowTransform(a_Position.xyz, g_mWorldViewProj); }
-}
-fragment PS_Depth
-{
-    layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0); }
-}
-technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; CullMode = None; } }
-)";
-
     const uint32_t kWidth = 1280, kHeight = 1024;
 
     ID3DXEffect*             s_pDepth = nullptr;
@@ -53,26 +40,7 @@ technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; Cul
     std::vector<D3DXVECTOR3> s_Room;
     bool                     s_NearShadow = true;
 
-    void Quad(D3DXVECTOR3 a, D3DXVECTOR3 b, D3DXVECTOR3 c, D3DXVECTOR3 d)
-    {
-        s_Room.insert(s_Room.end(), { a, b, c, a, c, d });
-    }
-
-    void DrawRoom()
-    {
-        IDirect3DDevice9* device = g_pD3DDevice;
-        device->SetRenderState(D3DRS_ZENABLE, 1);
-        s_pDepth->SetMatrix("g_mWorldViewProj", &s_ViewProjection);
-        s_pDepth->SetTechnique("Depth");
-        uint32_t passes = 0;
-        s_pDepth->Begin(&passes, 0);
-        s_pDepth->BeginPass(0);
-        device->SetFVF(D3DFVF_XYZ);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(s_Room.size() / 3), s_Room.data(),
-                                sizeof(D3DXVECTOR3));
-        s_pDepth->EndPass();
-        s_pDepth->End();
-    }
+    void DrawRoom() { fixtures::DrawDepthTriangles(g_pD3DDevice, s_pDepth, s_ViewProjection, s_Room); }
 
     void DrawScene()
     {
@@ -110,7 +78,7 @@ technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; Cul
             for (const char* name : { "HDR.shader", "skybox.shader", "Common.fxh" })
                 WriteFile(std::string(folder.path) + "/data/shaders/" + name,
                           SourceFile((std::string("data/shaders/") + name).c_str()));
-            WriteFile(std::string(folder.path) + "/data/shaders/BenchDepth.shader", kDepthEffect);
+            WriteFile(std::string(folder.path) + "/data/shaders/BenchDepth.shader", fixtures::kDepthEffect);
             d3dx::DdsImage image;
             std::vector<uint8_t> bytes;
             if (MakeSkyCubeImage(8, &image) && d3dx::EncodeDds(image, &bytes))
@@ -151,11 +119,8 @@ technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; Cul
 
         void BuildRoom()
         {
-            s_Room.clear();
-            Quad({ -20, 0, -5 }, { -20, 0, 10 }, { 4, 0, 10 }, { 4, 0, -5 });
-            Quad({ -20, 0, 10 }, { -20, 12, 10 }, { 4, 12, 10 }, { 4, 0, 10 });
-            Quad({ 4, 0, -5 }, { 4, 0, 10 }, { 4, 12, 10 }, { 4, 12, -5 });
-            Quad({ -4, 3, 2 }, { -4, 3, 5 }, { -1, 3, 5 }, { -1, 3, 2 });
+            s_Room = fixtures::CornerRoom();
+            fixtures::AddQuad(s_Room, { -4, 3, 2 }, { -4, 3, 5 }, { -1, 3, 5 }, { -1, 3, 2 });   // a box's top
             D3DXVECTOR3 eye(-2, 6, 0), at(3, 1, 9), up(0, 1, 0);
             D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
             D3DXMatrixPerspectiveFovLH(&g_matProjection, 1.2f, kWidth / float(kHeight), 0.5f, 200.0f);
@@ -212,7 +177,9 @@ technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; Cul
             AddLight(-1, -10.0f + 2.0f * i, 10, 3, 0, -1, 0.1f, 60, 4, 60, 1, true, 0, -1, true, nullptr);
         for (auto _ : state)
         {
+            room.bench.device->BeginScene();
             GenerateInteriorLightShadowMaps();
+            room.bench.device->EndScene();
             room.bench.device->Present(nullptr, nullptr, nullptr, nullptr);
         }
         ClearLights();

@@ -62,20 +62,6 @@ namespace
         return bound;
     }
 
-    void DrawTechniqueQuad(const char* technique)
-    {
-        g_pHDREffect->SetTechnique(technique);
-        uint32_t passes = 0;
-        g_pHDREffect->Begin(&passes, 0);
-        for (uint32_t pass = 0; pass < passes; ++pass)
-        {
-            g_pHDREffect->BeginPass(pass);
-            DrawScreenQuad(0.0f, 0.0f, 1.0f, 1.0f);
-            g_pHDREffect->EndPass();
-        }
-        g_pHDREffect->End();
-    }
-
     void PublishFinalTextures()
     {
         HDRFinalPassTextures& final = g_HDRFinalPassTextures;
@@ -159,12 +145,14 @@ namespace
         D3DXVECTOR2 offset(0.0f, 0.0f), resolution(static_cast<float>(w), static_cast<float>(h));
         g_pHDREffect->SetValue("g_SSAO_SampleRandomOffset", &offset, sizeof(offset));
         g_pHDREffect->SetValue("g_SSAO_Resolution", &resolution, sizeof(resolution));
-        DrawTechniqueQuad("SSAO");
+        g_pHDREffect->SetTechnique("SSAO");
+        DrawTechniqueQuad();
         if (!BindLevel0(device, g_pSSAOTextureBlurred,
                         "Error - CGameEngine::[g_pSSAOTextureBlurred FAILED GetSurfaceLevel() in RenderSSAO()]"))
             return;
         device->SetTexture(kSSAONoiseStage, g_pSSAOTexture);
-        DrawTechniqueQuad("SSAO_Blur");
+        g_pHDREffect->SetTechnique("SSAO_Blur");
+        DrawTechniqueQuad();
     }
 }
 

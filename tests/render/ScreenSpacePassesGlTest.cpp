@@ -18,6 +18,7 @@
 #include "render/SkyDome.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainShadowMap.h"
+#include "tools/fixtures/DepthRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -26,47 +27,11 @@
 
 namespace
 {
-    // Writes z / w of world-space triangles (row-vector matrices), exact at
-    // every pixel however large the triangle.
-    const char kDepthEffect[] = R"(#include "Common.fxh"
-float4x4 g_mWorldViewProj;
-vertex VS_Depth
-{
-    void main() { gl_Position = RowTransform(a_Position.xyz, g_mWorldViewProj); }
-}
-fragment PS_Depth
-{
-    layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0); }
-}
-technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; CullMode = None; } }
-)";
-
     ID3DXEffect*             s_pDepth = nullptr;
     D3DXMATRIX               s_ViewProjection;
     std::vector<D3DXVECTOR3> s_Triangles;
 
-    void Quad(std::vector<D3DXVECTOR3>& out, D3DXVECTOR3 a, D3DXVECTOR3 b, D3DXVECTOR3 c, D3DXVECTOR3 d)
-    {
-        out.insert(out.end(), { a, b, c, a, c, d });
-    }
-
-    void DrawDepthScene()
-    {
-        IDirect3DDevice9* device = g_pD3DDevice;
-        device->SetRenderState(D3DRS_ZENABLE, 1);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        s_pDepth->SetMatrix("g_mWorldViewProj", &s_ViewProjection);
-        s_pDepth->SetTechnique("Depth");
-        uint32_t passes = 0;
-        s_pDepth->Begin(&passes, 0);
-        s_pDepth->BeginPass(0);
-        device->SetFVF(D3DFVF_XYZ);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(s_Triangles.size() / 3), s_Triangles.data(),
-                                sizeof(D3DXVECTOR3));
-        s_pDepth->EndPass();
-        s_pDepth->End();
-    }
+    void DrawDepthScene() { fixtures::DrawDepthTriangles(g_pD3DDevice, s_pDepth, s_ViewProjection, s_Triangles); }
 
     float s_SceneLevel = 0.1f;
     void DrawFlatScene()
@@ -108,7 +73,7 @@ technique Depth { pass P0 { VertexShader = VS_Depth; PixelShader = PS_Depth; Cul
             m_SavedLights = g_LightWorldServices;
             m_SavedView = g_Engine.m_vViewPosition;
             m_SavedAhead = g_Engine.m_ViewPlaneAhead;
-            m_Frame.Root().WriteFile("data/shaders/TestDepth.shader", kDepthEffect);
+            m_Frame.Root().WriteFile("data/shaders/TestDepth.shader", fixtures::kDepthEffect);
             ASSERT_EQ(m_Frame.CreateAndReset(), S_OK);
             g_Engine.m_Package.LoadEffect("data\\shaders\\TestDepth.shader", &s_pDepth);
             ASSERT_NE(s_pDepth, nullptr);
@@ -163,9 +128,7 @@ TEST_F(ScreenSpacePassesGl, TheInsideCornerOfTwoWallsIsDarkerWithSSAO)
 {
     // A floor, a back wall at z = 10 and a right wall at x = 4, seen from
     // above and in front.
-    Quad(s_Triangles, { -20, 0, -5 }, { -20, 0, 10 }, { 4, 0, 10 }, { 4, 0, -5 });
-    Quad(s_Triangles, { -20, 0, 10 }, { -20, 12, 10 }, { 4, 12, 10 }, { 4, 0, 10 });
-    Quad(s_Triangles, { 4, 0, -5 }, { 4, 0, 10 }, { 4, 12, 10 }, { 4, 12, -5 });
+    s_Triangles = fixtures::CornerRoom();
     LookFrom({ -2, 6, 0 }, { 3, 1, 9 });
     g_HDRFramePasses[HDR_PASS_TERRAIN] = DrawFlatScene;
     g_HDRFramePasses[HDR_PASS_EARLY_Z] = EarlyZPassPostProcessing;
@@ -198,8 +161,8 @@ TEST_F(ScreenSpacePassesGl, ABoxUnderTheSunWritesItsDepthWhereItStands)
 {
     // The sun straight above: an orthographic view down onto a 100 x 100
     // piece of ground with a box of 20 x 20, 30 high, in its middle.
-    Quad(s_Triangles, { -50, 0, -50 }, { -50, 0, 50 }, { 50, 0, 50 }, { 50, 0, -50 });
-    Quad(s_Triangles, { -10, 30, -10 }, { -10, 30, 10 }, { 10, 30, 10 }, { 10, 30, -10 });
+    fixtures::AddQuad(s_Triangles, { -50, 0, -50 }, { -50, 0, 50 }, { 50, 0, 50 }, { 50, 0, -50 });
+    fixtures::AddQuad(s_Triangles, { -10, 30, -10 }, { -10, 30, 10 }, { 10, 30, 10 }, { 10, 30, -10 });
     D3DXMATRIX view, projection;
     D3DXVECTOR3 eye(0, 100, 0), at(0, 0, 0), up(0, 0, 1);
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
