@@ -338,26 +338,13 @@ void ReleaseInteriorShadowAtlas()
 
 namespace
 {
-    bool MakeAtlas(IDirect3DDevice9* device)
-    {
-        if (s_pAtlas || s_pAtlasSurface)
-            return s_pAtlas && s_pAtlasSurface;
-        if (FAILED(device->CreateTexture(kShadowAtlasSize, kShadowAtlasSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F,
-                                         D3DPOOL_DEFAULT, &s_pAtlas, nullptr)))
-        {
-            s_pAtlas = nullptr;
-            g_Console.Printf("GenerateInteriorLightShadowMaps() ERROR: Failed to create self-shadow map!");
-            return false;
-        }
-        if (FAILED(s_pAtlas->GetSurfaceLevel(0, &s_pAtlasSurface)))
-        {
-            s_pAtlasSurface = nullptr;
-            g_Console.Printf("GenerateInteriorLightShadowMaps() ERROR: Failed to create robot self-shadow map surface!");
-            ReleaseDeviceObject(s_pAtlas);
-            return false;
-        }
-        return true;
-    }
+    const ShadowTargetMessages kAtlasMessages = {
+        "GenerateInteriorLightShadowMaps() ERROR: Failed to create self-shadow map!",
+        "GenerateInteriorLightShadowMaps() ERROR: Failed to create robot self-shadow map surface!",
+        "Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in GenerateInteriorLightShadowMaps()]",
+        "Error - CGameEngine::[m_pProjectedZBuffer FAILED SetDepthStencilSurface() in "
+        "GenerateInteriorLightShadowMaps()]",
+    };
 
     void RenderLightIntoAtlas(IDirect3DDevice9* device, int32_t i, double now)
     {
@@ -376,33 +363,13 @@ namespace
     }
 }
 
-namespace
-{
-    bool BindAtlas(IDirect3DDevice9* device)
-    {
-        if (FAILED(device->SetRenderTarget(0, s_pAtlasSurface)))
-        {
-            g_Console.Printf("Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in "
-                             "GenerateInteriorLightShadowMaps()]");
-            return false;
-        }
-        if (FAILED(device->SetDepthStencilSurface(g_Engine.m_pProjectedZBuffer)))
-        {
-            g_Console.Printf("Error - CGameEngine::[m_pProjectedZBuffer FAILED SetDepthStencilSurface() in "
-                             "GenerateInteriorLightShadowMaps()]");
-            return false;
-        }
-        return true;
-    }
-}
-
 void GenerateInteriorLightShadowMaps()
 {
     IDirect3DDevice9* device = g_pD3DDevice;
-    if (!device || !MakeAtlas(device))
+    if (!device || !MakeShadowTarget(device, kShadowAtlasSize, &s_pAtlas, &s_pAtlasSurface, kAtlasMessages))
         return;
     CSavedRenderTargets saved(device);
-    if (!BindAtlas(device))
+    if (!BindShadowTarget(device, s_pAtlasSurface, g_Engine.m_pProjectedZBuffer, kAtlasMessages))
         return;
     D3DVIEWPORT9 whole = { 0, 0, kShadowAtlasSize, kShadowAtlasSize, 0.0f, 1.0f };
     device->SetViewport(&whole);

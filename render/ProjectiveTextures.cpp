@@ -108,41 +108,12 @@ namespace
     const uint32_t kNearShadowSize = 2048;
     const float kDayFadeForCasters = 0.5f;
 
-    bool MakeNearShadowMap(IDirect3DDevice9* device)
-    {
-        if (g_pNearShadowMap || s_pNearShadowSurface)
-            return g_pNearShadowMap && s_pNearShadowSurface;
-        if (FAILED(device->CreateTexture(kNearShadowSize, kNearShadowSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F,
-                                         D3DPOOL_DEFAULT, &g_pNearShadowMap, nullptr)))
-        {
-            g_pNearShadowMap = nullptr;
-            g_Console.Printf("ERROR: Failed to create robot self-shadow shadow map in HDRRenderNearShadowMap()");
-            return false;
-        }
-        if (FAILED(g_pNearShadowMap->GetSurfaceLevel(0, &s_pNearShadowSurface)))
-        {
-            s_pNearShadowSurface = nullptr;
-            g_Console.Printf("ERROR: Failed to get self-shadow shadow map surface in HDRRenderNearShadowMap()");
-            ReleaseDeviceObject(g_pNearShadowMap);
-            return false;
-        }
-        return true;
-    }
-
-    bool BindNearShadowMap(IDirect3DDevice9* device)
-    {
-        if (FAILED(device->SetRenderTarget(0, s_pNearShadowSurface)))
-        {
-            g_Console.Printf("Error: m_pShadowMapSurf FAILED SetRenderTarget() in HDRRenderNearShadowMap()");
-            return false;
-        }
-        if (FAILED(device->SetDepthStencilSurface(g_Engine.m_pProjectedZBuffer)))
-        {
-            g_Console.Printf("Error: m_pProjectedZBuffer FAILED SetDepthStencilSurface() in HDRRenderNearShadowMap()");
-            return false;
-        }
-        return true;
-    }
+    const ShadowTargetMessages kNearShadowMessages = {
+        "ERROR: Failed to create robot self-shadow shadow map in HDRRenderNearShadowMap()",
+        "ERROR: Failed to get self-shadow shadow map surface in HDRRenderNearShadowMap()",
+        "Error: m_pShadowMapSurf FAILED SetRenderTarget() in HDRRenderNearShadowMap()",
+        "Error: m_pProjectedZBuffer FAILED SetDepthStencilSurface() in HDRRenderNearShadowMap()",
+    };
 }
 
 // By day the casters around the eye are drawn in their shadow form; at night
@@ -151,10 +122,11 @@ namespace
 void HDRRenderNearShadowMap()
 {
     IDirect3DDevice9* device = g_pD3DDevice;
-    if (g_HDRFrameInputs.indoorLevel || !device || !MakeNearShadowMap(device))
+    if (g_HDRFrameInputs.indoorLevel || !device ||
+        !MakeShadowTarget(device, kNearShadowSize, &g_pNearShadowMap, &s_pNearShadowSurface, kNearShadowMessages))
         return;
     CSavedRenderTargets saved(device);
-    if (!BindNearShadowMap(device))
+    if (!BindShadowTarget(device, s_pNearShadowSurface, g_Engine.m_pProjectedZBuffer, kNearShadowMessages))
         return;
     D3DVIEWPORT9 viewport = { 0, 0, kNearShadowSize, kNearShadowSize, 0.0f, 1.0f };
     device->SetViewport(&viewport);

@@ -101,6 +101,44 @@ void CSavedRenderTargets::Restore()
         m_pDepth->Release();
 }
 
+bool MakeShadowTarget(IDirect3DDevice9* device, uint32_t size, IDirect3DTexture9** texture,
+                      IDirect3DSurface9** surface, const ShadowTargetMessages& messages)
+{
+    if (*texture || *surface)
+        return *texture && *surface;
+    if (FAILED(device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, texture,
+                                     nullptr)))
+    {
+        *texture = nullptr;
+        g_Console.Printf("%s", messages.textureFailure);
+        return false;
+    }
+    if (FAILED((*texture)->GetSurfaceLevel(0, surface)))
+    {
+        *surface = nullptr;
+        g_Console.Printf("%s", messages.surfaceFailure);
+        ReleaseDeviceObject(*texture);
+        return false;
+    }
+    return true;
+}
+
+bool BindShadowTarget(IDirect3DDevice9* device, IDirect3DSurface9* surface, IDirect3DSurface9* depth,
+                      const ShadowTargetMessages& messages)
+{
+    if (FAILED(device->SetRenderTarget(0, surface)))
+    {
+        g_Console.Printf("%s", messages.bindFailure);
+        return false;
+    }
+    if (FAILED(device->SetDepthStencilSurface(depth)))
+    {
+        g_Console.Printf("%s", messages.depthFailure);
+        return false;
+    }
+    return true;
+}
+
 void EarlyZPassPostProcessing()
 {
     IDirect3DDevice9* device = g_pD3DDevice;

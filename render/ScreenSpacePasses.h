@@ -85,3 +85,20 @@ private:
     D3DVIEWPORT9       m_Viewport = {};
     bool               m_bRestored = false;
 };
+
+// A shadow map's square single-level R32F render target and its level-0
+// surface, made when neither exists; false, with the failing step's line
+// logged, when they cannot be made (nothing is kept then).
+struct ShadowTargetMessages
+{
+    const char* textureFailure;
+    const char* surfaceFailure;
+    const char* bindFailure;
+    const char* depthFailure;
+};
+bool MakeShadowTarget(IDirect3DDevice9* device, uint32_t size, IDirect3DTexture9** texture,
+                      IDirect3DSurface9** surface, const ShadowTargetMessages& messages);
+// Binds the surface as render target 0 and the depth surface; false, logged,
+// when either fails.
+bool BindShadowTarget(IDirect3DDevice9* device, IDirect3DSurface9* surface, IDirect3DSurface9* depth,
+                      const ShadowTargetMessages& messages);

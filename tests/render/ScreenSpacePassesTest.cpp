@@ -6,6 +6,7 @@
 // is cleared to 0 at night and left alone indoors; the interior atlas draws
 // only the lights with a tile, each into its own viewport.
 #include "tests/render/HDRTestFrame.h"
+#include "tests/support/ConsoleLines.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
@@ -221,4 +222,40 @@ TEST_F(ScreenSpacePasses, OnlyLightsWithAnAtlasTileAreDrawnEachIntoItsTile)
     gv_render_interior_shadows = 0.0f;
     RenderInteriorLighting();
     EXPECT_TRUE(s_ShadowLights.empty());
+}
+
+// A depth surface that cannot be bound (here a colour target in its place)
+// stops both shadow passes before they draw: each logs its line and leaves
+// the frame's own target bound.
+TEST_F(ScreenSpacePasses, AShadowPassWhoseDepthCannotBeBoundLogsAndDrawsNothing)
+{
+    g_NearShadowServices.m_pfnDrawNearShadowCasters = CountCasters;
+    g_LightWorldServices = LightWorldServices{};
+    g_LightWorldServices.m_pfnDrawLightShadowCasters = RecordShadowLight;
+    ClearLights();
+    AddLight(-1, 0, 10, 0, 0, -1, 0, 50, 4, 30, 1, true, 0, -1, true, nullptr);
+    IDirect3DSurface9* notDepth = nullptr;
+    g_pSceneTexture->GetSurfaceLevel(0, &notDepth);
+    IDirect3DSurface9* savedDepth = g_Engine.m_pProjectedZBuffer;
+    g_Engine.m_pProjectedZBuffer = notDepth;
+    IDirect3DSurface9* before = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &before);
+    ClearConsole();
+    s_CasterDraws = 0;
+    s_ShadowLights.clear();
+    g_HDRFrameInputs.indoorLevel = false;
+    g_SkyDomeInputs.daySkyFade = 1.0f;
+    HDRRenderNearShadowMap();
+    GenerateInteriorLightShadowMaps();
+    g_Engine.m_pProjectedZBuffer = savedDepth;
+    notDepth->Release();
+    EXPECT_TRUE(ConsoleHas("Error: m_pProjectedZBuffer FAILED SetDepthStencilSurface() in HDRRenderNearShadowMap()"));
+    EXPECT_TRUE(ConsoleHas("m_pProjectedZBuffer FAILED SetDepthStencilSurface() in GenerateInteriorLightShadowMaps()"));
+    EXPECT_EQ(s_CasterDraws, 0);
+    EXPECT_TRUE(s_ShadowLights.empty());
+    IDirect3DSurface9* after = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &after);
+    EXPECT_EQ(after, before);
+    after->Release();
+    before->Release();
 }
