@@ -45,6 +45,8 @@
 #include "world/ControlModes.h"
 #include "world/WorldOverlay.h"
 #include "render/Lights.h"
+#include "render/LensFlares.h"
+#include "render/ScreenSpacePasses.h"
 #include "render/ParticleRing.h"
 #include "engine/EngineLog.h"
 #include "render/VisibilityCells.h"
@@ -107,14 +109,7 @@ namespace
     // before each step.
     void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
     void RenderDeferredParticlesPass() { RenderDeferredParticles(&g_Engine); }
-    void RenderEarlyDepthPass() { RenderEntitiesForFramePass(ENTITY_PASS_EARLY_DEPTH); }
     void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
-    void RenderInteriorLightingPass()
-    {
-        if (gv_render_interior_shadows >= 1.0f)
-            RenderEntitiesForFramePass(ENTITY_PASS_INTERIOR_SHADOWS);
-        RenderEntitiesForFramePass(ENTITY_PASS_INTERIOR_LIGHTS);
-    }
     void RenderNonHumanEntitiesPass() { RenderAllGPUEntities(false, false, false, -1, false, false, false); }
     // The humans, then the crowds of the instanced human slots that hold a
     // model. Every update advances the slot's clock, so only the first set's
@@ -150,10 +145,12 @@ namespace
         g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE] = RenderMainMenuScenePass;
         g_HDRFramePasses[HDR_PASS_ROBOTS] = RenderRobotsPass;
         g_HDRFramePasses[HDR_PASS_CHARACTERS] = RenderCharacterPassForFrame;
-        g_HDRFramePasses[HDR_PASS_EARLY_Z] = RenderEarlyDepthPass;
+        g_HDRFramePasses[HDR_PASS_EARLY_Z] = EarlyZPassPostProcessing;
+        g_HDRFramePasses[HDR_PASS_SSAO] = RenderSSAO;
         g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
         g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
-        g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
+        g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLighting;
+        g_HDRFramePasses[HDR_PASS_LENS_FLARES] = RenderLensFlares;
         g_HDRFramePasses[HDR_PASS_IMPOSTER_UPDATE] = UpdateImpostersPass;
         InstallLandscapeFramePasses();
     }
@@ -308,9 +305,9 @@ namespace
 
     // The target a frame pass draws into, with a reference the caller
     // releases; null while the frame has none. Only the water's reflection
-    // target is made so far; the near shadow map, the early depth target, the
-    // interior shadow atlas, the particles' height texture and the terrain's
-    // self-shadow map come with their passes, which then call
+    // target is found here; the near shadow map, the early depth target, the
+    // interior lights' passes, the particles' height texture and the
+    // terrain's self-shadow map bind their own and call
     // RenderEntitiesIntoTarget themselves, and the environment map's faces are
     // bound one by one by RenderToEnvMap.
     IDirect3DSurface9* EntityFramePassTarget(int32_t pass)

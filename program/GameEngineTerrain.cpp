@@ -75,6 +75,6 @@ void RenderTerrainWorldStep()
     const D3DXCOLOR& ambient = g_Sky.m_Lighting.ambient;
     in.ambient = D3DXVECTOR4(ambient.r, ambient.g, ambient.b, 1.0f);
     SetTerrainEffectConstants(g_Engine.m_D3D.m_pDevice, in);
-    RenderEntitiesForFramePass(ENTITY_PASS_NEAR_SHADOW);
+    HDRRenderNearShadowMap();
     DrawTerrainBlocks();
 }

@@ -8,7 +8,6 @@
 #include "entities/EntityWorldServices.h"
 
 #include "editor/WorldEditor.h"
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityDescription.h"
@@ -22,6 +21,7 @@
 #include "render/Camera.h"
 #include "render/DecalPool.h"
 #include "render/HDRFrame.h"
+#include "render/Lights.h"
 #include "render/VisibilityCells.h"
 #include "terrain/Terrain.h"
 #include "ui/CameraConfinement.h"
@@ -125,10 +125,12 @@ namespace
 
     void FillEntityEmitterPoints(CBaseEntity* entity) { entity->FillEmitterPoints(); }
 
-    bool GatherLightsWaitingForRenderer(float /*x*/, float /*y*/, float /*z*/, int32_t /*slot*/)
+    // Whether any light of the scene reaches the point (the entity's own
+    // lights excluded).
+    bool GatherNearbyLights(float x, float y, float z, int32_t slot)
     {
-        RecordCall("GatherNearbyLights");
-        return false;
+        return GetLightingAtPoint(nullptr, nullptr, slot, x, y, z, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr) > 0;
     }
 
     int32_t FindCellOfPoint(float x, float y, float z) { return FindCellAtPoint(x, y, z); }
@@ -148,7 +150,7 @@ constexpr EntityWorldServices kGameEntityWorldServices = {
     &CreateWorldExplosion,
     &SpawnPoolParticle,
     &FillEntityEmitterPoints,
-    &GatherLightsWaitingForRenderer,
+    &GatherNearbyLights,
     &FindCellOfPoint,
     &FindCellContaining,
     &IsSingleTypeDisplay,

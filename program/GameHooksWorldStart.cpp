@@ -3,8 +3,7 @@
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
 //
-// The rocks, the GPU fences, the heat blur and
-// dynamic lights and the editor's sun are not built yet: their
+// The rocks, the GPU fences and the editor's sun are not built yet: their
 // entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
 
@@ -18,6 +17,8 @@
 #include "engine/GameEngine.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
+#include "render/Lights.h"
+#include "render/ScreenSpacePasses.h"
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/TerrainFrame.h"
@@ -34,8 +35,6 @@ namespace
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
     void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
     void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
-    void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
-    void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
     void RenderTerrainFrameForWorld()
     {
         FillTerrainFrameInputs();
@@ -63,8 +62,8 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &ReleaseGPUFences,
     &::ReleaseGPUBuildings,
     &ReleaseDeferredParticles,
-    &ClearHeatBlurSources,
-    &ClearDynamicLights,
+    &::ClearHeatBlurSources,
+    &::ClearDynamicLights,
     &RenderTerrainFrameForWorld,
     &ClearWorldTriggers,
     &SetWorldStarted,

@@ -52,6 +52,8 @@ HRESULT RenderBloom();
 // texture coordinates, corners at -0.5 (the half-pixel rule); depth test off
 // while it draws.
 void DrawScreenQuad(float leftU, float topV, float rightU, float bottomV);
+// Runs every pass of g_pHDREffect's current technique with one full quad.
+void DrawTechniqueQuad();
 
 // Encoding modes, one row of techniques each; only RGBE8 runs.
 enum HDREncodingMode : int

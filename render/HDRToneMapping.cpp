@@ -74,19 +74,6 @@ namespace
         device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
 
-    // Runs every pass of the effect's current technique with one full quad.
-    void DrawTechniqueQuad()
-    {
-        uint32_t passes = 0;
-        g_pHDREffect->Begin(&passes, 0);
-        for (uint32_t pass = 0; pass < passes; ++pass)
-        {
-            g_pHDREffect->BeginPass(pass);
-            DrawScreenQuad(0.0f, 0.0f, 1.0f, 1.0f);
-            g_pHDREffect->EndPass();
-        }
-        g_pHDREffect->End();
-    }
 
     void LevelSize(IDirect3DTexture9* texture, uint32_t* width, uint32_t* height)
     {
@@ -134,6 +121,19 @@ float ComputeLensScratchLerp(const D3DXVECTOR3& heading, const D3DXVECTOR3& sunP
 float ComputeAdaptationElapsed(double now, double lastTime)
 {
     return static_cast<float>(std::min(now - lastTime, 500.0));
+}
+
+void DrawTechniqueQuad()
+{
+    uint32_t passes = 0;
+    g_pHDREffect->Begin(&passes, 0);
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        g_pHDREffect->BeginPass(pass);
+        DrawScreenQuad(0.0f, 0.0f, 1.0f, 1.0f);
+        g_pHDREffect->EndPass();
+    }
+    g_pHDREffect->End();
 }
 
 void DrawScreenQuad(float leftU, float topV, float rightU, float bottomV)

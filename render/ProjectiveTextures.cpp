@@ -1,11 +1,13 @@
 #include "render/ProjectiveTextures.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/EngineLog.h"
 #include "engine/GameEngine.h"
 #include "engine/TextureHelpers.h"
+#include "render/HDRFrameHooks.h"
+#include "render/ScreenSpacePasses.h"
+#include "render/SkyDome.h"
 
 int32_t            g_ShadowMapFilteringMode = 0;
 IDirect3DTexture9* g_pProjectiveTextures[PROJECTIVE_TEXTURE_COUNT] = {};
@@ -97,7 +99,51 @@ void ReleaseProjectiveTextures(CGameEngine* engine)
     ReleaseGUIRenderTargets();
 }
 
+IDirect3DTexture9*   g_pNearShadowMap = nullptr;
+NearShadowServices   g_NearShadowServices = {};
+
+namespace
+{
+    IDirect3DSurface9* s_pNearShadowSurface = nullptr;
+    const uint32_t kNearShadowSize = 2048;
+    const float kDayFadeForCasters = 0.5f;
+
+    const ShadowTargetMessages kNearShadowMessages = {
+        "ERROR: Failed to create robot self-shadow shadow map in HDRRenderNearShadowMap()",
+        "ERROR: Failed to get self-shadow shadow map surface in HDRRenderNearShadowMap()",
+        "Error: m_pShadowMapSurf FAILED SetRenderTarget() in HDRRenderNearShadowMap()",
+        "Error: m_pProjectedZBuffer FAILED SetDepthStencilSurface() in HDRRenderNearShadowMap()",
+    };
+}
+
+// By day the casters around the eye are drawn in their shadow form; at night
+// the map holds 0 everywhere, so nothing reads as shadowed by a sun that is
+// not up. An indoor level has no sun: the map is left as it was.
 void HDRRenderNearShadowMap()
 {
-    RecordCall("HDRRenderNearShadowMap");
+    IDirect3DDevice9* device = g_pD3DDevice;
+    if (g_HDRFrameInputs.indoorLevel || !device ||
+        !MakeShadowTarget(device, kNearShadowSize, &g_pNearShadowMap, &s_pNearShadowSurface, kNearShadowMessages))
+        return;
+    CSavedRenderTargets saved(device);
+    if (!BindShadowTarget(device, s_pNearShadowSurface, g_Engine.m_pProjectedZBuffer, kNearShadowMessages))
+        return;
+    D3DVIEWPORT9 viewport = { 0, 0, kNearShadowSize, kNearShadowSize, 0.0f, 1.0f };
+    device->SetViewport(&viewport);
+    if (g_SkyDomeInputs.daySkyFade >= kDayFadeForCasters)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+        if (g_NearShadowServices.m_pfnDrawNearShadowCasters)
+            g_NearShadowServices.m_pfnDrawNearShadowCasters();
+    }
+    else
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+}
+
+void ReleaseNearShadowMap()
+{
+    ReleaseDeviceObject(s_pNearShadowSurface);
+    ReleaseDeviceObject(g_pNearShadowMap);
 }

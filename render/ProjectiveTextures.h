@@ -8,8 +8,8 @@
 // before; and the near shadow map, a 2048 x 2048 map of the casters around the
 // eye that the terrain frame renders once per frame through
 // HDRRenderNearShadowMap and that the effect passes bind as
-// "localShadowTexture". The near shadow map is made on first use and kept for
-// the whole run.
+// "localShadowTexture". The near shadow map is made on first use and kept
+// until the device's memory is released (ReleasePostProcessResources).
 //
 // g_ShadowMapFilteringMode is the filtering mode of every shadow-map lookup,
 // taken from gv_shadow_map_filtering when the game is entered and after every
@@ -47,6 +47,18 @@ bool CreateGUIRenderTargets(IDirect3DDevice9* device);
 void ReleaseGUIRenderTargets();
 
 void ReleaseProjectiveTextures(CGameEngine* engine);
+
+// The near shadow map sits below the landscape and the entities: its casters
+// (entities, 3D foliage, fence walls, buildings and imposter sprites in their
+// shadow form) are drawn through this table, which the program fills.
+struct NearShadowServices
+{
+    void (*m_pfnDrawNearShadowCasters)();
+};
+extern NearShadowServices g_NearShadowServices;
+extern IDirect3DTexture9* g_pNearShadowMap;   // 2048 x 2048 R32F, null until the first frame that renders it
+
 void HDRRenderNearShadowMap();
+void ReleaseNearShadowMap();
 
 extern int32_t g_ShadowMapFilteringMode;

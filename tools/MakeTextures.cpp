@@ -53,8 +53,6 @@ namespace
         { "data\\textures\\environment\\CloudBrightness.tga", Pattern::Ramp, 256 },
         { "data\\textures\\gui\\OrderRadiusTexture.tga", Pattern::Radial, 64 },
         { "data\\textures\\decals\\dirtclump.tga", Pattern::Radial, 64 },
-        { "data\\textures\\decals\\Fire_Color.tga", Pattern::Ramp, 64 },
-        { "data\\textures\\decals\\Fire_Noise.tga", Pattern::Caustic, 64 },
         { "data\\gangsymbols\\dollar.tga", Pattern::Radial, 64 },
     };
 

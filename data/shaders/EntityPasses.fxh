@@ -268,6 +268,15 @@ vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int
         {
             vec3 toLight = interiorLights[i].xyz - world;
             float falloff = clamp(1.0 - length(toLight) / max(interiorLights[i].w, 1.0), 0.0, 1.0);
+            // A light with a direction is a spot: nothing outside its cone
+            // (half-angle in degrees), a soft rim at its edge.
+            vec3 spot = interiorLightDirections[i].xyz;
+            if (dot(spot, spot) > 0.0)
+            {
+                float rim = cos(radians(interiorLightShadowMapExtents[i].x));
+                float along = dot(normalize(-toLight), normalize(spot));
+                falloff *= smoothstep(rim - 0.01, rim + 0.01, along);
+            }
             lit += base * max(dot(n, normalize(toLight)), 0.0) * falloff;
         }
     }

@@ -45,6 +45,11 @@ sampler2D s5 : 5;
 sampler2D s6 : 6;
 sampler2D s9 : 9;
 sampler2D s10 : 10;
+// The early post-processing target (depth in red) and stage 7: the SSAO
+// noise while the occlusion is computed, the occlusion itself in the final
+// pass.
+sampler2D s4 : 4;
+sampler2D s7 : 7;
 
 glsl
 {
@@ -81,6 +86,14 @@ vec3 OverWith(vec3 below, vec4 layer)
     return mix(below, layer.rgb, clamp(layer.a, 0.0, 1.0));
 }
 
+// The blurred occlusion keeps 1 in green, so an empty stage (black) reads as
+// no occlusion rather than as a black picture.
+float ReadAmbientOcclusion(vec2 uv)
+{
+    vec4 t = texture(s7, uv);
+    return mix(1.0, t.r, clamp(t.g, 0.0, 1.0));
+}
+
 // Everything the final techniques share: exposure, tone map, bloom and the
 // layers drawn into their own targets.
 vec3 ComposeFinal(vec2 uv, vec3 hdr)
@@ -90,6 +103,8 @@ vec3 ComposeFinal(vec2 uv, vec3 hdr)
     colour += texture(s2, uv).rgb * kBloomStrength;
     colour = OverWith(colour, texture(s5, uv));
     colour = OverWith(colour, texture(s6, uv));
+    if (doSSAO)
+        colour *= ReadAmbientOcclusion(uv);
     colour += texture(s9, uv).rgb * g_LensFlareColorMultiply * (1.0 + g_LensScratchLerp);
     float grey = Luminance(colour);
     colour = mix(colour, vec3(grey), clamp(g_MonochromeLerp, 0.0, 1.0));
@@ -239,3 +254,81 @@ technique FinalPass_RGBE8               { pass P0 { PixelShader = PS_FinalPass; 
 technique FinalPass_RGBE8_DOF           { pass P0 { PixelShader = PS_FinalPass_DOF; ZEnable = false; AlphaBlendEnable = false; CullMode = None; } }
 technique FinalPass_RGBE8_Underwater    { pass P0 { PixelShader = PS_FinalPass_Underwater; ZEnable = false; AlphaBlendEnable = false; CullMode = None; } }
 technique FinalPass_RGBE8_MainMenuViz   { pass P0 { PixelShader = PS_FinalPass_MainMenuViz; ZEnable = false; AlphaBlendEnable = false; CullMode = None; } }
+
+// Ambient occlusion from the early target's depth (z / w, 1 where nothing
+// was drawn). 1 - z / w is close to the inverse of the view depth, which is
+// linear across the screen on any plane: for two samples opposite each other
+// on a plane their mean equals the centre. Where the mean stands nearer than
+// the centre the surface bends inwards (a corner, a crease) and the pixel is
+// occluded; large jumps are silhouettes and count as open.
+fragment PS_SSAO
+{
+    layout(location = 0) out vec4 o_Color;
+    const int kDirections = 4;
+    void main()
+    {
+        vec2 uv = fx_TexCoord0.xy;
+        float centre = texture(s4, uv).r;
+        if (centre >= 0.99999)
+        {
+            o_Color = vec4(1.0, 1.0, 1.0, 1.0);
+            return;
+        }
+        float qc = max(1.0 - centre, 1.0e-6);
+        vec2 texel = 1.0 / max(g_SSAO_Resolution, vec2(1.0));
+        vec2 noise = texture(s7, uv * g_SSAO_Resolution / 4.0 + g_SSAO_SampleRandomOffset).rg * 2.0 - 1.0;
+        float angle = atan(noise.y, noise.x);
+        float occlusion = 0.0;
+        float samples = 0.0;
+        for (int radius = 1; radius <= 2; ++radius)
+        {
+            for (int i = 0; i < kDirections; ++i)
+            {
+                float a = angle + 3.14159265 * float(i) / float(kDirections);
+                vec2 offset = vec2(cos(a), sin(a)) * texel * 3.0 * float(radius);
+                float da = texture(s4, uv + offset).r;
+                float db = texture(s4, uv - offset).r;
+                if (da >= 0.99999 || db >= 0.99999)
+                    continue;
+                float mean = ((1.0 - da) + (1.0 - db)) * 0.5;
+                float bend = (mean - qc) / qc;
+                occlusion += smoothstep(0.02, 0.1, bend) * (1.0 - smoothstep(0.5, 1.0, bend));
+                samples += 1.0;
+            }
+        }
+        float ao = 1.0 - 0.85 * occlusion / max(samples, 1.0);
+        o_Color = vec4(ao, ao, 1.0, 1.0);
+    }
+}
+
+// A 4 x 4 box over the raw occlusion (stage 7); green 1 marks it as written.
+fragment PS_SSAO_Blur
+{
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec2 texel = 1.0 / max(g_SSAO_Resolution, vec2(1.0));
+        float sum = 0.0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                sum += texture(s7, fx_TexCoord0.xy + (vec2(x, y) - 1.5) * texel).r;
+        float ao = sum / 16.0;
+        o_Color = vec4(ao, 1.0, ao, 1.0);
+    }
+}
+
+// The flare pictures, tinted, added over the flare target (the game sets
+// the blend: source colour, one).
+fragment PS_RenderLensFlares
+{
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s0, fx_TexCoord0.xy);
+        o_Color = vec4(picture.rgb * g_LensFlareColorMultiply, picture.a);
+    }
+}
+
+technique SSAO             { pass P0 { PixelShader = PS_SSAO; ZEnable = false; AlphaBlendEnable = false; CullMode = None; } }
+technique SSAO_Blur        { pass P0 { PixelShader = PS_SSAO_Blur; ZEnable = false; AlphaBlendEnable = false; CullMode = None; } }
+technique RenderLensFlares { pass P0 { PixelShader = PS_RenderLensFlares; ZEnable = false; ZWriteEnable = false; AlphaBlendEnable = true; CullMode = None; } }

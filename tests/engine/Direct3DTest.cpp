@@ -13,6 +13,7 @@
 #include "platform/headset/Headset.h"
 #include "render/Camera.h"
 #include "render/GPUParticles.h"
+#include "render/ScreenSpacePasses.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/LoggedRootTest.h"
 #include "world/Robot.h"
@@ -212,6 +213,16 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         timeline.WatchValue("sprite", [&] { return pointer(g_Engine.m_pSprite); });
         timeline.WatchValue("line", [&] { return pointer(g_Engine.m_pLine); });
         timeline.WatchValue("GUI targets", [&] { return pointer(g_pMiniMapRenderTexture); });
+        // The heat blur and the post-processing target hold a texture each, so
+        // their releases show.
+        ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                          &g_Engine.m_pHeatBlurTexture, nullptr),
+                  S_OK);
+        ASSERT_EQ(g_Engine.m_D3D.m_pDevice->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A16B16G16R16F,
+                                                          D3DPOOL_DEFAULT, &g_pPostProcessingTexture, nullptr),
+                  S_OK);
+        timeline.WatchValue("heat blur", [&] { return pointer(g_Engine.m_pHeatBlurTexture); });
+        timeline.WatchValue("post processing", [&] { return pointer(g_pPostProcessingTexture); });
         timeline.WatchValue("projective textures", [&] { return pointer(g_Engine.m_pProjectedZBuffer); });
         timeline.WatchValue("render groups", [] { return std::to_string(g_Engine.m_RenderGroupCount); });
         timeline.WatchValue("robot declaration", [&] { return pointer(g_pRobotVertexDeclaration); });
@@ -229,15 +240,15 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(m_Journal->Count("Reset"), 1);
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
-                      "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
+                      "gfx:Present", "font", "sprite", "line", "GUI targets", "heat blur",
                       "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
-                      "instanced humans", "ReleaseHeatBlur",
+                      "instanced humans",
                       // the GUI, the projective textures, the render groups, the robots, the
                       // GPU particles and the eye texture are seen together, at the water's look
                       "log:CGUI::[Deleting GUI...]", "projective textures", "render groups", "robot declaration",
                       "GPU particles", "eye texture", "ReleaseWaterResources",
                       "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
-                      "ReleasePostProcessResources",
+                      "post processing",
                       "imposter atlas", "imposter records",
                       // the device's own reset and the set-up after it, seen together (the
                       // log's lines before the device's calls: the probes' order)
@@ -251,21 +262,21 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
                       "log:Initializing Projective Textures", "log:InitGPUTerrain()",
                       "log:Terrain::OnDestroyDevice()",   // the environment reload, no world loaded
                       "log:InitRobots()", "log:InitParticles()", "log:SetupHeatBlur()",
-                      "robot declaration", "GPU particles",   // both seen at the heat blur's look
-                      "SetupHeatBlur", "log:LoadScreenSpaceShadows()",
+                      "log:LoadScreenSpaceShadows()",
                       "log:Loading Effect file 'data\\shaders\\gpuparticles.shader'",
                       "log:Creating cubemap...", "log:HDRFormatsOnLostDevice()", "log:HDRFormatsOnDestroyDevice()",
                       "log:HDRFormatsOnCreateDevice() - START", "log:HDRFormatsOnResetDevice() - START",
                       "console:Oculus Init FINISHED!",
                       "gfx:CreateVertexDeclaration",   // the cube map's, seen at the next stub's look
- "eye texture",
+                      "robot declaration", "GPU particles",   // both seen at the eye texture's look
+                      "eye texture",
                       "CreateWaterResources" }),
                   "")
             << timeline.Dump();
         // Nothing is released after the reset that the set-up then needs,
         // and nothing is made before it.
         long reset = timeline.Find("gfx:Reset");
-        EXPECT_EQ(timeline.Find("ReleasePostProcessResources", reset), -1);
+        EXPECT_EQ(timeline.Find("post processing", reset), -1);
         // The imposter atlas and records change once after the reset: made anew.
         EXPECT_EQ(timeline.Find("imposter atlas", timeline.Find("imposter atlas", reset) + 1), -1);
         EXPECT_EQ(timeline.Find("imposter records", timeline.Find("imposter records", reset) + 1), -1);

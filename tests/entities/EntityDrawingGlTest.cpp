@@ -264,6 +264,30 @@ TEST_F(EntityDrawingGl, AShadowMapTexelDarkensThePixelItCovers)
     EXPECT_EQ(dark[beside], lit[beside]);
 }
 
+// A spotlight 20 units in front of the box's face, shining at it: a narrow
+// cone lights the middle of the face and not a point 7 units aside (19
+// degrees off its axis); a wide cone lights both.
+TEST_F(EntityDrawingGl, ASpotlightLightsTheFaceInsideItsConeOnly)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    auto lit = [&](float cone) {
+        SetPlainValues(m_pRobotsEffect);
+        const D3DXVECTOR4 none(0, 0, 0, 1);
+        m_pRobotsEffect->SetVector("globalAmbient", &none);
+        const D3DXVECTOR4 sphere(0, 10, -30, 100), direction(0, 0, 1, -1), extents(cone, 1, 100, 0);
+        m_pRobotsEffect->SetVectorArray("interiorLights", &sphere, 1);
+        m_pRobotsEffect->SetVectorArray("interiorLightDirections", &direction, 1);
+        m_pRobotsEffect->SetVectorArray("interiorLightShadowMapExtents", &extents, 1);
+        m_pRobotsEffect->SetInt("interiorLightCount", 1);
+        return Draw(m_pRobotsEffect, "GPUDropshipInteriorFourLights", box);
+    };
+    const int middle = 32 * 64 + 32, aside = 32 * 64 + 47;   // x = 0 and x = 7 on the face
+    const std::vector<D3DCOLOR> narrow = lit(10.0f), wide = lit(60.0f);
+    EXPECT_GT(Brightness(narrow[middle]), Brightness(narrow[aside]) + 60) << std::hex << narrow[aside];
+    EXPECT_GT(Brightness(wide[aside]), Brightness(narrow[aside]) + 60) << std::hex << wide[aside];
+    EXPECT_NEAR(Brightness(wide[middle]), Brightness(narrow[middle]), 8);
+}
+
 // The box's front face, lit from the camera: a flat normal map leaves it
 // fully lit, a map that tips the normal aside darkens it.
 TEST_F(EntityDrawingGl, ANormalMapChangesTheShadingOfALitFace)

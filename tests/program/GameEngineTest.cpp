@@ -16,6 +16,7 @@
 #include "platform/headset/Headset.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
+#include "render/Lights.h"
 #include "tests/platform/audio/AudioFixture.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
@@ -187,8 +188,6 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // A projectile in flight high above the world shows the world update.
     ClearProjectiles();
     AddProjectile(0.0f, 3000.0f, 0.0f, 1.0f, 0.0f, 0.0f, 100.0f, 0, -1, 0);
-    timeline.WatchValue("UpdateProjectiles",
-                        [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
     // The GUI's frame step captures the viewport; its render pass refreshes
     // the GUI texture (due at once, and drawn with the free look off).
     g_GUIViewport = D3DVIEWPORT9{};
@@ -196,6 +195,10 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     const float savedFreelook = gv_freelook;
     gv_freelook = 0.0f;
     timeline.WatchValue("CGUI::UpdateFrame", [] { return std::to_string(g_GUIViewport.Width); });
+    // Watched after the GUI's step: with no stub between the two steps they
+    // show at one look, in the order watched.
+    timeline.WatchValue("UpdateProjectiles",
+                        [] { return std::to_string(g_GameWorld.m_Projectiles[0].m_vPosition.x); });
     timeline.WatchValue("CSteamworks::Update", [] { return std::to_string(g_SteamFrameCounter); });
     timeline.WatchValue("CGameEngine::RenderGUI", [] { return std::to_string(g_dLastGUIRenderMs); });
     // The master link's step, with the online menus open and no address
@@ -224,8 +227,9 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     g_Engine.m_Paused = true;
     float clock = g_Engine.m_Clock2;
     timeline.Clear();
+    g_LastLightBuildMs = -1.0e30;   // the light table is due
     g_Engine.Frame();
-    EXPECT_GE(timeline.Find("GenerateInteriorLights"), 0);
+    EXPECT_GT(g_LastLightBuildMs, -1.0e30);   // rebuilt while paused
     // (the world start tries its saved world again, silently: a run of failed
     // loads of one file is told once, in the first frame above)
     EXPECT_EQ(g_Engine.m_Clock2, clock);
