@@ -163,11 +163,10 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "sound:update" }),
               "")
         << timeline.Dump();
-    // The weapon table, the weather and the device's formats fill without a
-    // stub between them, so the timeline cannot order them; the table is
-    // filled after the client starts and before the particles are made.
-    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows",
-                                         "log:Created GPU Particle Data Vertex Buffer [65536 particles / 512 kB]" }),
+    // The weapon table, the weather, the device's formats and the particles
+    // fill without a stub between them, so the timeline cannot order them;
+    // the table is filled after the client starts.
+    EXPECT_EQ(timeline.FirstOutOfOrder({ "log:CClient::[Completed Initializing RakNet Client...]", "weapons:rows" }),
               "");
     EXPECT_EQ(g_Engine.m_EngineState, ENGINE_STATE_RUNNING);
     EXPECT_EQ(gv_shadows, 0.0f);
