@@ -16,6 +16,7 @@
 #include "engine/EngineState.h"
 #include "engine/Oculus.h"
 #include "program/GameEngineLandscape.h"
+#include "program/GameEngineWorldSprites.h"
 #include "program/WinMain.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -37,7 +38,6 @@
 #include "render/GPUParticles.h"
 #include "render/GroundStrips.h"
 #include "render/WorldCrosshair.h"
-#include "render/WorldSprites.h"
 #include "entities/EntityDrawing.h"
 #include "entities/PlayerView.h"
 #include "terrain/Sky.h"
@@ -140,7 +140,6 @@ namespace
     {
         g_HDRFramePasses[HDR_PASS_NON_HUMAN_ENTITIES] = RenderNonHumanEntitiesPass;
         g_HDRFramePasses[HDR_PASS_HUMAN_ENTITIES] = RenderHumanEntitiesPass;
-        g_HDRFramePasses[HDR_PASS_SPECTATOR_FLARES] = RenderSpectatorFlares;
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
         g_HDRFramePasses[HDR_PASS_PARALLAX_DECALS] = RenderParallaxDecals;
         g_HDRFramePasses[HDR_PASS_DEFERRED_PARTICLES] = RenderDeferredParticlesPass;
@@ -154,6 +153,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
         InstallLandscapeFramePasses();
+        InstallWorldSpritePasses();
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)
