@@ -131,15 +131,19 @@ int32_t UnitMarkerPicture(int32_t kind)
     }
 }
 
-int32_t BuildUnitMarkerSweep(const UnitMarkerInputs& in, int32_t kind, SpriteVertex* out)
+void ChooseUnitMarkers(const UnitMarkerInputs& in, UnitMarker out[kUnitMarkerEntities])
+{
+    for (int32_t i = 0; i < kUnitMarkerEntities; ++i)
+        out[i] = ChooseUnitMarker(in.entities[i], in.frame);
+}
+
+int32_t BuildUnitMarkerSweep(const UnitMarker markers[kUnitMarkerEntities], int32_t kind, const D3DXVECTOR3& eye,
+                             SpriteVertex* out)
 {
     int32_t written = 0;
-    for (const UnitMarkerEntity& e : in.entities)
-    {
-        const UnitMarker marker = ChooseUnitMarker(e, in.frame);
-        if (marker.kind == kind)
-            written = AppendUprightBillboard(out, written, marker.point, 10.0f * marker.size, in.eye);
-    }
+    for (int32_t i = 0; i < kUnitMarkerEntities; ++i)
+        if (markers[i].kind == kind)
+            written = AppendUprightBillboard(out, written, markers[i].point, 10.0f * markers[i].size, eye);
     return written;
 }
 
@@ -150,9 +154,11 @@ void RenderUnitMarkers()
     ID3DXEffect* effect = g_HDRSpriteEffect.effect;
     if (in.frame.hidden || !effect || !device)
         return;
+    static UnitMarker s_Markers[kUnitMarkerEntities];
+    ChooseUnitMarkers(in, s_Markers);
     for (int32_t kind = 0; kind < kUnitMarkerKinds; ++kind)
     {
-        const int32_t count = BuildUnitMarkerSweep(in, kind, g_MarkerVertices);
+        const int32_t count = BuildUnitMarkerSweep(s_Markers, kind, in.eye, g_MarkerVertices);
         if (count < 3)
             continue;
         const int32_t picture = UnitMarkerPicture(kind);

@@ -109,6 +109,9 @@ struct UnitMarkerInputs
 };
 extern UnitMarkerInputs g_UnitMarkerInputs;
 
+// Every entity's marker, chosen once per frame for all the sweeps.
+void    ChooseUnitMarkers(const UnitMarkerInputs& in, UnitMarker out[kUnitMarkerEntities]);
 // One sweep's quads into `out`; returns the vertex count.
-int32_t BuildUnitMarkerSweep(const UnitMarkerInputs& in, int32_t kind, SpriteVertex* out);
+int32_t BuildUnitMarkerSweep(const UnitMarker markers[kUnitMarkerEntities], int32_t kind, const D3DXVECTOR3& eye,
+                             SpriteVertex* out);
 void    RenderUnitMarkers();

@@ -229,9 +229,10 @@ namespace video
             const double at = pts == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(pts) * m_TimeBase;
             if (*startClock < 0.0)
                 *startClock = SecondsNow() - at;
-            while (!m_StopRequested && SecondsNow() < *startClock + at)
+            while (m_Paced && !m_StopRequested && SecondsNow() < *startClock + at)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            m_Frames.Publish(m_Rows.data(), m_Rows.size(), m_Width, m_Height, SourceRowBytes(m_Width));
+            if (m_Frames.Publish(m_Rows.data(), m_Rows.size(), m_Width, m_Height, SourceRowBytes(m_Width)))
+                ++m_Published;
         }
         return true;
     }

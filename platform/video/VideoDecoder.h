@@ -39,6 +39,10 @@ namespace video
 
         bool Open(std::vector<uint8_t> bytes, int* width, int* height);
         bool Start();
+        // Paced (the default): each frame no sooner than its time; unpaced
+        // decodes as fast as it can (for measuring).
+        void SetPaced(bool paced) { m_Paced = paced; }
+        uint64_t FramesPublished() const { return m_Published.load(); }
         void Stop();
         bool IsRunning() const { return m_Running.load(std::memory_order_acquire); }
         std::string Error() const;
@@ -71,6 +75,8 @@ namespace video
         std::thread          m_Thread;
         std::atomic<bool>    m_StopRequested{ false };
         std::atomic<bool>    m_Running{ false };
+        std::atomic<uint64_t> m_Published{ 0 };
+        bool                 m_Paced = true;
         mutable std::mutex   m_ErrorLock;
         std::string          m_Error;
         CVideoFrameExchange  m_Frames;

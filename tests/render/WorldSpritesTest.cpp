@@ -371,11 +371,13 @@ TEST(UnitMarkers, SweepsDrawEachEntityOnceAtItsPoint)
     soldier.cameraDistance = 400.0f;
     soldier.bone7 = D3DXVECTOR3(0.0f, 30.0f, 0.0f);
     static SpriteVertex v[kMarkerVertexCapacity];
+    static UnitMarker markers[kUnitMarkerEntities];
+    ChooseUnitMarkers(in, markers);
     int total = 0;
     for (int kind = 0; kind < kUnitMarkerKinds; ++kind)
-        total += BuildUnitMarkerSweep(in, kind, v);
+        total += BuildUnitMarkerSweep(markers, kind, in.eye, v);
     EXPECT_EQ(total, 6);
-    ASSERT_EQ(BuildUnitMarkerSweep(in, 0, v), 6);
+    ASSERT_EQ(BuildUnitMarkerSweep(markers, 0, in.eye, v), 6);
     float low = 1e9f, high = -1e9f;
     for (int i = 0; i < 6; ++i)
         low = std::min(low, v[i].position.y), high = std::max(high, v[i].position.y);
@@ -383,7 +385,8 @@ TEST(UnitMarkers, SweepsDrawEachEntityOnceAtItsPoint)
     EXPECT_NEAR(low, 30.0f + 4.0f * size - 10.0f * size, 1e-4f);
     EXPECT_NEAR(high, 30.0f + 4.0f * size + 10.0f * size, 1e-4f);
     in.frame.hidden = true;
-    EXPECT_EQ(BuildUnitMarkerSweep(in, 0, v), 0);
+    ChooseUnitMarkers(in, markers);
+    EXPECT_EQ(BuildUnitMarkerSweep(markers, 0, in.eye, v), 0);
 }
 
 TEST(ExplosionMarks, RingWrapsAfter128)
