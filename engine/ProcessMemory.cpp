@@ -15,43 +15,42 @@ namespace
 {
     const double kMinSampleSpacingMs = 10.0;
 
-    // The machine's available memory in bytes from the kernel's "MemAvailable:
-    // N kB" line; 0 when it cannot be read. Like the counts below, a kernel
-    // file rather than a game file.
-    uint64_t ReadAvailableBytes()
+    // The start of one of the kernel's own files, as text; false when it
+    // cannot be read. Kernel files, not game files, so they are read directly
+    // rather than through the path resolver.
+    bool ReadKernelText(const char* path, char* text, size_t size)
     {
-        int file = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+        int file = open(path, O_RDONLY | O_CLOEXEC);
         if (file < 0)
-            return 0;
-        char text[4096];
-        ssize_t length = read(file, text, sizeof(text) - 1);
+            return false;
+        ssize_t length = read(file, text, size - 1);
         close(file);
         if (length <= 0)
-            return 0;
+            return false;
         text[length] = '\0';
-        const char* line = strstr(text, "MemAvailable:");
+        return true;
+    }
+
+    // The machine's available memory in bytes from the "MemAvailable: N kB"
+    // line; 0 when it cannot be read.
+    uint64_t ReadAvailableBytes()
+    {
+        char text[4096];
         unsigned long long kilobytes = 0;
+        const char* line = ReadKernelText("/proc/meminfo", text, sizeof(text)) ? strstr(text, "MemAvailable:") : nullptr;
         if (!line || sscanf(line, "MemAvailable: %llu", &kilobytes) != 1)
             return 0;
         return static_cast<uint64_t>(kilobytes) * 1024u;
     }
 
-    // The resident set in bytes, from the kernel's "size resident ..." page
-    // counts of this process; 0 when they cannot be read. A kernel file, not a
-    // game file, so it is read directly rather than through the path resolver.
+    // The resident set in bytes, from the "size resident ..." page counts of
+    // this process; 0 when they cannot be read.
     uint64_t ReadResidentBytes()
     {
-        int file = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            return 0;
         char text[128];
-        ssize_t length = read(file, text, sizeof(text) - 1);
-        close(file);
-        if (length <= 0)
-            return 0;
-        text[length] = '\0';
         unsigned long long sizePages = 0, residentPages = 0;
-        if (sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2)
+        if (!ReadKernelText("/proc/self/statm", text, sizeof(text)) ||
+            sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2)
             return 0;
         long pageSize = sysconf(_SC_PAGESIZE);
         return residentPages * static_cast<uint64_t>(pageSize > 0 ? pageSize : 4096);
