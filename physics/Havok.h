@@ -56,7 +56,7 @@ class CGameEngine;
 class CVehicleInstance;
 struct CharacterMoveState;
 struct StaticGeometryInput;
-struct TireTrackPoint;
+struct TireTrackLink;
 struct VehicleDefinition;
 struct VehicleOwnerState;
 
@@ -221,8 +221,8 @@ extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
 // What the physics asks of the game above it, replaceable by tests: a
 // removed ragdoll's owner loses its decals (ClearEntityDecals of
 // render/DecalPool.h, keyed by the entity slot), a skidding wheel lays
-// the next point of its tyre track (AddTireTrackPoint of render/WorldSprites.h:
-// the new point, or null), and the foliage's bodies follow the foliage before
+// the next point of its tyre track (AddTireTrackPoint of render/TireTracks.h:
+// the link to the new point, or no point), and the foliage's bodies follow the foliage before
 // each step and leave the world before a reset and at shutdown
 // (SyncFoliagePhysicsBodies and RemoveFoliagePhysicsBodies of
 // terrain/GPUFoliage.h), and a skidding wheel asks whether it stands in a
@@ -233,8 +233,8 @@ extern const int kNonFloatingPropTypes[kNumNonFloatingPropTypes];
 struct HavokServices
 {
     void (*m_pfnClearEntityDecals)(int entitySlot);
-    TireTrackPoint* (*m_pfnAddTireTrackPoint)(TireTrackPoint* previous, float x, float y, float z, uint8_t width,
-                                              float intensity);
+    TireTrackLink (*m_pfnAddTireTrackPoint)(TireTrackLink previous, float x, float y, float z, uint8_t width,
+                                            float intensity);
     void (*m_pfnSyncFoliageBodies)();
     void (*m_pfnRemoveFoliageBodies)();
     bool (*m_pfnIsInSkidZone)(float x, float z);

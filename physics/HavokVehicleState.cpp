@@ -89,7 +89,7 @@ namespace
             state->m_SkidIntensity = std::max(state->m_SkidIntensity, energy);
         }
         if (energy <= kWheelSkidEnergy && !(back.m_BrakeSkid && energy > kBrakeSkidEnergy))
-            back.m_TrackPoints[i] = nullptr;
+            back.m_TrackPoints[i] = TireTrackLink{};
         else if (trackTick && back.m_TrackSuppression == 0)
             back.m_TrackPoints[i] = g_HavokServices.m_pfnAddTireTrackPoint(
                 back.m_TrackPoints[i], record.m_SkidPoint.x, kTireTrackHeight, record.m_SkidPoint.z,

@@ -20,7 +20,16 @@
 
 #include <cstdint>
 
-struct TireTrackPoint;
+// A wheel's link to the newest point of its tyre track in the renderer's
+// rotating pool: the record's index and the generation it had when written.
+// The pool rewrites records and clearing renews every generation, so a link
+// whose generation no longer matches names nobody's point and starts a new
+// track instead of joining another one.
+struct TireTrackLink
+{
+    int32_t  index = -1;       // -1: no point
+    uint32_t generation = 0;
+};
 
 const float  kTireTrackHeight      = 1523.85f;
 const float  kTireTrackMinWidth    = 0.25f;
@@ -50,7 +59,7 @@ struct VehicleReadBack
     float              m_ForwardSpeed;
     double             m_LastRPMUpdateTime;   // engine timer, ms
     VehicleWheelRecord m_Wheels[kMaxVehicleWheels];
-    TireTrackPoint*    m_TrackPoints[kMaxVehicleWheels];
+    TireTrackLink      m_TrackPoints[kMaxVehicleWheels];
     bool               m_BrakeSkid;
     int32_t            m_TrackSuppression;
 };

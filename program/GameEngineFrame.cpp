@@ -16,6 +16,7 @@
 #include "engine/EngineState.h"
 #include "engine/Oculus.h"
 #include "program/GameEngineLandscape.h"
+#include "program/GameEngineWorldSprites.h"
 #include "program/WinMain.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
@@ -37,7 +38,6 @@
 #include "render/GPUParticles.h"
 #include "render/GroundStrips.h"
 #include "render/WorldCrosshair.h"
-#include "render/WorldSprites.h"
 #include "entities/EntityDrawing.h"
 #include "entities/PlayerView.h"
 #include "terrain/Sky.h"
@@ -136,7 +136,6 @@ namespace
     {
         g_HDRFramePasses[HDR_PASS_NON_HUMAN_ENTITIES] = RenderNonHumanEntitiesPass;
         g_HDRFramePasses[HDR_PASS_HUMAN_ENTITIES] = RenderHumanEntitiesPass;
-        g_HDRFramePasses[HDR_PASS_SPECTATOR_FLARES] = RenderSpectatorFlares;
         g_HDRFramePasses[HDR_PASS_GPU_PARTICLES] = RenderGPUParticlesPass;
         g_HDRFramePasses[HDR_PASS_PARALLAX_DECALS] = RenderParallaxDecals;
         g_HDRFramePasses[HDR_PASS_DEFERRED_PARTICLES] = RenderDeferredParticlesPass;
@@ -153,6 +152,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_LENS_FLARES] = RenderLensFlares;
         g_HDRFramePasses[HDR_PASS_IMPOSTER_UPDATE] = UpdateImpostersPass;
         InstallLandscapeFramePasses();
+        InstallWorldSpritePasses();
     }
 
     SkyDomeGroup SkyGroup(CGameEngine& engine, int named)

@@ -20,6 +20,7 @@
 #include "world/Weather.h"
 #include "world/WorldPicking.h"
 #include "render/ParticlePool.h"
+#include "program/GameHooksProjectiles.h"
 
 #include <algorithm>
 
@@ -90,6 +91,6 @@ namespace
 
     [[maybe_unused]] const bool s_ParticleServicesInstalled =
         (g_pfnParticlesAreOff = &IsDedicatedServer, g_DecalServices = { &ReadDecalEntity },
-         g_DeferredParticleServices = { &IsTerrainBuilt, &ReadParticleScene, nullptr },
+         g_DeferredParticleServices = { &IsTerrainBuilt, &ReadParticleScene, &RenderProjectilesAndMuzzleFlashes },
          g_GPUParticleServices = { &ReadRainScene, nullptr }, true);
 }

@@ -21,7 +21,7 @@
 #include "net/Client.h"
 #include "render/DecalPool.h"
 #include "render/VisibilityCells.h"
-#include "render/WorldSprites.h"
+#include "render/TireTracks.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/Water.h"
 #include "world/LineLists.h"

@@ -1,13 +1,24 @@
 // The program's answers to what projectiles and explosions ask of the world
-// around them (world/ProjectileServices.h). The sound engine plays the
-// impacts and the explosion cues; the decal ring and the explosion marks
-// are not kept by the renderer yet, so their stand-ins record the call in
-// the call journal and leave nothing behind.
-#include "render/DecalPool.h"
-#include "world/ProjectileServices.h"
+// around them (world/ProjectileServices.h): the sound engine plays the
+// impacts and the explosion cues, the decal ring keeps the impacts and the
+// renderer's ring keeps the explosion marks. And the drawing of what flies:
+// the streaks of the world's projectiles and the muzzle flashes of the
+// entities, which the deferred particle pass asks for before its particles.
+#include "program/GameHooksProjectiles.h"
 
-#include "engine/CallJournal.h"
+#include "engine/ConsoleVariables.h"
+#include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityCommonUpdate.h"
+#include "entities/EntityTable.h"
+#include "entities/VehicleDefinition.h"
+#include "render/DecalPool.h"
+#include "render/DeferredParticles.h"
+#include "render/ProjectileStreaks.h"
+#include "render/WorldSprites.h"
+#include "world/GameWorld.h"
+#include "world/ProjectileServices.h"
 
 namespace
 {
@@ -40,11 +51,87 @@ namespace
         AddEntityImpactDecal(DecalHit{ position, normal, slot, boneIndex, type, size, rotation });
     }
 
-    // Stands in for the explosion-mark ring until the renderer keeps it.
-    void AddExplosionMarkWaitingForRenderer(float /*radius*/, float /*x*/, float /*z*/)
+    const int32_t kTurretFlashSubset = 16;
+    const int32_t kTurretFlashJoint = 3;
+    const float   kVehicleFlashScale = 1.5f;
+
+    ProjectileStreakRecord s_StreakRecords[kStreakRecordCount];
+
+    void GatherStreakRecords()
     {
-        RecordCall("AddExplosionMark");
+        for (int i = 0; i < kStreakRecordCount && i < kMaxProjectiles; ++i)
+        {
+            const Projectile& p = g_GameWorld.m_Projectiles[i];
+            s_StreakRecords[i] = ProjectileStreakRecord{ p.m_bActive != 0, p.m_Kind, p.m_vPosition, p.m_vDirection,
+                                                         p.m_Alpha };
+        }
     }
+
+    // The flash of a treaded vehicle or a gun turret inside its window after
+    // the shot: the vehicle row's flash joint and subset, or the turret's.
+    bool VehicleFlashPose(CBaseEntity& e, int32_t* subset, MuzzleFlashPose* pose)
+    {
+        int32_t joint = -1;
+        if (e.GetPhysicsType() == kPhysicsTreaded)
+        {
+            const VehicleDefinition& row = g_VehicleDefinitions[e.GetVehicleDefinitionIndex()];
+            if (!row.HasWeapon)
+                return false;
+            joint = row.MuzzleFlashJoint;
+            *subset = row.MuzzleFlashParticleIndex;
+        }
+        else if (e.GetPhysicsType() == kPhysicsBuilding && e.m_Type == ENTITY_TYPE_GUN_TURRET)
+        {
+            joint = kTurretFlashJoint;
+            *subset = kTurretFlashSubset;
+        }
+        if (joint < 0 || joint >= kMaxBones)
+            return false;
+        pose->axis = D3DXVECTOR3(-e.m_BoneMatrices[joint].m[0][0], -e.m_BoneMatrices[joint].m[0][1],
+                                 -e.m_BoneMatrices[joint].m[0][2]);
+        pose->angleDegrees = e.m_MuzzleFlashAngle;
+        pose->shapeScale = kVehicleFlashScale;
+        pose->carrier = e.m_BoneMatrices[joint];
+        pose->worldScale = 0.225f;
+        pose->position = e.m_vPosition;
+        return true;
+    }
+
+    // Soldiers keep no muzzle-flash flag of their own yet, so only vehicles
+    // and turrets flash.
+    int32_t CollectMuzzleFlashes()
+    {
+        const int32_t subsets = static_cast<int32_t>(g_ParticleMeshShapes.size());
+        const double now = GetTimerTime();
+        int32_t written = 0;
+        for (int slot = 0; slot < kMaxEntities; ++slot)
+        {
+            CBaseEntity* e = g_pEntities[slot];
+            if (!e || e->m_State == kStateDead || !e->GetRootFlag())
+                continue;
+            if (!MuzzleFlashWindowOpen(now, e->m_LastShotTime, gv_muzzleflash_timescale, gv_worldspeed))
+                continue;
+            int32_t subset = -1;
+            MuzzleFlashPose pose;
+            if (!VehicleFlashPose(*e, &subset, &pose) || !MuzzleFlashSubsetExists(subset, subsets))
+                continue;
+            const std::vector<ParticleMeshVertex>& shape = g_ParticleMeshShapes[subset];
+            written = AppendMuzzleFlash(pose, shape.data(), static_cast<int32_t>(shape.size()), g_SpriteVertices,
+                                        written, kMuzzleFlashVertexLimit);
+        }
+        return written;
+    }
+}
+
+bool RenderProjectilesAndMuzzleFlashes()
+{
+    GatherStreakRecords();
+    const bool drawn = RenderProjectiles(s_StreakRecords, kStreakRecordCount, -g_Engine.m_vViewPosition,
+                                         g_Engine.m_pEngineTextures[kTexTracer]);
+    if (!g_ParticleMeshShapes.empty())
+        DrawMuzzleFlashes(g_SpriteVertices, CollectMuzzleFlashes(),
+                          g_pParticleTextures[PARTICLE_TEXTURE_MUZZLE_FLASH]);
+    return drawn;
 }
 
 constexpr ProjectileServices kGameProjectileServices = {
@@ -53,6 +140,6 @@ constexpr ProjectileServices kGameProjectileServices = {
     &Play3DCue,
     &AddWorldDecal,
     &AddEntityDecal,
-    &AddExplosionMarkWaitingForRenderer,
+    &AddExplosionMark,
 };
 constinit ProjectileServices g_ProjectileServices = kGameProjectileServices;

@@ -1,6 +1,8 @@
 // The program's answers to what the world rules ask of the world around
 // them (world/WorldRulesServices.h).
 #include "render/DecalPool.h"
+#include "render/TireTracks.h"
+#include "render/WorldSprites.h"
 #include "world/WorldRulesServices.h"
 
 #include "city/StreetNodes.h"
@@ -93,11 +95,11 @@ namespace
         ClearCityNodeFlags();
     }
 
-    // The tire tracks and explosion marks stand in until their pools exist.
+    // A new world starts without the old one's tracks, marks and decals.
     void ClearMarksWaitingForDecals()
     {
-        RecordCall("ClearTireTracks");
-        RecordCall("ClearExplosionMarks");
+        ClearTireTracks(g_TireTrackPool);
+        ClearExplosionMarks();
         ClearDecalPool();
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 DeferredParticleServices     g_DeferredParticleServices = { nullptr, nullptr, nullptr };
+std::vector<std::vector<ParticleMeshVertex>> g_ParticleMeshShapes;
 ID3DXEffect*                 gpParticleEffect = nullptr;
 IDirect3DTexture9*           g_pParticleTextures[PARTICLE_TEXTURE_COUNT] = {};
 IDirect3DVertexDeclaration9* g_pParticleDeclaration = nullptr;
@@ -222,6 +223,7 @@ bool InitDeferredParticles(int resetFlag)
     ReleaseDeferredParticles();
     std::vector<std::vector<ParticleMeshVertex>> shapes;
     ReadParticleShapes(&shapes);   // a missing model leaves every subset type unfilled, logged
+    g_ParticleMeshShapes = shapes;
     LoadResources(device);
     if (!g_pParticleDeclaration)
         return Fail("Failed to create particle render vertex buffer.");

@@ -35,6 +35,7 @@
 #include "render/ParticlePool.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGameEngine;
 
@@ -109,6 +110,9 @@ extern ID3DXEffect*                 gpParticleEffect;   // "data\shaders\Deferre
 extern IDirect3DTexture9*           g_pParticleTextures[PARTICLE_TEXTURE_COUNT];
 extern IDirect3DVertexDeclaration9* g_pParticleDeclaration;
 extern ParticleTypeBatch            g_ParticleBatches[kParticleTypeCount];
+// The particle model's groups as triangle lists (the muzzle flashes' shapes);
+// empty while the model is not loaded.
+extern std::vector<std::vector<ParticleMeshVertex>> g_ParticleMeshShapes;
 
 // The shape of each type: a group of the particle model, or -1 for the
 // built-in quad; and the order the pass draws the types in.

@@ -362,3 +362,112 @@ technique RenderParticlesAdditive
         SeparateAlphaBlendEnable = true; SrcBlendAlpha = One; DestBlendAlpha = InvSrcAlpha;
     }
 }
+
+// The imposters and the distant rain sheet, drawn in the world pass into the
+// RGBE8 scene (or the near shadow map) rather than the projectile target.
+//   RenderImposters         one camera-facing cell of the imposter atlas per
+//                           entity: a_Position the corner's offset, a_Normal
+//                           the entity's centre in the world; the atlas's
+//                           clear texels are cut away, the rest fogged
+//   RenderImposterShadows   the same cut-out, its depth (z / w) written for
+//                           the shadow map
+//   RenderDistantRainSheet  the far rain curtain (52-byte vertices already in
+//                           the world), a faint grey veil over red, green and
+//                           blue only (the game masks the exponent)
+vertex VS_Imposter
+{
+    out vec2  v_Uv;
+    out float v_Distance;
+    out float v_Depth;
+    void main()
+    {
+        vec3 offset = RowTransformNormal(a_Position.xyz, g_mInverseViewMatrix);
+        vec3 world = a_Normal.xyz + offset;
+        gl_Position = RowTransform(world, g_mWorldViewProjection);
+        v_Uv = a_TexCoord0.xy;
+        v_Distance = gl_Position.w;
+        v_Depth = gl_Position.z / max(gl_Position.w, 1e-6);
+    }
+}
+
+fragment PS_Imposter
+{
+    in vec2  v_Uv;
+    in float v_Distance;
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_Particle, v_Uv);
+        if (picture.a < 0.5)
+            discard;
+        float fog = clamp(v_Distance / max(g_FogCutoffDistance, 1.0), 0.0, 1.0);
+        o_Color = EncodeRGBE8(mix(picture.rgb, g_FogColor.rgb, fog));
+    }
+}
+
+fragment PS_ImposterShadow
+{
+    in vec2  v_Uv;
+    in float v_Distance;
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        if (texture(s_Particle, v_Uv).a < 0.5)
+            discard;
+        o_Color = vec4(v_Depth, v_Depth, v_Depth, 1.0);
+    }
+}
+
+vertex VS_RainSheet
+{
+    out vec2  v_Uv;
+    out float v_Distance;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, g_mWorldViewProjection);
+        v_Uv = a_TexCoord0.xy;
+        v_Distance = gl_Position.w;
+    }
+}
+
+fragment PS_RainSheet
+{
+    in vec2  v_Uv;
+    in float v_Distance;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        float veil = texture(s_Particle, v_Uv).a * 0.35 * clamp(1.0 - v_Distance / max(g_FogCutoffDistance, 1.0), 0.0, 1.0);
+        o_Color = vec4(g_FogColor.rgb, veil);
+    }
+}
+
+technique RenderImposters
+{
+    pass P0
+    {
+        VertexShader = VS_Imposter; PixelShader = PS_Imposter;
+        CullMode = None; ZEnable = true; ZWriteEnable = true; AlphaBlendEnable = false;
+    }
+}
+
+technique RenderImposterShadows
+{
+    pass P0
+    {
+        VertexShader = VS_Imposter; PixelShader = PS_ImposterShadow;
+        CullMode = None; ZEnable = true; ZWriteEnable = true; AlphaBlendEnable = false;
+    }
+}
+
+technique RenderDistantRainSheet
+{
+    pass P0
+    {
+        VertexShader = VS_RainSheet; PixelShader = PS_RainSheet;
+        CullMode = None; ZEnable = true; ZWriteEnable = false;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    }
+}

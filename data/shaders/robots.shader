@@ -532,3 +532,197 @@ technique ParallaxDecalLuminosity
         AlphaBlendEnable = false;
     }
 }
+
+// The world's sprites: streaks, flashes, tire tracks, lamps, flares and unit
+// markers, sprite vertices already in the world under
+// worldViewProjectionMatrix. The scene target holds RGBE8, which cannot be
+// blended, so what glows is cut out of its picture and written as a bright
+// colour, and what darkens multiplies the scene's red, green and blue only
+// (the game masks alpha), leaving the exponent the scene's.
+//   Projectile          a tracer streak: normal.x carries its alpha (0..1)
+//   MuzzleFlash         a flash from the muzzle-flash atlas
+//   TireTracks          a track strip: normal.x carries its intensity
+//   TrafficLightSprite  a lamp's glow tinted by gUnitMarkerColor
+//   SpectatorFlare      another player's glow
+//   UnitMarker          a marker picture tinted by gUnitMarkerColor
+vertex VS_WorldSprite
+{
+    out vec2  v_Uv;
+    out float v_Value;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, worldViewProjectionMatrix);
+        v_Uv = a_TexCoord0.xy;
+        v_Value = a_Normal.x;
+    }
+}
+
+fragment PS_Projectile
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        float a = picture.a * v_Value;
+        if (a < 0.25)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * (2.0 + 6.0 * a));
+    }
+}
+
+fragment PS_MuzzleFlash
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.3)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * 6.0);
+    }
+}
+
+fragment PS_TireTracks
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        float k = clamp(picture.a * v_Value, 0.0, 1.0);
+        o_Color = vec4(mix(vec3(1.0), picture.rgb * 0.35, k), 1.0);
+    }
+}
+
+fragment PS_TintedGlow
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.35)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * gUnitMarkerColor.rgb * 8.0);
+    }
+}
+
+fragment PS_SpectatorFlare
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.35)
+            discard;
+        o_Color = EncodeRGBE8(picture.rgb * 4.0);
+    }
+}
+
+fragment PS_UnitMarker
+{
+    in vec2  v_Uv;
+    in float v_Value;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 picture = texture(s_ColorMap, v_Uv);
+        if (picture.a < 0.5)
+            discard;
+        o_Color = EncodeRGBE8(mix(gUnitMarkerColor.rgb, picture.rgb, 0.35) * 2.0);
+    }
+}
+
+technique Projectile
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_Projectile;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique MuzzleFlash
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_MuzzleFlash;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique TireTracks
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_TireTracks;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = true;
+        SrcBlend = DestColor;
+        DestBlend = Zero;
+    }
+}
+
+technique TrafficLightSprite
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_TintedGlow;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique SpectatorFlare
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_SpectatorFlare;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique UnitMarker
+{
+    pass P0
+    {
+        VertexShader = VS_WorldSprite;
+        PixelShader  = PS_UnitMarker;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = false;
+        ZFunc = LessEqual;
+        AlphaBlendEnable = false;
+    }
+}

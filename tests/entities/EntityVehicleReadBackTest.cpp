@@ -31,10 +31,10 @@ namespace
     // The tyre-track points the read-back laid.
     int s_TrackPoints = 0;
 
-    TireTrackPoint* LayTrackPoint(TireTrackPoint*, float, float, float, uint8_t, float)
+    TireTrackLink LayTrackPoint(TireTrackLink, float, float, float, uint8_t, float)
     {
         ++s_TrackPoints;
-        return nullptr;
+        return TireTrackLink{};
     }
 
     class EntityVehicleReadBackTest : public PhysicsWorldTest
