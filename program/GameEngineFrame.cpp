@@ -33,6 +33,7 @@
 #include "render/SkyDome.h"
 #include "world/MainMenuScene.h"
 #include "render/DecalPool.h"
+#include "render/FogOfWar.h"
 #include "render/DeferredParticles.h"
 #include "render/GPUParticles.h"
 #include "render/GroundStrips.h"
@@ -153,6 +154,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_WATER_REFLECTION] = RenderWaterReflectionPass;
         g_HDRFramePasses[HDR_PASS_TERRAIN] = RenderTerrainWorldStep;
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLightingPass;
+        g_HDRFramePasses[HDR_PASS_PROJECTIVE_TEXTURES] = RenderProjectedTexturesPass;
         InstallLandscapeFramePasses();
     }
 
