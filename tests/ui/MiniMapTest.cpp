@@ -12,43 +12,27 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
 #include "terrain/TerrainTextures.h"
-#include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/support/LoggedRootTest.h"
+#include "tests/render/ProjectedTexturesFixture.h"
 #include "world/SavedWorldState.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    class MiniMapFixture : public LoggedRootTest
+    // The projected textures' fixture (the terrain effect, the projected depth
+    // surface) with the GUI's minimap texture and the game's minimap services.
+    class MiniMapFixture : public ProjectedTexturesFixture
     {
     protected:
-        explicit MiniMapFixture(EGraphicsBackend backend) : m_Backend(backend) {}
+        explicit MiniMapFixture(EGraphicsBackend backend) : ProjectedTexturesFixture(backend) {}
 
         void SetUp() override
         {
-            LoggedRootTest::SetUp();
-            ASSERT_TRUE(m_Device.Create(m_Backend, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile(std::string("data/shaders/") + name));
-            IDirect3DDevice9* d = m_Device.Device();
-            g_Engine.m_D3D.m_pDevice = d;
-            ASSERT_EQ(g_Terrain.Initialize(d), S_OK) << Log();
-            ASSERT_EQ(d->CreateTexture(kMiniMapSize, kMiniMapSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                       D3DPOOL_DEFAULT, &g_pMiniMapRenderTexture, nullptr), S_OK);
-            ASSERT_EQ(d->CreateDepthStencilSurface(kMiniMapSize, kMiniMapSize, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0,
-                                                   true, &g_Engine.m_pProjectedZBuffer, nullptr), S_OK);
+            ProjectedTexturesFixture::SetUp();
+            ASSERT_EQ(m_Device.Device()->CreateTexture(kMiniMapSize, kMiniMapSize, 1, D3DUSAGE_RENDERTARGET,
+                                                       D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &g_pMiniMapRenderTexture,
+                                                       nullptr), S_OK);
             g_MiniMapServices = kGameMiniMapServices;
             g_SavedWorldState.IsIndoorLevel = false;
         }
@@ -59,16 +43,9 @@ namespace
             g_MiniMapServices = kGameMiniMapServices;
             g_pMiniMapRenderTexture->Release();
             g_pMiniMapRenderTexture = nullptr;
-            g_Engine.m_pProjectedZBuffer->Release();
-            g_Engine.m_pProjectedZBuffer = nullptr;
-            g_Terrain.OnDestroyDevice();
             ReleaseTerrainTextures();
-            g_Engine.m_D3D.m_pDevice = nullptr;
-            LoggedRootTest::TearDown();
+            ProjectedTexturesFixture::TearDown();
         }
-
-        EGraphicsBackend    m_Backend;
-        CGraphicsTestDevice m_Device;
     };
 
     class MiniMapTest : public MiniMapFixture
