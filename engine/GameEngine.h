@@ -154,6 +154,7 @@ public:
     void LoadSkyColorRamps();
     void ReleaseSkyResources();
     void InitProjectiveTextures();
+    void RenderProjectedTerritoryTexture();   // render/TerritoryTexture.cpp
     void LoadScreenSpaceShadows();
     void RenderGPUParticleCollisionTexture(float x, float y, float z, float width, float height);
     void StartWorld(int force);

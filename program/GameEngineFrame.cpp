@@ -34,6 +34,7 @@
 #include "render/SkyDome.h"
 #include "world/MainMenuScene.h"
 #include "render/DecalPool.h"
+#include "render/FogOfWar.h"
 #include "render/DeferredParticles.h"
 #include "render/GPUParticles.h"
 #include "render/GroundStrips.h"
@@ -151,6 +152,7 @@ namespace
         g_HDRFramePasses[HDR_PASS_INTERIOR_LIGHTING] = RenderInteriorLighting;
         g_HDRFramePasses[HDR_PASS_LENS_FLARES] = RenderLensFlares;
         g_HDRFramePasses[HDR_PASS_IMPOSTER_UPDATE] = UpdateImpostersPass;
+        g_HDRFramePasses[HDR_PASS_PROJECTIVE_TEXTURES] = RenderProjectedTexturesPass;
         InstallLandscapeFramePasses();
         InstallWorldSpritePasses();
     }

@@ -13,6 +13,7 @@
 #include "terrain/GPUBuildings.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
+#include "ui/GUI.h"
 #include "world/SavedWorldState.h"
 
 namespace
@@ -42,8 +43,11 @@ namespace
         target->Release();
     }
 
+    // The minimap that each world start asks for: the colour map, saved.
+    void GenerateWorldMiniMap() { g_Engine.m_GUI.GenerateMiniMapTexture(true, 0, false); }
+
     [[maybe_unused]] const bool s_TerrainServicesInstalled =
-        (g_TerrainFrameServices = { &HDRRenderNearShadowMap, &RenderSelfShadowCasters, nullptr }, true);
+        (g_TerrainFrameServices = { &HDRRenderNearShadowMap, &RenderSelfShadowCasters, &GenerateWorldMiniMap }, true);
 }
 
 void FillTerrainFrameInputs()

@@ -21,7 +21,7 @@
 
 namespace
 {
-    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic, Land };
+    enum class Pattern { Checker, Radial, Sky, Ramp, Normal, Caustic, Land, Reveal };
 
     using Picture = fixtures::RgbaPicture;
 
@@ -54,6 +54,9 @@ namespace
         { "data\\textures\\gui\\OrderRadiusTexture.tga", Pattern::Radial, 64 },
         { "data\\textures\\decals\\dirtclump.tga", Pattern::Radial, 64 },
         { "data\\gangsymbols\\dollar.tga", Pattern::Radial, 64 },
+        // The decal the fog of war and the territory texture draw: a white disc
+        // whose edge fades out, clear in the corners.
+        { "data\\textures\\decals\\spotlight.tga", Pattern::Reveal, 64 },
     };
 
     // The textures kept in the five level folders, LOD1 the largest.
@@ -108,6 +111,13 @@ namespace
             break;
         }
         case Pattern::Radial: a = std::fmax(0.0f, 1.0f - radius); r = g = b = 0.6f + 0.4f * a; break;
+        case Pattern::Reveal:
+        {
+            const float edge = std::fmin(std::fmax((1.0f - radius) / 0.45f, 0.0f), 1.0f);
+            r = g = b = 1.0f;
+            a = edge * edge * (3.0f - 2.0f * edge);
+            break;
+        }
         case Pattern::Sky: r = 0.35f + 0.3f * v; g = 0.55f + 0.3f * v; b = 0.95f; break;
         case Pattern::Ramp: r = 0.2f + 0.8f * std::sin(u * 3.14159f); g = r * 0.9f; b = 0.3f + 0.6f * u; break;
         case Pattern::Normal: r = 0.5f; g = 0.5f; b = 1.0f; break;

@@ -168,6 +168,9 @@ public:
     void OpenMenuWindow(int windowId, float x, float y);          // x and y are ignored; callers pass -1
     void PerformMenuAction(int action, int value, int extra);     // actions outside 1..163 do nothing
 
+    // The 512 x 512 minimap of the terrain (ui/MiniMap.cpp).
+    void GenerateMiniMapTexture(bool save, int renderType, bool beginScene);
+
     IDirect3DTexture9* textures[kGUITextureSlots] = {};
 
     CD3DFont* textFont;           // "Verdana" 7 bold

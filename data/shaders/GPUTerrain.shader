@@ -455,3 +455,265 @@ technique GPUTerrainFenceWallPostProcessClip
 {
     pass P0 { VertexShader = VS_RoadDepthView; PixelShader = PS_ShadowDepth; CullMode = None; }
 }
+
+// ---------------------------------------------------------------- fog of war, territory and minimap
+// The projected-lighting texture (2049 x 2049, the fog of war) is a top-down
+// picture whose texel columns run along world x and rows along world z, as in
+// the terrain's own maps; the territory texture is the view its pass sets, a
+// square of 7200 m around the origin with columns along world z and rows
+// along world x. The fog pass
+// draws one soft round decal per revealing unit from the engine's decal
+// texture (bound as ColorRGB_HeightA_Map): a_Position holds the corner
+// (-0.5 or 0.5 in x and z) and the intensity in y, a_TexCoord0 the decal's
+// centre u, v (u = -world z, v = -world x, over 51200 m, about -0.5..0.5),
+// its size and its rotation. The pass also sets the top-down view of the unit
+// square in matWorldViewProj; the stage places the corners straight from the
+// centre with the same mapping, without that view's slight twist, so that the
+// texture lines up with the visibility grid the pass marks on the CPU. Only
+// red is written (by the device's colour mask): the largest of the fogged
+// clear value and the reveal. The territory pass draws line vertices (world
+// metres, colour, texture coordinate) with matWorldViewProj, each tinted by
+// the decal texture and added up on black.
+//
+// The minimap techniques draw the unit square as one quad from (-0.5, 0,
+// -0.5) to (0.5, 0, 0.5) with matWorldViewProj, each showing one of the
+// terrain maps; MiniMapRender shows the lit terrain with its roads (mask
+// alpha 200 and above) and its water (ground below fWaterClipHeight), the
+// editor's techniques the same with a grid, or the heights with contours.
+// They write plain colour, not RGBE: the minimap is an ordinary texture.
+float gDecalWorldScaleFactor = 2.0;
+
+sampler2D s_MiniMapMask = sampler_state
+{
+    Texture = <MaskRGBA_Map>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp;
+};
+
+glsl
+{
+const vec3  kMiniMapRoadColour = vec3(0.30, 0.30, 0.32);
+const vec3  kMiniMapWaterColour = vec3(0.10, 0.28, 0.45);
+const float kMiniMapRoadMask = 200.0 / 255.0;
+
+float MiniMapGroundHeight(float heightByte)
+{
+    return heightByte * terrainYScale + terrainYOffset;
+}
+
+// The lit terrain at a unit-space point, with its roads and its water.
+vec3 MiniMapLitTerrain(vec2 unit)
+{
+    vec4 colour = texture(s_Colour, SampleUV(unit, vec2(textureSize(s_Colour, 0))));
+    vec4 normals = texture(s_Normals, SampleUV(unit, vec2(textureSize(s_Normals, 0))));
+    vec4 mask = texture(s_MiniMapMask, SampleUV(unit, vec2(textureSize(s_MiniMapMask, 0))));
+    vec3 albedo = mask.a >= kMiniMapRoadMask ? kMiniMapRoadColour : colour.rgb;
+    vec3 n = normalize(normals.rgb * 2.0 - 1.0);
+    float sun = max(dot(n, normalize(vecLightDir.xyz)), 0.0) * normals.a;
+    vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun);
+    float depth = fWaterClipHeight - MiniMapGroundHeight(colour.a);
+    if (depth > 0.0)
+        lit = mix(lit, kMiniMapWaterColour, clamp(0.6 + depth / 200.0, 0.0, 0.9));
+    return clamp(lit, 0.0, 1.0);
+}
+}
+
+vertex VS_FogOfWarDecal
+{
+    out vec2  v_Uv;
+    out float v_Intensity;
+    void main()
+    {
+        float c = cos(a_TexCoord0.w), s = sin(a_TexCoord0.w);
+        vec2 corner = vec2(a_Position.x * c - a_Position.z * s, a_Position.x * s + a_Position.z * c);
+        vec2 centre = a_TexCoord0.xy + corner * a_TexCoord0.z / max(gDecalWorldScaleFactor, 1.0e-6);
+        gl_Position = vec4(-2.0 * centre.y, 2.0 * centre.x, 0.5, 1.0);
+        v_Uv = a_Position.xz + 0.5;
+        v_Intensity = a_Position.y;
+    }
+}
+
+fragment PS_FogOfWarDecal
+{
+    in vec2  v_Uv;
+    in float v_Intensity;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 decal = texture(s_Colour, v_Uv);
+        o_Color = vec4(clamp(decal.r * decal.a * v_Intensity, 0.0, 1.0), 1.0, 0.0, 0.0);
+    }
+}
+
+vertex VS_GangTerritory
+{
+    out vec4 v_Colour;
+    out vec2 v_Uv;
+    void main()
+    {
+        gl_Position = RowTransform(a_Position.xyz, matWorldViewProj);
+        v_Colour = a_Color0;
+        v_Uv = a_TexCoord0.xy;
+    }
+}
+
+fragment PS_GangTerritory
+{
+    in vec4 v_Colour;
+    in vec2 v_Uv;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec4 decal = texture(s_Colour, v_Uv);
+        o_Color = vec4(v_Colour.rgb * decal.r * decal.a, 1.0);
+    }
+}
+
+vertex VS_MiniMap
+{
+    out vec2 v_Unit;
+    void main()
+    {
+        v_Unit = a_Position.xz + 0.5;
+        gl_Position = RowTransform(a_Position.xyz, matWorldViewProj);
+    }
+}
+
+fragment PS_MiniMapColor
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(texture(s_Colour, SampleUV(v_Unit, vec2(textureSize(s_Colour, 0)))).rgb, 1.0); }
+}
+
+fragment PS_MiniMapNormals
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(texture(s_Normals, SampleUV(v_Unit, vec2(textureSize(s_Normals, 0)))).rgb, 1.0); }
+}
+
+fragment PS_MiniMapHeights
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(vec3(texture(s_Colour, SampleUV(v_Unit, vec2(textureSize(s_Colour, 0)))).a), 1.0); }
+}
+
+fragment PS_MiniMapLighting
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(vec3(texture(s_Normals, SampleUV(v_Unit, vec2(textureSize(s_Normals, 0)))).a), 1.0); }
+}
+
+fragment PS_MiniMapMask
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        o_Color = vec4(texture(s_MiniMapMask, SampleUV(v_Unit, vec2(textureSize(s_MiniMapMask, 0)))).rgb, 1.0);
+    }
+}
+
+fragment PS_MiniMapRoad
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        float mask = texture(s_MiniMapMask, SampleUV(v_Unit, vec2(textureSize(s_MiniMapMask, 0)))).a;
+        o_Color = vec4(mask >= kMiniMapRoadMask ? vec3(1.0) : vec3(0.08), 1.0);
+    }
+}
+
+fragment PS_MiniMapRender
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main() { o_Color = vec4(MiniMapLitTerrain(v_Unit), 1.0); }
+}
+
+// The editor's view: the lit terrain under a grid of 64 lines a side.
+fragment PS_EditorViewportRender
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec2 cell = abs(fract(v_Unit * 64.0 + 0.5) - 0.5) / fwidth(v_Unit * 64.0);
+        float line = 1.0 - clamp(min(cell.x, cell.y), 0.0, 1.0);
+        o_Color = vec4(mix(MiniMapLitTerrain(v_Unit), vec3(0.9, 0.9, 0.6), line * 0.35), 1.0);
+    }
+}
+
+// The editor's height view: low ground dark, high ground light, a contour
+// every 50 metres and the water line in blue.
+fragment PS_EditorViewportHeightRender
+{
+    in vec2 v_Unit;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        float height = texture(s_Colour, SampleUV(v_Unit, vec2(textureSize(s_Colour, 0)))).a;
+        float metres = MiniMapGroundHeight(height);
+        float contour = abs(fract(metres / 50.0 + 0.5) - 0.5) / max(fwidth(metres / 50.0), 1.0e-4);
+        vec3 grey = vec3(height) * (1.0 - 0.35 * (1.0 - clamp(contour, 0.0, 1.0)));
+        o_Color = vec4(metres < fWaterClipHeight ? mix(grey, kMiniMapWaterColour, 0.6) : grey, 1.0);
+    }
+}
+
+technique GPUTerrainFogOfWar
+{
+    pass P0
+    {
+        VertexShader = VS_FogOfWarDecal; PixelShader = PS_FogOfWarDecal;
+        CullMode = None; ZEnable = false; ZWriteEnable = false;
+        AlphaBlendEnable = true; SrcBlend = One; DestBlend = One; BlendOp = Max;
+    }
+}
+technique GPUTerrainGangTerritory
+{
+    pass P0
+    {
+        VertexShader = VS_GangTerritory; PixelShader = PS_GangTerritory;
+        CullMode = None; ZEnable = false; ZWriteEnable = false;
+        AlphaBlendEnable = true; SrcBlend = One; DestBlend = One;
+    }
+}
+technique MiniMapColor
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapColor; CullMode = None; }
+}
+technique MiniMapNormals
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapNormals; CullMode = None; }
+}
+technique MiniMapHeights
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapHeights; CullMode = None; }
+}
+technique MiniMapLighting
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapLighting; CullMode = None; }
+}
+technique MiniMapMask
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapMask; CullMode = None; }
+}
+technique MiniMapRoad
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapRoad; CullMode = None; }
+}
+technique MiniMapRender
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_MiniMapRender; CullMode = None; }
+}
+technique EditorViewportRender
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_EditorViewportRender; CullMode = None; }
+}
+technique EditorViewportHeightRender
+{
+    pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_EditorViewportHeightRender; CullMode = None; }
+}
