@@ -108,7 +108,7 @@ namespace
         out->team = e->m_Team;
         out->ownerSlot = e->m_Side;
         out->state = e->m_State;
-        out->seated = e->m_Seat != -1 || FindSeatByOccupant(slot) >= 0;
+        out->seated = e->m_Seat != -1;
         out->selected = e->m_bSelected;
         out->uniqueId = e->m_UniqueID;
         out->position = e->m_vPosition;
