@@ -124,33 +124,6 @@ namespace
             ExitVehicle(entity->m_ID);
     }
 
-    // The controlled unit takes the frame's input: a seated soldier hands
-    // it to its vehicle. Nothing while the main menu, free look, the console
-    // or a GUI window holds the input.
-    void ProcessControlledEntityInput(CGameEngine& engine)
-    {
-        CBaseEntity* entity = g_pControlledEntity;
-        if (entity == nullptr || engine.m_GUI.menuScreen != 0 || gv_freelook > 0.0f || engine.m_Console.m_Visible ||
-            engine.m_GUI.openCount > 0)
-            return;
-        if (entity->GetPhysicsType() == kPhysicsHuman && entity->m_ID >= 0)
-        {
-            const int32_t seat = FindSeatByOccupant(entity->m_ID);
-            if (seat >= 0)
-            {
-                const int32_t vehicle = g_SeatTable[seat].m_Vehicle;
-                if (vehicle < 0 || vehicle >= kMaxEntities || g_pEntities[vehicle] == nullptr)
-                {
-                    g_Console.Printf("Error! Attempting to control a non-existant vehicle!");
-                    return;
-                }
-                g_pEntities[vehicle]->ProcessInput();
-                return;
-            }
-        }
-        entity->ProcessInput();
-    }
-
     const DisplayMode& CurrentMode()
     {
         int index = g_Engine.m_DisplayModeIndex;
@@ -259,7 +232,6 @@ void CGameEngine::ProcessInput()
     if (m_Console.m_Visible)
         m_bCursorVisible = true;
     m_GUI.ProcessMouseInput();
-    ProcessControlledEntityInput(*this);
 
     if (m_RoundOver)
     {

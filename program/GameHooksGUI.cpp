@@ -24,6 +24,7 @@
 #include "ui/NextGameScreen.h"
 #include "ui/ProjectedMarkers.h"
 #include "ui/ServerFinder.h"
+#include "ui/StrategyView.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/StrategyOrders.h"
@@ -68,7 +69,7 @@ namespace
         ::DrawChatWindow(view, x, y);
     }
     void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
-    void UpdateRTSSelection() { RecordCall("UpdateRTSSelection"); }
+    void UpdateRTSSelection() { ::UpdateRTSSelection(g_Engine); }
 
     void MarkersPass() { RenderProjectedMarkers(&g_Engine.m_GUI); }
 

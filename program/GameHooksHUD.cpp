@@ -3,7 +3,7 @@
 // unit and the hand-off of its own HUD passes, the label records of the
 // units and buildings under the cursor, the clock and the round, the
 // players, and the help cards' pictures. Overlays whose owners are not built
-// yet (the shop overlay, the gang HUD, the robots' dashboard) record their call.
+// yet (the robots' dashboard) stand aside.
 #include "ui/GameHUDServices.h"
 
 #include "engine/CallJournal.h"
@@ -25,7 +25,9 @@
 #include "render/Spectator.h"
 #include "terrain/Sky.h"
 #include "ui/GUI.h"
+#include "ui/BuyMenu.h"
 #include "ui/GameHUD.h"
+#include "ui/GangHUD.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
@@ -70,8 +72,8 @@ namespace
     void UpdateRadialMenuPass(uint8_t pass) { UpdateRadialMenu(pass == 0); }
     bool IsRadialMenuOpen() { return g_RadialMenu.m_bOpen != 0; }
     void DrawSpectator(uint8_t pass) { DrawSpectatorHud(g_Engine.m_GUI, pass); }
-    void RenderShopOverlay() { RecordCall("RenderShopOverlay"); }
-    void RenderGangHUD(int) { RecordCall("RenderGangHUD"); }
+    void RenderShopOverlay() { RenderBuyMenuAndNotifications(1); }
+    void RenderGangHUDPass(int value) { RenderGangHUD(g_Engine.m_GUI, value); }
 
     int32_t UnitUnderCursor() { return g_CursorPick.m_Unit; }
     int32_t BuildingUnderCursor()
@@ -261,7 +263,7 @@ namespace
 constexpr GameHUDServices kGameHUDServicesTable = {
     &IsConnected, &IsRoundEnded, &IsGameScreen, &IsWarRoomView, &IsCinematic, &IsSpectating, &IsIndoorLevel,
     &IsArenaLevel, &HasControlledUnit, &IsControlledUnitDead, &RenderControlledUnitHUD, &UpdateRadialMenuPass,
-    &IsRadialMenuOpen, &DrawSpectator, &RenderShopOverlay, &RenderGangHUD, &UnitUnderCursor, &BuildingUnderCursor,
+    &IsRadialMenuOpen, &DrawSpectator, &RenderShopOverlay, &RenderGangHUDPass, &UnitUnderCursor, &BuildingUnderCursor,
     &GetUnitLabel, &GetBuildingLabel, &InFrontOfCamera, &Project, &WeaponOfItem, &LocalTeam, &LocalSlot, &GameMode,
     &LocalName, &LocalXP, &RankName, &OfflineXP, &GetClock, &RoundStartMs, &RoundEndMs, &TeamPoints, &GetPlayerRow,
     &ServerName, &AvatarOfSlot, &PlayerTagPoint, &GetControlledRobot, &RespawnDelayMs, &IsCommandKeyHeld,

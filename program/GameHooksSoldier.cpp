@@ -14,6 +14,8 @@
 #include "render/Camera.h"
 #include "terrain/Sky.h"
 #include "terrain/Water.h"
+#include "engine/EngineTimer.h"
+#include "ui/GangHUD.h"
 #include "world/ProjectileHits.h"
 #include "world/ProjectilePool.h"
 #include "world/WorldPicking.h"
@@ -121,11 +123,10 @@ namespace
                                        rotation });
     }
 
-    // The screen blood waits for the renderer's own.
-
+    // The gang HUD's blood splatter fades from the last damage.
     void StampScreenBlood()
     {
-        RecordCall("StampScreenBlood");
+        g_dLastDamageMs = GetTimerTime();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
 #include "ui/HelpPopups.h"
+#include "ui/BuyMenu.h"
 #include "world/ControlModes.h"
 #include "world/ProjectilePool.h"
 #include "world/WorldPicking.h"
@@ -91,14 +92,12 @@ namespace
 
     double LastShopPurchaseTime()
     {
-        RecordCall("LastShopPurchaseTime");
-        return 0.0;
+        return g_dLastShopPurchaseMs;
     }
 
     bool IsShopMenuOpen()
     {
-        RecordCall("IsShopMenuOpen");
-        return false;
+        return g_bBuyMenuOpen != 0;
     }
 
     double LastBlindingTime()

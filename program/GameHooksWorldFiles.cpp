@@ -24,6 +24,7 @@
 #include "ui/ScreenMessages.h"
 #include "world/GameWorld.h"
 #include "world/GameplayEvents.h"
+#include "ui/BuyMenu.h"
 #include "world/GameplayTexts.h"
 #include "world/SavedWorldState.h"
 
@@ -190,11 +191,10 @@ namespace
         g_EntityCombatServices.m_pfnDispatchPolice(report, position, attacker);
     }
 
-    // Stands in for the interface's headquarters menu until the HUD keeps
-    // its flag.
-    void OpenHQMenuWaitingForInterface()
+    // The headquarters sell through the shop.
+    void OpenShopAsHQMenu()
     {
-        RecordCall("OpenHQMenu");
+        g_bBuyMenuOpen = 1;
     }
 }
 
@@ -209,18 +209,17 @@ constexpr GameplayEventServices kGameGameplayEventServices = {
     &ShowPopupMessage,
     &QueueHelp,
     &DispatchPolice,
-    &OpenHQMenuWaitingForInterface,
+    &OpenShopAsHQMenu,
 };
 constinit GameplayEventServices g_GameplayEventServices = kGameGameplayEventServices;
 
 // The gameplay texts on the HUD, in the HUD's font.
 namespace
 {
-    // Stands in for the interface's headquarters menu and second overlay
-    // flags until the HUD keeps them: neither is up.
-    bool IsHiddenWaitingForInterface()
+    // The headquarters' shop hides the gameplay texts while it is up.
+    bool IsHiddenByShop()
     {
-        return false;
+        return g_bBuyMenuOpen != 0;
     }
 
     int32_t ScreenWidth()
@@ -273,6 +272,6 @@ namespace
 }
 
 constexpr GameplayTextDrawServices kGameGameplayTextDrawServices = {
-    &IsHiddenWaitingForInterface, &ScreenWidth, &MeasureText, &DrawHudText, &FillRectangle, &ProjectToScreen,
+    &IsHiddenByShop, &ScreenWidth, &MeasureText, &DrawHudText, &FillRectangle, &ProjectToScreen,
 };
 constinit GameplayTextDrawServices g_GameplayTextDrawServices = kGameGameplayTextDrawServices;

@@ -806,7 +806,7 @@ namespace
 
     Canvas SpawnMenuAtlas()
     {
-        static const char* const kTabs[5] = { "SOLDIER", "MEDIC", "ROCKETS", "SNIPER", "ENGINEER" };
+        static const char* const kTabs[5] = { "WEAPONS", "VEHICLES", "DRUGS", "GEAR", "PROPERTY" };
         Canvas c(1024, 64);
         for (int tab = 0; tab < 5; ++tab)
         {

@@ -12,6 +12,7 @@
 #include "engine/Oculus.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "ui/BuyMenu.h"
 #include "ui/DebugTextureOverlays.h"
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
@@ -152,7 +153,8 @@ void CGameEngine::RenderGUI()
         m_Console.Render();
         return;
     }
-    const double interval = GUIRefreshIntervalMs(gv_gui_update_rate, m_GUI.menuScreen != 0, g_bArmyBuilderShown != 0);
+    const double interval = GUIRefreshIntervalMs(gv_gui_update_rate, m_GUI.menuScreen != 0,
+                                                 g_bArmyBuilderShown != 0 || g_bBuyMenuOpen != 0);
     if (GetTimerTime() - g_dLastGUIRenderMs >= interval)
         RefreshGUITexture(*this, device, cursor);
     CompositeGUITexture(*this, device);
