@@ -3,7 +3,7 @@
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
 //
-// The rocks, the GPU fences, the heat blur and
+// The heat blur and
 // dynamic lights and the editor's cameras and sun are not built yet: their
 // entries record their calls until their owners fill them in.
 #include "city/WorldStart.h"
@@ -18,7 +18,9 @@
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
 #include "terrain/GPUBuildings.h"
+#include "terrain/GPUFences.h"
 #include "terrain/GPUFoliage.h"
+#include "terrain/ProceduralRocks.h"
 #include "terrain/TerrainFrame.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
@@ -29,11 +31,9 @@ namespace
     bool IsClientConnected() { return g_Client.IsConnected(); }
 
     void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
-    void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
+    void InitProceduralRocks() { ::InitProceduralRocks(&g_Engine); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
     void ClearEditorCameraLists() { RecordCall("ClearEditorCameraLists"); }
-    void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
-    void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
     void ClearHeatBlurSources() { RecordCall("ClearHeatBlurSources"); }
     void ClearDynamicLights() { RecordCall("ClearDynamicLights"); }
     void RenderTerrainFrameForWorld()
@@ -58,9 +58,9 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &InitProceduralRocks,
     &UpdateSunDirectionFromSettings,
     &ClearEditorCameraLists,
-    &ReleaseProceduralRocks,
+    &::ReleaseProceduralRocks,
     &::DeleteGPUFoliage,
-    &ReleaseGPUFences,
+    &::ReleaseGPUFences,
     &::ReleaseGPUBuildings,
     &ReleaseDeferredParticles,
     &ClearHeatBlurSources,
