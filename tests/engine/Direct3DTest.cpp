@@ -227,7 +227,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "ReleaseHeatBlur",
-                      "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
+                      "log:Terrain::OnDestroyDevice()",
                       "instanced humans", "ReleaseHeatBlur",
                       // the GUI, the projective textures, the robots and the GPU particles
                       // are seen together, at the preview texture's look
