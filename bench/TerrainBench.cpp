@@ -218,13 +218,17 @@ namespace
         state.counters["tiles_per_ms"] = benchmark::Counter(static_cast<double>(tiles) / 1000.0, benchmark::Counter::kIsRate);
         state.counters["tiles_per_update"] = static_cast<double>(tiles) / static_cast<double>(state.iterations());
     }
-    BENCHMARK(BM_VirtualTextureTilesSplatted)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_VirtualTextureTilesSplatted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+    // Argument 1: the terrain frame with the tile request and update; 0: the
+    // same frame with the virtual texture released (no walk, no update).
     void BM_FrameWithTileUpdate(benchmark::State& state)
     {
         VirtualTextureScene vt;
         if (!vt.Ready())
             return state.SkipWithError("no gl device, map or atlas");
+        if (state.range(0) == 0)
+            ReleaseVirtualTextureSystem();
         for (auto _ : state)
         {
             MarkTilesDue();
@@ -238,5 +242,5 @@ namespace
             d->Present(nullptr, nullptr, nullptr, nullptr);
         }
     }
-    BENCHMARK(BM_FrameWithTileUpdate)->Unit(benchmark::kMillisecond);
+    BENCHMARK(BM_FrameWithTileUpdate)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(0)->Arg(1);
 }
