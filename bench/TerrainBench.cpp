@@ -3,6 +3,9 @@
 // frame of hilly terrain seen from the city (selection and the instanced
 // draw) against the same frame with nothing drawn, at 1024 x 1024. The
 // ratio of the two frame times is the terrain step's share of a frame.
+// The virtual texture: tiles splatted per millisecond at the default set
+// (2048 x 1024 atlases, tiles of 64), and the terrain frame with the tile
+// request and update (8 due tiles a frame) against the same frame without.
 #include "bench/BenchDevice.h"
 #include "bench/BenchFolder.h"
 
@@ -15,6 +18,9 @@
 #include "terrain/TerrainMapFile.h"
 #include "terrain/TerrainTables.h"
 #include "terrain/TerrainTextures.h"
+#include "terrain/VirtualTexture.h"
+
+#include "engine/ConsoleVariables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -171,4 +177,70 @@ namespace
             scene.Frame(false);
     }
     BENCHMARK(BM_FrameWithoutTerrain)->Unit(benchmark::kMillisecond);
+
+    // Every requested record due again, as after a flush ten seconds back.
+    void MarkTilesDue()
+    {
+        for (VirtualTextureTile& r : g_VirtualTextureTiles)
+            r.lastRenderTime = -1.0e30;
+    }
+
+    struct VirtualTextureScene
+    {
+        TerrainScene& scene = Scene();
+        VirtualTextureScene()
+        {
+            gv_virtual_texture_detail_level = 0.0f;
+            if (scene.ready)
+                InitializeVirtualTextureSystem(&g_Engine);
+            UpdateGPUTerrain();
+            RequestFrameVirtualTextureTiles();
+        }
+        ~VirtualTextureScene() { ReleaseVirtualTextureSystem(); }
+        bool Ready() const { return scene.ready && GetVirtualTextureAtlas(0) != nullptr; }
+    };
+
+    void BM_VirtualTextureTilesSplatted(benchmark::State& state)
+    {
+        VirtualTextureScene vt;
+        if (!vt.Ready())
+            return state.SkipWithError("no gl device, map or atlas");
+        gv_virtual_texture_update_limit = 1024.0f;
+        int64_t tiles = 0;
+        for (auto _ : state)
+        {
+            RequestFrameVirtualTextureTiles();
+            MarkTilesDue();
+            tiles += UpdateVirtualTextureSystem(&g_Engine, true);
+            vt.scene.device.device->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+        gv_virtual_texture_update_limit = 8.0f;
+        state.counters["tiles_per_ms"] = benchmark::Counter(static_cast<double>(tiles) / 1000.0, benchmark::Counter::kIsRate);
+        state.counters["tiles_per_update"] = static_cast<double>(tiles) / static_cast<double>(state.iterations());
+    }
+    BENCHMARK(BM_VirtualTextureTilesSplatted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    // Argument 1: the terrain frame with the tile request and update; 0: the
+    // same frame with the virtual texture released (no walk, no update).
+    void BM_FrameWithTileUpdate(benchmark::State& state)
+    {
+        VirtualTextureScene vt;
+        if (!vt.Ready())
+            return state.SkipWithError("no gl device, map or atlas");
+        if (state.range(0) == 0)
+            ReleaseVirtualTextureSystem();
+        for (auto _ : state)
+        {
+            MarkTilesDue();
+            IDirect3DDevice9* d = vt.scene.device.device;
+            d->BeginScene();
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
+            UpdateGPUTerrain();
+            UpdateVirtualTextureSystem(&g_Engine, false);
+            DrawTerrainBlocks();
+            d->EndScene();
+            d->Present(nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    BENCHMARK(BM_FrameWithTileUpdate)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(0)->Arg(1);
 }

@@ -11,6 +11,7 @@
 #include "terrain/LandscapeRenderInputs.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainShadowMap.h"
+#include "terrain/VirtualTexture.h"
 
 RainDropState g_RoadRainDrops;
 
@@ -52,11 +53,21 @@ namespace
         return id < 0 ? nullptr : g_Engine.m_TextureBank.GetTexture(id, -1, lowOnly, 0);
     }
 
-    // The pass's three maps; the grass has none of its own, so the shader
-    // colours it.
+    // The pass's three maps. The grass has no model of its own: it takes
+    // the virtual texture's atlases (the splatted ground) and the grass
+    // layer's specular map, and the shader colours it while no atlas exists.
     void SetPassMaps(ID3DXEffect* e, int model, bool lowOnly)
     {
         const char* kNames[3] = { "VirtualTextureDiffuseMap", "VirtualTextureNormalMap", "VirtualTextureSpecularMap" };
+        if (model == 0)
+        {
+            IDirect3DTexture9* maps[3] = { GetVirtualTextureAtlas(0), GetVirtualTextureAtlas(1),
+                                           GetVirtualTextureLayer(VT_LAYER_GRASS, 2) };
+            for (int map = 0; map < 3; ++map)
+                e->SetTexture(kNames[map], maps[map]);
+            e->SetFloat("gRoadHasTexture", maps[0] != nullptr ? 1.0f : 0.0f);
+            return;
+        }
         IDirect3DTexture9* diffuse = ModelMap(model, 0, lowOnly);
         for (int map = 0; map < 3; ++map)
             e->SetTexture(kNames[map], ModelMap(model, map, lowOnly));

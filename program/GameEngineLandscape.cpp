@@ -8,6 +8,7 @@
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/LandscapeRenderInputs.h"
+#include "terrain/ProceduralRocks.h"
 #include "terrain/Sky.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
@@ -43,6 +44,11 @@ namespace
         RenderFenceWalls(&g_Engine, 0, 0, -1, 0);
     }
 
+    void RenderRocksPass()
+    {
+        RenderProceduralRocks(&g_Engine, false);
+    }
+
     void RenderFoliagePass()
     {
         RenderFoliageLow(&g_Engine);
@@ -75,6 +81,7 @@ void InstallLandscapeFramePasses()
     g_HDRFramePasses[HDR_PASS_GPU_BUILDING_INSTANCES] = UpdateBuildingInstancesPass;
     g_HDRFramePasses[HDR_PASS_ROADS] = RenderRoadsPass;
     g_HDRFramePasses[HDR_PASS_FENCES] = RenderFencesPass;
+    g_HDRFramePasses[HDR_PASS_ROCKS] = RenderRocksPass;
     g_HDRFramePasses[HDR_PASS_FOLIAGE] = RenderFoliagePass;
     g_HDRFramePasses[HDR_PASS_BUILDINGS] = RenderBuildingsPass;
 }

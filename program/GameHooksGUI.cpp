@@ -15,6 +15,7 @@
 #include "net/Client.h"
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
+#include "terrain/VirtualTexture.h"
 #include "ui/ChatWindow.h"
 #include "ui/GUI.h"
 #include "entities/BaseEntity.h"
@@ -75,11 +76,12 @@ namespace
 
     // The scene renderer's targets that the overlays show are not built yet.
     IDirect3DTexture9* DebugTexture(int) { return nullptr; }
-    IDirect3DTexture9* VirtualTextureAtlas(int, int* across, int* down)
+    IDirect3DTexture9* VirtualTextureAtlas(int index, int* across, int* down)
     {
-        *across = 0;
-        *down = 0;
-        return nullptr;
+        const VirtualTextureParameters p = GetVirtualTextureParameters();
+        *across = p.width / p.tileSize;
+        *down = p.height / p.tileSize;
+        return GetVirtualTextureAtlas(index);
     }
 
     void DrawEditorMenuBar() { RenderEditorMenuBar(g_Engine.m_GUI); }

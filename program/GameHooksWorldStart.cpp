@@ -3,8 +3,8 @@
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
 //
-// The rocks, the GPU fences and the editor's sun are not built yet: their
-// entries record their calls until their owners fill them in.
+// The editor's sun is not built yet: its entry records its call until
+// its owner fills it in.
 #include "city/WorldStart.h"
 
 #include "city/BuildingMarkers.h"
@@ -20,7 +20,9 @@
 #include "render/Lights.h"
 #include "render/ScreenSpacePasses.h"
 #include "terrain/GPUBuildings.h"
+#include "terrain/GPUFences.h"
 #include "terrain/GPUFoliage.h"
+#include "terrain/ProceduralRocks.h"
 #include "terrain/TerrainFrame.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
@@ -31,10 +33,8 @@ namespace
     bool IsClientConnected() { return g_Client.IsConnected(); }
 
     void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
-    void InitProceduralRocks() { RecordCall("InitProceduralRocks"); }
+    void InitProceduralRocks() { ::InitProceduralRocks(&g_Engine); }
     void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
-    void ReleaseProceduralRocks() { RecordCall("ReleaseProceduralRocks"); }
-    void ReleaseGPUFences() { RecordCall("ReleaseGPUFences"); }
     void RenderTerrainFrameForWorld()
     {
         FillTerrainFrameInputs();
@@ -57,9 +57,9 @@ constexpr CityWorldServices kGameCityWorldServices = {
     &InitProceduralRocks,
     &UpdateSunDirectionFromSettings,
     &::ClearEditorCameraLists,
-    &ReleaseProceduralRocks,
+    &::ReleaseProceduralRocks,
     &::DeleteGPUFoliage,
-    &ReleaseGPUFences,
+    &::ReleaseGPUFences,
     &::ReleaseGPUBuildings,
     &ReleaseDeferredParticles,
     &::ClearHeatBlurSources,

@@ -63,6 +63,7 @@ void InitGPUTerrain(CGameEngine* engine, const char* binaryWorldFileName)
     if (device != nullptr && FAILED(t.Initialize(device)))
         FailTerrainInitialisation();
     t.m_fLODDistance = kWorldLODDistance;
+    InitializeVirtualTextureSystem(engine);
     CGameEngine::ShowLoadingScreen("Loading World Data...", engine, nullptr);
     if (engine->LoadWorldStateBinary(binaryWorldFileName))
         g_Console.Printf("LOADED all binary world data!");
@@ -94,6 +95,7 @@ void UpdateGPUTerrain()
     t.m_CulledBlocks = 0;
     SelectSet(t, 0);
     SelectSet(t, 1);
+    RequestFrameVirtualTextureTiles();
     g_TerrainFrameStatistics.selectionTimeMs = GetTimerTime() - start;
     if (!g_TerrainMiniMapRequested)
         return;
@@ -107,6 +109,7 @@ void RenderTerrainFrame()
 {
     Terrain& t = g_Terrain;
     UpdateGPUTerrain();
+    UpdateVirtualTextureSystem(&g_Engine, false);
     t.GenerateTerrainSelfShadowMap();
     CallService(g_TerrainFrameServices.m_pfnRenderNearShadowMap);
     g_Engine.RenderWater(nullptr);

@@ -5,6 +5,7 @@
 #include "terrain/TerrainMapFile.h"
 #include "terrain/TerrainTables.h"
 #include "terrain/TerrainTextures.h"
+#include "terrain/VirtualTexture.h"
 
 #include "engine/Console.h"
 #include "engine/DataFile.h"
@@ -117,6 +118,7 @@ namespace
     // tables are reset and rebuilt from the new images.
     void CommitMap(CGameEngine* engine, const uint8_t* heights, DecodedMap* map)
     {
+        FlushVirtualTextures();
         ReleaseTerrainTextures();
         g_Console.Printf("Clearing all AI walkability tables to UNWALKABLE ... ");
         ResetTerrainTablesForLoad();

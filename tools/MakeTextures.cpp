@@ -157,6 +157,119 @@ namespace
         return fixtures::SaveRgbaPicture(path, picture, "MakeTextures");
     }
 
+    // The ground layers: grass and rock face, each as colour, normal and
+    // specular maps drawn from one tiling height field.
+    enum class Layer { Grass, Rock };
+    enum class LayerMap { Colour, Normal, Specular };
+
+    float Lattice(int x, int y, int period, uint32_t seed)
+    {
+        x = ((x % period) + period) % period;
+        y = ((y % period) + period) % period;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+    }
+
+    // Smooth value noise that repeats every `period` lattice cells.
+    float ValueNoise(float x, float y, int period, uint32_t seed)
+    {
+        const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+        const float fx = x - ix, fy = y - iy;
+        const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+        const float a = Lattice(ix, iy, period, seed), b = Lattice(ix + 1, iy, period, seed);
+        const float c = Lattice(ix, iy + 1, period, seed), d = Lattice(ix + 1, iy + 1, period, seed);
+        return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+    }
+
+    float Fbm(float u, float v, int period, int octaves, uint32_t seed)
+    {
+        float sum = 0.0f, amplitude = 0.5f;
+        for (int o = 0; o < octaves; ++o, period *= 2, amplitude *= 0.5f)
+            sum += amplitude * ValueNoise(u * period, v * period, period, seed + o);
+        return sum;
+    }
+
+    // Grass: thin upright blades (noise stretched along v) over a patchy
+    // base; rock: layered strata broken by dark cracks.
+    float LayerHeight(Layer layer, float u, float v)
+    {
+        if (layer == Layer::Grass)
+            return 0.65f * ValueNoise(u * 64.0f, v * 12.0f, 64, 11) + 0.35f * Fbm(u, v, 4, 4, 3);
+        const float strata = 0.5f + 0.5f * std::sin((v + 0.15f * Fbm(u, v, 4, 3, 7)) * 6.2831853f * 5.0f);
+        const float crack = std::fabs(Fbm(u, v, 8, 3, 21) - 0.5f);
+        return 0.45f * Fbm(u, v, 4, 5, 5) + 0.3f * strata + 0.25f * std::fmin(crack * 8.0f, 1.0f);
+    }
+
+    void ShadeLayer(Layer layer, LayerMap map, float u, float v, float texel, float out[4])
+    {
+        const float h = LayerHeight(layer, u, v);
+        out[3] = 1.0f;
+        if (map == LayerMap::Normal)
+        {
+            const float dx = (LayerHeight(layer, u + texel, v) - LayerHeight(layer, u - texel, v)) * 3.0f;
+            const float dy = (LayerHeight(layer, u, v + texel) - LayerHeight(layer, u, v - texel)) * 3.0f;
+            const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+            out[0] = 0.5f - 0.5f * dx / length;
+            out[1] = 0.5f - 0.5f * dy / length;
+            out[2] = 0.5f + 0.5f / length;
+            return;
+        }
+        if (map == LayerMap::Specular)
+        {
+            out[0] = out[1] = out[2] = layer == Layer::Grass ? 0.15f + 0.25f * h : 0.08f + 0.2f * h * h;
+            return;
+        }
+        if (layer == Layer::Grass)
+        {
+            const float patch = Fbm(u, v, 2, 3, 9);
+            out[0] = 0.12f + 0.16f * h + 0.10f * patch;
+            out[1] = 0.30f + 0.32f * h + 0.06f * patch;
+            out[2] = 0.06f + 0.08f * h;
+            return;
+        }
+        const float grey = 0.30f + 0.42f * h;
+        out[0] = grey * 1.02f;
+        out[1] = grey * 0.95f;
+        out[2] = grey * 0.86f;
+    }
+
+    Picture DrawLayer(Layer layer, LayerMap map, int size)
+    {
+        Picture picture = { size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4) };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                float texel[4];
+                ShadeLayer(layer, map, (x + 0.5f) / size, (y + 0.5f) / size, 1.0f / size, texel);
+                Put(picture, x, y, texel[0], texel[1], texel[2], texel[3]);
+            }
+        return picture;
+    }
+
+    // The grass layer of the virtual texture in LOD1..LOD3, and the rock face
+    // in the folders the rock loader asks for (lod0..lod3, by texture quality).
+    bool SaveGroundLayers()
+    {
+        const struct { Layer layer; const char* name; int first; int last; int size; } kLayers[] = {
+            { Layer::Grass, "Grass", 1, 3, 256 },
+            { Layer::Rock, "terrain_RockFace_Tile", 0, 3, 256 },
+        };
+        const struct { LayerMap map; const char* suffix; } kMaps[] = {
+            { LayerMap::Colour, "_c.tga" }, { LayerMap::Normal, "_n.tga" }, { LayerMap::Specular, "_s.tga" },
+        };
+        bool ok = true;
+        for (const auto& l : kLayers)
+            for (int level = l.first; level <= l.last; ++level)
+                for (const auto& m : kMaps)
+                {
+                    const int size = std::max(l.size >> std::max(level - 1, 0), 32);
+                    const std::string path = "data\\textures\\LOD" + std::to_string(level) + "\\" + l.name + m.suffix;
+                    ok &= Save(path, DrawLayer(l.layer, m.map, size));
+                }
+        return ok;
+    }
+
     // The loading picture, from 0xAARRGGBB texels to the RGBA the saver takes.
     Picture LoadingPicture()
     {
@@ -218,6 +331,7 @@ int main(int argc, char** argv)
     }
     for (const char* screen : { "data\\textures\\gui\\loading_screen.bmp", "data\\textures\\gui\\loading_screen_oculus.bmp" })
         ok &= Save(screen, LoadingPicture());
+    ok &= SaveGroundLayers();
     ok &= sys::CreateDirectories("data\\textures") && SaveCubeMap("data\\textures\\cubemap.dds");
     return ok ? 0 : 1;
 }

@@ -717,3 +717,39 @@ technique EditorViewportHeightRender
 {
     pass P0 { VertexShader = VS_MiniMap; PixelShader = PS_EditorViewportHeightRender; CullMode = None; }
 }
+
+// ---------------------------------------------------------------- procedural rocks
+// The rock mesh is given in world metres (position, texture coordinate,
+// normal, tangent) and drawn with matWorldViewProj; the rock's colour map
+// is bound as VirtualTextureDiffuseMap and lit as the ground is.
+vertex VS_ProceduralRock
+{
+    out vec2 v_Uv;
+    out vec3 v_Normal;
+    out vec3 v_World;
+    void main()
+    {
+        v_World = a_Position.xyz;
+        v_Normal = a_Normal.xyz;
+        v_Uv = a_TexCoord0.xy;
+        gl_Position = RowTransform(v_World, matWorldViewProj);
+    }
+}
+
+fragment PS_ProceduralRock
+{
+    in vec2 v_Uv;
+    in vec3 v_Normal;
+    in vec3 v_World;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        vec3 albedo = texture(s_RoadDiffuse, v_Uv).rgb;
+        o_Color = EncodeRGBE8(LightRoad(albedo, normalize(v_Normal), v_World, WorldSunShadow(v_World), 0.0));
+    }
+}
+
+technique GPUTerrainProceduralRocks
+{
+    pass P0 { VertexShader = VS_ProceduralRock; PixelShader = PS_ProceduralRock; CullMode = None; }
+}

@@ -241,7 +241,7 @@ TEST_F(RecordingDevice, ResetReleasesEverythingBeforeTheResetAndRecreatesInOrder
         EXPECT_EQ(timeline.FirstOutOfOrder({
                       // release, in order
                       "gfx:Present", "font", "sprite", "line", "GUI targets", "heat blur",
-                      "ReleaseProceduralRocks", "log:Terrain::OnDestroyDevice()", "ReleaseVirtualTextureSystem",
+                      "log:Terrain::OnDestroyDevice()",
                       // the GUI, the projective textures, the render groups, the robots, the
                       // GPU particles, the eye texture and the instanced humans are seen
                       // together, at the water's look
