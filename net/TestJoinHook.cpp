@@ -12,7 +12,6 @@
 #include "platform/net/RakPeer.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
-#include "world/GameWorld.h"
 #include "world/WeaponDefinition.h"
 
 #include <SDL2/SDL.h>
@@ -130,22 +129,16 @@ namespace
             g_Console.Printf("CClient::[Test join: the synthetic input was refused: %s]", SDL_GetError());
     }
 
-    // Menu action 33 as the start screen will run it: the map starts by
-    // spawning the world; every other action goes to the game's answer.
+    // Menu action 33 runs as the game runs it (the map's world spawned, the
+    // menus left); the hook then passes the start-game screen by itself.
+    // Every other action goes to the game's answer unchanged.
     void PerformMenuAction(int32_t action, int32_t value)
     {
+        s_pfnGamePerformMenuAction(action, value);
         if (action != kStartMultiplayerMapAction)
-        {
-            s_pfnGamePerformMenuAction(action, value);
             return;
-        }
-        // An offline round that ended before the join does not carry into
-        // the server's map: its end stops the soldier's movement.
         g_GameOverFlag = 0;
         g_Engine.m_RoundOver = false;
-        g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", value, "Map Name", g_Client.m_GameplayMode);
-        g_GameWorld.SpawnAll();
-        g_Console.Printf("Finished starting MULTIPLAYER game...");
         s_Join.mapStarted = true;
     }
 

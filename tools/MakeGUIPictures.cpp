@@ -333,7 +333,7 @@ namespace
     // The main menu's seven entries, 64 rows each; the right half highlighted.
     Canvas MainMenuAtlas()
     {
-        static const char* const kEntries[7] = { "OFFLINE PRACTICE", "PLAY ONLINE", "", "OPTIONS", "", "CREDITS",
+        static const char* const kEntries[7] = { "OFFLINE PRACTICE", "PLAY ONLINE", "", "OPTIONS", "WORLD EDITOR", "CREDITS",
                                                  "QUIT" };
         Canvas c(1024, 512);
         for (int row = 0; row < 7; ++row)

@@ -8,6 +8,7 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
+#include "ui/MenuPanelState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,8 +208,19 @@ namespace
 void CGUI::RenderControl(int width, int kind, int state, int alpha, float value, int window, int control, float x,
                          float y)
 {
-    if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0 || kind > 4)
+    if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0)
         return;
+    if (kind > 4)
+    {
+        if (const MenuPanel* panel = FindMenuPanel(kind))
+        {
+            if (panel->sprites)
+                panel->sprites(*this, window, control, x, y);
+            if (panel->texts && windows[window].openState == 1)
+                panel->texts(*this, window, control, x, y);
+        }
+        return;
+    }
     CGUIControl& record = windows[window].controls[control];
     IDirect3DTexture9* atlas = textures[kGUITextureWindowFrame];
     const D3DCOLOR f = D3DCOLOR_ARGB(alpha, 240, 240, 240);

@@ -1,7 +1,7 @@
 // The five basic controls: the input pass of the topmost window
 // (UpdateWindowControls) and the drawing of one control (RenderControl).
-// Panel kinds (every kind above 4) are handled by the panels' own code; a
-// kind whose panel is not built yet does nothing in either pass.
+// Panel kinds (every kind above 4) are handled by the panels' own code
+// (FindMenuPanel); a kind without a panel does nothing in either pass.
 #include "ui/GUI.h"
 
 #include "engine/D3DFont.h"
@@ -10,6 +10,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXSprite.h"
 #include "ui/GUIFrameServices.h"
+#include "ui/MenuPanelState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -188,7 +189,10 @@ void CGUI::UpdateWindowControls(int window)
                 return;
             break;
         case KIND_SLIDER: UpdateSlider(*this, control, x, y, p); break;
-        default: break;
+        default:
+            if (const MenuPanel* panel = FindMenuPanel(control.kind); panel && panel->input)
+                panel->input(*this, window, index, x, y);
+            break;
         }
         if (target.openState != 1)
             return;   // the action closed the window
