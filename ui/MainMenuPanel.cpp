@@ -24,6 +24,7 @@ namespace
     const D3DCOLOR kWhite = 0xFFFFFFFF;
     const D3DCOLOR kLogoShadow = 0xC8000000;
     const D3DCOLOR kDarkening = 0xC8141414;
+    const D3DCOLOR kNoticeBar = D3DCOLOR_ARGB(255, 59, 59, 59);
 
     const int kSlotActions[kMainMenuSlots] = {
         MENU_ACTION_OPEN_OFFLINE_PRACTICE, MENU_ACTION_GO_TO_SERVER_BROWSER, 0, MENU_ACTION_OPEN_OPTIONS,
@@ -167,6 +168,18 @@ namespace
     }
 }
 
+namespace
+{
+    // The early-access notice: its picture and a bar under it.
+    void EarlyAccessSprites(CGUI& gui, int /*window*/, int /*control*/, float x, float y)
+    {
+        Draw(Picture(gui, "Early_Access_Intro_Texture.tga"), nullptr, x + 6.0f, y + 25.0f, 0.66f, kWhite);
+        const D3DXVECTOR2 size(338.0f, 12.0f);
+        const D3DXVECTOR2 corner(x + 6.0f, y + 363.0f);
+        g_Engine.DrawSprite(&size, g_pReferenceTexture, nullptr, nullptr, 0.0f, &corner, kNoticeBar);
+    }
+}
+
 int MainMenuShownSlots(int* slots)
 {
     int count = 0;
@@ -199,5 +212,6 @@ int StepMainMenuHighlight(int highlight, bool down, int count)
 
 const MenuPanel kMainMenuPanels[] = {
     { 56, nullptr, &MainMenuSprites, nullptr },
+    { 81, nullptr, &EarlyAccessSprites, nullptr },
 };
 const int kMainMenuPanelCount = static_cast<int>(sizeof(kMainMenuPanels) / sizeof(kMainMenuPanels[0]));

@@ -19,6 +19,9 @@
 // while the main menu is the one window open and more than 150 ms after
 // the last GUI click.
 //
+// The early-access notice's panel (kind 81) is drawn here too: its picture
+// and the bar under it.
+//
 // Threads: main thread only.
 #pragma once
 

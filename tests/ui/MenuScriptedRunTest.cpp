@@ -10,6 +10,7 @@
 // step. Without Xvfb or xdotool the test fails under CI and skips elsewhere.
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 namespace
 {
     const int kStepSeconds = 240;   // a step under the sanitizers, the first world start included
+    const int kPressCycleSeconds = 2;
+    const int kFadePictures = 10;
+    const int kFlatColours = 16;
 
     // The game's window on a 1024 x 768 display mode (the demo's Config.cfg).
     struct Point
@@ -35,7 +39,10 @@ namespace
         int x, y;
     };
     const Point kNoticeButton = { 337 + 180, 193 + 356 };   // "OK! I Understand." of the notice
-    const Point kFirstEntry = { 512, 384 + 22 };            // "OFFLINE PRACTICE" of the main menu
+    // "OFFLINE PRACTICE" of the main menu, at its lowest row: the window it
+    // opens puts no card there (between the second and the third), so the
+    // press still held when the window appears chooses nothing.
+    const Point kFirstEntry = { 512, 428 };
     const Point kOptionsEntry = { 512, 384 + 2 * 45 + 22 };  // the third entry
     const Point kFirstCard = { 214 + 300, 121 + 100 };       // the Vigilante card
     const Point kMainMenuButton = { 377 + 200, 314 + 110 };  // "Main Menu" of "Menu"
@@ -123,26 +130,59 @@ namespace
             return seen;
         }
 
-        // The game's screenshot key until the next picture exists; copied
-        // beside the test under the step's name.
-        bool Picture(const std::string& step)
+        // The game's screenshot key until the next picture exists, copied
+        // beside the test under the step's name. The game takes a picture
+        // when it sees the key go down, so a press that finds the key still
+        // seen as held from the last picture is let go and pressed again.
+        bool Picture(const std::string& step) { return TakeShot() && Keep(step); }
+
+        // Pictures until one shows more than a flat colour (the screen fades
+        // in from black after each change of game flow).
+        bool PictureShowing(const std::string& step)
         {
-            const fs::path file = fs::path(m_Game) / "data" / "screenshots" /
-                                  ("Skarnhold_Screenshot" + std::to_string(m_Shots) + ".bmp");
-            Xdo("keydown F5");
-            const bool written = WaitFor(kStepSeconds, [&] { return fs::exists(file) && fs::file_size(file) > 0; });
-            Xdo("keyup F5");
-            if (!written)
+            for (int attempt = 0; attempt < kFadePictures; ++attempt)
+            {
+                if (!TakeShot())
+                    return false;
+                if (DistinctColours(ReadScreenPicture(ReadWhole(Shot(m_Shots - 1))), 8) > kFlatColours)
+                    return Keep(step);
+            }
+            return false;
+        }
+
+    private:
+        bool TakeShot()
+        {
+            const fs::path file = Shot(m_Shots);
+            bool written = false;
+            for (int cycle = 0; !written && cycle < kStepSeconds / kPressCycleSeconds; ++cycle)
+            {
+                Xdo("keydown F5");
+                written = WaitFor(kPressCycleSeconds, [&] { return fs::exists(file); });
+                Xdo("keyup F5");
+                written = written || WaitFor(kPressCycleSeconds, [&] { return fs::exists(file); });
+            }
+            if (!written || !WaitFor(30, [&] { return !ReadScreenPicture(ReadWhole(file)).Empty(); }))
                 return false;
-            WaitFor(10, [&] { return fs::file_size(file) >= 1024 * 768 * 3; });
-            char name[96];
-            snprintf(name, sizeof name, "%02d-%s.bmp", ++m_Step, step.c_str());
-            fs::copy_file(file, m_Pictures / name, fs::copy_options::overwrite_existing);
             ++m_Shots;
             return true;
         }
 
-    private:
+        // The last picture, beside the test under the step's name.
+        bool Keep(const std::string& step)
+        {
+            char name[96];
+            snprintf(name, sizeof name, "%02d-%s.bmp", ++m_Step, step.c_str());
+            std::error_code error;
+            fs::copy_file(Shot(m_Shots - 1), m_Pictures / name, fs::copy_options::overwrite_existing, error);
+            return !error;
+        }
+
+        fs::path Shot(int number) const
+        {
+            return fs::path(m_Game) / "data" / "screenshots" / ("Skarnhold_Screenshot" + std::to_string(number) + ".bmp");
+        }
+
         std::string m_Display;
         std::string m_Game;
         pid_t       m_Pid;
@@ -178,19 +218,19 @@ TEST(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
     bool ok = play.FindWindow() && play.WaitForLog("Finished entering Main Menu...") &&
               play.WaitForLog("Opened window 86:");
     EXPECT_TRUE(ok) << "the main menu and its notice did not come up";
-    ok = ok && play.Picture("main-menu-and-notice") && play.ClickButton(kNoticeButton, "notice-closed");
+    ok = ok && play.PictureShowing("main-menu-and-notice") && play.ClickButton(kNoticeButton, "notice-closed");
     EXPECT_TRUE(ok) << "the notice's button was not pictured";
     ok = ok && play.HoldUntilLog(kFirstEntry, "Opened window 34:") && play.Picture("offline-practice");
     EXPECT_TRUE(ok) << "the first entry did not open OFFLINE PRACTICE";
     ok = ok && play.HoldUntilLog(kFirstCard, "Starting Offline Practice Scenario 0...") &&
-         play.WaitForLog("Finished starting offline practice...") && play.Picture("start-game-screen");
+         play.WaitForLog("Finished starting offline practice...") && play.PictureShowing("start-game-screen");
     EXPECT_TRUE(ok) << "the first card did not start offline practice";
     ok = ok && play.HoldKeyUntilLog("Return", "Team selected") && play.Picture("round");
     EXPECT_TRUE(ok) << "Enter on the start-game screen did not start the round";
     ok = ok && play.HoldKeyUntilLog("Escape", "Opened window 6:") && play.Picture("in-game-menu");
     EXPECT_TRUE(ok) << "Escape did not open Menu";
     ok = ok && play.ClickButton(kMainMenuButton, "main-menu-button") &&
-         play.WaitForLog("Finished entering Main Menu...", 2) && play.Picture("back-at-main-menu");
+         play.WaitForLog("Finished entering Main Menu...", 2) && play.PictureShowing("back-at-main-menu");
     EXPECT_TRUE(ok) << "Main Menu did not return to the main menu";
     ok = ok && play.HoldUntilLog(kOptionsEntry, "Opened window 2:") && play.Picture("options") &&
          play.ClickButton(kVideoButton, "video-settings") && play.WaitForLog("Opened window 28:");
