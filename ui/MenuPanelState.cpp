@@ -2,6 +2,7 @@
 
 #include "ui/MainMenuPanel.h"
 #include "ui/OfflinePracticePanel.h"
+#include "ui/OptionsPanels.h"
 
 
 int32_t mainMenuHighlight = 0;
@@ -30,6 +31,7 @@ namespace
     const PanelTable kPanelTables[] = {
         { kMainMenuPanels, kMainMenuPanelCount },
         { kOfflinePracticePanels, kOfflinePracticePanelCount },
+        { kOptionsPanels, kOptionsPanelCount },
     };
 }
 
