@@ -12,6 +12,7 @@
 #include "platform/net/RakPeer.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "world/GameWorld.h"
 #include "world/WeaponDefinition.h"
 
 #include <SDL2/SDL.h>
@@ -34,6 +35,8 @@ namespace
     const double kMaxSeconds      = 600.0;
     const double kLeaveMs         = 1000.0;   // for the disconnection to reach the server before the exit
     const int32_t kStartMultiplayerMapAction = 33;   // the GUI's action that starts a server's map
+    const int32_t kEnterMainMenuAction = 9;          // asked for when the connection ends
+    const int32_t kStartOfflinePracticeAction = 6;   // the GUI's action that starts offline practice
     const int    kMaxSteps        = 8;
     const int    kMaxStepLength   = 64;
     const double kStepMs          = 1500.0;   // longer than every request's interval
@@ -129,16 +132,26 @@ namespace
             g_Console.Printf("CClient::[Test join: the synthetic input was refused: %s]", SDL_GetError());
     }
 
-    // Menu action 33 runs as the game runs it (the map's world spawned, the
-    // menus left); the hook then passes the start-game screen by itself.
-    // Every other action goes to the game's answer unchanged.
+    // Menu action 33 as the start screen will run it: the map starts by
+    // spawning the world; every other action goes to the game's answer.
     void PerformMenuAction(int32_t action, int32_t value)
     {
-        s_pfnGamePerformMenuAction(action, value);
-        if (action != kStartMultiplayerMapAction)
+        // The main menu that a lost connection asks for would clear the
+        // world the hook still counts; the hook ends the run itself.
+        if (action == kEnterMainMenuAction)
             return;
+        if (action != kStartMultiplayerMapAction)
+        {
+            s_pfnGamePerformMenuAction(action, value);
+            return;
+        }
+        // An offline round that ended before the join does not carry into
+        // the server's map: its end stops the soldier's movement.
         g_GameOverFlag = 0;
         g_Engine.m_RoundOver = false;
+        g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", value, "Map Name", g_Client.m_GameplayMode);
+        g_GameWorld.SpawnAll();
+        g_Console.Printf("Finished starting MULTIPLAYER game...");
         s_Join.mapStarted = true;
     }
 
@@ -350,7 +363,13 @@ namespace
 void RunTestJoinHook()
 {
     if (s_Join.state == kJoinUnread)
+    {
         s_Join.state = ReadVariable() ? kJoinWaitingForWorld : kJoinOff;
+        // The game starts at its main menu: an offline practice world is
+        // started from it, and the join waits for that world.
+        if (s_Join.state == kJoinWaitingForWorld)
+            g_ClientServices.m_pfnPerformMenuAction(kStartOfflinePracticeAction, 0);
+    }
     if (s_Join.state == kJoinOff || s_Join.state == kJoinDone)
         return;
     if (s_Join.state == kJoinLeaving)

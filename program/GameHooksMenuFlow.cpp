@@ -66,7 +66,13 @@ namespace
         g_FirstClickEntity = -1;
         g_pControlledEntity = nullptr;
     }
-    void SetLocalPlayer(int index) { g_LocalPlayerSlot = index; }
+    // While connected the server's player records name the local slot; a
+    // map start must not overwrite it.
+    void SetLocalPlayer(int index)
+    {
+        if (!g_Client.IsConnected())
+            g_LocalPlayerSlot = index;
+    }
     int  CurrentGameplay() { return g_CurrentGameplayMode; }
 
     bool IsClientConnected() { return g_Client.IsConnected(); }
