@@ -35,6 +35,8 @@ namespace
     const double kMaxSeconds      = 600.0;
     const double kLeaveMs         = 1000.0;   // for the disconnection to reach the server before the exit
     const int32_t kStartMultiplayerMapAction = 33;   // the GUI's action that starts a server's map
+    const int32_t kEnterMainMenuAction = 9;          // asked for when the connection ends
+    const int32_t kStartOfflinePracticeAction = 6;   // the GUI's action that starts offline practice
     const int    kMaxSteps        = 8;
     const int    kMaxStepLength   = 64;
     const double kStepMs          = 1500.0;   // longer than every request's interval
@@ -134,6 +136,10 @@ namespace
     // spawning the world; every other action goes to the game's answer.
     void PerformMenuAction(int32_t action, int32_t value)
     {
+        // The main menu that a lost connection asks for would clear the
+        // world the hook still counts; the hook ends the run itself.
+        if (action == kEnterMainMenuAction)
+            return;
         if (action != kStartMultiplayerMapAction)
         {
             s_pfnGamePerformMenuAction(action, value);
@@ -357,7 +363,13 @@ namespace
 void RunTestJoinHook()
 {
     if (s_Join.state == kJoinUnread)
+    {
         s_Join.state = ReadVariable() ? kJoinWaitingForWorld : kJoinOff;
+        // The game starts at its main menu: an offline practice world is
+        // started from it, and the join waits for that world.
+        if (s_Join.state == kJoinWaitingForWorld)
+            g_ClientServices.m_pfnPerformMenuAction(kStartOfflinePracticeAction, 0);
+    }
     if (s_Join.state == kJoinOff || s_Join.state == kJoinDone)
         return;
     if (s_Join.state == kJoinLeaving)

@@ -44,6 +44,7 @@
 #include "terrain/Sky.h"
 #include "terrain/TerrainFrame.h"
 #include "world/ControlModes.h"
+#include "world/TestRoundHook.h"
 #include "world/WorldOverlay.h"
 #include "render/Lights.h"
 #include "render/LensFlares.h"
@@ -423,6 +424,8 @@ void CGameEngine::UpdateRunningFrame()
             UpdateAllEntities();
             UpdateParticleRing(m_ParticleRing, static_cast<float>(g_FrameStep));
         }
+        else
+            RunTestRoundHook();   // the whole-program test hooks leave the main menu from here
         AdvanceAnimationClocks();
     }
     else

@@ -333,7 +333,7 @@ namespace
     // The main menu's seven entries, 64 rows each; the right half highlighted.
     Canvas MainMenuAtlas()
     {
-        static const char* const kEntries[7] = { "OFFLINE PRACTICE", "PLAY ONLINE", "", "OPTIONS", "", "CREDITS",
+        static const char* const kEntries[7] = { "OFFLINE PRACTICE", "PLAY ONLINE", "", "OPTIONS", "WORLD EDITOR", "CREDITS",
                                                  "QUIT" };
         Canvas c(1024, 512);
         for (int row = 0; row < 7; ++row)
@@ -1039,7 +1039,7 @@ namespace
             { GUI "spawnMenu_background.tga", [] { return Panel(512, 256, { 30, 34, 40, 255 }, "CHOOSE YOUR CLASS", 28, kWhite); } },
             { GUI "Steam_Statistics.tga", [] { return Panel(256, 64, kPanel, "STATISTICS", 26, kWhite); } },
             { GUI "selectionSpinner.tga", Spinner },
-            { GUI "Early_Access_Intro_Texture.tga", [] { return Panel(512, 256, kPanel, "EARLY ACCESS", 56, kAmber); } },
+            { GUI "Early_Access_Intro_Texture.tga", [] { return Panel(512, 512, kPanel, "EARLY ACCESS", 56, kAmber); } },
         };
         for (int n = 0; n < 5; ++n)
             files.push_back({ "", [n] { return Crosshair(n); } });

@@ -10,6 +10,7 @@
 #include "platform/d3d9/D3DXSprite.h"
 #include "ui/OnlinePanels.h"
 #include "ui/ViewportClip.h"
+#include "ui/MenuPanelState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -185,8 +186,19 @@ void CGUI::RenderControl(int width, int kind, int state, int alpha, float value,
         RenderOnlinePanel(*this, kind, alpha, x, y);
         return;
     }
-    if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0 || kind > 4)
+    if (window < 0 || window >= kMaxGUIWindows || control < 0 || control >= kMaxWindowControls || kind < 0)
         return;
+    if (kind > 4)
+    {
+        if (const MenuPanel* panel = FindMenuPanel(kind))
+        {
+            if (panel->sprites)
+                panel->sprites(*this, window, control, x, y);
+            if (panel->texts && windows[window].openState == 1)
+                panel->texts(*this, window, control, x, y);
+        }
+        return;
+    }
     CGUIControl& record = windows[window].controls[control];
     IDirect3DTexture9* atlas = textures[kGUITextureWindowFrame];
     const D3DCOLOR f = D3DCOLOR_ARGB(alpha, 240, 240, 240);

@@ -1,7 +1,7 @@
 // The five basic controls: the input pass of the topmost window
 // (UpdateWindowControls) and the drawing of one control (RenderControl).
-// Panel kinds (every kind above 4) are handled by the panels' own code; a
-// kind whose panel is not built yet does nothing in either pass.
+// Panel kinds (every kind above 4) are handled by the panels' own code
+// (FindMenuPanel); a kind without a panel does nothing in either pass.
 #include "ui/GUI.h"
 
 #include "engine/D3DFont.h"
@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3DXSprite.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/OnlinePanels.h"
+#include "ui/MenuPanelState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -192,6 +193,8 @@ void CGUI::UpdateWindowControls(int window)
         default:
             if (IsOnlinePanelKind(control.kind))
                 UpdateOnlinePanel(*this, window, index);
+            else if (const MenuPanel* panel = FindMenuPanel(control.kind); panel && panel->input)
+                panel->input(*this, window, index, x, y);
             break;
         }
         if (target.openState != 1)

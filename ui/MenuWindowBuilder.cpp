@@ -6,6 +6,7 @@
 #include "ui/GUI.h"
 
 #include "engine/CallJournal.h"
+#include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
@@ -228,6 +229,7 @@ void CGUI::OpenMenuWindow(int windowId, float /*x*/, float /*y*/)
         }
         if (!BuildDeclared(*this, *window))
             return;
+        g_Console.Printf("CGUI::[Opened window %d: %s]", windowId, window->title);
     }
     g_Engine.m_XAudio.PlayCue("Menu_Window_Open");
 }

@@ -5,7 +5,7 @@
 #include "engine/GameEngine.h"
 #include "render/HDRFrameHooks.h"
 #include "ui/GUI.h"
-#include "ui/MenuWindows.h"
+#include "ui/MenuActions.h"
 #include "world/MainMenuScene.h"
 #include "world/Robot.h"
 
@@ -49,11 +49,7 @@ namespace
 
     void OpenMainMenu()
     {
-        CGUI& gui = g_Engine.m_GUI;
-        gui.menuScreen = 1;
-        gui.zOrder[0] = MENU_WINDOW_MAIN_MENU;
-        if (gui.openCount < 1)
-            gui.openCount = 1;
+        g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_ENTER_MAIN_MENU, 0, 0);
         if (!g_HDRFramePasses[HDR_PASS_MAIN_MENU_SCENE])
         {
             g_Console.Printf("CGameEngine::[Main-menu test: the frame has no main-menu scene pass; the test "

@@ -2,7 +2,7 @@
 //
 // A test hook for the whole program: when the environment variable
 // SKARNHOLD_TEST_MAIN_MENU holds a number of passes (1 to 10000), the first
-// world overlay pass puts the interface in its main-menu state (the main-menu
+// world overlay pass enters the main menu through menu action 9 (the main-menu
 // window open as a menu screen), so that the frame draws the main-menu scene.
 // After that many further overlay passes (two a frame without a headset) it
 // logs in how many of them the city had been drawn (the main-menu scene flag

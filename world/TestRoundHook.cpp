@@ -6,6 +6,10 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "ui/GUI.h"
+#include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
+#include "ui/NextGameScreen.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
@@ -19,6 +23,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace
+{
+    // A round is entered as a player enters it: the practice card of the
+    // mode (menu action 63 spawns the world and shows the start-game
+    // screen), then Play on that screen.
+    void LeaveMenuForRound(int mode)
+    {
+        practiceGameMode = mode;
+        hoveredScenario = mode;
+        g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_START_HOVERED_SCENARIO, 0, 0);
+        StartGame();
+    }
+}
 
 namespace
 {
@@ -147,8 +165,7 @@ namespace
 
     void StartRound()
     {
-        g_CurrentGameplayMode = s_Round.mode;
-        g_GameWorld.SpawnAll();
+        LeaveMenuForRound(s_Round.mode);
         CBaseEntity* player = SpawnTeamEntity(-1, kVigilanteType, 0.0f, kGround, -530.0f, 0, false);
         CBaseEntity* bikers[] = { SpawnTeamEntity(-1, kBikerType, 200.0f, kGround, -530.0f, 1, false),
                                   SpawnTeamEntity(-1, kBikerType, 230.0f, kGround, -530.0f, 1, false) };
@@ -259,6 +276,8 @@ namespace
         }
         s_Scene.seconds = seconds;
         s_Scene.firstTime = GetTimerTime();
+        if (g_Engine.m_GUI.menuScreen)
+            LeaveMenuForRound(0);   // the scene is a Vigilante world without the menus
         EnterScene(kSceneWaiting);
     }
 

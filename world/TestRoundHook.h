@@ -1,10 +1,11 @@
 // world/TestRoundHook.h
 //
 // A test hook for the whole program: when the environment variable
-// SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>", the first world update
-// starts an offline round of that mode without the menus (the world spawn,
-// the round's units - one vigilante of team 0 for the player and two bikers
-// of team 1 - and direct control of the vigilante, who is given a pistol),
+// SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>", the first frame
+// leaves the main menu as a player does (the practice card of that mode,
+// then Play on the start-game screen) and starts the round (the round's
+// units - one vigilante of team 0 for the player and two bikers of team 1 -
+// and direct control of the vigilante, who is given a pistol),
 // plays the given seconds through synthetic SDL input - the forward key,
 // then crouching on the move, a jump, and last aiming and firing with the
 // mouse - logs the controlled soldier's place, crouch flag, animations,
@@ -18,7 +19,8 @@
 // start places once it is built.
 //
 // A second hook, for the entity screenshot: when SKARNHOLD_TEST_ENTITY_SCENE
-// holds a number of seconds (1 to 600), the world updates hold the view still
+// holds a number of seconds (1 to 600), the main menu is left for a Vigilante
+// world as the round hook leaves it, the world updates hold the view still
 // over the ground once the picture has faded in and log "Entity scene: empty
 // view"; once the game's first screenshot
 // ("data\screenshots\Skarnhold_Screenshot0.bmp") exists they place one
@@ -30,7 +32,8 @@
 // exits. The entities stand in for the city's population until the world
 // start places it.
 //
-// Threads: main thread only, from the world update.
+// Threads: main thread only, from the world update, and from the frame
+// while the main menu holds the world still.
 #pragma once
 
 const char kTestRoundVariable[] = "SKARNHOLD_TEST_ROUND";

@@ -159,8 +159,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:Created GPU Particle Data Vertex Buffer [65536 particles / 512 kB]",
                                          "log:Loading Effect file 'data\\shaders\\robots.shader'",
                                          "CreateWaterResources", "log:Creating font 'Verdana', size 7",
-                                         "CGUI::PerformMenuAction",
-                                         "sound:update" }),
+                                         "log:Entering Main Menu...", "log:Finished entering Main Menu..." }),
               "")
         << timeline.Dump();
     // The weapon table, the weather, the device's formats and the particles
@@ -180,6 +179,9 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
 
     // Running: the subsystems in order, then the view and the render step;
     // for this frame a headset is open, so that its status step reads the pose.
+    // The game starts at its main menu; a round is played without it.
+    EXPECT_EQ(g_Engine.m_GUI.menuScreen, 1);
+    g_Engine.m_GUI.CloseAllWindows();
     PoseMarkingHeadset headset(timeline);
     hmd::SetBackend(&headset);
     DetectOculusHeadset();

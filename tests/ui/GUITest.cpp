@@ -92,14 +92,12 @@ TEST_F(SpectatorActions, SpectateAndJoinGameSwitchSpectatorMode)
     EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 0);
 }
 
-// Every other action, and a number outside the table, is recorded and
-// leaves spectator mode alone.
-TEST_F(SpectatorActions, OtherActionsAreRecordedOnly)
+// Other actions, and numbers outside the table, leave spectator mode alone.
+TEST_F(SpectatorActions, OtherActionsLeaveSpectatorModeAlone)
 {
     g_Engine.m_bSpectating = false;
-    for (int action : { 1, 2, 50, 0, 200 })
+    for (int action : { 10, 50, 0, 200 })
         g_Engine.m_GUI.PerformMenuAction(action, 0, 0);
-    EXPECT_EQ(Recorded("CGUI::PerformMenuAction"), 5);
     EXPECT_FALSE(g_Engine.m_bSpectating);
     EXPECT_FALSE(Logged("Entering Spectator Mode..."));
 }
