@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "render/Spectator.h"
 #include "ui/ChatInput.h"
+#include "ui/EditorActions.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/GUIResources.h"
 #include "ui/MenuActions.h"
@@ -137,6 +138,8 @@ void CGUI::PerformMenuAction(int action, int value, int /*extra*/)
         return;
     }
     if (PerformOnlineMenuAction(*this, action, value))
+        return;
+    if (PerformEditorMenuAction(*this, action, value))
         return;
     switch (action)
     {
