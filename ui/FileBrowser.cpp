@@ -46,6 +46,19 @@ namespace
         return *pattern == '\0';
     }
 
+    // folder/name when it fits the directory list; else the refusal is logged.
+    bool JoinWithinLimit(const std::string& folder, const std::string& name, const char* refusal, std::string* out)
+    {
+        const std::string joined = folder == "/" ? "/" + name : folder + "/" + name;
+        if (joined.size() > kMaxFileBrowserPath)
+        {
+            g_Console.Printf(refusal, name.c_str());
+            return false;
+        }
+        *out = joined;
+        return true;
+    }
+
     bool Full(const std::vector<FileBrowserEntry>& entries) { return entries.size() >= size_t(kMaxFileEntries); }
 }
 
@@ -134,14 +147,7 @@ bool CFileBrowser::FolderAfterOpening(const std::string& folder, const std::stri
         *next = ParentOf(folder);
         return true;
     }
-    const std::string joined = IsRoot(folder) ? "/" + name : folder + "/" + name;
-    if (joined.size() > kMaxFileBrowserPath)
-    {
-        g_Console.Printf("The folder '%s' is too deep to open here", name.c_str());
-        return false;
-    }
-    *next = joined;
-    return true;
+    return JoinWithinLimit(folder, name, "The folder '%s' is too deep to open here", next);
 }
 
 bool CFileBrowser::BuildChosenPath(const std::string& folder, const std::string& typedName, std::string* path)
@@ -151,14 +157,7 @@ bool CFileBrowser::BuildChosenPath(const std::string& folder, const std::string&
         g_Console.Printf("No file name given!");
         return false;
     }
-    const std::string joined = IsRoot(folder) ? "/" + typedName : folder + "/" + typedName;
-    if (joined.size() > kMaxFileBrowserPath)
-    {
-        g_Console.Printf("The file name '%s' is too long for this folder", typedName.c_str());
-        return false;
-    }
-    *path = joined;
-    return true;
+    return JoinWithinLimit(folder, typedName, "The file name '%s' is too long for this folder", path);
 }
 
 int CFileBrowser::ThumbLength() const
