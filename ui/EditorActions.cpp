@@ -14,6 +14,7 @@
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
 #include "ui/ScreenMessages.h"
+#include "world/Campaign.h"
 #include "world/SavedWorldState.h"
 
 #include <cmath>
@@ -123,6 +124,17 @@ namespace
         ClearWorldStateEntities(&state);
     }
 
+    // The name typed into "Gameplay Tool" becomes the world's campaign file.
+    void LoadGameplayDescriptionFile(CGUI& gui)
+    {
+        const CGUIWindow* window = OpenWindowTitled(gui, "Gameplay Tool");
+        if (window && window->controlCount > 1)
+            std::snprintf(g_GameplayDescriptionFile, sizeof g_GameplayDescriptionFile, "%s", window->controls[1].text);
+        ResetCampaign(&g_Campaign);
+        if (!LoadCampaignFile(g_GameplayDescriptionFile))
+            ShowWorldMessage("ERROR! Unable to load gameplay file '%s' ...", g_GameplayDescriptionFile);
+    }
+
     // A whole decimal number, finite; false for anything else.
     bool ParseFiniteNumber(const char* text, float* value)
     {
@@ -229,6 +241,7 @@ bool PerformEditorMenuAction(CGUI& gui, int action, int /*value*/)
     {
     case MENU_ACTION_SAVE_CURRENT_WORLD: SaveCurrentWorld(gui); return true;
     case MENU_ACTION_LOAD_EXISTING_WORLD: LoadExistingWorld(gui); return true;
+    case MENU_ACTION_LOAD_GAMEPLAY_DESCRIPTION_FILE: LoadGameplayDescriptionFile(gui); return true;
     case MENU_ACTION_UPDATE_ROAD_COORDINATES: UpdateRoadCoordinates(gui); return true;
     case MENU_ACTION_RESET_PATHFINDING_DEFAULTS: ResetPathfindingDefaults(gui); return true;
     case MENU_ACTION_LOAD_DEFAULT_TERRAIN:

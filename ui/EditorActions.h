@@ -2,7 +2,8 @@
 //
 // The menu actions of the world editor's tool windows: the windows they
 // open, saving and loading the current world through "File Operations", the
-// road plan's numbers of "SVG Road System" and the pathfinding defaults.
+// campaign file of "Gameplay Tool", the road plan's numbers of "SVG Road
+// System" and the pathfinding defaults.
 // CGUI::PerformMenuAction hands every action to PerformEditorMenuAction
 // first. Main thread only.
 #pragma once

@@ -20,6 +20,7 @@
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
 #include "ui/ScreenMessages.h"
+#include "world/Campaign.h"
 #include "world/SavedWorldState.h"
 #include "world/WorldTriggers.h"
 
@@ -362,4 +363,29 @@ TEST_F(EditorWorldFiles, ABinaryFileOutsideTheMapsFolderIsRefused)
     EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to load map 'Harbour' ...");
     EXPECT_EQ(CountEntities(), 1);
     EXPECT_NE(g_pEntities[77], nullptr);
+}
+
+// The campaign named in "Gameplay Tool" is loaded and kept for the next
+// save; the saved world names it, and it loads back with the world's name.
+TEST_F(EditorWorldFiles, TheGameplayToolLoadsTheCampaignTheWorldSaves)
+{
+    m_pHarness->Root().WriteFile("data/heist.xml",
+                                 "<?xml version=\"1.0\"?><Campaign Name=\"Heist\"><Mission Name=\"M1\"/></Campaign>");
+    Gui().OpenMenuWindow(MENU_WINDOW_GAMEPLAY_TOOL, -1.0f, -1.0f);
+    CGUIWindow* window = TopOf(Gui());
+    ASSERT_NE(window, nullptr);
+    std::snprintf(window->controls[1].text, kGUITextLength, "%s", "data\\heist.xml");
+    Gui().PerformMenuAction(MENU_ACTION_LOAD_GAMEPLAY_DESCRIPTION_FILE, 0, 0);
+    EXPECT_STREQ(g_GameplayDescriptionFile, "data\\heist.xml");
+    EXPECT_EQ(g_Campaign.m_Missions.size(), 1u);
+
+    PressInFileOperations("Harbour", MENU_ACTION_SAVE_CURRENT_WORLD);
+    ASSERT_STREQ(g_szScreenMessage, "Saved map 'Harbour' ...");
+    EXPECT_NE(Read("data/maps/Harbour.xml").find("data\\heist.xml"), std::string::npos);
+
+    std::snprintf(window->controls[1].text, kGUITextLength, "%s", "data\\missing.xml");
+    Gui().PerformMenuAction(MENU_ACTION_LOAD_GAMEPLAY_DESCRIPTION_FILE, 0, 0);
+    EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to load gameplay file 'data\\missing.xml' ...");
+    ResetCampaign(&g_Campaign);
+    g_GameplayDescriptionFile[0] = '\0';
 }
