@@ -5,16 +5,20 @@
 #include "ui/EditorActions.h"
 
 #include "city/RoadSystem.h"
+#include "city/WorldStart.h"
 #include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/DataFile.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "entities/EntityTable.h"
 #include "physics/NavMesh.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
 #include "ui/ScreenMessages.h"
 #include "world/Campaign.h"
+#include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
 
 #include <cmath>
@@ -122,6 +126,26 @@ namespace
         if (loaded)
             ApplyWorldState(&g_Engine, state);
         ClearWorldStateEntities(&state);
+    }
+
+    // "Empty Outdoor Arena" spawns by scenario 1, "Empty Battlefield" by 3,
+    // the training level and the indoor arena by 2.
+    int SpawnScenarioOfPreset(int preset) { return preset == 2 ? 1 : preset == 3 ? 3 : 2; }
+
+    // The button sits in "Create New World": its first control is the preset list.
+    void CreateNewWorld(CGUI& gui)
+    {
+        const CGUIWindow* window = TopWindow(gui);
+        const int preset = window && window->controlCount > 0 ? static_cast<int>(window->controls[0].selection) : 0;
+        g_Console.Printf("WORLD EDITOR - Creating new world...");
+        const int scenario = SpawnScenarioOfPreset(preset);
+        gv_spawn_scenario = static_cast<float>(scenario);
+        g_Console.Printf("     FINAL SPAWN SCENARIO: %d", scenario);
+        RemoveAllEntities();
+        g_GameWorld.ClearCityTileMap();
+        gui.CloseAllWindows();
+        g_WorldStartBlock[0] = 0;
+        gui.CloseAllWindows();
     }
 
     // The name typed into "Gameplay Tool" becomes the world's campaign file.
@@ -241,6 +265,7 @@ bool PerformEditorMenuAction(CGUI& gui, int action, int /*value*/)
     {
     case MENU_ACTION_SAVE_CURRENT_WORLD: SaveCurrentWorld(gui); return true;
     case MENU_ACTION_LOAD_EXISTING_WORLD: LoadExistingWorld(gui); return true;
+    case MENU_ACTION_CREATE_NEW_WORLD: CreateNewWorld(gui); return true;
     case MENU_ACTION_LOAD_GAMEPLAY_DESCRIPTION_FILE: LoadGameplayDescriptionFile(gui); return true;
     case MENU_ACTION_UPDATE_ROAD_COORDINATES: UpdateRoadCoordinates(gui); return true;
     case MENU_ACTION_RESET_PATHFINDING_DEFAULTS: ResetPathfindingDefaults(gui); return true;

@@ -10,6 +10,7 @@
 #include "tests/ui/GUITestSupport.h"
 
 #include "city/RoadSystem.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
@@ -388,4 +389,24 @@ TEST_F(EditorWorldFiles, TheGameplayToolLoadsTheCampaignTheWorldSaves)
     EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to load gameplay file 'data\\missing.xml' ...");
     ResetCampaign(&g_Campaign);
     g_GameplayDescriptionFile[0] = '\0';
+}
+
+// Each preset's spawn scenario; the world is emptied and the windows closed.
+TEST_F(EditorWorldFiles, CreateNewWorldStoresThePresetsSpawnScenario)
+{
+    const float saved = gv_spawn_scenario;
+    struct Case { int preset; int scenario; };
+    for (const Case& c : { Case{ 0, 2 }, Case{ 1, 2 }, Case{ 2, 1 }, Case{ 3, 3 } })
+    {
+        ASSERT_NE(SpawnEntity(5, 3, 10.0f, 2.0f, 30.0f, true), nullptr);
+        Gui().OpenMenuWindow(MENU_WINDOW_CREATE_NEW_WORLD, -1.0f, -1.0f);
+        CGUIWindow* window = TopOf(Gui());
+        ASSERT_NE(window, nullptr);
+        window->controls[0].selection = static_cast<float>(c.preset);
+        Gui().PerformMenuAction(MENU_ACTION_CREATE_NEW_WORLD, 0, 0);
+        EXPECT_EQ(gv_spawn_scenario, static_cast<float>(c.scenario)) << c.preset;
+        EXPECT_EQ(CountEntities(), 0) << c.preset;
+        EXPECT_EQ(Gui().openCount, 0) << c.preset;
+    }
+    gv_spawn_scenario = saved;
 }
