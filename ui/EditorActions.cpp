@@ -13,6 +13,7 @@
 #include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
 #include "physics/NavMesh.h"
+#include "ui/EditorObjectBrowser.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
@@ -20,6 +21,7 @@
 #include "world/Campaign.h"
 #include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
+#include "world/WorldTriggers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -148,6 +150,28 @@ namespace
         gui.CloseAllWindows();
     }
 
+    // The inspector's object goes, and the inspector with it; an index
+    // outside the trigger list or the entity table (0..1023), or an empty
+    // slot, changes nothing.
+    void RemoveSelectedObject(CGUI& gui)
+    {
+        const EditorObjectSelection selection = g_EditorObjectSelection;
+        if (selection.kind == kSelectedTrigger)
+        {
+            if (selection.index < 0 || selection.index >= GetWorldTriggerCount())
+                return;
+            EraseWorldTrigger(selection.index);
+        }
+        else
+        {
+            if (selection.index < 0 || selection.index >= kMaxEntities || g_pEntities[selection.index] == nullptr)
+                return;
+            RemoveEntity(g_pEntities[selection.index], true);
+        }
+        if (CGUIWindow* top = TopWindow(gui))
+            gui.CloseWindow(static_cast<int>(top - gui.windows), true);
+    }
+
     // The name typed into "Gameplay Tool" becomes the world's campaign file.
     void LoadGameplayDescriptionFile(CGUI& gui)
     {
@@ -265,6 +289,7 @@ bool PerformEditorMenuAction(CGUI& gui, int action, int /*value*/)
     {
     case MENU_ACTION_SAVE_CURRENT_WORLD: SaveCurrentWorld(gui); return true;
     case MENU_ACTION_LOAD_EXISTING_WORLD: LoadExistingWorld(gui); return true;
+    case MENU_ACTION_REMOVE_OBJECT_FROM_WORLD: RemoveSelectedObject(gui); return true;
     case MENU_ACTION_CREATE_NEW_WORLD: CreateNewWorld(gui); return true;
     case MENU_ACTION_LOAD_GAMEPLAY_DESCRIPTION_FILE: LoadGameplayDescriptionFile(gui); return true;
     case MENU_ACTION_UPDATE_ROAD_COORDINATES: UpdateRoadCoordinates(gui); return true;

@@ -17,6 +17,7 @@
 #include "physics/NavMesh.h"
 #include "terrain/TerrainTables.h"
 #include "ui/EditorActions.h"
+#include "ui/EditorObjectBrowser.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
@@ -409,4 +410,33 @@ TEST_F(EditorWorldFiles, CreateNewWorldStoresThePresetsSpawnScenario)
         EXPECT_EQ(Gui().openCount, 0) << c.preset;
     }
     gv_spawn_scenario = saved;
+}
+
+// Only an entity in a filled slot of 0..1023 or a trigger of the list is
+// removed, and only then does the inspector close.
+TEST_F(EditorWorldFiles, RemoveObjectFromWorldNeedsAFilledSlotInRange)
+{
+    struct Case { int kind; int index; bool removes; };
+    const Case cases[] = {
+        { kSelectedEntity, 5, true },   { kSelectedEntity, 6, false },     // empty slot
+        { kSelectedEntity, -1, false }, { kSelectedEntity, 1024, false },
+        { kSelectedEntity, 5000, false },
+        { kSelectedTrigger, 0, true },  { kSelectedTrigger, 1, false },
+        { kSelectedTrigger, -1, false },
+    };
+    for (const Case& c : cases)
+    {
+        RemoveAllEntities();
+        ClearWorldTriggers();
+        ASSERT_NE(SpawnEntity(5, 3, 10.0f, 2.0f, 30.0f, true), nullptr);
+        AddWorldTrigger(InitWorldTrigger("Gate", WorldTrigger().m_Transform, D3DXVECTOR3(1.0f, 2.0f, 3.0f)));
+        Gui().CloseAllWindows();
+        Gui().OpenMenuWindow(MENU_WINDOW_OBJECT_INSPECTOR, -1.0f, -1.0f);
+        g_EditorObjectSelection = { c.kind, c.index };
+        Gui().PerformMenuAction(MENU_ACTION_REMOVE_OBJECT_FROM_WORLD, 0, 0);
+        const int left = CountEntities() + GetWorldTriggerCount();
+        EXPECT_EQ(left, c.removes ? 1 : 2) << c.kind << " " << c.index;
+        EXPECT_EQ(Gui().openCount, c.removes ? 0 : 1) << c.kind << " " << c.index;
+    }
+    g_EditorObjectSelection = EditorObjectSelection();
 }
