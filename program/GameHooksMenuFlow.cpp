@@ -17,6 +17,7 @@
 #include "render/DecalPool.h"
 #include "render/ImposterSystem.h"
 #include "render/ViewState.h"
+#include "ui/EditorActions.h"
 #include "ui/MenuActions.h"
 #include "ui/OnlinePanels.h"
 #include "world/ControlModes.h"
@@ -102,7 +103,7 @@ namespace
 
     // The city tile map's actions and the broadphase log run here; the
     // editor's commands wait for the editor's GUI.
-    bool RunWorldAction(int action, int)
+    bool RunWorldAction(int action, int value)
     {
         switch (action)
         {
@@ -110,7 +111,11 @@ namespace
         case MENU_ACTION_GENERATE_CITY_TILE_MAP: g_GameWorld.GenerateCityTileMap(); return true;
         case MENU_ACTION_CLEAR_CITY_TILE_MAP: g_GameWorld.ClearCityTileMap(); return true;
         case MENU_ACTION_LOG_BROADPHASE_NODES: LogBroadphaseNodes(); return true;
-        default: RecordCall("RunEditorMenuAction"); return false;
+        default:
+            if (PerformEditorMenuAction(g_Engine.m_GUI, action, value))
+                return true;
+            RecordCall("RunEditorMenuAction");
+            return false;
         }
     }
 }

@@ -1,2 +1,4 @@
 #include "ui/EditorObjectBrowser.h"
 
+
+EditorObjectSelection g_EditorObjectSelection;

@@ -8,6 +8,19 @@
 // Threads: main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern std::string g_EditorSelectionText;
+
+// The object the browser chose for the "Object Inspector": kind 0 an entity
+// (index into the entity table), kind 1 a trigger (index into the world's
+// trigger list). Nothing is chosen at start (an entity index of -1).
+const int32_t kSelectedEntity = 0;
+const int32_t kSelectedTrigger = 1;
+struct EditorObjectSelection
+{
+    int32_t kind = kSelectedEntity;
+    int32_t index = -1;
+};
+extern EditorObjectSelection g_EditorObjectSelection;

@@ -145,7 +145,8 @@ namespace
         for (const WindowDecl& window : kWindows)
             if (window.id == windowId)
                 return &window;
-        return FindOnlineWindowDeclaration(windowId);
+        const WindowDecl* online = FindOnlineWindowDeclaration(windowId);
+        return online ? online : FindEditorWindowDeclaration(windowId);
     }
 
     bool HasNoWindow(int windowId)

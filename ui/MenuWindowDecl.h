@@ -10,7 +10,7 @@
 
 class CGUI;
 
-const int kMaxDeclaredControls = 10;
+const int kMaxDeclaredControls = 22;   // "Pathfinding Tool" has the most
 
 struct ControlDecl
 {
@@ -43,3 +43,9 @@ struct WindowDecl
 
 // The online windows' declaration of a number; null when they have none.
 const WindowDecl* FindOnlineWindowDeclaration(int windowId);
+// The world editor's tool windows' declaration of a number (66 to 85); null
+// when they have none (ui/EditorMenuWindows.cpp).
+const WindowDecl* FindEditorWindowDeclaration(int windowId);
+// A slider's opening position for a value of the range minimum..maximum,
+// held to 0..1 (0 for a value that is not a number).
+float EditorSliderPosition(float value, float minimum, float maximum);
