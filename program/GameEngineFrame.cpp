@@ -108,7 +108,7 @@ namespace
     void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
     void RenderDeferredParticlesPass() { RenderDeferredParticles(&g_Engine); }
     void RenderEarlyDepthPass() { RenderEntitiesForFramePass(ENTITY_PASS_EARLY_DEPTH); }
-    void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
+    void RenderWaterReflectionPass() { GenerateWaterReflectionTexture(); }
     void RenderInteriorLightingPass()
     {
         if (gv_render_interior_shadows >= 1.0f)

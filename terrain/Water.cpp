@@ -227,14 +227,13 @@ D3DXMATRIX SetCubeMapFaceView(int face, float x, float y, float z)
     return view;
 }
 
-void CreateWaterResources()
-{
-    RecordCall("CreateWaterResources");
-}
+IDirect3DCubeTexture9* g_pDynamicCubeTexture = nullptr;
 
-void ReleaseWaterResources()
+void ReleaseEnvironmentCube()
 {
-    RecordCall("ReleaseWaterResources");
+    if (g_pDynamicCubeTexture != nullptr)
+        g_pDynamicCubeTexture->Release();
+    g_pDynamicCubeTexture = nullptr;
 }
 
 void RenderToEnvMap(bool)
