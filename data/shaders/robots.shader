@@ -315,7 +315,8 @@ vec3 WaterSkyColour()
 // pass the target reads as zero and the sky's colour stands in.
 vec3 WaterReflection(vec4 clip, vec3 n)
 {
-    vec2 uv = clip.xy / max(clip.w, 1.0e-4) * 0.5 + 0.5 + n.xz * 0.03;
+    vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
+    vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.03;
     vec4 mirrored = texture(s_SpecularMap, clamp(uv, vec2(0.001), vec2(0.999)));
     return mirrored.a > 0.0 ? DecodeRGBE8(mirrored) : WaterSkyColour();
 }
