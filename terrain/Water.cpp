@@ -2,7 +2,6 @@
 
 #include "terrain/TerrainTables.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
@@ -225,18 +224,4 @@ D3DXMATRIX SetCubeMapFaceView(int face, float x, float y, float z)
     D3DXMATRIX view;
     D3DXMatrixLookAtLH(&view, &eye, &at, &f.up);
     return view;
-}
-
-IDirect3DCubeTexture9* g_pDynamicCubeTexture = nullptr;
-
-void ReleaseEnvironmentCube()
-{
-    if (g_pDynamicCubeTexture != nullptr)
-        g_pDynamicCubeTexture->Release();
-    g_pDynamicCubeTexture = nullptr;
-}
-
-void RenderToEnvMap(bool)
-{
-    RecordCall("RenderToEnvMap");
 }

@@ -5,6 +5,7 @@
 // target, depth and view back.
 #include "terrain/Water.h"
 
+#include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
@@ -169,4 +170,24 @@ TEST_F(WaterResourcesTest, TheClearColourGreysTowardsTheStorm)
         const D3DXCOLOR colour = WaterReflectionClearColour(D3DXCOLOR(1.0f, 0.0f, 0.5f, 1.0f), c.rain, c.snow);
         EXPECT_NEAR(colour.r, c.red, 0.5f / 255.0f) << c.rain << " " << c.snow;
     }
+}
+
+TEST_F(WaterResourcesTest, TheCubeIsDrawnAtMostEvery33MsAndReleasedAtZero)
+{
+    const float saved = gv_sphere_reflection_test;
+    gv_sphere_reflection_test = 1.0f;
+    CGraphicsJournal* journal = m_Device.Journal();
+    const int clearsBefore = journal->Count("Clear");
+    RenderToEnvMap(false);
+    RenderToEnvMap(false);   // the same instant: not drawn again
+    EXPECT_EQ(journal->Count("CreateCubeTexture"), 1);
+    EXPECT_EQ(journal->Count("Clear") - clearsBefore, 6) << "one clear per face, once";
+    ASSERT_NE(g_pDynamicCubeTexture, nullptr);
+    IDirect3DCubeTexture9* cube = g_pDynamicCubeTexture;
+    cube->AddRef();
+    gv_sphere_reflection_test = 0.0f;
+    RenderToEnvMap(false);
+    EXPECT_EQ(g_pDynamicCubeTexture, nullptr);
+    EXPECT_EQ(cube->Release(), 0u);
+    gv_sphere_reflection_test = saved;
 }
