@@ -111,7 +111,7 @@ namespace
     // before each step.
     void RenderGPUParticlesPass() { RenderGPUParticles(&g_Engine, 0, 0); }
     void RenderDeferredParticlesPass() { RenderDeferredParticles(&g_Engine); }
-    void RenderWaterReflectionPass() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
+    void RenderWaterReflectionPass() { GenerateWaterReflectionTexture(); }
     void RenderNonHumanEntitiesPass() { RenderAllGPUEntities(false, false, false, -1, false, false, false); }
     // The humans, then the crowds of the instanced human slots that hold a
     // model. Every update advances the slot's clock, so only the first set's

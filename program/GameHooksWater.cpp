@@ -5,10 +5,12 @@
 #include "terrain/Water.h"
 
 #include "entities/BaseEntity.h"
+#include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "render/HDRFrameHooks.h"
+#include "ui/GUI.h"
 #include "world/SavedWorldState.h"
 
 #include <cstring>
@@ -75,7 +77,10 @@ namespace
         return IsPointUnderWater(point.x, point.y, point.z, &height);
     }
 
+    void DrawEntityReflections() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
+    bool MainMenuShown() { return g_Engine.m_GUI.menuScreen != 0; }
+
     [[maybe_unused]] const bool s_WaterServicesInstalled =
         (g_WaterServices = { &WorldWaterSettings, &GatherModelWaterGroups }, g_pIsPointUnderWater = &IsEyeUnderWater,
-         true);
+         g_WaterReflectionServices = { &DrawEntityReflections, &MainMenuShown }, true);
 }

@@ -2,7 +2,6 @@
 
 #include "terrain/TerrainTables.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
@@ -225,19 +224,4 @@ D3DXMATRIX SetCubeMapFaceView(int face, float x, float y, float z)
     D3DXMATRIX view;
     D3DXMatrixLookAtLH(&view, &eye, &at, &f.up);
     return view;
-}
-
-void CreateWaterResources()
-{
-    RecordCall("CreateWaterResources");
-}
-
-void ReleaseWaterResources()
-{
-    RecordCall("ReleaseWaterResources");
-}
-
-void RenderToEnvMap(bool)
-{
-    RecordCall("RenderToEnvMap");
 }

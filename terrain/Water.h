@@ -98,9 +98,41 @@ void GenerateWaterVertexBuffer();
 bool IsPointUnderWater(float x, float y, float z, float* height);
 
 // Loads the water textures and creates the reflection targets and depth
-// surface; releases them again.
+// surface; releases them again (the cube map too) and empties the slots.
 void CreateWaterResources();
 void ReleaseWaterResources();
+void ClearWaterTexturePointers();
+
+extern IDirect3DSurface9* g_pWaterDepthSurface;      // 512 x 512 D16, the reflection's depth
+extern float              g_WaterTextureScales[4];   // 1.0 after ClearWaterTexturePointers
+
+// The mirror matrices about the water plane (normal up, normal down), read by
+// the reflection variants of the landscape and entity passes.
+extern D3DXMATRIX g_matWaterReflect;
+extern D3DXMATRIX g_matWaterReflectUnder;
+
+// What the reflection draws above this layer, filled by the program: the
+// entities' reflection pass into the bound reflection target, and whether
+// the main menu's scene is shown (then nothing is drawn). Empty entries draw
+// nothing and read as no menu.
+struct WaterReflectionServices
+{
+    void (*m_pfnDrawEntityReflections)();
+    bool (*m_pfnMainMenuShown)();
+};
+extern WaterReflectionServices g_WaterReflectionServices;
+
+// The sky colour the reflection is cleared to: SkyColor moved toward 128/255
+// by the larger of the rain and snow amounts, as 8-bit channels.
+D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float snow);
+
+// Draws the mirrored world (sky, 3-D foliage, buildings and entities in
+// their reflection variants) into the reflection target: the frame's water
+// reflection pass. Nothing happens while a window is open or before the
+// target exists.
+void GenerateWaterReflectionTexture();
 
 // Renders the dynamic environment cube map; called after every present.
 void RenderToEnvMap(bool saveFlag);
+extern IDirect3DCubeTexture9* g_pDynamicCubeTexture;   // 128 per face, null while unused
+void ReleaseEnvironmentCube();

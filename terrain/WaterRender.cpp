@@ -70,6 +70,10 @@ namespace
         effect->SetFloat("gBoarderWaterShadowColor", shadowColour);
         if (dataMap != nullptr)
             effect->SetTexture("dataMapTexture", dataMap);
+        // Seen from below, the refraction takes the reflection's place.
+        const bool underwater = g_TerrainFrameInputs.cameraUnderwater;
+        effect->SetTexture("specularMapTexture", g_WaterTextures[underwater ? kWaterRefractionTarget : kWaterReflectionTarget]);
+        effect->SetTexture("selfShadowMapTexture", g_WaterTextures[underwater ? kWaterReflectionTarget : kWaterRefractionTarget]);
     }
 }
 
@@ -100,4 +104,6 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     }
     effect->End();
     device->SetFVF(previousFVF);
+    // The other users of the shared effect read no reflection.
+    effect->SetTexture("specularMapTexture", nullptr);
 }

@@ -33,8 +33,10 @@
 //
 //   RenderWaterHigh                  the water's surface (the render group's
 //                                    52-byte vertices, already in the world):
-//                                    moving ripples, the sky mixed in by a
-//                                    Fresnel term over the deep water's tint,
+//                                    moving ripples, the mirrored world (the
+//                                    reflection target, specularMapTexture)
+//                                    mixed in by a Fresnel term over the deep
+//                                    water's tint,
 //                                    the sun's glint, fogged
 //   RenderWaterHighUnderwater        the surface seen from below: the deep
 //                                    tint with the light through the ripples
@@ -268,10 +270,12 @@ fragment PS_ShadowDepth
 vertex VS_Water
 {
     out vec3 v_World;
+    out vec4 v_Clip;
     void main()
     {
         vec4 local = vec4(a_Position.xyz, 1.0);
         gl_Position = worldViewProjectionMatrix * local;
+        v_Clip = gl_Position;
         v_World = (worldMatrix * local).xyz + gWorldPos;
     }
 }
@@ -305,6 +309,18 @@ vec3 WaterSkyColour()
     return g_FogColor.rgb / 0.675;
 }
 
+// The mirrored world at this pixel: the reflection target was drawn from the
+// mirrored eye with the same projection, so the pixel's own screen position
+// finds its reflection; the ripples bend it. Before the first reflection
+// pass the target reads as zero and the sky's colour stands in.
+vec3 WaterReflection(vec4 clip, vec3 n)
+{
+    vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
+    vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.03;
+    vec4 mirrored = texture(s_SpecularMap, clamp(uv, vec2(0.001), vec2(0.999)));
+    return mirrored.a > 0.0 ? DecodeRGBE8(mirrored) : WaterSkyColour();
+}
+
 vec3 WaterDeepColour()
 {
     return vec3(0.02, 0.11, 0.15) * (0.25 + 0.75 * clamp(g_DaySkyFade, 0.0, 1.0));
@@ -320,6 +336,7 @@ vec3 FoggedWater(vec3 colour, vec3 world)
 fragment PS_Water
 {
     in vec3 v_World;
+    in vec4 v_Clip;
     layout(location = 0) out vec4 o_Color;
     void main()
     {
@@ -329,7 +346,7 @@ fragment PS_Water
         float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
         vec3 l = normalize(light_dir);
         float glint = pow(max(dot(reflect(-l, n), toEye), 0.0), 180.0) * 4.0;
-        vec3 colour = mix(WaterDeepColour(), WaterSkyColour(), fresnel) +
+        vec3 colour = mix(WaterDeepColour(), WaterReflection(v_Clip, n), fresnel) +
                       vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
         o_Color = EncodeRGBE8(FoggedWater(colour, v_World));
     }
@@ -338,6 +355,7 @@ fragment PS_Water
 fragment PS_WaterUnderwater
 {
     in vec3 v_World;
+    in vec4 v_Clip;
     layout(location = 0) out vec4 o_Color;
     void main()
     {

@@ -1,0 +1,179 @@
+// The water's reflection on the gl backend: a red box standing over the
+// water, drawn into the reflection target where the mirrored view puts it,
+// shows red in the water below it, and the same water without the box does
+// not.
+#include "terrain/Water.h"
+
+#include "terrain/Sky.h"
+#include "terrain/TerrainFrame.h"
+
+#include "engine/GameEngine.h"
+#include "engine/RenderGroup.h"
+#include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/LoggedRootTest.h"
+#include "tests/support/RgbeColour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+    const int   kGroupIndex = 9;
+    const int   kSide = 64;
+    const float kBoxHalf = 12.0f;
+
+    std::string ShaderSource(const char* name)
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    D3DXVECTOR3 Box() { return D3DXVECTOR3(0.0f, GetWaterShaderHeight() + 30.0f, 200.0f); }
+
+    // The box as the screen rectangle its corners cover in the bound target
+    // under the frame's (mirrored) view, filled with red at RGBE exponent 0.
+    void DrawRedBox()
+    {
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+        float left = 1.0f, right = 0.0f, top = 1.0f, bottom = 0.0f;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const D3DXVECTOR3 p = Box() + D3DXVECTOR3(corner & 1 ? kBoxHalf : -kBoxHalf,
+                                                      corner & 2 ? kBoxHalf : -kBoxHalf,
+                                                      corner & 4 ? kBoxHalf : -kBoxHalf);
+            D3DXVECTOR4 clip;
+            D3DXVec3Transform(&clip, &p, &viewProjection);
+            const float x = clip.x / clip.w * 0.5f + 0.5f, y = 0.5f - clip.y / clip.w * 0.5f;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        const D3DRECT rect = { int32_t(left * 512.0f), int32_t(top * 512.0f), int32_t(right * 512.0f), int32_t(bottom * 512.0f) };
+        device->Clear(1, &rect, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0);
+    }
+
+    class WaterReflectionGlTest : public LoggedRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedRootTest::SetUp();
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSide, kSide)) << m_Device.Error();
+            for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            g_Engine.m_D3D.m_pDevice = m_Device.Device();
+            ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0,
+                                               nullptr, &m_pEffect, nullptr),
+                      S_OK)
+                << Log();
+            m_pSavedEffect = pRobotsEffect;
+            pRobotsEffect = m_pEffect;
+            m_pEffect->SetFloat("gFogDistanceInMeters", 1.0e7f);
+            g_Sky = CSky();
+            g_Sky.m_Lighting.sky = D3DXCOLOR(0.2f, 0.3f, 0.6f, 1.0f);
+            g_Sky.m_SunPosition = D3DXVECTOR3(0.3f, -0.6f, -0.7f);
+            m_SavedServices = g_WaterReflectionServices;
+            m_SavedNamed = g_Engine.m_NamedRenderGroups[kGroupWater];
+            g_TerrainFrameInputs.cameraUnderwater = false;
+            MakeWaterQuad();
+            CreateWaterResources();
+            ASSERT_NE(g_WaterTextures[kWaterReflectionTarget], nullptr) << Log();
+        }
+
+        void TearDown() override
+        {
+            ReleaseWaterResources();
+            RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
+            if (group.m_pVertexBuffers[0] != nullptr)
+                group.m_pVertexBuffers[0]->Release();
+            group = RenderGroup{};
+            g_Engine.m_NamedRenderGroups[kGroupWater] = m_SavedNamed;
+            g_WaterReflectionServices = m_SavedServices;
+            pRobotsEffect = m_pSavedEffect;
+            if (m_pEffect != nullptr)
+                m_pEffect->Release();
+            g_Engine.m_D3D.m_pDevice = nullptr;
+            g_Sky = CSky();
+            LoggedRootTest::TearDown();
+        }
+
+        void MakeWaterQuad()
+        {
+            RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
+            group = RenderGroup{};
+            ASSERT_EQ(m_Device.Device()->CreateVertexBuffer(6 * kRenderGroupVertexStride, 0, kRenderGroupFVF,
+                                                            D3DPOOL_DEFAULT, &group.m_pVertexBuffers[0], nullptr),
+                      S_OK);
+            WaterVertex* v = nullptr;
+            ASSERT_EQ(group.m_pVertexBuffers[0]->Lock(0, 0, reinterpret_cast<void**>(&v), 0), S_OK);
+            const float h = GetWaterShaderHeight(), e = 2000.0f;
+            const D3DXVECTOR3 corners[6] = { { -e, h, -e }, { -e, h, e }, { e, h, e }, { -e, h, -e }, { e, h, e }, { e, h, -e } };
+            for (int i = 0; i < 6; ++i)
+                v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, {} };
+            group.m_pVertexBuffers[0]->Unlock();
+            group.m_NumVertices = 6;
+            group.m_MaxVertices = 6;
+            g_Engine.m_NamedRenderGroups[kGroupWater] = kGroupIndex;
+        }
+
+        // The water from 20 above it looking out towards the box; the
+        // decoded red of the pixel where the box's mirror image lies.
+        float RedBelowTheBox(bool withBox)
+        {
+            g_WaterReflectionServices = { withBox ? &DrawRedBox : nullptr, nullptr };
+            const D3DXVECTOR3 eye(0.0f, GetWaterShaderHeight() + 20.0f, 0.0f), at(0.0f, GetWaterShaderHeight(), 200.0f),
+                up(0.0f, 1.0f, 0.0f);
+            D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
+            D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
+            g_Engine.m_vViewPosition = -eye;
+            IDirect3DDevice9* d = m_Device.Device();
+            IDirect3DTexture9* target = nullptr;
+            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+            EXPECT_EQ(d->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                       &target, nullptr), S_OK);
+            target->GetSurfaceLevel(0, &surface);
+            d->GetRenderTarget(0, &back);
+            d->SetRenderTarget(0, surface);
+            EXPECT_EQ(d->BeginScene(), S_OK);
+            GenerateWaterReflectionTexture();
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+            g_Engine.RenderWater(nullptr);
+            d->EndScene();
+            const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
+            d->SetRenderTarget(0, back);
+            back->Release();
+            surface->Release();
+            target->Release();
+            EXPECT_EQ(pixels.size(), size_t(kSide * kSide));
+            if (pixels.size() != size_t(kSide * kSide))
+                return 0.0f;
+            D3DXVECTOR3 mirror = Box();
+            mirror.y = 2.0f * GetWaterShaderHeight() - mirror.y;
+            D3DXVECTOR4 clip;
+            const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+            D3DXVec3Transform(&clip, &mirror, &viewProjection);
+            const int x = std::clamp(int((clip.x / clip.w * 0.5f + 0.5f) * kSide), 0, kSide - 1);
+            const int y = std::clamp(int((0.5f - clip.y / clip.w * 0.5f) * kSide), 0, kSide - 1);
+            return rgbe::DecodeRgbe8(pixels[size_t(y) * kSide + size_t(x)]).r;
+        }
+
+        CGraphicsTestDevice     m_Device;
+        ID3DXEffect*            m_pEffect = nullptr;
+        ID3DXEffect*            m_pSavedEffect = nullptr;
+        WaterReflectionServices m_SavedServices = {};
+        int32_t                 m_SavedNamed = -1;
+    };
+}
+
+TEST_F(WaterReflectionGlTest, ARedBoxOverTheWaterShowsRedInTheWaterBelowIt)
+{
+    const float without = RedBelowTheBox(false);
+    const float with = RedBelowTheBox(true);
+    EXPECT_GT(with, without + 0.1f) << "with the box " << with << ", without " << without;
+}
