@@ -53,20 +53,6 @@ namespace
         g_LocalPlayerSlot = -1;
     }
 
-    // The world's share of the map start: an earlier round's end does not
-    // carry over, the world is spawned and the start-game screen comes up.
-    void StartMultiplayerWorld(int mapNumber)
-    {
-        g_GameOverFlag = 0;
-        g_Engine.m_RoundOver = false;
-        g_Console.Printf(" ");
-        g_Console.Printf("----- Starting map #%d '%s', Gameplay %d. -----", mapNumber, "Map Name", g_Client.m_GameplayMode);
-        g_Console.Printf(" ");
-        g_GameWorld.SpawnAll();
-        g_GameOverFlag = 1;
-        ResetDefaultView();
-    }
-
     void ReleaseMenuRobots() { ReleaseRobotPartModel(&g_RobotPartModels[kMainMenuCityPart]); }
 
     void ClearOnlineScene()
@@ -80,7 +66,7 @@ namespace
 constexpr OnlineServices kGameOnlineServices = {
     &MasterServerCount, { &ServerRuleInt, &ServerRuleString }, &ClearMasterList, &IsMasterConnected,
     &RequestServerList, &LanServerCount, &GetLanServer, &SearchForLANGames, &Connect, &Disconnect,
-    &ClearChatLines, &ResetPlayerSlots, &PrepareJoin, &StartMultiplayerWorld, &ClearOnlineScene,
+    &ClearChatLines, &ResetPlayerSlots, &PrepareJoin, &ClearOnlineScene,
     &ReleaseMenuRobots, &g_OnlineMenusOpen, &g_LocalNetworkPlay, &MasterLoginState,
 };
 constinit OnlineServices g_OnlineServices = kGameOnlineServices;

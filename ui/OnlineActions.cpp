@@ -23,7 +23,6 @@ namespace
     const int    kClientNetcodeVersion = 13;
     const double kRefusalMs = 2500.0;
     const int    kMenuMusic = 0;
-    const int    kGameMusic = 4;
     const int    kOnlineOpenCity = 3;
     const int    kNoWindowLoginPanel = 41;   // asked for, builds nothing
 
@@ -114,22 +113,6 @@ namespace
         practiceGameMode = kOnlineOpenCity;
     }
 
-    void StartMultiplayerMap(CGUI& gui, int mapNumber)
-    {
-        g_FadeAlpha = 1.0f;
-        g_Engine.m_XAudio.Update();
-        g_LoadingProgress = 0;
-        SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);
-        if (g_OnlineServices.m_pfnStartMultiplayerWorld)
-            g_OnlineServices.m_pfnStartMultiplayerWorld(mapNumber);
-        gui.CloseAllWindows();
-        gui.Reset();
-        g_Console.Printf("Finished starting MULTIPLAYER game...");
-        g_Engine.m_bSpectating = false;
-        g_Engine.m_XAudio.StopMusic();
-        g_Engine.m_XAudio.PlayMusicTrack(kGameMusic);
-    }
-
     void GoToServerBrowser(CGUI& gui)
     {
         g_MasterLoginFlag = 1;
@@ -189,13 +172,12 @@ namespace
     }
 }
 
-bool PerformOnlineMenuAction(CGUI& gui, int action, int value)
+bool PerformOnlineMenuAction(CGUI& gui, int action, int /*value*/)
 {
     switch (action)
     {
     case MENU_ACTION_REFRESH_SERVER_LIST: RefreshServerList(); return true;
     case MENU_ACTION_JOIN_SELECTED_SERVER: JoinSelectedServer(gui); return true;
-    case MENU_ACTION_START_MULTIPLAYER_MAP: StartMultiplayerMap(gui, value); return true;
     case MENU_ACTION_GO_TO_SERVER_BROWSER: GoToServerBrowser(gui); return true;
     case MENU_ACTION_LEAVE_ONLINE_MENUS: LeaveOnlineMenus(gui); return true;
     case MENU_ACTION_GO_TO_LAN_LOBBY: GoToLanLobby(gui); return true;

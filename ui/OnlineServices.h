@@ -40,11 +40,9 @@ struct OnlineServices
     void (*m_pfnClearChatLines)();
     void (*m_pfnResetPlayerSlots)();
     void (*m_pfnPrepareJoin)();
-    // The world: a multiplayer map's start (the world's share of it, up to
-    // the spawned world and the start-game screen), the online menus' leave
-    // (decals, entities, the menu scene's model) and the menu scene's
-    // model alone (the main-menu city's robot part model).
-    void (*m_pfnStartMultiplayerWorld)(int mapNumber);
+    // The world: the online menus' leave (decals, entities, the menu
+    // scene's model) and the menu scene's model alone (the main-menu city's
+    // robot part model).
     void (*m_pfnClearOnlineScene)();
     void (*m_pfnReleaseMenuRobots)();
     // The shared flags: the online menus are open, local-network play is

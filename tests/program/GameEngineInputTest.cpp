@@ -368,10 +368,14 @@ TEST_F(ProcessInputTest, FreeLookAfterTheGameKeepsThePitchAboveMinus40)
 
 TEST_F(ProcessInputTest, EndOfRoundTurnsTheViewAQuarterDegreeAFrame)
 {
+    // A round's end sets both flags; the strategy view's input then rests.
     g_Engine.m_RoundOver = true;
+    const uint8_t savedGameOver = g_GameOverFlag;
+    g_GameOverFlag = 1;
     g_Engine.m_vViewAngles = D3DXVECTOR3(12.0f, 10.0f, 5.0f);
     Frame();
     Frame();
+    g_GameOverFlag = savedGameOver;
     EXPECT_FLOAT_EQ(g_Engine.m_vViewAngles.y, 10.0f + 2 * 0.25f * gv_worldspeed);
     EXPECT_EQ(g_Engine.m_vViewAngles.x, 0.0f);
     EXPECT_EQ(g_Engine.m_vViewAngles.z, 0.0f);

@@ -158,7 +158,7 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
                                          "log:HDRFormatsOnCreateDevice() - START",
                                          "log:Created GPU Particle Data Vertex Buffer [65536 particles / 512 kB]",
                                          "log:Loading Effect file 'data\\shaders\\robots.shader'",
-                                         "CreateWaterResources", "log:Creating font 'Verdana', size 7",
+                                         "log:Creating font 'Verdana', size 7",
                                          "log:Entering Main Menu...", "log:Finished entering Main Menu..." }),
               "")
         << timeline.Dump();

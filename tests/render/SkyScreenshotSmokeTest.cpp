@@ -65,6 +65,9 @@ TEST(SkyScreenshotSmoke, TheScreenshotKeyPicturesTheSky)
         "DISPLAY=" + display.Name(),
         "SDL_VIDEODRIVER=x11",
         "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
+        // The game starts at its main menu; the round hook leaves it for a
+        // round in the city as a player does.
+        "SKARNHOLD_TEST_ROUND=0 600",
     };
     ProgramRun run = StartProgram({}, root.Path(), environment);
     // The first start of the demo world builds its navigation mesh (a

@@ -37,7 +37,6 @@ namespace
         static inline int                         listRequests = 0;
         static inline int                         listClears = 0;
         static inline std::vector<std::string>    connects;
-        static inline int                         worldStarts = 0;
         static inline uint8_t                     onlineMenus = 0, localNetwork = 0, login = 0;
 
         static void Reset()
@@ -45,7 +44,7 @@ namespace
             master.clear();
             lan.clear();
             masterConnected = true;
-            lanSearches = listRequests = listClears = worldStarts = 0;
+            lanSearches = listRequests = listClears = 0;
             connects.clear();
             onlineMenus = localNetwork = login = 0;
         }
@@ -67,7 +66,6 @@ namespace
             };
             s.m_pfnSearchForLANGames = [] { ++lanSearches; lan.clear(); };
             s.m_pfnConnect = [](const char* host, int port) { connects.push_back(std::string(host) + ":" + std::to_string(port)); };
-            s.m_pfnStartMultiplayerWorld = [](int) { ++worldStarts; };
             s.m_pOnlineMenusOpen = &onlineMenus;
             s.m_pLocalNetworkPlay = &localNetwork;
             s.m_pLoginState = &login;
@@ -453,19 +451,6 @@ TEST_F(ServerFinder, TheLanLobbyDisablesTheButtonsThatNeedTheMasterServer)
     const int kExpectedOnline[] = { 0, 0, 0, 0, 0, 2, 0, 2, 0 };
     for (int control = 0; control < 9; ++control)
         EXPECT_EQ(online.controls[control].state, kExpectedOnline[control]) << online.controls[control].text;
-}
-
-TEST_F(ServerFinder, TheMapStartClosesTheMenusAndBringsUpTheWorld)
-{
-    FakeNetwork::onlineMenus = 1;
-    Gui().OpenMenuWindow(MENU_WINDOW_SERVER_FINDER, -1.0f, -1.0f);
-    Gui().menuScreen = 1;
-    Gui().PerformMenuAction(MENU_ACTION_START_MULTIPLAYER_MAP, 2, 0);
-    EXPECT_EQ(FakeNetwork::worldStarts, 1);
-    EXPECT_EQ(FakeNetwork::onlineMenus, 0);
-    EXPECT_EQ(Gui().openCount, 0);
-    EXPECT_EQ(Gui().menuScreen, 0);
-    EXPECT_TRUE(ConsoleHas("Finished starting MULTIPLAYER game..."));
 }
 
 // The downloaded news picture is read only as a regular file of bounded size
