@@ -83,7 +83,9 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
         std::string(kTestEntitySceneVariable) + "=400",
     };
     ProgramRun run = StartProgram({}, root.Path(), environment);
-    const bool empty = WaitFor(300, [&] { return ReadLogs(root.Path()).find(kEmptyView) != std::string::npos; });
+    // The first start of the demo world (its navigation mesh built under the
+    // sanitizers on a loaded machine) can take minutes before the scene.
+    const bool empty = WaitFor(600, [&] { return ReadLogs(root.Path()).find(kEmptyView) != std::string::npos; });
     const bool first = empty && TakePicture(display.Name(), root.Path(), 0);
     std::string logs;
     const bool placed = first && WaitFor(120, [&] {
