@@ -151,13 +151,24 @@ namespace
     }
 
     // A picture with the game's screenshot key (F5), kept beside the test's
-    // temporary files as `name`; empty when none was written.
-    ScreenPicture TakePicture(const VirtualDisplay& display, TempRoot& gameRoot, int number, const std::string& name)
+    // temporary files as `name`; empty when none was written. The game's
+    // output is drained meanwhile, and the key pressed again on a slow frame.
+    ScreenPicture TakePicture(const VirtualDisplay& display, TempRoot& gameRoot, Process& game, int number,
+                              const std::string& name)
     {
         const std::filesystem::path shot = std::filesystem::path(gameRoot.Path()) / "data" / "screenshots" /
                                            ("Skarnhold_Screenshot" + std::to_string(number) + ".bmp");
-        if (!PressKey(display.Name(), 0xFFC2 /* F5 */, [&] { return std::filesystem::exists(shot); }) ||
-            !::WaitFor(20, [&] { return !ReadScreenPicture(ReadWhole(shot)).Empty(); }))
+        bool written = false;
+        for (int attempt = 0; attempt < 3 && !written; ++attempt)
+            written = PressKey(display.Name(), 0xFFC2 /* F5 */, [&] {
+                          game.Drain();
+                          return std::filesystem::exists(shot);
+                      }) &&
+                      ::WaitFor(60, [&] {
+                          game.Drain();
+                          return !ReadScreenPicture(ReadWhole(shot)).Empty();
+                      });
+        if (!written)
             return {};
         std::error_code ignored;
         std::filesystem::copy_file(shot, std::filesystem::path(testing::TempDir()) / name,
@@ -178,7 +189,7 @@ namespace
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] { return game.Logged(row) || game.Ended(); }, 90, also))
             << game.Output();
         EXPECT_TRUE(game.Logged("Menu test: entering the server browser"));
-        const ScreenPicture finder = TakePicture(display, gameRoot, 0, "OnlineMenusSmoke_finder_" + mode + ".bmp");
+        const ScreenPicture finder = TakePicture(display, gameRoot, game, 0, "OnlineMenusSmoke_finder_" + mode + ".bmp");
         EXPECT_FALSE(finder.Empty());
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] {
             return game.Logged("Menu test: the setup screen shows") || game.Ended();
@@ -186,7 +197,7 @@ namespace
         ASSERT_TRUE(WaitFor({ &server, &game }, [&] { return game.Logged("Menu test: in the world") || game.Ended(); },
                             60, also))
             << game.Output() << "\n--- server ---\n" << serverRoot.ReadFile("GameServerLog.txt");
-        const ScreenPicture world = TakePicture(display, gameRoot, 1, "OnlineMenusSmoke_world_" + mode + ".bmp");
+        const ScreenPicture world = TakePicture(display, gameRoot, game, 1, "OnlineMenusSmoke_world_" + mode + ".bmp");
         EXPECT_FALSE(world.Empty());
         EXPECT_NE(finder.pixels, world.pixels);
         const std::string log = serverRoot.ReadFile("GameServerLog.txt");
