@@ -24,7 +24,7 @@ namespace
     void Quiet(const char*) {}
 
     const ClientServices kQuietServices = {
-        [](const char*, double) {}, [](int32_t, int32_t) {}, [](const char*) {}, [](float) {}, [](int32_t) {}, [] {},
+        [](const char*, double) {}, [](int32_t, int32_t) {}, [](const char*) {}, [](float) {}, [](int32_t) {}, [] {}, [] {},
     };
 
     CMasterClient& ServerLink()
