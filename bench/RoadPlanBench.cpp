@@ -71,21 +71,25 @@ namespace
 
     // A made-up town of the given number of paths: on a square of blocks,
     // each block holds two curves crossing near its centre as an X, so the
-    // crossings grow with the paths (one for every two). The blocks are one
-    // plan unit (800 m) apart while the town fits in 56 units (44.8 km,
-    // inside the terrain), and closer in a larger town; the town is centred
-    // on the plan's origin, like the demo plan. The curves run askew to the
+    // crossings grow with the paths (one for every two). Every town has the
+    // same density, that of the largest (100,000 paths in 56 plan units,
+    // 44.8 km, inside the terrain): a smaller town is a smaller patch of
+    // it, so each road meets as many neighbours at every size and the read
+    // time per road compares like with like. The town is centred on the
+    // plan's origin, like the demo plan. The curves run askew to the
     // axes, and cross away from their middle sample: the crossing test works
     // in single precision, and a piece nearly parallel to an axis, or a
     // crossing on a sample that two pieces share, can be missed by a
     // rounding error (the demo plan is drawn the same way).
+    const int kLargestTownSide = 224;   // blocks a side for 100,000 paths
+
     std::string MadeUpPlan(int paths)
     {
         const int blocks = (paths + 1) / 2;
         int side = 1;
         while (side * side < blocks)
             ++side;
-        const double spacing = side <= 56 ? 1.0 : 56.0 / side;
+        const double spacing = 56.0 / kLargestTownSide;
         const double west = 16.872 - spacing * (side - 1) / 2.0;
         const double north = 16.1322 - spacing * (side - 1) / 2.0;
         const double h = 0.25 * spacing, third = 0.08 * spacing, wiggle = 0.02 * spacing, off = 0.0123 * spacing;
