@@ -21,9 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -53,20 +50,6 @@ namespace
         double m_Now = 1000.0;
     };
 
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    void WriteFile(const std::string& path, const std::string& bytes)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
     struct Coast
     {
         BenchFolder  folder{ "/tmp/skarnhold-water-bench-XXXXXX" };
@@ -81,9 +64,8 @@ namespace
             if (!folder.made)
                 return;
             for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
-                WriteFile(std::string(folder.path) + "/data/shaders/" + name,
-                          SourceFile(std::string("data/shaders/") + name));
-            WriteFile(std::string(folder.path) + "/data/shaders/BenchDepth.shader", fixtures::kDepthEffect);
+                folder.CopyFromSource(std::string("data/shaders/") + name);
+            folder.Write("data/shaders/BenchDepth.shader", fixtures::kDepthEffect);
             sys::SetDataRoot(folder.path);
             if (!bench.Create("WaterBench", kSize, true))
                 return;
