@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 struct BenchFolder
 {
@@ -27,6 +30,29 @@ struct BenchFolder
         std::error_code error;
         std::filesystem::remove_all(path, error);
     }
+
+    // Writes bytes to a file under the folder (a relative path with '/'),
+    // making its folders; false when it could not be written.
+    bool Write(const std::string& relative, const std::string& bytes) const
+    {
+        const std::filesystem::path file = std::filesystem::path(path) / relative;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+        return static_cast<bool>(out);
+    }
+
+#ifdef SKARNHOLD_SOURCE_ROOT
+    // Copies a file of the source tree to the same relative place under the folder.
+    bool CopyFromSource(const std::string& relative) const
+    {
+        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return in && Write(relative, text.str());
+    }
+#endif
 
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;

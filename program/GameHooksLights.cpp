@@ -21,6 +21,7 @@
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/Sky.h"
+#include "terrain/Water.h"
 #include "world/ControlModes.h"
 
 #include <algorithm>
@@ -194,6 +195,7 @@ namespace
 
     void DrawPostProcessScene()
     {
+        RenderWaterPostProcessQuad(GetWaterShaderHeight());
         DrawEntitiesIntoBoundTarget(ENTITY_PASS_EARLY_DEPTH);
         RenderFoliage3D(&g_Engine, 0, 1, 0, 0);
         if (g_Engine.m_D3D.m_pDevice)

@@ -49,7 +49,7 @@ extern HeatBlurSource g_HeatBlurSources[kMaxHeatBlurSources];
 struct ScreenSpaceServices
 {
     // The scene in its post-process form into the bound early target: the
-    // entities, 3D foliage, fence walls and buildings.
+    // water's plane, the entities, 3D foliage, fence walls and buildings.
     void (*m_pfnDrawPostProcessScene)();
 };
 extern ScreenSpaceServices g_ScreenSpaceServices;

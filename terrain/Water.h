@@ -132,7 +132,48 @@ D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float sno
 // target exists.
 void GenerateWaterReflectionTexture();
 
-// Renders the dynamic environment cube map; called after every present.
+// The water's plane at the height as one quad over the whole world, with the
+// shared effect's "RenderWaterPostProcess", into the bound target: the early
+// depth pass's water. A failing technique or begin is returned.
+HRESULT RenderWaterPostProcessQuad(float height);
+
+// What the cube map draws and places above this layer, filled by the
+// program: the road layers and fence walls in their cube-map form, the GPU
+// entities and humans into the bound face, whether the game is connected to
+// a server, and the reflection test entity (type 264): spawned at a point
+// (its slot, or -1), removed, and its position (false once its slot no
+// longer holds it). Empty entries draw nothing and place nothing.
+struct WaterEnvMapServices
+{
+    void (*m_pfnDrawCubeRoads)();
+    void (*m_pfnDrawCubeEntities)(IDirect3DSurface9* face);
+    bool (*m_pfnConnected)();
+    int32_t (*m_pfnSpawnTestEntity)(const D3DXVECTOR3& position);
+    void (*m_pfnRemoveTestEntity)(int32_t slot);
+    bool (*m_pfnEntityPosition)(int32_t slot, D3DXVECTOR3* position);
+};
+extern WaterEnvMapServices g_WaterEnvMapServices;
+
+// Renders the dynamic environment cube map; called after every present. With
+// saveFlag the cube is written to "data\cache\dynamic_cubemap_output.dds"
+// at most once a second.
 void RenderToEnvMap(bool saveFlag);
 extern IDirect3DCubeTexture9* g_pDynamicCubeTexture;   // 128 per face, null while unused
+extern IDirect3DSurface9*     g_pCubeDepthSurface;     // 128 x 128 D16, the cube's depth
+extern int32_t                g_ReflectionTestEntity;  // the test entity's slot, -1 none
 void ReleaseEnvironmentCube();
+
+// The occlusion surface: a 320 x 240 target of the back buffer's format with
+// a D16 depth surface. Made, cleared and released on request; nothing in the
+// game asks for it.
+struct WaterOcclusionServices
+{
+    int32_t (*m_pfnFlaggedCellCount)();   // the visibility cells flagged this frame
+};
+extern WaterOcclusionServices g_WaterOcclusionServices;
+HRESULT CreateOcclusionRenderSurface();
+void    RenderOcclusionQueries();
+void    ReleaseOcclusionResources();
+extern IDirect3DTexture9* g_pOcclusionTexture;
+extern IDirect3DSurface9* g_pOcclusionSurface;
+extern IDirect3DSurface9* g_pOcclusionDepthSurface;

@@ -1,6 +1,7 @@
 // The water's draw in the world pass (CGameEngine::RenderWater, called by the
 // terrain frame): the water render group's triangles with the shared object
-// effect's water techniques.
+// effect's water techniques; and the water's plane in the early depth pass
+// (RenderWaterPostProcessQuad).
 #include "terrain/Water.h"
 
 #include "terrain/Sky.h"
@@ -106,4 +107,52 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     device->SetFVF(previousFVF);
     // The other users of the shared effect read no reflection.
     effect->SetTexture("specularMapTexture", nullptr);
+}
+
+namespace
+{
+    // The post-process quad's vertex: a position and eleven floats the
+    // technique does not read, 56 bytes as the shared effect's own vertex.
+    struct WaterQuadVertex
+    {
+        D3DXVECTOR3 position;
+        float       unused[11];
+    };
+    static_assert(sizeof(WaterQuadVertex) == 56, "the post-process quad's stride");
+    const uint32_t kWaterQuadFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX4;
+    const float    kWaterQuadHalf = 25600.0f;
+}
+
+HRESULT RenderWaterPostProcessQuad(float height)
+{
+    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    ID3DXEffect* effect = pRobotsEffect;
+    if (device == nullptr || effect == nullptr)
+        return E_FAIL;
+    const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+    effect->SetMatrix("worldViewProjectionMatrix", &viewProjection);
+    const float h = kWaterQuadHalf;
+    WaterQuadVertex quad[6] = {};
+    const D3DXVECTOR3 corners[6] = { { -h, height, -h }, { h, height, -h }, { h, height, h },
+                                     { -h, height, -h }, { h, height, h },  { -h, height, h } };
+    for (int i = 0; i < 6; ++i)
+        quad[i].position = corners[i];
+    HRESULT result = effect->SetTechnique("RenderWaterPostProcess");
+    uint32_t passes = 0;
+    if (SUCCEEDED(result))
+        result = effect->Begin(&passes, 0);
+    if (FAILED(result))
+        return result;
+    uint32_t previousFVF = 0;
+    device->GetFVF(&previousFVF);
+    device->SetFVF(kWaterQuadFVF);
+    for (uint32_t pass = 0; pass < passes; ++pass)
+    {
+        effect->BeginPass(pass);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(WaterQuadVertex));
+        effect->EndPass();
+    }
+    effect->End();
+    device->SetFVF(previousFVF);
+    return S_OK;
 }

@@ -40,6 +40,11 @@
 //                                    the sun's glint, fogged
 //   RenderWaterHighUnderwater        the surface seen from below: the deep
 //                                    tint with the light through the ripples
+//   RenderWaterPostProcess           the water's plane in the early depth
+//                                    pass (the post-process quad's 56-byte
+//                                    vertices, already in the world): its
+//                                    depth (z / w) in red, as the other
+//                                    post-process forms write it
 //
 // The entity pass's techniques (every non-human entity model and the entity
 // render-to-texture) live in EntityPasses.fxh and are part of this effect.
@@ -386,6 +391,39 @@ technique RenderWaterHighUnderwater
     {
         VertexShader = VS_Water;
         PixelShader  = PS_WaterUnderwater;
+        CullMode = None;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+vertex VS_WaterPostProcess
+{
+    out float v_Depth;
+    void main()
+    {
+        gl_Position = worldViewProjectionMatrix * vec4(a_Position.xyz, 1.0);
+        v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
+    }
+}
+
+fragment PS_WaterPostProcess
+{
+    in float v_Depth;
+    layout(location = 0) out vec4 o_Color;
+    void main()
+    {
+        o_Color = vec4(v_Depth, 0.0, 0.0, 1.0);
+    }
+}
+
+technique RenderWaterPostProcess
+{
+    pass P0
+    {
+        VertexShader = VS_WaterPostProcess;
+        PixelShader  = PS_WaterPostProcess;
         CullMode = None;
         ZEnable = true;
         ZWriteEnable = true;

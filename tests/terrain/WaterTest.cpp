@@ -306,3 +306,47 @@ TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
     pRobotsEffect = savedEffect;
     effect->Release();
 }
+
+// The water's plane in the early depth pass: one quad of two triangles over
+// the whole world at the given height, from memory, with the post-process
+// technique; a technique the effect lacks is returned as the failure and
+// nothing is drawn.
+TEST_F(WaterTest, ThePostProcessQuadIsTwoTrianglesOverTheWorldAtTheHeight)
+{
+    for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+        m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+    ID3DXEffect* effect = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
+                                       &effect, nullptr),
+              S_OK)
+        << Log();
+    ID3DXEffect* savedEffect = pRobotsEffect;
+    pRobotsEffect = effect;
+    g_Engine.m_D3D.m_pDevice = m_Device.Device();
+    CGraphicsJournal& journal = *m_Device.Journal();
+    journal.Clear();
+    m_Device.Device()->BeginScene();
+    EXPECT_EQ(RenderWaterPostProcessQuad(GetWaterShaderHeight()), S_OK);
+    m_Device.Device()->EndScene();
+    EXPECT_EQ(journal.Count("EffectSetTechnique:RenderWaterPostProcess"), 1) << journal.Dump();
+    EXPECT_EQ(journal.Count("DrawPrimitiveUP", { D3DPT_TRIANGLELIST, 2, 56 }), 1) << journal.Dump();
+    EXPECT_EQ(journal.Count("DrawPrimitive"), 0);
+
+    // An effect without the technique: its failure comes back, no draw.
+    m_Root.WriteFile("data/shaders/plain.shader",
+                     "#include \"Common.fxh\"\nfragment PS_Plain { layout(location = 0) out vec4 o_Color; "
+                     "void main() { o_Color = vec4(1.0); } }\ntechnique Plain { pass P0 { PixelShader = PS_Plain; } }\n");
+    ID3DXEffect* plain = nullptr;
+    ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\plain.shader", nullptr, nullptr, 0, nullptr,
+                                       &plain, nullptr),
+              S_OK)
+        << Log();
+    pRobotsEffect = plain;
+    journal.Clear();
+    EXPECT_TRUE(FAILED(RenderWaterPostProcessQuad(GetWaterShaderHeight())));
+    EXPECT_EQ(journal.Count("DrawPrimitiveUP"), 0);
+    g_Engine.m_D3D.m_pDevice = nullptr;
+    pRobotsEffect = savedEffect;
+    plain->Release();
+    effect->Release();
+}
