@@ -6,7 +6,8 @@
 // nothing while an entity is hovered or turned; trigger labels are placed
 // only strictly inside their view; the main view's own box pass draws the
 // boxes of the non-humans and the cursor cross, and nothing outside the
-// editor; the overlay's first pass draws nothing of its own.
+// editor; the overlay's first pass draws nothing of its own; the menus'
+// game-flow reset turns the debug views off and ground snapping on.
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorToolPreviews.h"
 #include "editor/EditorTools.h"
@@ -19,9 +20,11 @@
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/GraphicsJournal.h"
+#include "terrain/Terrain.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
+#include "ui/StrategyView.h"
 #include "world/WorldPicking.h"
 
 #include <gtest/gtest.h>
@@ -308,4 +311,24 @@ TEST_F(EditorBoxPassRecording, TheFirstPassDrawsNoOverlayLinesOfItsOwn)
     Journal()->Clear();
     RenderEditorDebugOverlay(1, 0);   // the Left view has none of the borrowed layers either
     EXPECT_EQ(Journal()->Count("DrawPrimitiveUP"), 0);
+}
+
+TEST_F(EditorPlacementTest, TheGameFlowResetTurnsTheDebugViewsOffAndSnapsToTheGround)
+{
+    memset(&g_EditorSwitches, 1, sizeof(g_EditorSwitches));
+    g_EditorSwitches.snapEntityToGround = 0;
+    g_Terrain.m_bWireframe = 1;
+    g_iOrderMode = 2;
+    ResetEditorViewFlags();
+    const EditorSwitches& s = g_EditorSwitches;
+    for (uint8_t off : { s.displayCollisionNodes, s.displayEntityCenterAxis, s.displayEntitySelectionBox,
+                         s.displayCapturePointSpheres, s.displayRespawnZones, s.displayCellsPortals,
+                         s.displayLightingDebugLines, s.displayGameplayTriggers, s.canSelectLockedEntities })
+        EXPECT_EQ(off, 0);
+    EXPECT_EQ(s.snapEntityToGround, 1);
+    EXPECT_EQ(g_Terrain.m_bWireframe, 0);
+    EXPECT_EQ(g_iOrderMode, kNoOrderMode);
+    // What the reset does not name stays as it was.
+    EXPECT_EQ(s.displayEntityAABBs, 1);
+    EXPECT_EQ(s.gridLines, 1);
 }
