@@ -300,6 +300,9 @@ namespace
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         device->SetRenderState(D3DRS_LIGHTING, 1);
+        // The lines took the diffuse colour alone; textured drawing after
+        // them (the panel's buttons, the GUI) needs the texture again.
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
         device->SetFVF(savedFVF);
     }
 

@@ -332,3 +332,15 @@ TEST_F(EditorPlacementTest, TheGameFlowResetTurnsTheDebugViewsOffAndSnapsToTheGr
     EXPECT_EQ(s.displayEntityAABBs, 1);
     EXPECT_EQ(s.gridLines, 1);
 }
+
+// The overlay draws its lines in the diffuse colour alone; the panel's
+// picture buttons drawn after it would come out as white squares unless the
+// texture stage is given back.
+TEST_F(EditorBoxPassRecording, TheOverlayGivesTheTextureStageBack)
+{
+    RenderEditorDebugOverlay(0, 1);
+    const int lines = Journal()->FindLast("SetTextureStageState", { 0, D3DTSS_COLOROP, D3DTOP_SELECTARG2 });
+    const int back = Journal()->FindLast("SetTextureStageState", { 0, D3DTSS_COLOROP, D3DTOP_MODULATE });
+    ASSERT_GE(lines, 0);
+    EXPECT_GT(back, lines);
+}
