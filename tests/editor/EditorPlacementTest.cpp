@@ -21,6 +21,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "terrain/Terrain.h"
+#include "tests/editor/EditorHarnessTest.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
@@ -35,29 +36,21 @@ namespace
 {
     const D3DXVECTOR3 kPerspectivePoint(1.0f, 2.0f, 3.0f);
 
-    class EditorPlacementTest : public testing::Test
+    class EditorPlacementTest : public EditorHarnessTest
     {
     protected:
         void SetUp() override
         {
-            WorldHarnessSettings settings;
-            settings.m_bPhysics = false;
-            m_pHarness = std::make_unique<CWorldHarness>(settings);
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeRulesDescriptionList();
+            EditorHarnessTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetNow(10000.0);
-            m_SavedViews = g_EditorViews;
-            m_SavedSwitches = g_EditorSwitches;
-            g_EditorSwitches = EditorSwitches{};
-            g_EntityTool = { -1, {}, {}, -1, {}, -1.0e9, -1.0e9, -1.0e9, -1.0e9, -1.0e9, -1.0e9 };
             g_NavigationTest = { D3DXVECTOR3(0.0f, kNavPointUnset, 0.0f), D3DXVECTOR3(0.0f, kNavPointUnset, 0.0f),
                                  false };
-            g_EditorViews.activeView = -1;
             g_EditorViews.cursorOverPanelButton = 0;
             g_orthoHoveredEntity = -1;
             g_spawnEntityType = kTypeProp;
             g_placementHeading = 0.0f;
-            editorTool = EDITOR_TOOL_NONE;
             lastClickTime = -1.0e9;
             g_WorldEditorActive = 1;
             ReleaseKeys();
@@ -71,11 +64,7 @@ namespace
             ReleaseKeys();
             g_WorldEditorActive = 0;
             g_CursorPick.m_Entity = -1;
-            g_EntityTool.movingSlot = g_EntityTool.turningSlot = -1;
-            g_EditorViews = m_SavedViews;
-            g_EditorSwitches = m_SavedSwitches;
-            editorTool = EDITOR_TOOL_NONE;
-            m_pHarness.reset();
+            EditorHarnessTest::TearDown();
         }
 
         static void ReleaseKeys()
@@ -92,10 +81,6 @@ namespace
             g_EditorViews.orthoPickPoint = point;
             g_orthoHoveredEntity = hovered;
         }
-
-        std::unique_ptr<CWorldHarness> m_pHarness;
-        EditorViewState                m_SavedViews{};
-        EditorSwitches                 m_SavedSwitches{};
     };
 }
 
