@@ -8,10 +8,12 @@
 #include "editor/EditorTools.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
+#include "engine/GameEngine.h"
 #include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 class EditorHarnessTest : public testing::Test
@@ -39,6 +41,14 @@ protected:
         editorTool = EDITOR_TOOL_NONE;
         m_pHarness.reset();
     }
+
+    // The engine's keyboard and mouse buttons as the tools read them.
+    static void ReleaseKeys()
+    {
+        memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
+        memset(g_Engine.m_DirectInput.m_MouseState.buttons, 0, sizeof(g_Engine.m_DirectInput.m_MouseState.buttons));
+    }
+    static void Hold(int key, bool held) { g_Engine.m_DirectInput.m_KeyState[key] = held ? 0x80 : 0; }
 
     std::unique_ptr<CWorldHarness> m_pHarness;
     EditorViewState                m_SavedViews{};

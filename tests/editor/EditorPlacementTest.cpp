@@ -67,12 +67,6 @@ namespace
             EditorHarnessTest::TearDown();
         }
 
-        static void ReleaseKeys()
-        {
-            memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
-            memset(g_Engine.m_DirectInput.m_MouseState.buttons, 0, sizeof(g_Engine.m_DirectInput.m_MouseState.buttons));
-        }
-        static void Hold(int key, bool held) { g_Engine.m_DirectInput.m_KeyState[key] = held ? 0x80 : 0; }
 
         // The Top view under the cursor, as its render leaves it.
         static void CursorInTopView(const D3DXVECTOR3& point, int hovered)

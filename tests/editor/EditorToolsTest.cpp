@@ -47,12 +47,6 @@ namespace
             EditorHarnessTest::TearDown();
         }
 
-        static void ReleaseKeys()
-        {
-            memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
-            memset(g_Engine.m_DirectInput.m_MouseState.buttons, 0, sizeof(g_Engine.m_DirectInput.m_MouseState.buttons));
-        }
-        static void Hold(int key, bool held) { g_Engine.m_DirectInput.m_KeyState[key] = held ? 0x80 : 0; }
         static void HoldButton(int button, bool held) { g_Engine.m_DirectInput.m_MouseState.buttons[button] = held ? 0x80 : 0; }
         static void Pick(const D3DXVECTOR3& p, int entity)
         {
