@@ -4,14 +4,18 @@
 #include "editor/EditorTools.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
+#include "city/ProceduralCityDebugDraw.h"
+#include "city/RoadDebugDraw.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "entities/GeometryTests.h"
 #include "models/D3DSkinnedMesh.h"
+#include "physics/NavDebugDraw.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/VisibilityCells.h"
+#include "ui/GUI.h"
 #include "world/GameplayEventTriggers.h"
 #include "world/LineLists.h"
 #include "world/WorldPicking.h"
@@ -22,6 +26,11 @@
 LineVertex g_editorLineVertices[kEditorLineCapacity];
 int32_t    g_editorLineCount = 0;
 int32_t    g_orthoHoveredEntity = -1;
+
+namespace
+{
+    LineVertex g_entityBoxVertices[kEntityBoxLineCapacity];
+}
 
 namespace
 {
@@ -284,6 +293,19 @@ namespace
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
     }
 
+    void RestoreStates(IDirect3DDevice9* device, uint32_t savedFVF)
+    {
+        device->SetRenderState(D3DRS_ZENABLE, 1);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_LIGHTING, 1);
+        // The lines took the diffuse colour alone; textured drawing after
+        // them (the panel's buttons, the GUI) needs the texture again.
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetFVF(savedFVF);
+    }
+
     void DrawBuffer(IDirect3DDevice9* device)
     {
         if (g_editorLineCount >= 2)
@@ -312,6 +334,11 @@ D3DCOLOR HoveredBoxColour(float t)
 
 void AddEditorBoxLines(const OrientedBox& box, D3DCOLOR colour)
 {
+    AddBoxLinesTo(&g_editorLineCount, g_editorLineVertices, kEditorLineCapacity, box, colour);
+}
+
+void AddBoxLinesTo(int32_t* count, LineVertex* vertices, int32_t capacity, const OrientedBox& box, D3DCOLOR colour)
+{
     D3DXVECTOR3 corners[8];
     for (int i = 0; i < 8; ++i)
     {
@@ -323,7 +350,7 @@ void AddEditorBoxLines(const OrientedBox& box, D3DCOLOR colour)
     for (int i = 0; i < 8; ++i)
         for (int bit = 1; bit < 8; bit <<= 1)
             if ((i & bit) == 0)
-                Line(corners[i], corners[i | bit], colour);
+                AddLineToList(count, vertices, corners[i], corners[i | bit], colour, capacity);
 }
 
 void GatherEditorOverlayLines(int view)
@@ -344,11 +371,26 @@ void GatherEditorOverlayLines(int view)
 void RenderEditorDebugOverlay(int viewIndex, int pass)
 {
     IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
-    if (device == nullptr || pass != 1)
+    if (device == nullptr || (pass != 0 && pass != 1))
         return;
     uint32_t savedFVF = 0;
     device->GetFVF(&savedFVF);
     SetLineStates(device);
+    // The road network, the navigation mesh and the procedural city: before
+    // the scene in the perspective view, over it in the Top view.
+    const bool borrowed = pass == 0 ? viewIndex < 0 : viewIndex == 0;
+    if (borrowed)
+    {
+        DrawRoadNetworkDebug();
+        RenderNavMeshDebugLines();
+        DrawProceduralCityDebug();
+        SetLineStates(device);
+    }
+    if (pass == 0)
+    {
+        RestoreStates(device, savedFVF);
+        return;
+    }
     g_editorLineCount = 0;
     GatherEditorOverlayLines(viewIndex);
     DrawBuffer(device);
@@ -357,8 +399,29 @@ void RenderEditorDebugOverlay(int viewIndex, int pass)
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     AxesAndCursor(viewIndex);
     DrawBuffer(device);
-    device->SetRenderState(D3DRS_ZENABLE, 1);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    RestoreStates(device, savedFVF);
+}
+
+void RenderEditorEntityBoxes(CGameEngine& engine)
+{
+    IDirect3DDevice9* device = engine.m_D3D.m_pDevice;
+    if (device == nullptr || !g_WorldEditorActive || engine.m_GUI.IsCursorOverWindow())
+        return;
+    device->SetFVF(kLineVertexFVF);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_ALPHAREF, 0);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    int32_t count = 0;
+    if (g_EditorSwitches.displayEntityAABBs)
+        for (CBaseEntity* entity : g_pEntities)
+            if (entity != nullptr && entity->GetPhysicsType() != kPhysicsHuman)
+                AddBoxLinesTo(&count, g_entityBoxVertices, kEntityBoxLineCapacity, entity->m_Box,
+                              D3DCOLOR_ARGB(200, 255, 0, 0));
+    AddCrossToLineList(&count, g_entityBoxVertices, g_CursorPick.m_vPoint, 1.0f, kWhite, kEntityBoxLineCapacity);
+    if (count >= 2)
+        device->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<uint32_t>(count / 2), g_entityBoxVertices,
+                                sizeof(LineVertex));
     device->SetRenderState(D3DRS_LIGHTING, 1);
-    device->SetFVF(savedFVF);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
 }

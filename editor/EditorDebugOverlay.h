@@ -26,8 +26,10 @@
 #include <cstdint>
 
 struct OrientedBox;
+class CGameEngine;
 
 const int32_t kEditorLineCapacity = 25000;
+const int32_t kEntityBoxLineCapacity = 17500;
 const int     kBrushRingSegments = 180;
 
 extern LineVertex g_editorLineVertices[kEditorLineCapacity];
@@ -36,6 +38,12 @@ extern int32_t    g_orthoHoveredEntity;
 
 // viewIndex: -1 perspective, 0 "Top", 1 "Left", 2 "Front"; pass 0 or 1.
 void RenderEditorDebugOverlay(int viewIndex, int pass);
+
+// The main view's own box pass, in its own buffer of 17500 vertices: with
+// "Display Entity AABBs" the box of every entity that is not a human in
+// translucent red, then a small white cross at the picked point. Only in
+// the editor and while the cursor is over no GUI window.
+void RenderEditorEntityBoxes(CGameEngine& engine);
 
 // The grid step of an extent measure (1, 10, 100, 1000 or 10000), and a
 // value snapped to it (toward zero).
@@ -49,5 +57,6 @@ void GatherEditorOverlayLines(int viewIndex);
 // The pulsing colour of the hovered box at animation clock t.
 D3DCOLOR HoveredBoxColour(float t);
 
-// The 12 edges of a box into the buffer.
+// The 12 edges of a box into the overlay's buffer, or into any line buffer.
 void AddEditorBoxLines(const OrientedBox& box, D3DCOLOR colour);
+void AddBoxLinesTo(int32_t* count, LineVertex* vertices, int32_t capacity, const OrientedBox& box, D3DCOLOR colour);

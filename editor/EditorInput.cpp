@@ -217,4 +217,5 @@ void HandleEditorInput(CGameEngine& engine)
         UpdateTriggerBoxPlacement(KeyHeld(engine, DIK_B), (engine.m_DirectInput.m_MouseState.buttons[0] & 0x80) != 0,
                                   g_CursorPick.m_vPoint, now);
     engine.m_GUI.ProcessMouseInput();
+    TakeEditorOrthographicPick(engine);
 }

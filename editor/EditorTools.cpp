@@ -142,6 +142,8 @@ namespace
         if (entity == nullptr)
             return;
         PlaceNew(entity, at);
+        g_Console.Printf("WorldEditor::[Placed entity %d of type %d at %.1f %.1f %.1f]", entity->m_ID,
+                         g_spawnEntityType, at.x, at.y, at.z);
         SetEditorViewCameras(false, at.x, at.y, at.z, 0.5f);
         RebuildCellLinks();
     }

@@ -2,6 +2,7 @@
 
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorSprites.h"
+#include "editor/EditorToolPreviews.h"
 #include "editor/WorldEditor.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
@@ -11,8 +12,14 @@
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "terrain/MiniMapTerrain.h"
+#include "terrain/Terrain.h"
 #include "ui/GUI.h"
 #include "ui/ScreenMessages.h"
+#include "world/GameplayEventTriggers.h"
+#include "world/SavedWorldState.h"
+#include "world/WorldPicking.h"
+#include "world/WorldTriggers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +47,9 @@ namespace
     // The GUI texture slot of each button, in panel order.
     const int kButtonSlots[kEditorPanelButtons] = { 101, 102, 105, 106, 107, 108, 104 };
     const char* const kViewTitles[kEditorOrthoViews] = { "Top", "Left", "Front" };
+    const D3DCOLOR kLabelShadow = 0xC8000000;
+    const float kTerrainSpan = 51200.0f;
+    const int kTopViewTerrainRender = 8;
 
     IDirect3DTexture9* g_pPreviewTexture = nullptr;
     uint8_t            g_PreviewLoaded = 0;
@@ -160,6 +170,60 @@ namespace
             font->DrawText(d.left + 3.0f, top + 3.0f, kWhite, d.title);
     }
 
+    // Draws one label at the projection of `at` when it fits inside the view.
+    void DrawLabel(const EditorViewportDesc& d, const D3DVIEWPORT9& viewport, const D3DXVECTOR3& at, const char* text)
+    {
+        CD3DFont* font = g_Engine.m_GUI.titleFont;
+        if (font == nullptr || text == nullptr || text[0] == 0)
+            return;
+        D3DXVECTOR3 screen;
+        D3DXVec3Project(&screen, &at, &viewport, &g_EditorViewMatrices.projection, &g_EditorViewMatrices.view,
+                        &g_EditorViewMatrices.world);
+        int tw = 0, th = 0;
+        font->GetTextExtent(text, &tw, &th);
+        float x = 0.0f, y = 0.0f;
+        if (!PlaceEditorLabel(screen.x, screen.y, tw, th, d.left, d.top, d.right, d.bottom, &x, &y))
+            return;
+        font->DrawText(x + 1.0f, y + 1.0f, kLabelShadow, text);
+        font->DrawText(x, y, kWhite, text);
+    }
+
+    void DrawTriggerLabels(const EditorViewportDesc& d)
+    {
+        if (editorTool != EDITOR_TOOL_GAMEPLAY && !g_EditorSwitches.displayGameplayTriggers)
+            return;
+        const D3DVIEWPORT9 viewport = { static_cast<DWORD>(d.left), static_cast<DWORD>(d.top),
+                                        static_cast<DWORD>(d.right - d.left), static_cast<DWORD>(d.bottom - d.top),
+                                        0.0f, 1.0f };
+        for (const GameplayEventTrigger& trigger : g_GameplayEventTriggers.m_Triggers)
+        {
+            const D3DXMATRIX& m = trigger.m_Box.transform;
+            DrawLabel(d, viewport, D3DXVECTOR3(m.m[3][0], m.m[3][1], m.m[3][2]), trigger.m_Text);
+        }
+        for (int i = 0; i < GetWorldTriggerCount(); ++i)
+        {
+            const WorldTrigger* trigger = GetWorldTrigger(i);
+            if (trigger)
+            {
+                const D3DXMATRIX& m = trigger->m_Transform;
+                DrawLabel(d, viewport, D3DXVECTOR3(m.m[3][0], m.m[3][1], m.m[3][2]), trigger->m_Name.c_str());
+            }
+        }
+    }
+
+    // The terrain seen from above, under everything else of the Top view.
+    void DrawTopViewTerrain()
+    {
+        const Terrain& t = g_Terrain;
+        if (!g_EditorSwitches.displayTerrainInTopViewport || g_SavedWorldState.IsIndoorLevel || t.device == nullptr ||
+            t.m_pEffect == nullptr || t.m_pColorHeightMap == nullptr)
+            return;
+        D3DXMATRIX world;
+        D3DXMatrixScaling(&world, kTerrainSpan, 1.0f, kTerrainSpan);
+        RenderMiniMapTerrain(&g_EditorViewMatrices.view, &g_EditorViewMatrices.projection, kTopViewTerrainRender,
+                             &world);
+    }
+
     void DrawEntities(const EditorViewportDesc& d)
     {
         for (CBaseEntity* entity : g_pEntities)
@@ -179,7 +243,10 @@ namespace
         IDirect3DVertexDeclaration9* saved = nullptr;
         device->GetVertexDeclaration(&saved);
         device->SetVertexDeclaration(g_pEntityVertexDeclaration);
-        DrawEntities(d);
+        if (d.viewIndex >= 0 || g_EditorSwitches.wireframe || d.customCamera)
+            DrawEntities(d);
+        if (!d.customCamera)
+            RenderEditorToolPreviews(d.modelFlags);
         device->SetVertexDeclaration(saved);
         if (saved)
             saved->Release();
@@ -338,6 +405,7 @@ void RenderEditorViewport(EditorViewportDesc d)
     {
         ViewInput(d, cursor);
         DrawFrame(d);
+        DrawTriggerLabels(d);
     }
     const D3DVIEWPORT9 viewport = { static_cast<DWORD>(d.left), static_cast<DWORD>(d.top),
                                     static_cast<DWORD>(d.right - d.left), static_cast<DWORD>(d.bottom - d.top),
@@ -352,11 +420,13 @@ void RenderEditorViewport(EditorViewportDesc d)
         RenderEditorDebugOverlay(d.viewIndex, 0);
     if (d.viewIndex < 0 && !d.customCamera && !g_EditorSwitches.wireframe)
         OverlayAndSprites(d);
-    const bool ortho = d.viewIndex >= 0;
-    if (ortho || g_EditorSwitches.wireframe || d.customCamera)
-        ModelPass(device, d);
-    if (ortho && !d.customCamera)
+    if (d.viewIndex == 0 && !d.customCamera)
+        DrawTopViewTerrain();
+    ModelPass(device, d);
+    if (d.viewIndex >= 0 && !d.customCamera)
         OverlayAndSprites(d);
+    if (d.viewIndex < 0 && !d.customCamera)
+        RenderEditorEntityBoxes(g_Engine);
     device->SetViewport(&savedViewport);
     device->SetTransform(D3DTS_VIEW, &savedView);
     device->SetTransform(D3DTS_PROJECTION, &savedProjection);
@@ -395,6 +465,30 @@ void RenderEditorViewports(CGameEngine& engine)
     DrawFrameTime();
     g_EditorViews.lastCursor = cursor;
     device->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+}
+
+bool PlaceEditorLabel(float sx, float sy, int tw, int th, float left, float top, float right, float bottom, float* x,
+                      float* y)
+{
+    const float halfW = static_cast<float>(tw / 2), halfH = static_cast<float>(th / 2);
+    if (!(left + halfW < sx && sx < right - halfW && top + halfH < sy && sy < bottom - halfH))
+        return false;
+    *x = sx - halfW;
+    *y = sy;
+    return true;
+}
+
+void TakeEditorOrthographicPick(CGameEngine& engine)
+{
+    if (!g_WorldEditorActive || g_EditorViews.activeView < 0 || g_EditorViews.cursorOverPanelButton ||
+        engine.m_GUI.IsCursorOverWindow())
+        return;
+    const int hovered = g_orthoHoveredEntity;
+    g_CursorPick.m_vPoint = g_EditorViews.orthoPickPoint;
+    g_CursorPick.m_Entity = hovered >= 0 && hovered < kMaxEntities && g_pEntities[hovered] ? hovered : -1;
+    g_CursorPick.m_Unit = -1;
+    g_CursorPick.m_Target = -1;
+    engine.m_GUI.pickPoint = g_CursorPick.m_vPoint;
 }
 
 void ReleasePreviewTexture()

@@ -86,6 +86,19 @@ void ZoomEditorView(int viewIndex, float ctrlDy, float wheel);
 void RenderEditorViewport(EditorViewportDesc desc);
 void RenderEditorViewports(CGameEngine& engine);
 
+// A trigger's label of measured size tw x th whose point projects to
+// (sx, sy): false when it would not lie strictly inside the view's
+// rectangle (halves by integer division); otherwise the text's top-left.
+bool PlaceEditorLabel(float sx, float sy, int tw, int th, float left, float top, float right, float bottom, float* x,
+                      float* y);
+
+// While an orthographic view is active (and the cursor is over no window
+// and no panel button), its world point under the cursor and the entity
+// whose box is under it become the cursor pick, in place of the
+// perspective pick. The editor's input step runs it after the GUI's mouse
+// pass, so the tools of the next frame act where the cursor points.
+void TakeEditorOrthographicPick(CGameEngine& engine);
+
 void ReleasePreviewTexture();   // releases the preview texture and clears its loaded flag
 
 // The matrices of the viewport being drawn; the sprite and model passes

@@ -1,6 +1,8 @@
 #include "editor/WorldEditor.h"
 
 #include "engine/Console.h"
+#include "terrain/Terrain.h"
+#include "ui/StrategyView.h"
 
 uint8_t g_WorldEditorActive = 0;
 int32_t editorTool = EDITOR_TOOL_NONE;
@@ -25,4 +27,21 @@ void ClearEditorCameraLists()
 {
     g_CameraPathNodes.count = 0;
     g_FavoriteCameraNodes.count = 0;
+}
+
+void ResetEditorViewFlags()
+{
+    g_Terrain.m_bWireframe = 0;
+    EditorSwitches& s = g_EditorSwitches;
+    s.displayCollisionNodes = 0;
+    s.displayEntityCenterAxis = 0;
+    s.displayEntitySelectionBox = 0;
+    s.displayCapturePointSpheres = 0;
+    s.displayRespawnZones = 0;
+    s.displayCellsPortals = 0;
+    s.displayLightingDebugLines = 0;
+    s.displayGameplayTriggers = 0;
+    s.snapEntityToGround = 1;
+    s.canSelectLockedEntities = 0;
+    g_iOrderMode = kNoOrderMode;
 }

@@ -58,6 +58,8 @@ struct EditorSwitches
     uint8_t displayResourceClusters;
     uint8_t displayBoundingSpheres;
     uint8_t displayTerrainInTopViewport;
+    uint8_t displayCollisionNodes;
+    uint8_t displayCapturePointSpheres;
     // the four-view panel's buttons
     uint8_t gridLines;
     uint8_t wireframe;
@@ -96,3 +98,11 @@ bool AddCameraNode(CameraNodeList* list, const CameraPathNode& node);
 
 // Empties both lists (the world start and the world's reset).
 void ClearEditorCameraLists();
+
+// The menus' game-flow transitions leave the editor's debug views off when
+// they move the game on: the terrain's wireframe, the View Elements
+// switches of the collision nodes, entity axes and selection box, capture
+// spheres, respawn zones, cells and portals, lighting lines and gameplay
+// triggers all off; "Snap Entity To Ground" on, "Can Select Locked
+// Entities" off; the strategy view back to no order mode.
+void ResetEditorViewFlags();

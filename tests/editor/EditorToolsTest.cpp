@@ -12,6 +12,7 @@
 #include "entities/EntityTable.h"
 #include "terrain/TerrainTables.h"
 #include "tests/support/ConsoleLines.h"
+#include "tests/editor/EditorHarnessTest.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
 #include "world/WorldPicking.h"
@@ -23,20 +24,15 @@
 
 namespace
 {
-    class EditorToolsTest : public testing::Test
+    class EditorToolsTest : public EditorHarnessTest
     {
     protected:
         void SetUp() override
         {
-            WorldHarnessSettings settings;
-            settings.m_bPhysics = false;
-            m_pHarness = std::make_unique<CWorldHarness>(settings);
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeRulesDescriptionList();
+            EditorHarnessTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_pHarness->SetNow(10000.0);
-            m_SavedSwitches = g_EditorSwitches;
-            g_EditorSwitches = EditorSwitches{};
-            g_EntityTool = { -1, {}, {}, -1, {}, -1.0e9, -1.0e9, -1.0e9, -1.0e9, -1.0e9, -1.0e9 };
             g_terrainBrushRadius = 8.0f;
             g_spawnEntityType = kTypeProp;
             lastClickTime = -1.0e9;
@@ -48,17 +44,9 @@ namespace
         {
             ReleaseKeys();
             g_CursorPick.m_Entity = -1;
-            g_EntityTool.movingSlot = g_EntityTool.turningSlot = -1;
-            g_EditorSwitches = m_SavedSwitches;
-            m_pHarness.reset();
+            EditorHarnessTest::TearDown();
         }
 
-        static void ReleaseKeys()
-        {
-            memset(g_Engine.m_DirectInput.m_KeyState, 0, sizeof(g_Engine.m_DirectInput.m_KeyState));
-            memset(g_Engine.m_DirectInput.m_MouseState.buttons, 0, sizeof(g_Engine.m_DirectInput.m_MouseState.buttons));
-        }
-        static void Hold(int key, bool held) { g_Engine.m_DirectInput.m_KeyState[key] = held ? 0x80 : 0; }
         static void HoldButton(int button, bool held) { g_Engine.m_DirectInput.m_MouseState.buttons[button] = held ? 0x80 : 0; }
         static void Pick(const D3DXVECTOR3& p, int entity)
         {
@@ -72,9 +60,6 @@ namespace
                 n += e ? 1 : 0;
             return n;
         }
-
-        std::unique_ptr<CWorldHarness> m_pHarness;
-        EditorSwitches                 m_SavedSwitches{};
     };
 }
 

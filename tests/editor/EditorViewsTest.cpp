@@ -15,6 +15,7 @@
 #include "entities/EntityTable.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/support/ConsoleLines.h"
+#include "tests/editor/EditorHarnessTest.h"
 #include "tests/support/WorldHarness.h"
 #include "world/LineLists.h"
 #include "world/WorldPicking.h"
@@ -23,19 +24,14 @@
 
 namespace
 {
-    class EditorViewsTest : public testing::Test
+    class EditorViewsTest : public EditorHarnessTest
     {
     protected:
         void SetUp() override
         {
-            WorldHarnessSettings settings;
-            settings.m_bPhysics = false;
-            m_pHarness = std::make_unique<CWorldHarness>(settings);
-            ASSERT_TRUE(m_pHarness->Ready());
-            m_pHarness->MakeRulesDescriptionList();
-            m_SavedViews = g_EditorViews;
-            m_SavedSwitches = g_EditorSwitches;
-            g_EditorSwitches = EditorSwitches{};
+            EditorHarnessTest::SetUp();
+            if (HasFatalFailure())
+                return;
             SetEditorViewCameras(false, 0.0f, 1000.0f, 0.0f, 1.0f);
             g_EditorViews.activeView = -1;
             g_EditorViews.lastPanelClick = -1.0e9;
@@ -49,11 +45,8 @@ namespace
         }
         void TearDown() override
         {
-            g_EditorViews = m_SavedViews;
-            g_EditorSwitches = m_SavedSwitches;
-            editorTool = EDITOR_TOOL_NONE;
             g_editorLineCount = 0;
-            m_pHarness.reset();
+            EditorHarnessTest::TearDown();
         }
 
         static int LinesOfColour(D3DCOLOR colour)
@@ -63,10 +56,6 @@ namespace
                 n += g_editorLineVertices[i].m_Colour == colour ? 1 : 0;
             return n;
         }
-
-        std::unique_ptr<CWorldHarness> m_pHarness;
-        EditorViewState                m_SavedViews{};
-        EditorSwitches                 m_SavedSwitches{};
     };
 }
 
