@@ -20,8 +20,10 @@
 #include "render/HDRFrameHooks.h"
 #include "render/Lights.h"
 #include "render/ParticleRing.h"
+#include "render/ProjectiveTextures.h"
 #include "render/VisibilityCells.h"
 #include "terrain/Sky.h"
+#include "terrain/TerrainShadowMap.h"
 #include "ui/GUI.h"
 #include "ui/HelpPopups.h"
 #include "ui/Scoreboard.h"
@@ -76,6 +78,10 @@ namespace
         s->caustics = CurrentCaustics(now);
         s->microDetail = g_Engine.m_pEngineTextures[kTexMicroDetail];
         s->cubeMap = g_Engine.m_pEnvironmentCubeMap;
+        // The near shadow map and the sun's view it was drawn with: the
+        // entities cast into it with that view and read it with the same.
+        s->nearShadow = g_pNearShadowMap;
+        s->sunShadowViewProjection = g_NearLightViewProjection;
         s->terrainSelfShadow = EntityPassDrawsTerrainSelfShadow();
     }
 }

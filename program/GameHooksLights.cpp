@@ -21,6 +21,8 @@
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/Sky.h"
+#include "terrain/TerrainFrame.h"
+#include "terrain/TerrainShadowMap.h"
 #include "terrain/Water.h"
 #include "world/ControlModes.h"
 
@@ -208,6 +210,7 @@ namespace
 
     void DrawNearShadowCasters()
     {
+        DrawTerrainBlocksShadow(g_NearLightViewProjection);
         DrawEntitiesIntoBoundTarget(ENTITY_PASS_NEAR_SHADOW);
         RenderFoliage3D(&g_Engine, 1, 0, 0, 0);
         if (g_Engine.m_D3D.m_pDevice)

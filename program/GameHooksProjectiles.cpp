@@ -11,14 +11,19 @@
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityCommonUpdate.h"
+#include "entities/EntityInventory.h"
 #include "entities/EntityTable.h"
 #include "entities/VehicleDefinition.h"
+#include "models/D3DSkinnedMesh.h"
 #include "render/DecalPool.h"
 #include "render/DeferredParticles.h"
 #include "render/ProjectileStreaks.h"
 #include "render/WorldSprites.h"
 #include "world/GameWorld.h"
 #include "world/ProjectileServices.h"
+#include "world/WeaponDefinition.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -97,8 +102,28 @@ namespace
         return true;
     }
 
-    // Soldiers keep no muzzle-flash flag of their own yet, so only vehicles
-    // and turrets flash.
+    // The flash of a soldier's weapon: the current slot's weapon row gives
+    // the muzzle joint and the flash subset, the displayed weapon's model the
+    // joint, and the hand bone (the matrix the weapon is drawn with) carries it.
+    bool SoldierFlashPose(CBaseEntity& e, int32_t subsets, int32_t* subset, MuzzleFlashPose* pose)
+    {
+        if (e.GetPhysicsType() != kPhysicsHuman)
+            return false;
+        const int slot = std::clamp<int>(e.m_CurrentSlot, 0, kInventorySlots - 1);
+        const WeaponDefinition& row = GetWeaponDefinition(e.m_Inventory[slot].m_Weapon);
+        const int32_t model = e.getDisplayableCurrentWeapon();
+        const CD3DSkinnedMesh* mesh = model >= 0 && model < kMaxEntityModels ? pEntityModels[model][0] : nullptr;
+        const int32_t joints = mesh ? static_cast<int32_t>(mesh->m_Joints.size()) : 0;
+        *subset = row.m_MuzzleFlash;
+        if (!SoldierMuzzleFlashAllowed(*subset, subsets, mesh != nullptr, row.m_MuzzleJoint, joints))
+            return false;
+        *pose = SoldierMuzzleFlashPose(mesh->m_Joints[row.m_MuzzleJoint].m_AbsoluteBind, e.m_BoneMatrices[kHandBone],
+                                       e.m_MuzzleFlashAngle, e.m_MuzzleFlashScale, e.m_vPosition);
+        return true;
+    }
+
+    // Soldiers keep no muzzle-flash flag of their own: a soldier's flash
+    // shows in the same window after its last shot as a vehicle's.
     int32_t CollectMuzzleFlashes()
     {
         const int32_t subsets = static_cast<int32_t>(g_ParticleMeshShapes.size());
@@ -113,7 +138,9 @@ namespace
                 continue;
             int32_t subset = -1;
             MuzzleFlashPose pose;
-            if (!VehicleFlashPose(*e, &subset, &pose) || !MuzzleFlashSubsetExists(subset, subsets))
+            const bool posed = e->GetPhysicsType() == kPhysicsHuman ? SoldierFlashPose(*e, subsets, &subset, &pose)
+                                                                      : VehicleFlashPose(*e, &subset, &pose);
+            if (!posed || !MuzzleFlashSubsetExists(subset, subsets))
                 continue;
             const std::vector<ParticleMeshVertex>& shape = g_ParticleMeshShapes[subset];
             written = AppendMuzzleFlash(pose, shape.data(), static_cast<int32_t>(shape.size()), g_SpriteVertices,

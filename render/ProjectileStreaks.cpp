@@ -182,6 +182,23 @@ bool MuzzleFlashWindowOpen(double nowMs, double lastShotMs, float timescale, flo
     return nowMs - lastShotMs < static_cast<double>(timescale) * 60.0 / static_cast<double>(worldSpeed);
 }
 
+MuzzleFlashPose SoldierMuzzleFlashPose(const D3DXMATRIX& muzzleJointBind, const D3DXMATRIX& weaponMatrix,
+                                       float angleDegrees, float flashScale, const D3DXVECTOR3& position)
+{
+    MuzzleFlashPose pose;
+    pose.pivot = D3DXVECTOR3(muzzleJointBind(3, 0), muzzleJointBind(3, 1), muzzleJointBind(3, 2));
+    pose.axis = D3DXVECTOR3(-muzzleJointBind(0, 0), -muzzleJointBind(0, 1), -muzzleJointBind(0, 2));
+    if (D3DXVec3LengthSq(&pose.axis) == 0.0f)   // a degenerate joint still turns about a fixed axis
+        pose.axis = D3DXVECTOR3(-1.0f, 0.0f, 0.0f);
+    pose.angleDegrees = angleDegrees;
+    pose.shapeScale = flashScale;
+    pose.carrier = weaponMatrix;
+    pose.worldScale = kSoldierFlashWorldScale;
+    pose.negateZ = true;
+    pose.position = position;
+    return pose;
+}
+
 int32_t AppendMuzzleFlash(const MuzzleFlashPose& pose, const ParticleMeshVertex* shape, int32_t shapeCount,
                           SpriteVertex* out, int32_t written, int32_t limit)
 {

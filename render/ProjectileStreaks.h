@@ -89,6 +89,16 @@ bool SoldierMuzzleFlashAllowed(int32_t subset, int32_t subsetCount, bool modelEx
                                int32_t jointCount);
 bool MuzzleFlashWindowOpen(double nowMs, double lastShotMs, float timescale, float worldSpeed);
 
+// A soldier's flash: the shape turned about the negated x axis of the
+// weapon model's muzzle joint (its bind matrix, in the weapon's space) by
+// the soldier's flash angle, scaled by its flash scale, carried by the
+// soldier's weapon matrix and placed as a soldier's bone points are (x
+// 0.405, z negated, at the soldier's position), so the flash sits where the
+// shot leaves the muzzle.
+const float kSoldierFlashWorldScale = 0.405f;   // 0.225 x 1.8
+MuzzleFlashPose SoldierMuzzleFlashPose(const D3DXMATRIX& muzzleJointBind, const D3DXMATRIX& weaponMatrix,
+                                       float angleDegrees, float flashScale, const D3DXVECTOR3& position);
+
 // Appends one flash shape at `written`; returns the new count. Vertices are
 // written only while fewer than `limit` have been written.
 int32_t AppendMuzzleFlash(const MuzzleFlashPose& pose, const ParticleMeshVertex* shape, int32_t shapeCount,

@@ -16,6 +16,7 @@
 #include <vector>
 
 int32_t                      g_BuildingMarkerCount = 0;
+bool                         g_BuildingsChanged = false;
 BuildingTypeResources        g_BuildingTypes[kBuildingTypes];
 ID3DXEffect*                 g_pBuildingEffect = nullptr;
 IDirect3DVertexDeclaration9* g_pBuildingDeclaration = nullptr;
@@ -375,10 +376,26 @@ void UpdateGPUBuildings(const D3DXVECTOR3& eye, double now)
         s_DistanceCursor = 0;
     if (now - s_LastRefill <= kBuildingRefillMs)
         return;
+    if (g_BuildingsChanged)
+        ResetBuildingMarkers();
     for (int type = 0; type < kBuildingTypes; ++type)
         if (g_BuildingTypes[type].lowPage != nullptr)
             RefillType(type);
     s_LastRefill = now;
+}
+
+void ResetBuildingMarkers()
+{
+    const int count = std::clamp(g_BuildingMarkerCount, 0, kMaxBuildingMarkers);
+    for (int i = 0; i < count; ++i)
+    {
+        g_BuildingMarkers[i].instanceVector = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
+        g_BuildingMarkers[i].y = kGroundHeight;
+    }
+    for (int type = 0; type < kBuildingTypes; ++type)
+        if (g_BuildingTypes[type].lowPage != nullptr)
+            RefillType(type);
+    g_BuildingsChanged = false;
 }
 
 void RenderHighBuildings(const BuildingPass& pass)

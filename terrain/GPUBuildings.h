@@ -41,6 +41,9 @@ struct BuildingMarker                 // a 120-byte record
 
 extern BuildingMarker g_BuildingMarkers[kMaxBuildingMarkers];
 extern int32_t        g_BuildingMarkerCount;
+// Set when the ground under the buildings changed (the editor's terrain
+// brush); the next page refill first resets the markers.
+extern bool           g_BuildingsChanged;
 
 // The entity model of each building type; 0 for the types without a model.
 extern const int32_t kBuildingTypeModels[kBuildingTypes];
@@ -98,6 +101,9 @@ void ReleaseGPUBuildings();
 void AddBuildingMarker(float angleDegrees, int type, float x, float z);
 void FillBuildingInstanceBuffers(int type);
 void UpdateBuildingMarkerDistances(int first, int count);
+// Every marker back on the ground, standing upright, its type's pages
+// refilled; clears g_BuildingsChanged.
+void ResetBuildingMarkers();
 // Once per world pass: distances, then the pages when due (time in ms).
 void UpdateGPUBuildings(const D3DXVECTOR3& eye, double now);
 void RenderHighBuildings(const BuildingPass& pass);

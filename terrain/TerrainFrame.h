@@ -91,6 +91,9 @@ void UpdateGPUTerrain();
 void RenderTerrainFrame();
 // Draws the blocks selected this frame (set 0) with "GPUTerrainInstanced".
 void DrawTerrainBlocks();
+// The same blocks' depth from the sun into the bound shadow target (the
+// self-shadow map and the near shadow map), placed by the light's matrix.
+void DrawTerrainBlocksShadow(const D3DXMATRIX& lightViewProjection);
 
 // Sets the terrain's level-of-detail distance and prints it; the console
 // accepts 100 <= distance < 20000.

@@ -210,6 +210,8 @@ bool Terrain::GenerateTerrainSelfShadowMap()
         const uint32_t flags = g_TerrainFrameInputs.projectedDepth != nullptr ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER
                                                                                : D3DCLEAR_TARGET;
         d->Clear(0, nullptr, flags, clear, 1.0f, 0);
+        if (casters)   // the hills shade the ground beyond them; first, as the casters stand on it
+            DrawTerrainBlocksShadow(g_GlobalLightViewProjection);
         if (casters && g_TerrainFrameServices.m_pfnRenderSelfShadowCasters != nullptr)
             g_TerrainFrameServices.m_pfnRenderSelfShadowCasters();
     }

@@ -1,6 +1,7 @@
 // Makes the demo tree's particle assets: the particle shapes
 // "data\models\Particle_Deferred.ms3d" (eight groups: droplets and sparks, a
-// flash, smoke puffs, debris, a ring, a spare puff, a flame, a shell casing)
+// flash, smoke puffs, debris, a ring, a spare puff, a flame, a shell casing;
+// then sixteen muzzle flashes for the weapons' and guns' flash groups)
 // and "data\models\Particle_GPU.ms3d" (one quad); the particle pictures in
 // "data\particles" (grey smoke puffs, a spark-and-debris atlas, muzzle
 // flashes, three shell casings, rain streaks and snow flakes); the impact
@@ -193,6 +194,45 @@ namespace
                 u = (column + u) / columns;
     }
 
+    // The muzzle flashes from group 8 on. A handheld weapon's row names its
+    // flash group, which the game places in the weapon model's own space, so
+    // those groups stand at the demo weapons' muzzles (0, 2.2, barrel length);
+    // the others are turned by a gun's bone and stand at its origin.
+    const int   kFirstFlashGroup = 8;
+    const int   kFlashGroups = 16;
+    const float kFlashHalfSize = 2.5f;
+
+    float FlashMuzzleLength(int group)
+    {
+        switch (group)
+        {
+            case 10: return 7.25f;                 // the P22 and the Colt 45
+            case 20: return 7.0f;                  // the USP
+            case 21: return 9.0f;                  // the TEC-9
+            case 8: case 18: case 19: return 14.0f; // the G36C, M4 and AUG
+            case 22: return 15.0f;                 // the AK-47
+            case 23: return 17.0f;                 // the G3
+            default: return -1.0f;                 // a gun's bone: at its origin
+        }
+    }
+
+    void AddMuzzleFlashShapes(MS3DFileData* file, int material)
+    {
+        for (int group = kFirstFlashGroup; group < kFirstFlashGroup + kFlashGroups; ++group)
+        {
+            const float length = FlashMuzzleLength(group);
+            const float y = length < 0.0f ? 0.0f : 2.2f, z = std::max(length, 0.0f);
+            char name[32];
+            std::snprintf(name, sizeof name, "muzzle_flash_%d", group);
+            const int added = CMS3DWriter::AddQuad(file, name, -kFlashHalfSize, y - kFlashHalfSize, kFlashHalfSize,
+                                                   y + kFlashHalfSize, z, material, -1);
+            const int column = group % 4;   // one of the atlas's four flashes
+            for (uint16_t t : file->groups[added].triangleIndices)
+                for (float& u : file->triangles[t].u)
+                    u = (column + u) / 4.0f;
+        }
+    }
+
     bool WriteModels()
     {
         const float white[4] = { 1, 1, 1, 1 };
@@ -206,6 +246,7 @@ namespace
         AddShape(&shapes, "spare", 5.0f, 5.0f, 0, 4, m);
         AddShape(&shapes, "flame", 5.0f, 5.0f, -1, 1, m);
         AddShape(&shapes, "casing", 1.5f, 0.75f, -1, 1, m);
+        AddMuzzleFlashShapes(&shapes, m);
         MS3DFileData quad;
         const int q = CMS3DWriter::AddMaterial(&quad, "particle", "", white);
         CMS3DWriter::AddQuad(&quad, "quad", -0.5f, -0.5f, 0.5f, 0.5f, 0.0f, q, -1);

@@ -11,8 +11,10 @@
 // normal from the normals/lighting map, lights it with the sun
 // (vecLightDir, towards the sun) and the ambient colour, darkens what the
 // self-shadow map (FarShadowMap, light-space depth in red, 1 = nothing)
-// holds nearer to the sun, and fogs it towards gFogColor with the distance
-// from the eye. Colour leaves in RGBE8 for the HDR scene target.
+// holds nearer to the sun, dims it by the projected-lighting texture's red
+// (the fog of war: 1 where revealed or with the fog off; no texture bound
+// leaves the ground as it is), and fogs it towards gFogColor with the
+// distance from the eye. Colour leaves in RGBE8 for the HDR scene target.
 #include "Common.fxh"
 
 float4x4 matWorldViewProj;
@@ -41,6 +43,7 @@ texture  NormalRGB_LightingA_Map;
 texture  MaskRGBA_Map;
 texture  Height16_Map;
 texture  FarShadowMap;
+texture  ProjectedTexture;
 
 sampler2D s_Height : 257 = sampler_state
 {
@@ -62,6 +65,11 @@ sampler2D s_FarShadow = sampler_state
     Texture = <FarShadowMap>;
     MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
 };
+sampler2D s_Projected = sampler_state
+{
+    Texture = <ProjectedTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
 
 glsl
 {
@@ -73,6 +81,19 @@ const float kShadowDarkness = 0.3;   // the share of the sunlight left in shadow
 vec2 SampleUV(vec2 unit, vec2 size)
 {
     return (unit * (size - 1.0) + 0.5) / size;
+}
+
+// The share of the light the fog of war leaves at a world point: the
+// projected-lighting texture's red. Its columns run along world x and its
+// rows along world z over the world's 51200 m, placed as the fog pass
+// places its decals (25.0122 m off the centre). An unbound texture has no
+// size: nothing is dimmed then.
+float ProjectedLight(vec3 world)
+{
+    if (textureSize(s_Projected, 0).x < 2)
+        return 1.0;
+    vec2 uv = (world.xz - 25.01220703125) / 51200.0 + 0.5;
+    return texture(s_Projected, uv).r;
 }
 }
 
@@ -114,7 +135,7 @@ fragment PS_TerrainInstanced
         vec3 albedo = texture(s_Colour, v_Uv).rgb;
         vec3 n = normalize(texture(s_Normals, v_Uv).rgb * 2.0 - 1.0);
         float sun = max(dot(n, normalize(vecLightDir.xyz)), 0.0) * SunShadow();
-        vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun);
+        vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun) * ProjectedLight(v_World);
         float fog = clamp(length(v_World - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
         o_Color = EncodeRGBE8(mix(lit, gFogColor.rgb, fog));
     }
@@ -160,7 +181,11 @@ technique GPUTerrainInstanced
 }
 technique GPUTerrainInstancedShadow
 {
-    pass P0 { VertexShader = VS_TerrainInstancedShadow; PixelShader = PS_ShadowDepth; CullMode = None; }
+    pass P0
+    {
+        VertexShader = VS_TerrainInstancedShadow; PixelShader = PS_ShadowDepth;
+        CullMode = None; ZEnable = true; ZWriteEnable = true;
+    }
 }
 technique GPUTerrainInstancedReflection
 {
@@ -210,7 +235,8 @@ technique GPUTerrainProceduralRocksShadow
 // (gRainDoSnowParticle) upward faces whiten by the snow amount. The Clip
 // techniques leave out what lies below the water's clip height and the
 // texels whose alpha is below a half (the chain-link fence); the CubeMap
-// ones draw without shadow.
+// ones draw without shadow. All of them are dimmed by the fog of war as the
+// ground is.
 float4x4 matNearShadowViewProj;
 float    gRainDoSnowParticle = 0.0;
 float2   gRainDropRandomOffset;
@@ -222,7 +248,6 @@ float    gRoadHasTexture = 0.0;
 texture  VirtualTextureDiffuseMap;
 texture  VirtualTextureNormalMap;
 texture  VirtualTextureSpecularMap;
-texture  ProjectedTexture;
 texture  GroundDebrisMap;
 texture  DetailCausticTexture;
 texture  NearShadowMap;
@@ -273,6 +298,7 @@ vec3 LightRoad(vec3 albedo, vec3 n, vec3 world, float shadow, float wet)
     vec3 wetNormal = normalize(n + vec3(ripple.x, 0.0, ripple.y));
     float gloss = pow(max(dot(reflect(-L, wetNormal), V), 0.0), 24.0);
     lit += kSunColour * gloss * wet * shadow * 0.9 + gFogColor.rgb * 0.18 * wet * (1.0 - snow);
+    lit *= ProjectedLight(world);
     float fog = clamp(length(world - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
     return mix(lit, gFogColor.rgb, fog);
 }

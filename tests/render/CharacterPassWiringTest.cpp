@@ -1,12 +1,19 @@
 // The frame's character pass takes its scene from the frame: the camera,
-// the sun, the textures and the interior light table.
+// the sun, the textures and the interior light table. The entity passes'
+// scene carries the near shadow map and the sun's view it was drawn with.
 #include "engine/GameEngine.h"
+#include "entities/EntityDrawing.h"
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/Lights.h"
+#include "render/ProjectiveTextures.h"
+#include "terrain/TerrainShadowMap.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
 
 TEST(CharacterPassWiring, TheSceneComesFromTheFrameAndTheLightTable)
 {
@@ -40,4 +47,29 @@ TEST(CharacterPassWiring, TheSceneComesFromTheFrameAndTheLightTable)
     g_ViewerPosition = savedViewer;
     g_CharacterPassScene = CharacterPassScene();
     pEntityEffect = savedEffect;
+}
+
+TEST(CharacterPassWiring, TheEntityPassesReadTheNearShadowMapWithItsView)
+{
+    IDirect3DTexture9* const saved = g_pNearShadowMap;
+    const D3DXMATRIX savedView = g_NearLightViewProjection;
+    IDirect3DTexture9* const map = reinterpret_cast<IDirect3DTexture9*>(uintptr_t(0x1000));
+    g_pNearShadowMap = map;
+    D3DXMatrixScaling(&g_NearLightViewProjection, 0.5f, 0.25f, 0.125f);
+    g_NearLightViewProjection.m[3][0] = 7.0f;
+
+    EntityPassScene scene;
+    kGameEntityDrawingServices.m_pfnReadScene(&scene);
+    EXPECT_EQ(scene.nearShadow, map);
+    EXPECT_EQ(std::memcmp(&scene.sunShadowViewProjection, &g_NearLightViewProjection, sizeof(D3DXMATRIX)), 0);
+
+    ID3DXEffect* savedEffect = pEntityEffect;
+    pEntityEffect = nullptr;
+    RenderCharacterPassForFrame();
+    EXPECT_EQ(g_CharacterPassScene.m_pNearShadowTexture, map);
+
+    g_CharacterPassScene = CharacterPassScene();
+    pEntityEffect = savedEffect;
+    g_pNearShadowMap = saved;
+    g_NearLightViewProjection = savedView;
 }

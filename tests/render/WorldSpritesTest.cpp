@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -153,6 +154,50 @@ TEST(MuzzleFlashes, StopBelowTheVertexLimit)
     AppendMuzzleFlash(pose, shape + 2, 1, out.data(), 0, kMuzzleFlashVertexLimit);
     EXPECT_NEAR(out[0].position.y, 0.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(out[0].position.z), 1.0f, 1e-5f);
+}
+
+TEST(MuzzleFlashes, ASoldiersFlashSitsAtItsWeaponsMuzzle)
+{
+    // A weapon whose muzzle joint stands 14 units along the barrel, held by a
+    // hand bone turned a quarter about y and lifted; the soldier at (500, 1523.5, -200).
+    D3DXMATRIX bind;
+    D3DXMatrixTranslation(&bind, 0.0f, 2.2f, 14.0f);
+    D3DXMATRIX weapon, lift;
+    D3DXMatrixRotationY(&weapon, 1.5707963f);
+    D3DXMatrixTranslation(&lift, 0.0f, 9.0f, 0.0f);
+    weapon *= lift;
+    const D3DXVECTOR3 soldier(500.0f, 1523.5f, -200.0f);
+    const MuzzleFlashPose pose = SoldierMuzzleFlashPose(bind, weapon, 37.0f, 1.75f, soldier);
+
+    // Where the soldier's bone points put the muzzle (the shot's start):
+    // the joint carried by the weapon matrix, x 0.405, z negated, moved.
+    D3DXVECTOR3 muzzle;
+    const D3DXVECTOR3 joint(0.0f, 2.2f, 14.0f);
+    D3DXVec3TransformCoord(&muzzle, &joint, &weapon);
+    muzzle *= 0.405f;
+    muzzle.z = -muzzle.z;
+    muzzle += soldier;
+
+    // The shape's vertex at the joint stays at the muzzle whatever the turn;
+    // one a unit off the joint lands 1.75 x 0.405 units from it.
+    const ParticleMeshVertex shape[2] = { { 0.0f, 2.2f, 14.0f, 0.5f, 0.5f }, { 1.0f, 2.2f, 14.0f, 1.0f, 0.5f } };
+    SpriteVertex out[2];
+    ASSERT_EQ(AppendMuzzleFlash(pose, shape, 2, out, 0, kMuzzleFlashVertexLimit), 2);
+    EXPECT_NEAR(out[0].position.x, muzzle.x, 1e-3f);
+    EXPECT_NEAR(out[0].position.y, muzzle.y, 1e-3f);
+    EXPECT_NEAR(out[0].position.z, muzzle.z, 1e-3f);
+    const D3DXVECTOR3 off = out[1].position - out[0].position;
+    EXPECT_NEAR(D3DXVec3Length(&off), 1.75f * 0.405f, 1e-3f);
+    EXPECT_EQ(out[1].normal, D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+
+    // A joint with no rotation turns about a fixed axis: the flash stays finite.
+    D3DXMATRIX flat;
+    std::memset(&flat, 0, sizeof flat);
+    flat(3, 2) = 14.0f;
+    flat(3, 3) = 1.0f;
+    const MuzzleFlashPose degenerate = SoldierMuzzleFlashPose(flat, weapon, 90.0f, 1.5f, soldier);
+    ASSERT_EQ(AppendMuzzleFlash(degenerate, shape, 2, out, 0, kMuzzleFlashVertexLimit), 2);
+    EXPECT_TRUE(std::isfinite(out[1].position.x) && std::isfinite(out[1].position.y) && std::isfinite(out[1].position.z));
 }
 
 TEST(ThrowArc, EndsAtItsPointCapOrAtTheFloor)

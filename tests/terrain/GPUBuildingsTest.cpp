@@ -136,3 +136,41 @@ TEST_F(GPUBuildingsTest, EveryTenthCallRefreshesEveryDistanceOnce)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(g_BuildingMarkers[i].distance, static_cast<float>(i * 10)) << i;
 }
+
+TEST_F(GPUBuildingsTest, ChangedGroundPutsEveryBuildingBackUprightAtTheNextRefill)
+{
+    AddAt(10.0f, 100.0f);
+    AddAt(5000.0f, 200.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        g_BuildingMarkers[i].y = 1600.0f;
+        g_BuildingMarkers[i].instanceVector = D3DXVECTOR3(0.3f, 0.9f, 0.0f);
+    }
+    const BuildingTypeResources& r = g_BuildingTypes[kType];
+    const D3DXVECTOR3 eye(0.0f, 1600.0f, 0.0f);
+    const double start = 1.0e12;   // past any refill an earlier test made
+
+    UpdateGPUBuildings(eye, start);   // nothing changed: the pages carry the markers as they are
+    ASSERT_EQ(r.highCount, 1);
+    EXPECT_EQ(Page(r.highPage, 1)[0].y, 1600.0f);
+
+    g_BuildingsChanged = true;
+    UpdateGPUBuildings(eye, start + 100.0);   // not due yet: nothing reset
+    EXPECT_EQ(g_BuildingMarkers[0].y, 1600.0f);
+    EXPECT_TRUE(g_BuildingsChanged);
+
+    UpdateGPUBuildings(eye, start + 1000.0);
+    EXPECT_FALSE(g_BuildingsChanged);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(g_BuildingMarkers[i].y, 1523.5f) << i;
+        EXPECT_EQ(g_BuildingMarkers[i].instanceVector, D3DXVECTOR3(0.0f, 1.0f, 0.0f)) << i;
+    }
+    ASSERT_EQ(r.shadowCount, 2);
+    for (const BuildingInstance& b : Page(r.shadowPage, 2))
+    {
+        EXPECT_EQ(b.y, 1523.5f);
+        EXPECT_EQ(b.instanceVector[0], 0.0f);
+        EXPECT_EQ(b.instanceVector[1], 1.0f);
+    }
+}

@@ -2,7 +2,8 @@
 // the slope facing the sun is brighter than the slope facing away, a box in
 // the self-shadow map darkens the ground on its far side from the sun while
 // the ground beside its shadow stays lit, and no background shows through
-// where blocks of two sizes meet.
+// where blocks of two sizes meet; a hill shades the ground beyond it from a
+// low sun, and the fog of war dims the ground outside the reveal.
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -61,6 +63,11 @@ namespace
             g_Sky.m_Lighting.fogDistance = 1.0e7f;
             g_TerrainFrameInputs.robotEffect = g_Terrain.m_pEffect;
             g_TerrainFrameInputs.characterEffect = g_Terrain.m_pEffect;
+            // The shadow maps' depth surface, as the engine's projective textures give it.
+            ASSERT_EQ(m_Device.Device()->CreateDepthStencilSurface(kSelfShadowMapSize, kSelfShadowMapSize, D3DFMT_D24S8,
+                                                                   D3DMULTISAMPLE_NONE, 0, true, &m_pShadowDepth,
+                                                                   nullptr), S_OK);
+            g_TerrainFrameInputs.projectedDepth = m_pShadowDepth;
         }
 
         void TearDown() override
@@ -76,6 +83,8 @@ namespace
             g_Engine.m_D3D.m_pDevice = nullptr;
             g_TerrainFrameServices = m_SavedServices;
             g_TerrainFrameInputs = TerrainFrameInputs();
+            if (m_pShadowDepth != nullptr)
+                m_pShadowDepth->Release();
             g_Sky = CSky();
             LoggedRootTest::TearDown();
         }
@@ -176,6 +185,7 @@ namespace
         }
 
         CGraphicsTestDevice   m_Device;
+        IDirect3DSurface9*    m_pShadowDepth = nullptr;
         TerrainFrameServices  m_SavedServices = {};
         std::vector<D3DCOLOR> m_Pixels;
     };
@@ -262,4 +272,63 @@ TEST_F(TerrainGl, NoBackgroundShowsWhereBlocksOfTwoSizesMeet)
         for (int x = 0; x < 64; ++x)
             background += m_Pixels[size_t(y) * 64 + x] == kBackground;
     EXPECT_EQ(background, 0);
+}
+
+namespace
+{
+    // A projected-lighting texture whose red is 1 west of x = 0 and
+    // `fogged` east of it, over the world's 51200 m as the fog pass lays it.
+    IDirect3DTexture9* MakeFogOfWar(IDirect3DDevice9* device, uint8_t fogged)
+    {
+        const int size = 512;   // 100 m a texel
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+        D3DLOCKED_RECT locked = {};
+        EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+        for (int row = 0; row < size; ++row)
+            for (int column = 0; column < size; ++column)
+            {
+                const uint32_t red = column < size / 2 ? 255u : fogged;
+                static_cast<uint32_t*>(locked.pBits)[row * locked.Pitch / 4 + column] = 0xFF00FF00u | red << 16;
+            }
+        texture->UnlockRect(0);
+        return texture;
+    }
+}
+
+TEST_F(TerrainGl, TheFogOfWarDimsTheGroundOutsideTheReveal)
+{
+    MakeTerrain(1089, [](float, float) { return kRoadHeight; });
+    g_Sky.m_SunPosition = D3DXVECTOR3(0.0f, -1.0f, 0.0f);
+    LookAt(D3DXVECTOR3(0.0f, 2400.0f, -300.0f), D3DXVECTOR3(0.0f, kRoadHeight, 0.0f));
+    const D3DXVECTOR3 revealed(-300.0f, kRoadHeight, 0.0f), fogged(300.0f, kRoadHeight, 0.0f);
+
+    // No texture bound: the ground is not dimmed anywhere.
+    DrawFrame();
+    const float plainWest = BrightnessAt(revealed), plainEast = BrightnessAt(fogged);
+    EXPECT_NEAR(plainEast, plainWest, plainWest * 0.1f);
+
+    g_Engine.m_pProjectedLightingTexture = MakeFogOfWar(m_Device.Device(), 44);
+    DrawFrame();
+    const float west = BrightnessAt(revealed), east = BrightnessAt(fogged);
+    g_Engine.m_pProjectedLightingTexture->Release();
+    g_Engine.m_pProjectedLightingTexture = nullptr;
+    EXPECT_NEAR(west, plainWest, plainWest * 0.1f);
+    EXPECT_NEAR(east, plainEast * 44.0f / 255.0f, plainEast * 0.06f) << east << " " << plainEast;
+}
+
+TEST_F(TerrainGl, AHillShadesTheFlatGroundBeyondItFromALowSun)
+{
+    // A ridge 400 m high along z at x = 0 (where the sun's shadow map is
+    // centred), flat ground on both sides; the sun low in the west.
+    const Ground ridge = [](float x, float) { return kRoadHeight + std::max(0.0f, 400.0f - fabsf(x) * 2.0f); };
+    MakeTerrain(1089, ridge);
+    g_Sky.m_SunPosition = D3DXVECTOR3(1.0f, -0.36f, 0.0f);   // about 20 degrees up: a shadow of about 1100 m
+    g_Sky.m_DynamicTimeOfDay = true;
+    g_Sky.m_World.daySkyFade = 1.0f;
+    LookAt(D3DXVECTOR3(0.0f, 3600.0f, -1200.0f), D3DXVECTOR3(0.0f, kRoadHeight, 0.0f));
+    DrawFrame();
+    const float west = BrightnessAt(D3DXVECTOR3(-600.0f, kRoadHeight, 0.0f));
+    const float east = BrightnessAt(D3DXVECTOR3(600.0f, kRoadHeight, 0.0f));
+    EXPECT_LT(east * 1.5f, west) << east << " " << west;
 }
