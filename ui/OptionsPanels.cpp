@@ -59,7 +59,7 @@ namespace
     }
 
     // A volume dragged with the button held is written once the button
-    // is let go, or when the window closes.
+    // is let go, or when its window closes before that.
     bool g_AudioSavePending = false;
 
     void AudioInput(CGUI& gui, int window, int, float, float)
@@ -78,8 +78,12 @@ namespace
         }
     }
 
+    // A change not yet written (the window closed with the slider still
+    // held) is written as the window goes.
     void SaveOnClose(CGUI&, int, int)
     {
+        if (!g_AudioSavePending)
+            return;
         SaveSettings();
         g_AudioSavePending = false;
     }
@@ -167,6 +171,6 @@ const MenuPanel kOptionsPanels[] = {
     { 35, &VideoInput, nullptr, nullptr },
     { 53, &AudioInput, nullptr, &AudioTexts, &SaveOnClose },
     { 55, &BrightnessInput, nullptr, nullptr },
-    { 73, &GameplayInput, &GameplaySprites, nullptr, &SaveOnClose },
+    { 73, &GameplayInput, &GameplaySprites, nullptr },
 };
 const int kOptionsPanelCount = static_cast<int>(sizeof(kOptionsPanels) / sizeof(kOptionsPanels[0]));

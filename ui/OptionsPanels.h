@@ -13,8 +13,8 @@
 // - the gameplay settings (kind 73): the crosshair list into gv_cursor_type,
 //   and the chosen crosshair's picture.
 // "Settings.xml" is written when a stored value changed (a volume once its
-// slider is let go), never on a pass that changed nothing, and again when
-// the audio or gameplay window closes.
+// slider is let go, or when the window closes while it is still held),
+// never on a pass that changed nothing.
 //
 // Threads: main thread only.
 #pragma once

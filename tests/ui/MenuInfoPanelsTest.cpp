@@ -1,9 +1,9 @@
 // The information panels and the settings panels' texts: the credits scroll
 // from 440 pixels down at 25 a second with headings shown without their
 // star in the heading font; the system rating's text from the video
-// memory; the audio panel's device lines; the time control's speed; and
-// "Settings.xml" written once a dragged volume is let go and again when
-// the audio or gameplay window closes.
+// memory; the audio panel's device lines; the time control's speed;
+// "Settings.xml" written once a dragged volume is let go, or when its window
+// closes first; and the army statistics by class.
 #include "tests/support/TempRoot.h"
 #include "tests/ui/GUITestSupport.h"
 
@@ -187,10 +187,10 @@ namespace
         g_dGameSpeedFactor = 1.0;
     }
 
-    TEST_F(MenuInfoPanels, ADraggedVolumeIsWrittenWhenLetGoAndEachSettingsWindowOnClosing)
+    TEST_F(MenuInfoPanels, ADraggedVolumeIsWrittenWhenLetGoOrWhenItsWindowCloses)
     {
         g_Engine.m_GameSettings.m_MusicVolume = 0.5;
-        const int slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
+        int slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
         TestMouse::held = true;
         for (float volume : { 0.4f, 0.3f, 0.2f })
         {
@@ -205,13 +205,21 @@ namespace
         Gui().UpdateWindowControls(slot);
         EXPECT_EQ(Saves(), 1);
         Gui().CloseWindow(slot, false);
-        EXPECT_EQ(Saves(), 2);
+        EXPECT_EQ(Saves(), 1);   // nothing left to write
 
-        const int gameplay = Open(MENU_WINDOW_GAMEPLAY_SETTINGS);
-        Gui().CloseWindow(gameplay, false);
-        EXPECT_EQ(Saves(), 3);
-        Gui().CloseWindow(Open(MENU_WINDOW_OPTIONS), false);
-        EXPECT_EQ(Saves(), 3);
+        slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
+        TestMouse::held = true;
+        Gui().windows[slot].controls[1].sliderPos = 0.9f;
+        Gui().UpdateWindowControls(slot);
+        EXPECT_EQ(Saves(), 1);
+        Gui().CloseWindow(slot, false);   // closed while still dragging
+        EXPECT_EQ(Saves(), 2);
+        EXPECT_DOUBLE_EQ(g_Engine.m_GameSettings.m_SFXVolume, 0.9f);
+        TestMouse::held = false;
+
+        Gui().CloseWindow(Open(MENU_WINDOW_GAMEPLAY_SETTINGS), false);
+        Gui().CloseWindow(Open(MENU_WINDOW_AUDIO_SETTINGS), false);
+        EXPECT_EQ(Saves(), 2);
     }
 
     // The army statistics sum unit counts by class; class 14 counts nowhere
