@@ -5,6 +5,7 @@
 // belong to owners not built yet: their entries record their calls.
 #include "ui/MenuFlowServices.h"
 
+#include "city/CityObject.h"
 #include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
@@ -101,15 +102,26 @@ namespace
         return false;
     }
 
-    // The city tile map's actions and the broadphase log run here; the
-    // editor's commands wait for the editor's GUI.
+    // The city tile map's actions (each also empties the city's session
+    // lists and mark counters) and the broadphase log run here; the editor's
+    // commands go to the editor's GUI.
     bool RunWorldAction(int action, int value)
     {
         switch (action)
         {
         case MENU_ACTION_REGENERATE_CITY_TILE_MAP:
-        case MENU_ACTION_GENERATE_CITY_TILE_MAP: g_GameWorld.GenerateCityTileMap(); return true;
-        case MENU_ACTION_CLEAR_CITY_TILE_MAP: g_GameWorld.ClearCityTileMap(); return true;
+            g_City.ResetSessionEffects();
+            g_GameWorld.GenerateCityTileMap();
+            return true;
+        case MENU_ACTION_GENERATE_CITY_TILE_MAP:
+            g_GameWorld.GenerateCityTileMap();
+            g_City.ResetSessionEffects();
+            return true;
+        case MENU_ACTION_CLEAR_CITY_TILE_MAP:
+            g_GameWorld.ClearCityTileMap();
+            g_City.ResetSessionEffects();
+            return true;
+        case MENU_ACTION_RESET_CITY_TILE_MAP_EFFECTS: g_City.ResetSessionEffects(); return true;
         case MENU_ACTION_LOG_BROADPHASE_NODES: LogBroadphaseNodes(); return true;
         default:
             if (PerformEditorMenuAction(g_Engine.m_GUI, action, value))
@@ -118,6 +130,8 @@ namespace
             return false;
         }
     }
+
+    void SetPhysicsEditor(bool shown) { g_physicsEditorActive = shown ? 1 : 0; }
 }
 
 constexpr MenuFlowServices kGameMenuFlowServices = {
@@ -128,6 +142,6 @@ constexpr MenuFlowServices kGameMenuFlowServices = {
     &SetWorldEditor, &IsWorldEditor, &SetGameScreen, &IsGameScreen, &ResetEditorFlags, &LeaveOnlineScene, &IsLanMode,
     &SetMenuScene, &ResetSceneState, &SetLocalPlayer, &CurrentGameplay,
     &IsClientConnected, &DisconnectClient, &CountOfflineGameStarted, &RequestStats, &::ResetDefaultView,
-    &RunOnlineAction, &RunWorldAction,
+    &RunOnlineAction, &RunWorldAction, &SetPhysicsEditor,
 };
 constinit MenuFlowServices g_MenuFlowServices = kGameMenuFlowServices;

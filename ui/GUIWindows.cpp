@@ -11,6 +11,7 @@
 #include "engine/Oculus.h"
 #include "ui/ChatInput.h"
 #include "ui/GUIFrameServices.h"
+#include "ui/MenuPanelState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -191,6 +192,7 @@ void CGUI::CloseWindow(int slot, bool force)
         return;
     }
     activeControl = nullptr;
+    CloseMenuPanels(*this, slot);
     window.openState = 0;
     snprintf(window.title, sizeof(window.title), "%s", kFreeTitle);
     for (int position = 0; position < kMaxGUIWindows; ++position)

@@ -65,6 +65,10 @@ struct MenuFlowServices
     // when nothing ran the action.
     bool (*m_pfnRunOnlineAction)(int action, int value);
     bool (*m_pfnRunWorldAction)(int action, int value);
+
+    // The editor's "PHYSICS EDITOR" banner, up while the physics editor's
+    // window is open.
+    void (*m_pfnSetPhysicsEditor)(bool shown);
 };
 
 extern MenuFlowServices g_MenuFlowServices;

@@ -10,7 +10,8 @@
 // The panels themselves: a control of a kind above 4 is a panel, drawn and
 // fed by the functions FindMenuPanel gives for its kind (null for a kind
 // without a panel, which then draws nothing and takes no input). Each panel
-// gets the window slot, its control index and its screen position.
+// gets the window slot, its control index and its screen position; a panel
+// that keeps something until its window goes is told when it closes.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,26 @@ struct MenuPanel
     void (*input)(CGUI& gui, int window, int control, float x, float y);    // null: none
     void (*sprites)(CGUI& gui, int window, int control, float x, float y);  // null: none
     void (*texts)(CGUI& gui, int window, int control, float x, float y);    // null: none
+    void (*closed)(CGUI& gui, int window, int control) = nullptr;           // its window is closing
 };
 
 const MenuPanel* FindMenuPanel(int kind);
+
+// While it lives, the device draws only inside the rectangle (x, y, width,
+// height) of the screen; the viewport before it comes back at its end.
+// Without a device it does nothing.
+class CPanelClip
+{
+public:
+    CPanelClip(float x, float y, int width, int height);
+    ~CPanelClip();
+    CPanelClip(const CPanelClip&) = delete;
+    CPanelClip& operator=(const CPanelClip&) = delete;
+
+private:
+    uint32_t m_Saved[4] = {};
+    float    m_SavedDepth[2] = {};
+    bool     m_Set = false;
+};
+// Tells the panels of a window that it is closing (CGUI::CloseWindow).
+void CloseMenuPanels(CGUI& gui, int window);

@@ -1,16 +1,17 @@
 // The window builder: CGUI::OpenMenuWindow spawns the window of a number
 // with its fixed title, size and frame style, appends its controls in their
-// order, runs the window's extra steps and plays the opening cue. The
-// windows built so far are declared in one table below; a number the table
-// does not hold yet is recorded in the call journal.
+// order, runs the window's extra steps and plays the opening cue. The menus'
+// and settings windows are declared in one table below; the game's other
+// windows, the online windows and the editor's tool windows in tables of
+// their own.
 #include "ui/GUI.h"
 
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "engine/KeyBindings.h"
+#include "ui/GameControlsPanel.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
@@ -25,7 +26,6 @@ namespace
     const int kDropDown = 3;
     const int kSlider = 4;
     const int kDisabled = 2;   // drawn, not clickable
-    const int kScreenSized = -1;   // the window takes the display mode's size
 
     const char* const kQualityItems[] = { "Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )" };
     const char* const kCrosshairItems[] = { "1 Dot", "Tight Cross", "Wide Cross", "5 Dots", "Wide X" };
@@ -49,6 +49,8 @@ namespace
     float HalfSaturation() { return gv_saturation * 0.5f; }
     float Fullscreen() { return g_Engine.m_Windowed ? 0.0f : 1.0f; }
     float DisplayFPS() { return Settings().m_DisplayFPS != 0 ? 1.0f : 0.0f; }
+
+    void ResetKeyHelpScroll(CGUI&, int) { keyHelpScroll = 0; }
 
     // A list holds at most kMaxControlItems items, so "Screen Resolution"
     // offers the first modes only, and its selection stays inside them.
@@ -115,7 +117,7 @@ namespace
             { kDropDown, "Crosshair Type", 100, 40, 150, 0, 0, CursorType, kCrosshairItems, 5, 2.0f },
             { kSlider, "LESS                   AI Difficulty                   MORE", 17, 120, 220, 0, 0, Half },
             { kSlider, "LESS               Dead Body Timeout               MORE", 17, 150, 220, 0, 0, Half } } },
-        { MENU_WINDOW_CONTROL_SETTINGS, "Control Settings", 260, 400, 1, 0, {} },
+        { MENU_WINDOW_CONTROL_SETTINGS, "Control Settings", 260, 400, 1, 0, {}, nullptr, &ResetKeyHelpScroll },
         { MENU_WINDOW_ONLINE_SETTINGS, "Online Settings", 260, 300, 1, 0, {} },
         { MENU_WINDOW_OFFLINE_PRACTICE, "OFFLINE PRACTICE", 596, 526, 1, 1,
           { { 32, "Dummy Map Select", 0, 0, 120, 0, 0 } } },
@@ -145,6 +147,8 @@ namespace
         for (const WindowDecl& window : kWindows)
             if (window.id == windowId)
                 return &window;
+        if (const WindowDecl* other = FindOtherWindowDeclaration(windowId))
+            return other;
         const WindowDecl* online = FindOnlineWindowDeclaration(windowId);
         return online ? online : FindEditorWindowDeclaration(windowId);
     }
@@ -192,11 +196,20 @@ namespace
             c.addItems(gui, slot);
     }
 
+    int SizeOnScreen(int declared, int screen)
+    {
+        if (declared == kScreenSized)
+            return screen;
+        if (declared == kDealershipWindow)
+            return static_cast<int>(0.666f * static_cast<float>(screen));
+        return declared;
+    }
+
     bool BuildDeclared(CGUI& gui, const WindowDecl& window)
     {
         const DisplayMode& mode = GetCurrentDisplayMode();
-        const int width = window.width == kScreenSized ? mode.width : window.width;
-        const int height = window.height == kScreenSized ? mode.height : window.height;
+        const int width = SizeOnScreen(window.width, mode.width);
+        const int height = SizeOnScreen(window.height, mode.height);
         const int slot = gui.SpawnWindow(width, height, window.titleOf ? window.titleOf() : window.title, window.frameStyle);
         if (slot < 0)
             return false;
@@ -225,7 +238,7 @@ void CGUI::OpenMenuWindow(int windowId, float /*x*/, float /*y*/)
         const WindowDecl* window = FindDeclaration(windowId);
         if (!window)
         {
-            RecordCall("CGUI::OpenMenuWindow");
+            g_Console.Printf("CGUI::[No layout for window %d!]", windowId);
             return;
         }
         if (!BuildDeclared(*this, *window))

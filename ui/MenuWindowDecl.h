@@ -11,6 +11,8 @@
 class CGUI;
 
 const int kMaxDeclaredControls = 22;   // "Pathfinding Tool" has the most
+const int kScreenSized = -1;           // a width or height that is the display mode's
+const int kDealershipWindow = -2;      // two thirds of the display mode's, truncated
 
 struct ControlDecl
 {
@@ -43,6 +45,11 @@ struct WindowDecl
 
 // The online windows' declaration of a number; null when they have none.
 const WindowDecl* FindOnlineWindowDeclaration(int windowId);
+// The declaration of the game's other windows (the shops, the round-over
+// screens, the lobby, the file dialogs, the account pages, the physics
+// editor, the rating and the army builder); null when they have none
+// (ui/MenuOtherWindows.cpp).
+const WindowDecl* FindOtherWindowDeclaration(int windowId);
 // The world editor's tool windows' declaration of a number (66 to 85); null
 // when they have none (ui/EditorMenuWindows.cpp).
 const WindowDecl* FindEditorWindowDeclaration(int windowId);

@@ -1,10 +1,13 @@
 #include "ui/OptionsPanels.h"
 
 #include "engine/ConsoleVariables.h"
+#include "engine/D3DFont.h"
 #include "engine/GameEngine.h"
 #include "engine/GameSettings.h"
 #include "models/TextureBank.h"
 #include "ui/GUI.h"
+#include "ui/GUIFrameServices.h"
+#include "ui/GUIResources.h"
 
 #include <algorithm>
 
@@ -55,18 +58,59 @@ namespace
             SaveSettings();
     }
 
+    // A volume dragged with the button held is written once the button
+    // is let go, or when its window closes before that.
+    bool g_AudioSavePending = false;
+
     void AudioInput(CGUI& gui, int window, int, float, float)
     {
         double* const volumes[] = { &Settings().m_MusicVolume, &Settings().m_SFXVolume, &Settings().m_VoiceVolume };
-        bool changed = false;
         for (int slider = 0; slider < 3; ++slider)
         {
             const double value = SliderOf(gui, window, slider);
-            changed = changed || value != *volumes[slider];
+            g_AudioSavePending = g_AudioSavePending || value != *volumes[slider];
             *volumes[slider] = value;
         }
-        if (changed)
+        if (g_AudioSavePending && !g_GUIFrameServices.m_pfnIsLeftButtonHeld())
+        {
             SaveSettings();
+            g_AudioSavePending = false;
+        }
+    }
+
+    // A change not yet written (the window closed with the slider still
+    // held) is written as the window goes.
+    void SaveOnClose(CGUI&, int, int)
+    {
+        if (!g_AudioSavePending)
+            return;
+        SaveSettings();
+        g_AudioSavePending = false;
+    }
+
+    // A text centred on (x, line), drawn in black one pixel right and down first.
+    void CentredText(CD3DFont* font, float x, float line, D3DCOLOR colour, const char* text)
+    {
+        if (!font)
+            return;
+        int width = 0, height = 0;
+        font->GetTextExtent(text, &width, &height);
+        const float left = x - static_cast<float>(width / 2);
+        const float top = line - static_cast<float>(height / 2);
+        font->DrawText(left + 1.0f, top + 1.0f, 0xFF000000, text);
+        font->DrawText(left, top, colour, text);
+    }
+
+    void AudioTexts(CGUI& gui, int, int, float x, float y)
+    {
+        const CXAudio& audio = g_Engine.m_XAudio;
+        CentredText(gui.textFont, x + 130.0f, y + 45.0f, 0xFFFFFFFF, audio.m_DeviceName);
+        if (audio.m_Initialized)
+            CentredText(gui.textFont, x + 130.0f, y + 60.0f, D3DCOLOR_ARGB(255, 50, 255, 50), "Device is Initialized!");
+        else
+            CentredText(gui.textFont, x + 130.0f, y + 60.0f, D3DCOLOR_ARGB(255, 255, 50, 50),
+                        "FATAL ERROR! Cannot Initialize Device!");
+        CentredText(gui.textFont, x + 130.0f, y + 77.0f, 0xFFFFFFFF, SpeakerLayoutText(audio.m_OutputChannels));
     }
 
     void BrightnessInput(CGUI& gui, int window, int, float, float)
@@ -89,12 +133,44 @@ namespace
         Settings().m_CursorType = crosshair;
         SaveSettings();
     }
+
+    void Fill(IDirect3DTexture9* texture, float x, float y, float sx, float sy, D3DCOLOR colour)
+    {
+        const D3DXVECTOR2 scale(sx, sy);
+        const D3DXVECTOR2 position(x, y);
+        g_Engine.DrawSprite(&scale, texture, nullptr, nullptr, 0.0f, &position, colour);
+    }
+
+    // The chosen crosshair on a dark square, with its shadow.
+    void GameplaySprites(CGUI& gui, int, int, float x, float y)
+    {
+        static const char* const kCrosshairs[] = { "Crosshair1.tga", "Crosshair2.tga", "Crosshair3.tga",
+                                                   "Crosshair4.tga", "Crosshair5.tga" };
+        Fill(g_pReferenceTexture, x + 9.0f, y + 25.0f, 67.0f, 67.0f, 0xFF323232);
+        const int type = std::clamp(static_cast<int>(gv_cursor_type), 0, kSettingsCrosshairTypes - 1);
+        const int slot = FindGUIPictureSlot(kCrosshairs[type]);
+        IDirect3DTexture9* picture = slot >= 0 ? gui.textures[slot] : nullptr;
+        Fill(picture, x + 13.0f, y + 29.0f, 0.5f, 0.5f, 0xFF000000);
+        Fill(picture, x + 11.0f, y + 27.0f, 0.5f, 0.5f, 0xFFFFFFFF);
+    }
+}
+
+const char* SpeakerLayoutText(int channels)
+{
+    switch (channels)
+    {
+    case 8: return "7.1 Channel Surround Sound";
+    case 7: return "6.1 Channel Surround Sound";
+    case 6: return "5.1 Channel Surround Sound";
+    case 2: return "2 Channel Stereo Sound";
+    default: return "Unknown number of channels/speakers!";
+    }
 }
 
 const MenuPanel kOptionsPanels[] = {
     { 35, &VideoInput, nullptr, nullptr },
-    { 53, &AudioInput, nullptr, nullptr },
+    { 53, &AudioInput, nullptr, &AudioTexts, &SaveOnClose },
     { 55, &BrightnessInput, nullptr, nullptr },
-    { 73, &GameplayInput, nullptr, nullptr },
+    { 73, &GameplayInput, &GameplaySprites, nullptr },
 };
 const int kOptionsPanelCount = static_cast<int>(sizeof(kOptionsPanels) / sizeof(kOptionsPanels[0]));

@@ -10,8 +10,11 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
+#include "ui/OnlinePanels.h"
 
 #include <algorithm>
+#include <string>
+#include <unistd.h>
 #include <cstring>
 
 namespace
@@ -84,6 +87,30 @@ namespace
           { 0, 55, "BrightnessContrast Dummy", 18, 30, 0, 0 }, { 5, 0, "Reset to Defaults", 18, 190, 2, 102 } },
         { MENU_WINDOW_EARLY_ACCESS, "E a r l y   A c c e s s", 350, 382, 1, 2,
           { 0, 81, "Early_Access_Dummy", 0, 0, 0, 0 }, { 1, 0, "OK! I Understand.", 80, 346, 0, 163 } },
+        { MENU_WINDOW_WEAPONS_MARKET, "Weapons Market", 420, 366, 1, 0, {}, {} },
+        { MENU_WINDOW_RECRUIT_GANGSTERS, "Recruit Gangsters", 465, 295, 1, 4,
+          { 0, 17, "Dummy", 8, 27, 0, 0 }, { 3, 0, "Hire Gangster", 119, 257, 0, 25 } },
+        { MENU_WINDOW_TIME_ADJUSTMENT, "Time Adjustment", 150, 70, 1, 2,
+          { 0, 4, "1X           Speed            8X", 15, 48, 0, 0 }, { 1, 18, "DummyTimeControl", 15, 48, 0, 0 } },
+        { MENU_WINDOW_YOU_WIN, "You Win!", 414, 363, 2, 2,
+          { 0, 0, "Back to Main Menu", 6, 330, 0, 32 }, { 1, 20, "Dummy Game over control", 7, 25, 0, 0 } },
+        { MENU_WINDOW_LOBBY, "Lobby", 500, 450, 2, 8,
+          { 2, 2, "Type chat here", 8, 416, 0, 0 }, { 6, 1, " I'M READY", 195, 275, 0, 0 } },
+        { MENU_WINDOW_COMMAND_POINTS, "Command Points", 300, 110, 1, 3,
+          { 0, 2, "Command Point Name", 8, 20, 0, 0 }, { 2, 0, "Remove Command Point from tile", 8, 80, 0, 61 } },
+        { MENU_WINDOW_SAVE_ENTITY_FILE, "Save Entity File...", 353, 280, 2, 6,
+          { 1, 0, "Save", 268, 217, 0, 104 }, { 2, 0, "Cancel", 268, 245, 0, 10 } },
+        { MENU_WINDOW_CITY_BROWSER, "City Browser", 400, 400, 1, 7,
+          { 3, 0, "Upload a City", 138, 26, 0, 85 }, { 6, 0, "Download City", 262, 296, 0, 0 } },
+        { MENU_WINDOW_PHYSICS_EDITOR, "Physics Editor", 200, 375, 1, 13,
+          { 7, 4, "Gravity", 18, 220, 0, 0 }, { 12, 0, "RESET SCENE", 8, 340, 0, 94 } },
+        { MENU_WINDOW_MESSAGE_OF_THE_DAY, "[ BRIMWOLD SECTOR ] Message Of the Day", 717, 422, 1, 2,
+          { 0, 51, "MOTD_Dummy", 0, 0, 0, 0 }, { 1, 0, "View Game Controls", 8, 390, 0, 96 } },
+        { MENU_WINDOW_MECH_WALK_PARMS, "Mech Walk Parms", 200, 350, 1, 4,
+          { 0, 54, "Mech Parm Dummy", 18, 30, 0, 0 }, { 3, 4, "Period", 18, 150, 0, 0 } },
+        { MENU_WINDOW_ARMY_BUILDER_PANEL, "    ", 480, 530, 2, 1,
+          { 0, 59, "Army_Builder_Dummy Army Builder", -71, -7, 0, 0 },
+          { 0, 59, "Army_Builder_Dummy Army Builder", -71, -7, 0, 0 } },
     };
 
     void ExpectControl(const CGUIWindow& window, const ControlCase& c)
@@ -111,8 +138,11 @@ TEST_F(MenuWindowBuilder, EachWindowNumberBuildsItsTitleSizeFrameAndControls)
         EXPECT_EQ(window->height, c.height) << c.title;
         EXPECT_EQ(window->frameStyle, c.frameStyle) << c.title;
         EXPECT_EQ(window->controlCount, c.controls) << c.title;
-        ExpectControl(*window, c.first);
-        ExpectControl(*window, c.last);
+        if (c.controls > 0)
+        {
+            ExpectControl(*window, c.first);
+            ExpectControl(*window, c.last);
+        }
         EXPECT_EQ(Gui().menuScreen, c.id == MENU_WINDOW_MAIN_MENU ? 1 : 0) << c.title;
     }
 }
@@ -349,9 +379,27 @@ TEST_F(MenuWindowBuilder, BrightnessSlidersStartFromTheirConsoleVariables)
     gv_saturation = saved[3];
 }
 
+// The panel kinds whose windows show only their frame and other controls
+// (no behaviour in the control passes), the online panels' kinds and the
+// file browser's; every other panel kind below the editor's windows has a
+// panel entry.
+bool IsPanelKindHandled(int kind)
+{
+    static const int kInert[] = { 8, 17, 19, 20, 22, 24, 25, 31, 36, 45, 46, 47, 48, 54 };
+    static const int kNotBuilt[] = { 12, 15, 42 };   // debug, scenario map, file browser
+    for (int inert : kInert)
+        if (kind == inert)
+            return true;
+    for (int missing : kNotBuilt)
+        if (kind == missing)
+            return true;
+    return IsOnlinePanelKind(kind) || FindMenuPanel(kind) != nullptr;
+}
+
 // Every window number on an 800 x 600 screen: what is built fits the screen,
-// every button runs an action of the table (0 = none), and every list's
-// selection lies within its items.
+// holds at most 32 controls, every button runs an action of the table (0 =
+// none), every panel kind has its handling, and every list's selection lies
+// within its items. The 68 numbers with a window all build one.
 TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelections)
 {
     g_DisplayModes[0] = DisplayMode{ 800, 600 };
@@ -364,8 +412,10 @@ TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelect
         if (!window)
             continue;
         ++built;
-        EXPECT_LE(window->width, 800.0f) << id;
-        EXPECT_LE(window->height, 600.0f) << id;
+        EXPECT_LE(window->x + window->width, 800.0f) << id;
+        EXPECT_LE(window->y + window->height, 600.0f) << id;
+        EXPECT_GE(window->x, 0.0f) << id;
+        EXPECT_GE(window->y, 0.0f) << id;
         EXPECT_LE(window->controlCount, kMaxWindowControls) << id;
         for (int i = 0; i < window->controlCount; ++i)
         {
@@ -374,7 +424,90 @@ TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelect
                 EXPECT_TRUE(control.actionId >= 0 && control.actionId <= 163) << id << " " << i;
             if (control.kind == 3)
                 EXPECT_TRUE(control.selection >= 0.0f && control.selection <= control.value) << id << " " << i;
+            if (control.kind > 4 && id < MENU_WINDOW_FILE_OPERATIONS)
+                EXPECT_TRUE(IsPanelKindHandled(control.kind)) << id << " kind " << control.kind;
         }
     }
-    EXPECT_GE(built, 15);   // the sweep is not empty: every window built so far is in it
+    EXPECT_EQ(built, 68);
+}
+
+struct PlacedCase
+{
+    int   id;
+    int   screenWidth, screenHeight;
+    float x, y, width, height;
+    int   frameStyle;
+};
+
+// The windows whose size or place follows the screen.
+TEST_F(MenuWindowBuilder, TheDealershipRatingAndCommandsFollowTheScreen)
+{
+    const PlacedCase cases[] = {
+        { MENU_WINDOW_SYSTEM_RATING, 1024, 768, 256, 240, 528, 321, 1 },
+        { MENU_WINDOW_COMMANDS, 1024, 768, 874, 100, 100, 225, 2 },
+        { MENU_WINDOW_SYSTEM_RATING, 801, 601, 144, 156, 528, 321, 1 },
+    };
+    for (const PlacedCase& c : cases)
+    {
+        Gui().CloseAllWindows();
+        g_DisplayModes[0] = DisplayMode{ c.screenWidth, c.screenHeight };
+        Gui().OpenMenuWindow(c.id, -1.0f, -1.0f);
+        ASSERT_NE(Top(), nullptr) << c.id;
+        EXPECT_EQ(Top()->x, c.x) << c.id;
+        EXPECT_EQ(Top()->y, c.y) << c.id;
+        EXPECT_EQ(Top()->width, c.width) << c.id;
+        EXPECT_EQ(Top()->height, c.height) << c.id;
+        EXPECT_EQ(Top()->frameStyle, c.frameStyle) << c.id;
+    }
+
+    Gui().CloseAllWindows();
+    g_DisplayModes[0] = DisplayMode{ 800, 600 };
+    Gui().OpenMenuWindow(MENU_WINDOW_CAR_DEALERSHIP, -1.0f, -1.0f);
+    const CGUIWindow* shop = Top();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->width, 532.0f);
+    EXPECT_EQ(shop->height, 399.0f);
+    EXPECT_EQ(shop->frameStyle, 17);
+    ASSERT_EQ(shop->controlCount, 5);
+    struct Button { int index; const char* text; float x; int action; };
+    for (const Button& b : { Button{ 1, "Previous Vehicle", 8.0f, 0 }, Button{ 2, "Previous Vehicle", 8.0f, 49 },
+                             Button{ 3, "Next Vehicle", 0.666f * 800.0f - 108.0f, 48 },
+                             Button{ 4, "Buy Vehicle", 0.5f * 0.666f * 800.0f - 75.0f, 50 } })
+    {
+        EXPECT_STREQ(shop->controls[b.index].text, b.text);
+        EXPECT_NEAR(shop->controls[b.index].y, 354.6f, 1e-3f) << b.index;
+        EXPECT_NEAR(shop->controls[b.index].x, b.x, 1e-3f) << b.index;
+        EXPECT_EQ(shop->controls[b.index].actionId, b.action) << b.index;
+    }
+}
+
+// The file dialogs' type lists start at their own choice and the folder
+// list at the game's folder; only the entity dialogs' first button runs an
+// action.
+TEST_F(MenuWindowBuilder, FileDialogsStartAtTheirTypeAndTheGamesFolder)
+{
+    struct Case { int id; const char* button; int action; float type; const char* typeText; };
+    const Case cases[] = {
+        { MENU_WINDOW_OPEN_IMAGE, "Open", 0, 4.0f, "All Files (*.*)" },
+        { MENU_WINDOW_OPEN_CITY, "Open", 0, 1.0f, "All Files (*.*)" },
+        { MENU_WINDOW_OPEN_ENTITY_FILE, "Open", 103, 0.0f, "All Files (*.*)" },
+        { MENU_WINDOW_SAVE_ENTITY_FILE, "Save", 104, 0.0f, "All Files (*.*)" },
+    };
+    char folder[1024] = {};
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    for (const Case& c : cases)
+    {
+        Gui().CloseAllWindows();
+        Gui().OpenMenuWindow(c.id, -1.0f, -1.0f);
+        ASSERT_NE(Top(), nullptr) << c.id;
+        const CGUIControl* controls = Top()->controls;
+        EXPECT_STREQ(controls[1].text, c.button);
+        EXPECT_EQ(controls[1].actionId, c.action) << c.id;
+        EXPECT_EQ(controls[4].selection, c.type) << c.id;
+        EXPECT_STREQ(controls[4].items[static_cast<int>(c.type)], c.typeText);
+        EXPECT_EQ(controls[5].selection, 1.0f);
+        EXPECT_EQ(controls[5].value, 6.0f);
+        EXPECT_STREQ(controls[5].items[0], "C:\\");
+        EXPECT_EQ(std::string(folder).rfind(controls[5].items[1], 0), 0u) << controls[5].items[1];
+    }
 }
