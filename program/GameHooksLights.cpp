@@ -22,6 +22,7 @@
 #include "terrain/GPUFoliage.h"
 #include "terrain/Sky.h"
 #include "world/ControlModes.h"
+#include "ui/EditorToolPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ namespace
         return true;
     }
 
-    bool RealTimeLights() { return false; }   // the editor's lighting options are not built yet
+    bool RealTimeLights() { return g_EditorRealTimeLights != 0; }
 
     float EntitySize(int32_t slot)
     {

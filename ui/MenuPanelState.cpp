@@ -1,5 +1,8 @@
 #include "ui/MenuPanelState.h"
 
+#include "ui/EditorObjectBrowser.h"
+#include "ui/EditorToolPanels.h"
+#include "ui/FileDialog.h"
 #include "ui/MainMenuPanel.h"
 #include "ui/OfflinePracticePanel.h"
 #include "ui/OptionsPanels.h"
@@ -32,6 +35,9 @@ namespace
         { kMainMenuPanels, kMainMenuPanelCount },
         { kOfflinePracticePanels, kOfflinePracticePanelCount },
         { kOptionsPanels, kOptionsPanelCount },
+        { kFileDialogPanels, kFileDialogPanelCount },
+        { kEditorToolPanels, kEditorToolPanelCount },
+        { kObjectBrowserPanels, kObjectBrowserPanelCount },
     };
 }
 
