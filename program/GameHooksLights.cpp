@@ -25,6 +25,7 @@
 #include "terrain/TerrainShadowMap.h"
 #include "terrain/Water.h"
 #include "world/ControlModes.h"
+#include "ui/EditorToolPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ namespace
         return true;
     }
 
-    bool RealTimeLights() { return false; }   // the editor's lighting options are not built yet
+    bool RealTimeLights() { return g_EditorRealTimeLights != 0; }
 
     float EntitySize(int32_t slot)
     {

@@ -14,6 +14,9 @@
 #include "entities/EntityTable.h"
 #include "physics/NavMesh.h"
 #include "ui/EditorObjectBrowser.h"
+#include "ui/EditorServices.h"
+#include "ui/EditorToolPanels.h"
+#include "ui/FileDialog.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
@@ -228,12 +231,8 @@ namespace
         { 17, &NavBuildSettings::m_EdgeMaxError, 0.1f, 25.0f },
     };
 
-    void ResetPathfindingDefaults(CGUI& gui)
+    void ResetPathfindingSliders(CGUI& gui, const NavBuildSettings& defaults)
     {
-        g_Console.Printf("Restoring pathfinding defaults...");
-        const NavBuildSettings defaults;
-        for (const PathfindingSlider& slider : kPathfindingSliders)
-            g_NavBuildSettings.*slider.value = defaults.*slider.value;
         CGUIWindow* window = OpenWindowTitled(gui, "Pathfinding Tool");
         if (!window)
             return;
@@ -243,6 +242,40 @@ namespace
                     EditorSliderPosition(defaults.*slider.value, slider.minimum, slider.maximum);
         if (window->controlCount > 18)
             window->controls[18].sliderPos = EditorSliderPosition(24.0f, 1.0f, 64.0f);
+    }
+
+    void ResetPathfindingDefaults(CGUI& gui)
+    {
+        g_Console.Printf("Restoring pathfinding defaults...");
+        const NavBuildSettings defaults;
+        for (const PathfindingSlider& slider : kPathfindingSliders)
+            g_NavBuildSettings.*slider.value = defaults.*slider.value;
+        const NavigationToolSettings tools;
+        g_NavigationToolSettings.nearEntityBuffer = tools.nearEntityBuffer;
+        ResetPathfindingSliders(gui, defaults);
+        g_NavigationToolSettings.agentSizeScale = tools.agentSizeScale;
+        g_NavigationToolSettings.agentSpeedScale = tools.agentSpeedScale;
+        g_NavigationToolSettings.obstacleScale = tools.obstacleScale;
+        if (g_EditorServices.m_pfnResetNavigationTest)
+            g_EditorServices.m_pfnResetNavigationTest();
+        ResetNavigationTools();
+    }
+
+    // "Open" and "Save" of the entity file dialogs act in their own window
+    // (the topmost: a click acts there) on the folder and name it shows. A
+    // path that cannot be built keeps the dialog open.
+    void RunEntityFileDialog(CGUI& gui, bool save)
+    {
+        const int slot = gui.TopmostWindow();
+        std::string path;
+        if (slot < 0 || !FileDialogChosenPath(gui, slot, &path))
+            return;
+        gui.CloseWindow(slot, true);
+        g_Console.Printf(save ? "Saving entity file ... %s" : "Opening entity file ... %s", path.c_str());
+        const bool done = save ? g_Engine.SaveEntityList(path.c_str()) : g_Engine.LoadEntityList(path.c_str());
+        if (!done)
+            ShowWorldMessage(save ? "ERROR! Unable to save entity file '%s' ..." : "ERROR! Unable to open entity file '%s' ...",
+                             path);
     }
 
     bool OpenEditorWindow(CGUI& gui, int action)
@@ -283,10 +316,12 @@ bool IsBinaryWorldNameInMapsFolder(const char* name)
 
 bool PerformEditorMenuAction(CGUI& gui, int action, int /*value*/)
 {
-    if (OpenEditorWindow(gui, action))
+    if (OpenEditorWindow(gui, action) || PerformEditorWorldAction(gui, action))
         return true;
     switch (action)
     {
+    case MENU_ACTION_OPEN_ENTITY_FILE: RunEntityFileDialog(gui, false); return true;
+    case MENU_ACTION_SAVE_ENTITY_FILE: RunEntityFileDialog(gui, true); return true;
     case MENU_ACTION_SAVE_CURRENT_WORLD: SaveCurrentWorld(gui); return true;
     case MENU_ACTION_LOAD_EXISTING_WORLD: LoadExistingWorld(gui); return true;
     case MENU_ACTION_REMOVE_OBJECT_FROM_WORLD: RemoveSelectedObject(gui); return true;

@@ -15,6 +15,11 @@ extern char g_GameplayDescriptionFile[kGUITextLength];
 
 // Runs an editor action; false for an action that is not the editor's.
 bool PerformEditorMenuAction(CGUI& gui, int action, int value);
+// The commands on the terrain, the markers, the roads, the navigation mesh,
+// the rocks and the city (ui/EditorWorldActions.cpp); false for any other.
+bool PerformEditorWorldAction(CGUI& gui, int action);
+// Clears the navigation mesh's obstacles, test path and crowd, when it exists.
+void ResetNavigationTools();
 
 // A saved world names its binary file itself, and saved worlds are shared:
 // only a relative name inside "data\maps\" (either separator, no "." or ".."

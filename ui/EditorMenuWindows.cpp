@@ -1,5 +1,6 @@
 // The world editor's tool windows, 66 to 85: their controls in append order
-// and the values they open with. A slider of a parameter tool shows
+// and the values they open with; the file dialogs (49 to 52) are answered
+// here too, from ui/FileDialog.cpp. A slider of a parameter tool shows
 // (value - minimum) / (maximum - minimum) of its range, held to 0..1 so a
 // setting outside its range still opens a slider that can be dragged. The
 // window builder asks this table after its own and the online windows'.
@@ -7,6 +8,9 @@
 
 #include "physics/NavMesh.h"
 #include "ui/EditorActions.h"
+#include "ui/EditorServices.h"
+#include "ui/EditorToolPanels.h"
+#include "ui/FileDialog.h"
 #include "ui/GUI.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindows.h"
@@ -35,30 +39,33 @@ namespace
         return std::isfinite(position) ? std::clamp(position, 0.0f, 1.0f) : 0.0f;
     }
 
-    // Start-up values of the world, terrain, coverage and rock settings that
-    // the tool windows open with.
-    const float kFogDistance = 40000.0f;
-    const float kSkirtSize = 0.75f;
-    const float kMaxElevation = 41.44f;
-    const float kMinTerrainY = 0.9f;
-    const float kMaxTerrainY = 0.99f;
-    const float kPlacementRadius = 100.0f;
+    // The world's, the terrain's and the brush's settings as they stand.
+    float Service(float (*read)()) { return read ? read() : 0.0f; }
+    float PlacementRadiusNow()
+    {
+        const float* radius = g_EditorServices.m_pfnPlacementRadius ? g_EditorServices.m_pfnPlacementRadius() : nullptr;
+        return radius ? *radius : 100.0f;
+    }
 
-    float FogDistance() { return SliderPosition(kFogDistance, 0.0f, 50000.0f); }
-    float SkirtSize() { return SliderPosition(kSkirtSize, 0.0f, 1.0f); }
-    float MaxElevation() { return SliderPosition(kMaxElevation, 0.0f, 200.0f); }
-    float MinTerrainY() { return SliderPosition(kMinTerrainY, 0.0f, 1.0f); }
-    float MaxTerrainY() { return SliderPosition(kMaxTerrainY, 0.0f, 1.0f); }
-    float PlacementRadius() { return SliderPosition(kPlacementRadius, 0.0f, 1000.0f); }
+    float FogDistance() { return SliderPosition(Service(g_EditorServices.m_pfnGetFogDistance), 0.0f, 50000.0f); }
+    float SkirtSize() { return SliderPosition(g_SavedWorldState.TerrainSkirtYOffset, 0.0f, 1.0f); }
+    float MaxElevation() { return SliderPosition(Service(g_EditorServices.m_pfnGetTerrainMaxElevation), 0.0f, 200.0f); }
+    float MinTerrainY() { return SliderPosition(g_SavedWorldState.CoverageMinYAngle, 0.0f, 1.0f); }
+    float MaxTerrainY() { return SliderPosition(g_SavedWorldState.CoverageMaxYAngle, 0.0f, 1.0f); }
+    float PlacementRadius() { return SliderPosition(PlacementRadiusNow() - 1.0f, 0.0f, 1000.0f); }
 
     float TileSize() { return SliderPosition(g_NavBuildSettings.m_TileSize, 8.0f, 128.0f); }
     float CellSize() { return SliderPosition(g_NavBuildSettings.m_CellSize, 0.01f, 5.0f); }
     float CellHeight() { return SliderPosition(g_NavBuildSettings.m_CellHeight, 0.01f, 5.0f); }
     float TerrainDetail() { return SliderPosition(g_NavBuildSettings.m_TerrainSampleStep, 1.0f, 32.0f); }
     float EdgeError() { return SliderPosition(g_NavBuildSettings.m_EdgeMaxError, 0.1f, 25.0f); }
-    float NearEntityBuffer() { return SliderPosition(24.0f, 1.0f, 64.0f); }
-    float AgentScale() { return SliderPosition(1.0f, 0.1f, 16.0f); }
-    float ObstacleScale() { return SliderPosition(1.0f, 0.1f, 8.0f); }
+    float NearEntityBuffer()
+    {
+        return SliderPosition(static_cast<float>(g_NavigationToolSettings.nearEntityBuffer), 1.0f, 64.0f);
+    }
+    float AgentSize() { return SliderPosition(g_NavigationToolSettings.agentSizeScale, 0.1f, 16.0f); }
+    float AgentSpeed() { return SliderPosition(g_NavigationToolSettings.agentSpeedScale, 0.1f, 16.0f); }
+    float ObstacleScale() { return SliderPosition(g_NavigationToolSettings.obstacleScale, 0.1f, 8.0f); }
 
     float RockScale() { return SliderPosition(50.0f, 5.0f, 100.0f); }
     float SkeletonOffset() { return SliderPosition(0.5f, -1.0f, 1.0f); }
@@ -238,8 +245,8 @@ namespace
           { { 78, "Crowd_and_Nav_Dummy", 0, 0, 1, 0, 0 },
             { kButton, "Clear all Crowd Agents", 12, 90, 274, 0, MENU_ACTION_CLEAR_ALL_CROWD_AGENTS },
             { kButton, "Clear all Dynamic Obstacles", 12, 115, 274, 0, MENU_ACTION_CLEAR_ALL_DYNAMIC_OBSTACLES },
-            { kSlider, "Agent Size Scale To Spawn", 12, 166, 274, 0, 0, AgentScale },
-            { kSlider, "Agent Speed Scale To Spawn", 12, 196, 274, 0, 0, AgentScale },
+            { kSlider, "Agent Size Scale To Spawn", 12, 166, 274, 0, 0, AgentSize },
+            { kSlider, "Agent Speed Scale To Spawn", 12, 196, 274, 0, 0, AgentSpeed },
             { kSlider, "Obstacle Scale To Spawn", 12, 226, 274, 0, 0, ObstacleScale } } },
         { MENU_WINDOW_PROCEDURAL_ROCK_TOOL, "Procedural Rock Tool", 250, 420, 1, 14,
           { { 79, "Procedural_Rock_Tool_Dummy", 0, 0, 1, 0, 0 },
@@ -276,5 +283,5 @@ const WindowDecl* FindEditorWindowDeclaration(int windowId)
     for (const WindowDecl& window : kEditorWindows)
         if (window.id == windowId)
             return &window;
-    return nullptr;
+    return FindFileDialogDeclaration(windowId);
 }

@@ -5,6 +5,9 @@
 
 #include "ui/ArmyBuilderPanel.h"
 #include "ui/CreditsPanel.h"
+#include "ui/EditorObjectBrowser.h"
+#include "ui/EditorToolPanels.h"
+#include "ui/FileDialog.h"
 #include "ui/GUI.h"
 #include "ui/GameControlsPanel.h"
 #include "ui/MainMenuPanel.h"
@@ -50,6 +53,9 @@ namespace
         { kTimeControlPanels, kTimeControlPanelCount },
         { kMenuSmallPanels, kMenuSmallPanelCount },
         { kArmyBuilderPanels, kArmyBuilderPanelCount },
+        { kFileDialogPanels, kFileDialogPanelCount },
+        { kEditorToolPanels, kEditorToolPanelCount },
+        { kObjectBrowserPanels, kObjectBrowserPanelCount },
     };
 }
 

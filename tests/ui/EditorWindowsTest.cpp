@@ -18,6 +18,8 @@
 #include "terrain/TerrainTables.h"
 #include "ui/EditorActions.h"
 #include "ui/EditorObjectBrowser.h"
+#include "ui/EditorServices.h"
+#include "ui/FileDialog.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
@@ -260,6 +262,13 @@ TEST(EditorBinaryWorldName, OnlyNamesInsideTheMapsFolderAreTaken)
 
 namespace
 {
+    // Where "Center Camera On Object" last sent the views.
+    struct Centre
+    {
+        static inline int calls = 0;
+        static inline float x = 0, zoom = 0;
+    };
+
     // The fixture city on the recording device, with a GUI of its own.
     class EditorWorldFiles : public EntityHarnessTest
     {
@@ -438,5 +447,75 @@ TEST_F(EditorWorldFiles, RemoveObjectFromWorldNeedsAFilledSlotInRange)
         EXPECT_EQ(left, c.removes ? 1 : 2) << c.kind << " " << c.index;
         EXPECT_EQ(Gui().openCount, c.removes ? 0 : 1) << c.kind << " " << c.index;
     }
+    g_EditorObjectSelection = EditorObjectSelection();
+}
+
+// "Save Entity File..." writes the list under the name typed into it, in the
+// folder it shows, and "Open Entity File..." brings the entities back.
+TEST_F(EditorWorldFiles, TheEntityDialogsSaveAndOpenUnderTheTypedName)
+{
+    m_pHarness->MakeRulesDescriptionList();
+    const std::string folder = m_pHarness->Root().Native("data/lists");
+    std::filesystem::create_directories(folder);
+    auto openDialog = [&](int id, const char* name) {
+        Gui().CloseAllWindows();
+        Gui().OpenMenuWindow(id, -1.0f, -1.0f);
+        CGUIWindow* window = TopOf(Gui());
+        ASSERT_NE(window, nullptr);
+        CGUIControl& list = window->controls[kFileDialogFolderList];
+        std::snprintf(list.items[static_cast<int>(list.selection)], kGUITextLength, "%s", folder.c_str());
+        std::snprintf(window->controls[kFileDialogNameEntry].text, kGUITextLength, "%s", name);
+    };
+    ASSERT_NE(SpawnEntity(5, 3, 10.0f, 2.0f, 30.0f, true), nullptr);
+    ASSERT_NE(SpawnEntity(40, 7, -4.0f, 1.0f, 8.0f, true), nullptr);
+
+    openDialog(MENU_WINDOW_SAVE_ENTITY_FILE, " Town Square.ent");
+    Gui().PerformMenuAction(MENU_ACTION_SAVE_ENTITY_FILE, 0, 0);
+    EXPECT_EQ(Gui().openCount, 0);
+    ASSERT_TRUE(std::filesystem::exists(folder + "/Town Square.ent"));
+
+    RemoveAllEntities();
+    openDialog(MENU_WINDOW_OPEN_ENTITY_FILE, "Town Square.ent");
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_ENTITY_FILE, 0, 0);
+    EXPECT_EQ(Gui().openCount, 0);
+    EXPECT_EQ(CountEntities(), 2);
+
+    openDialog(MENU_WINDOW_SAVE_ENTITY_FILE, "   ");
+    Gui().PerformMenuAction(MENU_ACTION_SAVE_ENTITY_FILE, 0, 0);
+    EXPECT_EQ(Gui().openCount, 1);   // refused: the dialog stays
+}
+
+// The views centre on a trigger in the list at zoom 1 and on an entity in a
+// filled slot of 0..1023 at zoom 0.5; any other choice leaves them.
+TEST_F(EditorWorldFiles, CenterCameraOnObjectNeedsAFilledSlotInRange)
+{
+    g_EditorServices.m_pfnCenterViewsOn = [](float x, float, float, float zoom) {
+        ++Centre::calls;
+        Centre::x = x;
+        Centre::zoom = zoom;
+    };
+    ASSERT_NE(SpawnEntity(5, 3, 10.0f, 2.0f, 30.0f, true), nullptr);
+    D3DXMATRIX at = WorldTrigger().m_Transform;
+    at.m[3][0] = -7.0f;
+    AddWorldTrigger(InitWorldTrigger("Gate", at, D3DXVECTOR3(1.0f, 2.0f, 3.0f)));
+    struct Case { int kind; int index; bool centres; float zoom; };
+    const Case cases[] = {
+        { kSelectedEntity, 5, true, 0.5f },  { kSelectedEntity, 6, false, 0 },  { kSelectedEntity, -1, false, 0 },
+        { kSelectedEntity, 1024, false, 0 }, { kSelectedTrigger, 0, true, 1.0f }, { kSelectedTrigger, 1, false, 0 },
+        { kSelectedTrigger, -3, false, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        Centre::calls = 0;
+        g_EditorObjectSelection = { c.kind, c.index };
+        Gui().PerformMenuAction(MENU_ACTION_CENTER_CAMERA_ON_OBJECT, 0, 0);
+        EXPECT_EQ(Centre::calls, c.centres ? 1 : 0) << c.kind << " " << c.index;
+        if (c.centres)
+        {
+            EXPECT_EQ(Centre::zoom, c.zoom);
+            EXPECT_EQ(Centre::x, c.kind == kSelectedTrigger ? -7.0f : g_pEntities[5]->m_vPosition.x);
+        }
+    }
+    g_EditorServices = kGameEditorServices;
     g_EditorObjectSelection = EditorObjectSelection();
 }

@@ -1,0 +1,124 @@
+// The program's answers to what the world editor's windows and actions ask
+// of the editor, the terrain, the roads, the rocks and the city. The table
+// is constant-initialised, so it holds before any code runs; tests replace
+// it and put the game's back.
+#include "city/CityLots.h"
+#include "city/EnvironmentCache.h"
+#include "city/RoadMeshes.h"
+#include "editor/EditorDebugOverlay.h"
+#include "editor/EditorTools.h"
+#include "editor/EditorViewports.h"
+#include "editor/WorldEditor.h"
+#include "engine/GameEngine.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "entities/WorldPopulation.h"
+#include "render/FogOfWar.h"
+#include "terrain/GPUFoliage.h"
+#include "terrain/ProceduralRocks.h"
+#include "terrain/Sky.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainTables.h"
+#include "terrain/TerrainTextures.h"
+#include "terrain/VirtualTexture.h"
+#include "terrain/Water.h"
+#include "ui/EditorServices.h"
+#include "world/SavedWorldState.h"
+
+#include <cstring>
+
+namespace
+{
+    void SetEditorTool(int tool) { editorTool = tool; }
+    void ClearCameraPath() { g_CameraPathNodes.count = 0; }
+    void CenterViewsOn(float x, float y, float z, float zoom) { SetEditorViewCameras(false, x, y, z, zoom); }
+    struct SwitchLabel
+    {
+        const char* label;
+        uint8_t EditorSwitches::*member;
+    };
+    const SwitchLabel kSwitchLabels[] = {
+        { "Display Entity AABBs", &EditorSwitches::displayEntityAABBs },
+        { "Display Cells/Portals", &EditorSwitches::displayCellsPortals },
+        { "Display Gameplay Triggers", &EditorSwitches::displayGameplayTriggers },
+        { "Display Entity Selection Box", &EditorSwitches::displayEntitySelectionBox },
+        { "Display Saved World Cameras", &EditorSwitches::displaySavedWorldCameras },
+        { "Display Respawn Zones", &EditorSwitches::displayRespawnZones },
+        { "Display Entity Center Axis", &EditorSwitches::displayEntityCenterAxis },
+        { "Display Lighting Debug Lines", &EditorSwitches::displayLightingDebugLines },
+        { "Display Resource Clusters", &EditorSwitches::displayResourceClusters },
+        { "Display Bounding Spheres", &EditorSwitches::displayBoundingSpheres },
+        { "Display Terrain In Top Viewport", &EditorSwitches::displayTerrainInTopViewport },
+        { "Terrain Wireframe Mode", &EditorSwitches::wireframe },
+        { "Snap Entity To Ground", &EditorSwitches::snapEntityToGround },
+        { "Randomize Rotation", &EditorSwitches::randomizeRotation },
+        { "Debug Entity Position In Console", &EditorSwitches::debugEntityPosition },
+        { "Only Show Buildings", &EditorSwitches::onlyShowBuildings },
+        { "Can Select Locked Entities", &EditorSwitches::canSelectLockedEntities },
+    };
+
+    void SetEditorSwitch(const char* label, bool on)
+    {
+        for (const SwitchLabel& entry : kSwitchLabels)
+            if (std::strcmp(entry.label, label) == 0)
+                g_EditorSwitches.*entry.member = on ? 1 : 0;
+    }
+    void UpdateEntityTool() { UpdateEditorEntityTool(true); }
+    const char* SpawnTypeName() { return GetTextNameFromEntityEnum(g_spawnEntityType); }
+    int EntityType(int slot)
+    {
+        return slot >= 0 && slot < kMaxEntities && g_pEntities[slot] ? g_pEntities[slot]->m_Type : -1;
+    }
+    void EntityPosition(int slot, float* xyz)
+    {
+        if (slot < 0 || slot >= kMaxEntities || !g_pEntities[slot])
+            return;
+        xyz[0] = g_pEntities[slot]->m_vPosition.x;
+        xyz[1] = g_pEntities[slot]->m_vPosition.y;
+        xyz[2] = g_pEntities[slot]->m_vPosition.z;
+    }
+    void SetHoveredEntity(int slot) { g_orthoHoveredEntity = slot; }
+    void ResetNavigationTest()
+    {
+        g_NavigationTest.start = g_NavigationTest.end = D3DXVECTOR3(kNavPointUnset, kNavPointUnset, kNavPointUnset);
+        g_NavigationTest.pathComputed = false;
+    }
+    float* PlacementRadius() { return &g_foliagePlacementRadius; }
+    float GetFogDistance() { return g_Sky.m_Lighting.fogDistance; }
+    void SetSky(float fogDistance, float storm, bool dynamicTime)
+    {
+        g_Sky.m_Lighting.fogDistance = fogDistance;
+        g_Sky.m_ActivateStorm = storm;
+        g_Sky.m_DynamicTimeOfDay = dynamicTime;
+    }
+    float GetTerrainMaxElevation() { return TerrainMaxElevation; }
+    bool ImportTerrain(const char* prefix) { return ImportTerrainTextures(&g_Engine, prefix); }
+    void SetTerrainMaxElevation(float elevation) { TerrainMaxElevation = elevation; }
+    void ApplyTerrainBlockSize() { g_Terrain.SetBlockSize(); }
+    void RenderProjectiveTexturesOnce() { RenderProjectiveTextures(&g_Engine, true); }
+    void RebuildRoadGeometry()
+    {
+        Create3DRoadVertexBuffers();
+        CreateGroundSurfaceVertexBuffers();
+    }
+    void InitRocks() { InitProceduralRocks(&g_Engine); }
+    void PlaceCity(const SavedWorldState& state) { PlaceCityEntities(state); }
+    void ClearEditorWorld()
+    {
+        g_FoliageMarkerCount = 0;
+        WaterPhysicsTriangles.clear();
+        g_EditorSwitches.gridLines = 1;
+    }
+}
+
+constexpr EditorServices kGameEditorServicesTable = {
+    &SetEditorTool, &ClearCameraPath, &CenterViewsOn, &SelectNextSpawnModel, &SelectPreviousSpawnModel,
+    &SetEditorSwitch, &UpdateEntityTool, &SpawnTypeName, &EntityType, &EntityPosition, &SetHoveredEntity, &ResetNavigationTest, &PlacementRadius,
+    &GetFogDistance, &SetSky,
+    &FlushVirtualTextures, &ReleaseTerrainTextures, &ImportTerrain, &GetTerrainMaxElevation, &SetTerrainMaxElevation,
+    &ApplyTerrainBlockSize, &RenderProjectiveTexturesOnce,
+    &RebuildRoadGeometry, &InitRocks, &PopulateLSystemGenePool, &GenerateProceduralRock, &GenerateProceduralCity,
+    &PlaceCity, &SaveCachedEnvironment, &LoadCachedEnvironment, &ClearEditorWorld,
+};
+const EditorServices kGameEditorServices = kGameEditorServicesTable;
+constinit EditorServices g_EditorServices = kGameEditorServicesTable;
