@@ -1,8 +1,8 @@
 // The checks of a soldier's state as a server sent it. Animation ids pick
-// slots of the soldier animation set and times run 0..1; the orientation's
-// rows are axes. A state from the network is outside input: what cannot be
-// used is replaced by the nearest sound value, with one line per soldier
-// and state.
+// slots of the soldier animation set and times are seconds into their
+// animations; the orientation's rows are axes. A state from the network is
+// outside input: what cannot be used is replaced by the nearest sound
+// value, with one line per soldier and state.
 #include "entities/SoldierEntity.h"
 
 #include "engine/Console.h"
@@ -19,16 +19,14 @@ namespace
         return id >= 0 && id < kNumCharacterAnimations;
     }
 
+    // A time is the seconds into its animation (the clock runs on past the
+    // end of a soldier without a loaded animation set), so only a negative
+    // or non-finite one is refused.
     bool SaneTime(float* time)
     {
-        if (!std::isfinite(*time))
+        if (!std::isfinite(*time) || *time < 0.0f)
         {
             *time = 0.0f;
-            return false;
-        }
-        if (*time < 0.0f || *time > 1.0f)
-        {
-            *time = *time < 0.0f ? 0.0f : 1.0f;
             return false;
         }
         return true;

@@ -55,6 +55,7 @@ namespace
     const float  kHoldFireRange     = 150.0f;
     const float  kRPMFollowRate     = 5000.0f;   // RPM a second
     const float  kNetworkSkid       = 500.0f;
+    const double kRemoteDriverHoldMs = 500.0;   // several of a driving game's reports (15 a second)
 
     enum JointKind : int32_t
     {
@@ -169,6 +170,11 @@ bool CTreadedVehicleEntity::IsPlayerDriven()
     return seat >= 0 && seat < kMaxSeats && g_SeatTable[seat].m_Vehicle == m_ID;
 }
 
+bool CTreadedVehicleEntity::IsRemotelyDriven(double now)
+{
+    return now - m_RemoteDriverTime <= kRemoteDriverHoldMs && FindSeatByVehicle(m_ID) >= 0;
+}
+
 D3DXVECTOR3 CTreadedVehicleEntity::ForwardAxis() const
 {
     return D3DXVECTOR3(m_matOrientation(2, 0), m_matOrientation(2, 1), m_matOrientation(2, 2));
@@ -213,7 +219,7 @@ void CTreadedVehicleEntity::Update(int32_t a, int32_t /*b*/)
         FightTargets(dt);
     if (!traffic && m_pPath != nullptr && (m_State == VEHICLE_STATE_DRIVING || m_State == VEHICLE_STATE_ORDERED))
         FollowPath();
-    else if (!traffic && m_pPath == nullptr)
+    else if (!traffic && m_pPath == nullptr && !IsRemotelyDriven(GetTimerTime()))
     {
         // Standing: the record keeps full drive with the handbrake; the
         // physics vehicle gives no drive while the handbrake is on.
@@ -320,7 +326,9 @@ double CTreadedVehicleEntity::FrameStep()
         m_VehicleSpeed = 0.0f;
         m_Throttle = 0.0f;
     }
-    SetDriverInput(0.0f, 0.0f, 0);
+    // A remote driver's reported input stays until the next report.
+    if (!IsRemotelyDriven(now))
+        SetDriverInput(0.0f, 0.0f, 0);
     m_State = VEHICLE_STATE_STANDING;
     m_LampsAndSteering[2] = 0.0f;
     if (m_pPath == nullptr)

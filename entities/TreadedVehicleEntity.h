@@ -135,6 +135,16 @@ public:
         m_Steering = steering;
         m_bHandbrake = handbrake;
     }
+    // A game server's hand-over of the input a player's game reports for the
+    // vehicle it drives: the vehicle's own update keeps it (rather than
+    // standing with the handbrake on) while its driver sits in it and the
+    // reports keep coming.
+    void SetRemoteDriverInput(float acceleration, float steering, uint8_t handbrake, double now)
+    {
+        SetDriverInput(acceleration, steering, handbrake);
+        m_RemoteDriverTime = now;
+    }
+    bool IsRemotelyDriven(double now);
     // The physics carries it this frame: granted a vehicle, and the vehicle made.
     bool    HasPhysicsVehicle() const { return m_bUseVehicle && m_pVehicle != nullptr; }
     float   GetAcceleration() const { return m_Acceleration; }
@@ -155,6 +165,7 @@ public:
     double            m_RPMTime;
     float             m_TargetRPM;            // reported by the physics vehicle
     float             m_WheelSpin;            // forward speed of the chassis; turns the wheels
+    double            m_RemoteDriverTime = -1.0e9;   // the last remote driver's report (engine ms)
 
 private:
     void   AimTurret(const struct VehicleControlInput& input, double now);

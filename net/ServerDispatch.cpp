@@ -227,7 +227,7 @@ void CServer::ApplyEntityReference(int slot, CBaseEntity& entity, const EntityRe
         if (!std::isfinite(r.driverValue1) || !std::isfinite(r.driverValue2))
             return;
         if (auto* vehicle = dynamic_cast<CTreadedVehicleEntity*>(&entity))
-            vehicle->SetDriverInput(r.driverValue1, r.driverValue2, r.driverInput ? 1 : 0);
+            vehicle->SetRemoteDriverInput(r.driverValue1, r.driverValue2, r.driverInput ? 1 : 0, now);
         row.vehicleFlag = r.entityFlag ? 1 : 0;
         return;
     }

@@ -13,6 +13,7 @@
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
+#include "world/VehicleSeats.h"
 #include "world/WeaponDefinition.h"
 
 #include <SDL2/SDL.h>
@@ -41,6 +42,7 @@ namespace
     const int    kMaxStepLength   = 64;
     const double kStepMs          = 1500.0;   // longer than every request's interval
     const float  kPickUpSearch    = 30.0f;    // how far the hook looks for a weapon to pick up
+    const float  kVehicleSearch   = 60.0f;    // how far the hook looks for a vehicle to enter
 
     struct TestJoin
     {
@@ -61,6 +63,9 @@ namespace
         int       stepCount = 0;
         int       nextStep = 0;
         double    nextStepTime = -1.0;
+        bool      driving = false;
+        int32_t   drivenVehicle = -1;
+        D3DXVECTOR3 driveFrom;
     };
 
     // Where each shared entity was first seen, and whether it has moved.
@@ -70,6 +75,8 @@ namespace
         bool        moved = false;
         D3DXVECTOR3 first;
         char        said[kMaxStepLength] = {};
+        int32_t     seatedIn = -1;     // the vehicle another player's soldier sits in
+        bool        driven = false;    // a vehicle another player's soldier has sat in
     };
 
     TestJoin s_Join;
@@ -188,18 +195,21 @@ namespace
         return g_pControlledEntity->m_ID == g_Client.m_PlayerCharacterEntity[slot];
     }
 
+    void StartWalking()
+    {
+        PushKey(SDL_SCANCODE_W, true);
+        s_Join.walking = true;
+        s_Join.walkStartTime = GetTimerTime();
+        s_Join.walkFrom = g_pControlledEntity->m_vPosition;
+    }
+
     void ArriveInWorld()
     {
         g_Console.Printf("Test join: in the world as entity %d", g_pControlledEntity->m_ID);
         if (s_Join.chat[0] != '\0')
             g_Client.SendChat(s_Join.chat);
         if (s_Join.walk)
-        {
-            PushKey(SDL_SCANCODE_W, true);
-            s_Join.walking = true;
-            s_Join.walkStartTime = GetTimerTime();
-            s_Join.walkFrom = g_pControlledEntity->m_vPosition;
-        }
+            StartWalking();
         s_Join.state = kJoinInWorld;
     }
 
@@ -209,6 +219,30 @@ namespace
             if (slot != g_LocalPlayerSlot && g_Client.m_PlayerInUse[slot] && g_Client.m_PlayerCharacterEntity[slot] == index)
                 return true;
         return false;
+    }
+
+    // Another player's soldier got into a vehicle or out of one (the seat
+    // table the server sends): logged once a change. The vehicle's own
+    // watch starts again from where it stands, so that its move counts
+    // from the moment it has a driver.
+    void WatchSeat(int index, Watched& w)
+    {
+        const int32_t seat = FindSeatByOccupant(index);
+        const int32_t vehicle = seat >= 0 ? g_SeatTable[seat].m_Vehicle : -1;
+        if (vehicle == w.seatedIn)
+            return;
+        if (vehicle >= 0 && vehicle < kSharedEntitySlots && g_pEntities[vehicle] != nullptr)
+        {
+            Watched& car = s_Watched[vehicle];
+            car.driven = true;
+            car.moved = false;
+            car.seen = true;
+            car.first = g_pEntities[vehicle]->m_vPosition;
+            g_Console.Printf("Test join: entity %d sits in vehicle %d", index, vehicle);
+        }
+        else
+            g_Console.Printf("Test join: entity %d left vehicle %d", index, w.seatedIn);
+        w.seatedIn = vehicle;
     }
 
     void WatchSharedEntities()
@@ -231,6 +265,8 @@ namespace
                 w.first = e->m_vPosition;
                 continue;
             }
+            if (IsOtherPlayersSoldier(index))
+                WatchSeat(index, w);
             // Across the ground: a soldier that only settles onto it has not moved.
             const D3DXVECTOR3 d = e->m_vPosition - w.first;
             const float distance = sqrtf(d.x * d.x + d.z * d.z);
@@ -239,6 +275,8 @@ namespace
             w.moved = true;
             if (IsOtherPlayersSoldier(index))
                 g_Console.Printf("Test join: entity %d moved %.1f", index, distance);
+            else if (w.driven)
+                g_Console.Printf("Test join: vehicle %d moved %.1f", index, distance);
         }
     }
 
@@ -267,6 +305,68 @@ namespace
         return found;
     }
 
+    bool IsVehicle(CBaseEntity* e)
+    {
+        const int32_t physics = e->GetPhysicsType();
+        return (physics >= kPhysicsTreaded && physics <= kPhysicsWatercraft) || physics == kPhysicsZeppelin;
+    }
+
+    // The nearest shared vehicle, or -1.
+    int32_t NearestVehicle()
+    {
+        int32_t found = -1;
+        float best = kVehicleSearch;
+        for (int index = 0; index < kSharedEntitySlots && g_pControlledEntity != nullptr; ++index)
+        {
+            CBaseEntity* e = g_pEntities[index];
+            if (e == nullptr || e == g_pControlledEntity || !IsVehicle(e))
+                continue;
+            const D3DXVECTOR3 d = e->m_vPosition - g_pControlledEntity->m_vPosition;
+            const float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (distance < best)
+            {
+                best = distance;
+                found = index;
+            }
+        }
+        return found;
+    }
+
+    // The vehicle the player sits in, or nullptr.
+    CBaseEntity* OwnVehicle()
+    {
+        const int32_t seat = g_pControlledEntity ? FindSeatByOccupant(g_pControlledEntity->m_ID) : -1;
+        const int32_t vehicle = seat >= 0 ? g_SeatTable[seat].m_Vehicle : -1;
+        return vehicle >= 0 && vehicle < kMaxEntities ? g_pEntities[vehicle] : nullptr;
+    }
+
+    // Driving holds the forward key from its step to the next one.
+    void StartDriving()
+    {
+        CBaseEntity* vehicle = OwnVehicle();
+        if (vehicle == nullptr)
+        {
+            g_Console.Printf("Test join: not in a vehicle; nothing to drive");
+            return;
+        }
+        s_Join.driving = true;
+        s_Join.drivenVehicle = vehicle->m_ID;
+        s_Join.driveFrom = vehicle->m_vPosition;
+        PushKey(SDL_SCANCODE_W, true);
+    }
+
+    void StopDriving()
+    {
+        if (!s_Join.driving)
+            return;
+        PushKey(SDL_SCANCODE_W, false);
+        s_Join.driving = false;
+        const CBaseEntity* vehicle = g_pEntities[s_Join.drivenVehicle];
+        if (vehicle != nullptr)
+            g_Console.Printf("Test join: drove vehicle %d from (%.1f, %.1f) to (%.1f, %.1f)", s_Join.drivenVehicle,
+                             s_Join.driveFrom.x, s_Join.driveFrom.z, vehicle->m_vPosition.x, vehicle->m_vPosition.z);
+    }
+
     void RunStep(const char* step)
     {
         g_Console.Printf("Test join: step '%s', cash %d, weapon %d", step, ControlledCash(), ControlledWeapon());
@@ -282,10 +382,24 @@ namespace
             if (item != -1)
                 g_Client.SendPickUpItemRequest(item);
         }
+        else if (strcmp(step, "enter") == 0)
+        {
+            const int32_t vehicle = NearestVehicle();
+            g_Console.Printf("Test join: entering vehicle %d", vehicle);
+            if (vehicle != -1)
+                g_Client.SendChangeVehicleRequest(vehicle);
+        }
+        else if (strcmp(step, "drive") == 0)
+            StartDriving();
+        else if (strcmp(step, "walk") == 0 && g_pControlledEntity != nullptr)
+            StartWalking();
+        else if (strcmp(step, "leave") == 0)
+            g_Client.SendChangeVehicleRequest(-1);
         else if (strncmp(step, "speak ", 6) == 0 && g_pControlledEntity != nullptr)
             g_Client.SendSpeak(step + 6, g_pControlledEntity->m_ID);
         else
-            g_Console.Printf("CClient::[Test join: step '%s' is not buy N, drop, pickup or speak TEXT]", step);
+            g_Console.Printf("CClient::[Test join: step '%s' is not buy N, drop, pickup, enter, drive, leave, walk or speak TEXT]",
+                             step);
     }
 
     // One step of the script every kStepMs once in the world and done walking.
@@ -297,6 +411,7 @@ namespace
             s_Join.nextStepTime = now;
         if (now < s_Join.nextStepTime)
             return;
+        StopDriving();
         if (s_Join.nextStep == s_Join.stepCount)
             g_Console.Printf("Test join: requests done, cash %d, weapon %d", ControlledCash(), ControlledWeapon());
         else
@@ -307,7 +422,7 @@ namespace
 
     void Finish()
     {
-        if (s_Join.walking)
+        if (s_Join.walking || s_Join.driving)
             PushKey(SDL_SCANCODE_W, false);
         int shared = 0, moved = 0, chat = 0;
         for (int index = 0; index < kSharedEntitySlots; ++index)

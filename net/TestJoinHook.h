@@ -27,14 +27,24 @@
 // ground from there (settling onto the ground is no move) is logged once: "Test join: entity %d moved %.1f".
 //
 // With SKARNHOLD_TEST_REQUESTS holding a script of steps separated by ';'
-// ("buy <entity type>", "drop", "pickup", "speak <text>"), the hook runs one
-// step every 1.5 s once in the world (after the walk): it logs "Test join:
-// step '%s', cash %d, weapon %d" with the controlled entity's cash and the
-// weapon row of its first slot, and sends the request (pickup: the nearest
-// shared weapon pick-up within 30 units, "Test join: picking up entity %d",
-// -1 for none); after the last it logs "Test join: requests done, cash %d,
-// weapon %d". Every frame it also logs a new speech line of another player's
-// soldier: "Test join: entity %d says '%s'".
+// ("buy <entity type>", "drop", "pickup", "enter", "drive", "leave",
+// "walk", "speak <text>"), the hook runs one step every 1.5 s once in the
+// world (after the walk; the step "walk" walks as above, and the next step
+// waits for it): it logs "Test join: step '%s', cash %d, weapon %d" with
+// the controlled entity's cash and the weapon row of its first slot, and
+// sends the request (pickup: the nearest shared weapon pick-up within 30
+// units, "Test join: picking up entity %d", -1 for none; enter: the nearest
+// shared vehicle within 60 units, "Test join: entering vehicle %d"; leave:
+// the request to get out). "drive" holds the forward key until the next
+// step and then logs "Test join: drove vehicle %d from (x, z) to (x, z)"
+// ("Test join: not in a vehicle; nothing to drive" when it sits in none).
+// After the last step it logs "Test join: requests done, cash %d, weapon
+// %d". Every frame it also logs a new speech line of another player's
+// soldier: "Test join: entity %d says '%s'", that soldier's seat changes from
+// the server's seat table: "Test join: entity %d sits in vehicle %d" and
+// "Test join: entity %d left vehicle %d", and a vehicle it sat in that then
+// moves at least 5 units across the ground: "Test join: vehicle %d moved
+// %.1f".
 //
 // A value that does not read as the format is logged and the hook stays off.
 // Without the variable the hook does nothing.

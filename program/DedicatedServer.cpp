@@ -11,6 +11,8 @@
 #include "entities/EntityTable.h"
 #include "entities/ServerModelCache.h"
 #include "entities/VehicleDefinition.h"
+#include "models/D3DSkinnedMesh.h"
+#include "models/MS3DXModel.h"
 #include "city/Traffic.h"
 #include "city/TrafficLights.h"
 #include "net/OnlineSettings.h"
@@ -19,6 +21,7 @@
 #include "net/ServerConsole.h"
 #include "physics/Havok.h"
 #include "physics/NavMesh.h"
+#include "platform/system/Paths.h"
 #include "terrain/TerrainFrame.h"
 #include "world/Campaign.h"
 #include "world/GameWorld.h"
@@ -29,6 +32,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -147,12 +151,62 @@ namespace
             g_Console.Printf("ERROR! Failed to load binary world data!");
     }
 
+    bool IsVehiclePhysicsType(int32_t physics)
+    {
+        return (physics >= kPhysicsTreaded && physics <= kPhysicsWatercraft) || physics == kPhysicsZeppelin;
+    }
+
+    // The first level of one model, built without a device and without
+    // textures; null, logged, when it cannot be read or built.
+    CD3DSkinnedMesh* LoadServerModel(const char* path)
+    {
+        auto* model = new CMS3DXModel;
+        if (!model->LoadFile(path))
+        {
+            WriteGameServerLog("ERROR! Unable to read vehicle model '%s'; that vehicle cannot be driven here.", path);
+            delete model;
+            return nullptr;
+        }
+        auto* mesh = new CD3DSkinnedMesh;
+        if (FAILED(mesh->CreateFromMS3DXFile(model, nullptr, -1, 0, 0)))
+        {
+            WriteGameServerLog("ERROR! Unable to build vehicle model '%s'; that vehicle cannot be driven here.", path);
+            mesh->Release();
+            delete mesh;
+            return nullptr;
+        }
+        return mesh;
+    }
+
+    // A vehicle's physics is built from its model's shape and wheel joints,
+    // which the model cache does not hold: the vehicle types' models load
+    // here (before the vehicle definitions, which take their wheels from
+    // the joints), so that players can drive on this server.
+    void LoadServerVehicleModels()
+    {
+        int loaded = 0;
+        const int32_t types = std::min(kMaxEntityTypes, static_cast<int32_t>(g_EntityDescriptions.size()));
+        for (int32_t type = 0; type < types; ++type)
+        {
+            const EntityDescription& description = g_EntityDescriptions[static_cast<size_t>(type)];
+            if (!IsVehiclePhysicsType(description.PhysicsType) || pEntityModels[type][0] != nullptr)
+                continue;
+            const std::string path = description.ModelPath + "_LOD0.ms3d";
+            if (!sys::FileExists(path.c_str()))
+                continue;
+            pEntityModels[type][0] = LoadServerModel(path.c_str());
+            loaded += pEntityModels[type][0] != nullptr;
+        }
+        WriteGameServerLog("Loaded %d vehicle models for the vehicles' physics.", loaded);
+    }
+
     // What every world the server starts needs once: the physics world and
     // the vehicles, and a terrain of heights and tables without a device.
     void PrepareServerWorld()
     {
         g_CityWorldServices.m_pfnInitGPUTerrain = &StartServerTerrain;
         CHavok::Init();
+        LoadServerVehicleModels();
         LoadVehicleDefinitions(&g_Engine);
     }
 
@@ -174,6 +228,7 @@ namespace
         RemoveAllEntities();
         CHavok::Shutdown();
         DeleteNavMesh();
+        ReleaseEntityModels();
     }
 
     void StartQueryResponder(A2SResponder& responder)

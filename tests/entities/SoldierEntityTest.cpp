@@ -117,7 +117,7 @@ TEST_F(SoldierTest, ServersStateWithBadAnimationsOrRotationIsMadeSound)
         { "id beyond the set", [](CSoldierEntity* s) { s->m_AnimIdA = 5000; } },
         { "negative id", [](CSoldierEntity* s) { s->m_AnimIdB = -3; } },
         { "time not finite", [](CSoldierEntity* s) { s->m_AnimTimeA = s_Nan; } },
-        { "time beyond 1", [](CSoldierEntity* s) { s->m_AnimTimeB = 7.0f; } },
+        { "time negative", [](CSoldierEntity* s) { s->m_AnimTimeB = -0.5f; } },
         { "heading not finite", [](CSoldierEntity* s) { s->m_Heading = s_Nan; } },
         { "row not unit", [](CSoldierEntity* s) { s->m_matOrientation(2, 2) *= 3.0f; } },
         { "row not finite", [](CSoldierEntity* s) { s->m_matOrientation(0, 1) = s_Nan; } },
@@ -135,8 +135,8 @@ TEST_F(SoldierTest, ServersStateWithBadAnimationsOrRotationIsMadeSound)
         EXPECT_LT(soldier->m_AnimIdA, kNumCharacterAnimations) << c.name;
         EXPECT_GE(soldier->m_AnimIdB, 0) << c.name;
         EXPECT_LT(soldier->m_AnimIdB, kNumCharacterAnimations) << c.name;
-        EXPECT_TRUE(soldier->m_AnimTimeA >= 0.0f && soldier->m_AnimTimeA <= 1.0f) << c.name;
-        EXPECT_TRUE(soldier->m_AnimTimeB >= 0.0f && soldier->m_AnimTimeB <= 1.0f) << c.name;
+        EXPECT_TRUE(std::isfinite(soldier->m_AnimTimeA) && soldier->m_AnimTimeA >= 0.0f) << c.name;
+        EXPECT_TRUE(std::isfinite(soldier->m_AnimTimeB) && soldier->m_AnimTimeB >= 0.0f) << c.name;
         EXPECT_TRUE(std::isfinite(soldier->m_Heading)) << c.name;
         for (int r = 0; r < 3; ++r)
         {
@@ -155,14 +155,18 @@ TEST_F(SoldierTest, ServersSoundStateIsLeftAlone)
     soldier->m_AnimIdA = 47;
     soldier->m_AnimIdB = 49;
     soldier->m_AnimTimeA = 0.25f;
-    soldier->m_AnimTimeB = 0.75f;
+    // Seconds into an animation longer than one (or, without a loaded
+    // animation set, the soldier's running clock): no refusal, no line.
+    soldier->m_AnimTimeB = 7.75f;
     soldier->SetHeading(33.0f);
     const D3DXMATRIX before = soldier->m_matOrientation;
+    ClearConsole();
     EXPECT_TRUE(SanitizeSoldierNetworkPose(soldier));
+    EXPECT_FALSE(ConsoleHas("Refused parts of the network state"));
     EXPECT_EQ(soldier->m_AnimIdA, 47);
     EXPECT_EQ(soldier->m_AnimIdB, 49);
     EXPECT_EQ(soldier->m_AnimTimeA, 0.25f);
-    EXPECT_EQ(soldier->m_AnimTimeB, 0.75f);
+    EXPECT_EQ(soldier->m_AnimTimeB, 7.75f);
     EXPECT_EQ(memcmp(&before, &soldier->m_matOrientation, sizeof(before)), 0);
 }
 

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -37,7 +39,23 @@ namespace
     const float kGround = 1523.5f;
     const float kNavHalfSize = 400.0f;   // the walkable square around the spawn points
     const int   kPistolPickUp = 202;     // the pick-up of the P22 pistol
+    const int   kCarType = 175;          // a drivable car, "Car" as the vehicle file's first row names it
     const char  kSpeech[] = "Over here";
+    // The server places a joining player within 3 units of this point (a
+    // world without headquarters); the car stands beside it, within the
+    // reach at which a soldier may get in.
+    const float kSpawnX = 52.6f, kSpawnZ = 214.7f;
+    const float kCarOffsetX = 20.0f;
+    const int   kCarSlot = 10;                   // a slot the server shares with its players
+    const float kHumanScale = 0.405f, kOtherScale = 0.225f;   // model units to world units
+
+    const std::vector<FixtureEntityType>& MatchTypes()
+    {
+        static const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f },
+                                                              { kCarType, "Car", "vehicle", 18.0f, 7.0f, 36.0f },
+                                                              { kPistolPickUp, "MatchPistol", "prop", 3.0f, 1.0f, 3.0f } };
+        return types;
+    }
 
     std::string SourceDataFile(const std::string& path)
     {
@@ -47,19 +65,50 @@ namespace
         return text.str();
     }
 
+    // The demo tree's first vehicle row, the car.
+    std::string CarVehicleFile()
+    {
+        const std::string all = SourceDataFile("data/VehicleDescriptions.xml");
+        const size_t begin = all.find("<Vehicle\n");
+        const size_t end = all.find("/>", begin);
+        if (begin == std::string::npos || end == std::string::npos)
+            return std::string();
+        return "<?xml version=\"1.0\" ?>\n<VehicleSet>\n    " + all.substr(begin, end + 2 - begin) + "\n</VehicleSet>\n";
+    }
+
+    // The dedicated server loads no models: its sizes come from the cache
+    // the game writes when it loads them. Written here from the fixture
+    // boxes as the model loader measures them (the radius of the box's
+    // bounding sphere and its top, in model units; no joints), so that the
+    // server holds pick-ups and vehicle entry to the same reach as a game.
+    void WriteServerModelCache(TempRoot& root)
+    {
+        for (const FixtureEntityType& type : MatchTypes())
+        {
+            const float scale = strcmp(type.m_Physics, "human") == 0 ? kHumanScale : kOtherScale;
+            const float w = type.m_Width / scale, h = type.m_Height / scale, l = type.m_Length / scale;
+            const float values[2] = { 0.5f * sqrtf(w * w + h * h + l * l), h };
+            const int32_t joints = 0;
+            std::string bytes(reinterpret_cast<const char*>(values), sizeof(values));
+            bytes.append(reinterpret_cast<const char*>(&joints), sizeof(joints));
+            root.WriteFile("data/cache/entity_" + std::to_string(type.m_Type) + ".server_model", bytes);
+        }
+    }
+
     void WriteWorld(TempRoot& root, const std::string& navigation, const std::string& plan)
     {
-        const std::vector<FixtureEntityType> types = { { 159, "MatchVigilante", "human", 4.0f, 11.0f, 3.0f },
-                                                       { kPistolPickUp, "MatchPistol", "prop", 1.0f, 0.5f, 1.0f } };
-        for (const FixtureFile& file : MakeFixtureEntityFiles(types))
+        for (const FixtureFile& file : MakeFixtureEntityFiles(MatchTypes()))
             root.WriteFile(file.m_Path, file.m_Bytes);
         // The join compares the digests of all three description files.
-        root.WriteFile("data/VehicleDescriptions.xml", "<VehicleDescriptions></VehicleDescriptions>\n");
+        root.WriteFile("data/VehicleDescriptions.xml", CarVehicleFile());
         root.WriteFile("data/ModEntityDescriptions.xml", "<EntityDescriptions></EntityDescriptions>\n");
         root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
         root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\"/>\n");
-        root.WriteFile("data/maps/City.xml",
-                       "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
+        char car[256];
+        snprintf(car, sizeof(car), "<Car ID=\"%d\" PositionX=\"%.1f\" PositionY=\"%.1f\" PositionZ=\"%.1f\" QuatW=\"1\"/>",
+                 kCarSlot, kSpawnX + kCarOffsetX, kGround, kSpawnZ);
+        root.WriteFile("data/maps/City.xml", std::string("<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/>"
+                                                         "<EntityList>") + car + "</EntityList></SavedWorldState>\n");
         root.WriteFile("data/terrain/City_Vectors.svg", plan);
         root.WriteFile("data/cache/NavMeshOutput.dat", navigation);
         for (const char* effect : { "data/shaders/GPUTerrain.shader", "data/shaders/GPUProceduralVirtualTextures.shader",
@@ -154,18 +203,18 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_FALSE(plan.empty());
     for (TempRoot* root : { &server, &first, &second })
         WriteWorld(*root, navigation, plan);
+    WriteServerModelCache(server);
     const uint16_t port = FreePort();
     const std::string target = "127.0.0.1:" + std::to_string(port);
     const auto game = [&](TempRoot& root, const VirtualDisplay& display, const std::string& join, bool walk) {
         std::vector<std::string> environment = { "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(),
                                                  "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
                                                  std::string(kTestJoinVariable) + "=" + join };
+        // The walk comes after the vehicle's steps, so that the soldier
+        // still stands beside the car when it asks to get in.
         if (walk)
-        {
-            environment.push_back(std::string(kTestWalkVariable) + "=1");
             environment.push_back(std::string(kTestRequestsVariable) + "=buy " + std::to_string(kPistolPickUp) +
-                                  "; drop; pickup; speak " + kSpeech);
-        }
+                                  "; drop; pickup; enter; drive; leave; walk; speak " + kSpeech);
         return environment;
     };
 
@@ -175,8 +224,8 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "Test join: in the world as entity") || programs.Ended(a); }, 40))
         << programs.Output(a) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
     ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
-    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 16 Hello from the second", true));
-    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 70)) << programs.Output(b);
+    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 30 Hello from the second", true));
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 100)) << programs.Output(b);
     // The first is told that the second left (both play under the persona
     // name of the machine's user, so the second's is made unique with "(1)");
     // then the server ends, which ends the first's connection and so its join.
@@ -209,10 +258,10 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     EXPECT_NE(log.find("has disconnected"), std::string::npos) << log;
 
     // The second's requests: the pistol bought at its price, dropped where
-    // the second finds it among the shared entities, and its speech shown
-    // under its soldier in the first game. (The pick-up request that
-    // follows is sent; the dedicated server loads no models, so every entity
-    // there has no size and the pick-up is out of reach: not checked here.)
+    // the second finds it among the shared entities and picked up again
+    // (the server's sizes come from the model cache the test wrote), the car
+    // entered and left (the first sees the seat come and go), and its speech
+    // shown under its soldier in the first game.
     InitWeaponTable();
     const WeaponDefinition& pistol = g_WeaponTable[WEAPON_P22_PISTOL];
     const std::string& own = programs.Output(b);
@@ -230,10 +279,27 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_NE(picking, std::string::npos) << own;
     EXPECT_EQ(sscanf(own.c_str() + picking, "Test join: picking up entity %d", &item), 1);
     EXPECT_NE(item, -1) << own;
+    EXPECT_TRUE(programs.Logged(host, "importing ammo from " + std::to_string(item) + ".")) << programs.Output(host);
+    EXPECT_EQ(log.find("refused: out of reach"), std::string::npos) << log;
     EXPECT_NE(own.find("Test join: requests done"), std::string::npos) << own;
     const size_t entered = own.find("Test join: in the world as entity ");
     ASSERT_NE(entered, std::string::npos);
     ASSERT_EQ(sscanf(own.c_str() + entered, "Test join: in the world as entity %d", &entity), 1);
     const std::string heard = "Test join: entity " + std::to_string(entity) + " says '" + kSpeech + "'";
     EXPECT_NE(seen.find(heard), std::string::npos) << seen;
+
+    // The car: the server builds its physics from the model it loads for
+    // its vehicles (without it, it logged a missing chassis every frame),
+    // seats the second in it, and the first sees the seat in the seat table
+    // the server sends, then sees it freed.
+    EXPECT_NE(log.find("Loaded 1 vehicle models for the vehicles' physics."), std::string::npos) << log;
+    EXPECT_FALSE(programs.Logged(host, "No chassis model")) << programs.Output(host);
+    EXPECT_TRUE(programs.Logged(b, "Test join: entering vehicle " + std::to_string(kCarSlot))) << own;
+    const std::string seated = "Test join: entity " + std::to_string(entity) + " sits in vehicle " + std::to_string(kCarSlot);
+    const std::string freed = "Test join: entity " + std::to_string(entity) + " left vehicle " + std::to_string(kCarSlot);
+    ASSERT_NE(seen.find(seated), std::string::npos) << seen;
+    EXPECT_NE(seen.find(freed, seen.find(seated)), std::string::npos) << seen;
+    // Neither game refuses its soldiers' states frame after frame.
+    EXPECT_FALSE(programs.Logged(a, "Refused parts of the network state")) << seen;
+    EXPECT_FALSE(programs.Logged(b, "Refused parts of the network state")) << own;
 }

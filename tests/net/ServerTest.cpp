@@ -4,6 +4,8 @@
 #include "net/Server.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "entities/TreadedVehicleEntity.h"
+#include "engine/EngineTimer.h"
 #include "net/GameMessages.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/net/NetTestWorld.h"
@@ -826,4 +828,52 @@ TEST_F(GameServer, TheStatusKeepsTheFrameRateAndASpectatorChangeIsAnnouncedOnce)
     }
     EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotEve], -1);
     EXPECT_EQ(m_pServer->m_PlayerControlledEntity[slotAnn], m_pServer->m_PlayerSoldierEntity[slotAnn]);
+}
+
+// A driver's game reports its input for the vehicle it drives (185); the
+// server's own update of that vehicle keeps it while the reports come, and
+// only then lets the vehicle stand with its handbrake on.
+TEST_F(GameServer, AReportedDriversInputOutlastsTheVehiclesOwnUpdate)
+{
+    auto eve = Connect();
+    const int slot = Join(*eve, "Eve");
+    ASSERT_GE(slot, 0);
+    CBaseEntity* soldier = m_pHarness->Spawn(kTypePlainSoldier, D3DXVECTOR3(10.0f, 0.0f, 10.0f));
+    CBaseEntity* truck = SpawnEntity(-1, kTypeTruck, 10.0f, 0.0f, 10.0f, true);
+    ASSERT_TRUE(soldier != nullptr && truck != nullptr);
+    auto* vehicle = dynamic_cast<CTreadedVehicleEntity*>(truck);
+    ASSERT_NE(vehicle, nullptr);
+    m_pServer->m_PlayerControlledEntity[slot] = int16_t(soldier->m_ID);
+    ASSERT_TRUE(EnterVehicle(soldier->m_ID, truck->m_ID));
+
+    BitStream report;
+    WriteEntityReferenceHeader(report, 1);
+    EntityReferenceRecord r{};
+    r.index = uint16_t(truck->m_ID);
+    r.driverValue1 = -1.0f;   // full drive
+    r.driverValue2 = 0.5f;
+    r.driverInput = false;    // no handbrake
+    WriteEntityReferenceRecord(report, r, kPhysicsTypeVehicle);
+    // The report, then a chat line: once the line is logged the report has
+    // been handled (the harness clock stands still meanwhile).
+    eve->Send(report, m_Server);
+    ChatMessage sync{};
+    snprintf(sync.text, sizeof(sync.text), "reported");
+    uint8_t chat[kChatMessageSize];
+    EncodeChat(sync, chat);
+    eve->Send(std::vector<uint8_t>(chat, chat + sizeof(chat)), m_Server);
+    ASSERT_TRUE(Pump({ eve.get() }, [&] { return Logged("<Eve> reported"); }));
+    vehicle->Update(0, 0);
+    EXPECT_EQ(vehicle->GetHandbrake(), 0);
+    EXPECT_FLOAT_EQ(vehicle->GetAcceleration(), -1.0f);
+    EXPECT_FLOAT_EQ(vehicle->GetSteering(), 0.5f);
+    // The reports stop: the vehicle stands again.
+    m_pHarness->Advance(1000.0);
+    vehicle->Update(0, 0);
+    EXPECT_EQ(vehicle->GetHandbrake(), 1);
+    // A vehicle nobody sits in never keeps a report.
+    ExitVehicle(soldier->m_ID);
+    vehicle->SetRemoteDriverInput(-1.0f, 0.0f, 0, GetTimerTime());
+    vehicle->Update(0, 0);
+    EXPECT_EQ(vehicle->GetHandbrake(), 1);
 }
