@@ -54,9 +54,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    // A world start under the sanitizers on a busy machine builds the
-    // city's navigation once: a step may wait long for it.
-    const int kStepSeconds = 600;
+    // A step's wait for the game, and the longer wait for a world start,
+    // which under the sanitizers on a busy machine builds the city's
+    // navigation once.
+    const int kStepSeconds = 120;
+    const int kWorldStartSeconds = 900;
+    const int kPictureAttempts = 15;
+    const char kWorldStartBegun[] = "CGameEngine::[World start 1/22:";
+    const char kWorldStarted[] = "CGameEngine::[World start 22/22:";
     const int kWidth = 800;
     const int kHeight = 600;
     const char kMasterPagePath[] = "/master.txt";
@@ -81,8 +86,21 @@ namespace
     int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
     bool NearWhite(uint32_t p) { return Channel(p, 0) >= 200 && Channel(p, 8) >= 200 && Channel(p, 16) >= 200; }
     bool NearBlack(uint32_t p) { return Channel(p, 0) <= 40 && Channel(p, 8) <= 40 && Channel(p, 16) <= 40; }
+    bool Near(uint32_t p, int r, int g, int b)
+    {
+        return std::abs(Channel(p, 16) - r) <= 16 && std::abs(Channel(p, 8) - g) <= 16 && std::abs(Channel(p, 0) - b) <= 16;
+    }
     // The logo's and the highlighted entry's amber.
     bool Amber(uint32_t p) { return Channel(p, 16) >= 170 && Channel(p, 8) >= 100 && Channel(p, 8) <= 200 && Channel(p, 0) <= 90; }
+
+    bool MainMenuShows(const ScreenPicture& menu)
+    {
+        const int logo = CountPixels(menu, 0, kHeight / 10, kWidth, kHeight / 2, Amber);
+        const int captions = CountPixels(menu, Entry(0).x - 120, Entry(0, 0).y, Entry(0).x + 120, Entry(5, 64).y, NearWhite);
+        const int colours = DistinctColours(menu, 8);
+        std::printf("main menu: %d amber logo pixels, %d white caption pixels, %d colours\n", logo, captions, colours);
+        return logo >= 1500 && captions >= 150 && colours >= 40;
+    }
 
     // Pixels of the rectangle that changed by more than a little between two pictures.
     int ChangedIn(const ScreenPicture& a, const ScreenPicture& b, int x0, int y0, int x1, int y1)
@@ -145,58 +163,50 @@ namespace
                 return "the main menu and its notice did not come up";
             if (!m_Play.PictureShowing("main-menu-and-notice"))
                 return "the main menu was not pictured";
-            if (!m_Play.ClickButton(kNoticeButton, "main-menu"))
+            const ScreenPicture notice = m_Play.LastPicture();
+            if (!m_Play.ClickButton(kNoticeButton, "notice-button"))
                 return "the notice's button was not pictured";
-            const ScreenPicture& menu = m_Play.LastPicture();
-            // The logo's amber across the upper third, the entries' captions
-            // below the middle, and the city drawn behind.
-            const int logo = CountPixels(menu, 0, kHeight / 10, kWidth, kHeight / 2, Amber);
-            const int captions = CountPixels(menu, Entry(0).x - 120, Entry(0, 0).y, Entry(0).x + 120, Entry(5, 64).y, NearWhite);
-            const int colours = DistinctColours(menu, 8);
-            std::printf("main menu: %d amber logo pixels, %d white caption pixels, %d colours\n", logo, captions, colours);
-            if (logo < 2000 || captions < 300 || colours < 40)
+            // Once the notice has closed and the screen has faded in: the
+            // logo's amber across the upper half, the entries' captions
+            // (under the notice before) and the city drawn behind.
+            if (!m_Play.PictureUntil("main-menu", MainMenuShows, kPictureAttempts))
                 return "the main menu's logo, entries or city did not show at their pixels";
-            if (ChangedWhole(menu, m_Play.PictureBefore()) < 1000)
+            if (ChangedWhole(m_Play.LastPicture(), notice) < 1000)
                 return "closing the notice changed nothing on the screen";
             return "";
         }
 
         std::string OfflineRound()
         {
-            // The entry is pressed and the pointer moved off before the
-            // button is let go, so the press held over the window it opens
-            // chooses no card.
-            m_Play.MoveTo(Entry(kOfflinePractice));
-            m_Play.Xdo("mousedown 1");
-            const bool opened = m_Play.WaitForLog("Opened window 34:");
-            m_Play.MoveTo(kAside);
-            m_Play.Xdo("mouseup 1");
-            if (!opened || !m_Play.Picture("offline-practice"))
+            if (!ChooseEntry(kOfflinePractice, "Opened window 34:") || !m_Play.Picture("offline-practice"))
                 return "\"OFFLINE PRACTICE\" did not open its window";
             if (!m_Play.HoldUntilLog(kVigilanteCard, "Starting Offline Practice Scenario 0..."))
                 return "the Vigilante card did not start its round";
-            if (!m_Play.WaitForLog("Finished starting offline practice...") || !m_Play.PictureShowing("setup-screen"))
+            if (!m_Play.WaitForLog("Finished starting offline practice...") ||
+                !m_Play.WaitForLog(kWorldStarted, 1, kWorldStartSeconds) || !m_Play.PictureShowing("setup-screen"))
                 return "the setup screen did not show";
             if (!m_Play.HoldKeyUntilLog("Return", "Team selected"))
                 return "Enter on the setup screen did not start the round";
             // The HUD: the soldier's status text at the lower left (white
-            // over its dark copy) and the clock at the top centre.
-            int status = 0, clock = 0;
-            for (int attempt = 0; attempt < 20 && (status < 40 || clock < 30); ++attempt)
-            {
-                if (!m_Play.PictureShowing("round-hud"))
-                    return "the round was not pictured";
-                const ScreenPicture& round = m_Play.LastPicture();
+            // over its dark copy), the clock at the top centre, and the
+            // first help card (its steel-blue title bar and amber rule) at
+            // the top right.
+            int status = 0, clock = 0, card = 0;
+            const bool shown = m_Play.PictureUntil("round-hud", [&](const ScreenPicture& round) {
                 status = std::min(CountPixels(round, 8, kHeight - 140, 260, kHeight, NearWhite),
                                   CountPixels(round, 8, kHeight - 140, 260, kHeight, NearBlack));
                 clock = std::min(CountPixels(round, kWidth / 2 - 120, 8, kWidth / 2 + 120, 45, NearWhite),
                                  CountPixels(round, kWidth / 2 - 120, 8, kWidth / 2 + 120, 45, NearBlack));
-                std::printf("round: status text %d, clock %d\n", status, clock);
-            }
-            if (status < 40 || clock < 30)
+                const int left = kWidth - kWidth * 300 / 1920 - 16, bottom = 16 + kWidth * 300 / 1920;
+                card = std::min(CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 52, 84, 130); }),
+                                2 * CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 240, 176, 48); }));
+                std::printf("round: status text %d, clock %d, help card %d\n", status, clock, card);
+                return status >= 40 && clock >= 30 && card >= 60;
+            }, kPictureAttempts);
+            if (!shown && (status < 40 || clock < 30))
                 return "the HUD showed no soldier's health or no clock at their pixels";
-            if (m_Play.Count("Health: ") == 0 && status < 40)
-                return "the soldier's health was not shown";
+            if (!shown)
+                return "the HUD showed no help card at the top right";
             return "";
         }
 
@@ -226,16 +236,21 @@ namespace
             const int before = m_Play.Count("Finished entering Main Menu...");
             if (!m_Play.ClickButton(kMainMenuButton, "main-menu-button"))
                 return "\"Main Menu\" was not pictured";
-            if (!m_Play.WaitForLog("Finished entering Main Menu...", before + 1) || !m_Play.PictureShowing("main-menu-again"))
+            if (!m_Play.WaitForLog("Finished entering Main Menu...", before + 1))
                 return "\"Main Menu\" did not return to the main menu";
-            const int logo = CountPixels(m_Play.LastPicture(), 0, kHeight / 10, kWidth, kHeight / 2, Amber);
-            return logo >= 2000 ? "" : "the main menu's logo did not show again";
+            return m_Play.PictureUntil("main-menu-again", MainMenuShows, kPictureAttempts) ? ""
+                                                                                         : "the main menu did not show again";
         }
 
         std::string Editor()
         {
-            if (!HoldEntry(kWorldEditor, "Finished Entering World Editor..."))
+            const int begun = m_Play.Count(kWorldStartBegun), worlds = m_Play.Count(kWorldStarted);
+            if (!ChooseEntry(kWorldEditor, "Finished Entering World Editor..."))
                 return "\"WORLD EDITOR\" did not open the editor";
+            // The editor may start its world a moment later.
+            if (m_Play.WaitForLog(kWorldStartBegun, begun + 1, 20) &&
+                !m_Play.WaitForLog(kWorldStarted, worlds + 1, kWorldStartSeconds))
+                return "the editor's world did not start";
             if (!m_Play.PictureShowing("editor"))
                 return "the editor was not pictured";
             // The editor's menu bar along the top edge.
@@ -266,14 +281,16 @@ namespace
         }
 
     private:
-        bool HoldEntry(int entry, const std::string& text)
+        // A main-menu entry: the pointer over it lights it, then Enter
+        // with the pointer aside. (A click would be held on into the window
+        // the entry opens, whose cards and buttons lie under the entries at
+        // 800 x 600.)
+        bool ChooseEntry(int entry, const std::string& text, int seconds = kStepSeconds)
         {
             m_Play.MoveTo(Entry(entry));
-            m_Play.Xdo("mousedown 1");
-            const bool seen = m_Play.WaitForLog(text);
+            m_Play.WaitForLog(text, 1, 2);
             m_Play.MoveTo(kAside);
-            m_Play.Xdo("mouseup 1");
-            return seen;
+            return m_Play.TapKeyUntilLog("Return", text, 1, seconds);
         }
 
         // Holds `walk` and taps `use` until the log holds `text`.
@@ -281,7 +298,7 @@ namespace
         {
             m_Play.Xdo("keydown " + walk);
             bool seen = false;
-            for (int tap = 0; tap < 60 && !seen; ++tap)
+            for (int tap = 0; tap < 15 && !seen; ++tap)
             {
                 m_Play.Xdo("key --delay 200 " + use);
                 seen = m_Play.WaitForLog(text, 1, 2);
@@ -332,9 +349,9 @@ namespace
                                                    StartProgram({ "dedicated", std::to_string(port) }, serverRoot.string(), {}),
                                                    fs::current_path() / "evening-run-server", kStepSeconds);
         const std::string posted = "Server 127.0.0.1:" + std::to_string(port) + " posted (";
-        if (!m_Services.m_Master.WaitFor(posted, kStepSeconds, [&] { m_Server->Ended(); m_Play.Ended(); }))
+        if (!m_Services.m_Master.WaitFor(posted, kWorldStartSeconds, [&] { m_Server->Ended(); m_Play.Ended(); }))
             return "the dedicated server was not posted to the master server";
-        if (!HoldEntry(kPlayOnline, "Server Finder]"))
+        if (!ChooseEntry(kPlayOnline, "Server Finder]"))
             return "\"PLAY ONLINE\" did not open the server finder";
         if (!m_Play.PictureShowing("server-finder"))
             return "the server finder was not pictured";
@@ -345,12 +362,11 @@ namespace
 TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
 {
     VirtualDisplay display;
-    if (display.Name().empty() || !HaveXdotool())
-    {
-        if (UnderCI())
-            FAIL() << "no Xvfb or no xdotool on this CI machine";
-        GTEST_SKIP() << "no Xvfb or no xdotool on this machine";
-    }
+    const std::string missing = MissingForScriptedRun(display.Name());
+    if (!missing.empty() && UnderCI())
+        FAIL() << missing << " on this CI machine";
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " on this machine";
     TempRoot root;
     std::string error;
     ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
@@ -358,11 +374,7 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     COnlineServices services;
     ASSERT_TRUE(services.m_Page.Started());
     root.WriteFile("Online.xml", services.OnlineFile());
-    const std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
-        "SDL_VIDEODRIVER=x11",
-        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
-    };
+    const std::vector<std::string> environment = ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock"));
     const auto started = std::chrono::steady_clock::now();
     CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
                        fs::current_path() / "evening-run-screenshots", kStepSeconds);

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace
 {
     const int kPressCycleSeconds = 2;
+    const int kTapSeconds = 5;
     const int kFadePictures = 10;
     const int kFlatColours = 16;
     // The pointer over the window's top edge gives the window the keyboard.
@@ -142,6 +143,17 @@ void CScriptedGame::HoldKeyFor(const std::string& key, int seconds)
     Xdo("keyup " + key);
 }
 
+bool CScriptedGame::TapKeyUntilLog(const std::string& key, const std::string& text, int times, int seconds)
+{
+    for (int waited = 0; waited < seconds; waited += kTapSeconds)
+    {
+        Xdo("key " + key);
+        if (WaitForLog(text, times, kTapSeconds))
+            return true;
+    }
+    return false;
+}
+
 void CScriptedGame::TypeText(const std::string& text)
 {
     Xdo("type --delay 150 '" + text + "'");
@@ -150,6 +162,20 @@ void CScriptedGame::TypeText(const std::string& text)
 bool CScriptedGame::Picture(const std::string& step)
 {
     return TakeShot() && Keep(step);
+}
+
+bool CScriptedGame::PictureUntil(const std::string& step, const std::function<bool(const ScreenPicture&)>& shows,
+                                 int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (!TakeShot())
+            return false;
+        if (shows(m_Last))
+            return Keep(step);
+    }
+    Keep(step);
+    return false;
 }
 
 bool CScriptedGame::PictureShowing(const std::string& step)
@@ -233,9 +259,16 @@ ProgramResult CScriptedGame::Finish(int seconds)
     return { m_ExitCode, m_Output };
 }
 
-bool HaveXdotool()
+std::string MissingForScriptedRun(const std::string& display)
 {
-    return system("command -v xdotool >/dev/null 2>&1") == 0;
+    if (display.empty())
+        return "no Xvfb";
+    return system("command -v xdotool >/dev/null 2>&1") == 0 ? "" : "no xdotool";
+}
+
+std::vector<std::string> ScriptedGameEnvironment(const std::string& display, const std::string& lockFile)
+{
+    return { "DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "SKARNHOLD_LOCK=" + lockFile };
 }
 
 bool UnderCI()

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct ScreenPoint
 {
@@ -53,6 +54,9 @@ public:
     // Holds a key for the given frames' worth of the game's log growing:
     // at least `seconds`, so slow frames still see it held.
     void HoldKeyFor(const std::string& key, int seconds);
+    // Taps a key (a press shorter than a frame) every few seconds until the
+    // log holds `text` `times` times, for at most `seconds`.
+    bool TapKeyUntilLog(const std::string& key, const std::string& text, int times, int seconds);
     void TypeText(const std::string& text);
 
     // The screenshot key until the next picture exists, kept under the step's name.
@@ -60,6 +64,9 @@ public:
     // Pictures until one shows more than a flat colour (the screen fades
     // in from black after each change of game flow).
     bool PictureShowing(const std::string& step);
+    // Pictures (at most `attempts`) until one satisfies `shows`; the last
+    // kept under the step's name.
+    bool PictureUntil(const std::string& step, const std::function<bool(const ScreenPicture&)>& shows, int attempts);
     const ScreenPicture& LastPicture() const { return m_Last; }
     const ScreenPicture& PictureBefore() const { return m_Before; }
 
@@ -93,5 +100,9 @@ private:
     int                   m_ExitCode = -1;
 };
 
-bool HaveXdotool();
 bool UnderCI();
+// What keeps a scripted run off this machine: "" when it has a virtual
+// display up and xdotool.
+std::string MissingForScriptedRun(const std::string& display);
+// The game's environment on the display, with a lock file in its root.
+std::vector<std::string> ScriptedGameEnvironment(const std::string& display, const std::string& lockFile);

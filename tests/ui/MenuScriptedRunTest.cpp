@@ -44,20 +44,15 @@ namespace
 TEST(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
 {
     VirtualDisplay display;
-    if (display.Name().empty() || !HaveXdotool())
-    {
-        if (UnderCI())
-            FAIL() << "no Xvfb or no xdotool on this CI machine";
-        GTEST_SKIP() << "no Xvfb or no xdotool on this machine";
-    }
+    const std::string missing = MissingForScriptedRun(display.Name());
+    if (!missing.empty() && UnderCI())
+        FAIL() << missing << " on this CI machine";
+    if (!missing.empty())
+        GTEST_SKIP() << missing << " on this machine";
     TempRoot root;
     std::string error;
     ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
-    const std::vector<std::string> environment = {
-        "DISPLAY=" + display.Name(),
-        "SDL_VIDEODRIVER=x11",
-        "SKARNHOLD_LOCK=" + root.Native("skarnhold.lock"),
-    };
+    const std::vector<std::string> environment = ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock"));
     CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
                        fs::current_path() / "menu-run-screenshots", kStepSeconds);
     bool ok = play.FindWindow() && play.WaitForLog("Finished entering Main Menu...") &&
