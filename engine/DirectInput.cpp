@@ -327,6 +327,7 @@ HRESULT CDirectInput::ReadKeyboard()
     for (const KeyRow& row : kKeyRows)
         if (sys::IsScancodeDown(row.scancode))
             m_KeyState[row.code] = kDown;
+    sys::ForgetKeyTaps();
     return DI_OK;
 }
 

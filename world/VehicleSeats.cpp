@@ -108,6 +108,7 @@ bool EnterVehicle(int32_t occupant, int32_t vehicle)
     {
         g_WorldRulesServices.m_pfnPlayEnterVehicleCue(car->m_Type, person->m_vPosition);
         g_fOrbitCameraDistance = kOrbitDistanceInVehicle;
+        g_Console.Printf("EnterVehicle::[Entity %d entered vehicle %d]", occupant, vehicle);
     }
     car->m_StreetNode = -1;
     car->m_bFollowsStreetNodes = false;
@@ -131,6 +132,7 @@ bool ExitVehicle(int32_t occupant)
         {
             g_WorldRulesServices.m_pfnPlayEnterVehicleCue(car->m_Type, person->m_vPosition);
             g_fOrbitCameraDistance = kOrbitDistanceInVehicle;
+            g_Console.Printf("ExitVehicle::[Entity %d left vehicle %d]", occupant, g_SeatTable[row].m_Vehicle);
         }
         car->m_bFollowsStreetNodes = true;
     }

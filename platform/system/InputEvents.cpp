@@ -3,6 +3,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace
@@ -10,6 +12,7 @@ namespace
     struct InputRecord
     {
         bool     keys[sys::kScancodeCount];
+        bool     taps[sys::kScancodeCount];   // went down since the last ForgetKeyTaps
         uint32_t buttons;
         int64_t  dx, dy, wheel;     // wide, so a long unread stretch cannot overflow
         bool     hasFocus;
@@ -17,7 +20,7 @@ namespace
     };
 
     std::mutex  g_Lock;
-    InputRecord g_Input = { {}, 0, 0, 0, 0, true, 0 };
+    InputRecord g_Input = { {}, {}, 0, 0, 0, 0, true, 0 };
     bool        g_Started = false;
 
     uint32_t ButtonBit(uint8_t sdlButton)
@@ -36,8 +39,10 @@ namespace
     void NoteKey(const SDL_KeyboardEvent& key)
     {
         int code = key.keysym.scancode;
-        if (code > 0 && code < sys::kScancodeCount)
-            g_Input.keys[code] = key.type == SDL_KEYDOWN;
+        if (code <= 0 || code >= sys::kScancodeCount)
+            return;
+        g_Input.keys[code] = key.type == SDL_KEYDOWN;
+        g_Input.taps[code] = g_Input.taps[code] || key.type == SDL_KEYDOWN;
     }
 
     void NoteWheel(const SDL_MouseWheelEvent& wheel)
@@ -121,7 +126,13 @@ bool sys::IsScancodeDown(int scancode)
     if (scancode <= 0 || scancode >= kScancodeCount)
         return false;
     std::lock_guard<std::mutex> lock(g_Lock);
-    return g_Input.keys[scancode];
+    return g_Input.keys[scancode] || g_Input.taps[scancode];
+}
+
+void sys::ForgetKeyTaps()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    std::fill(std::begin(g_Input.taps), std::end(g_Input.taps), false);
 }
 
 uint32_t sys::MouseButtonsDown()
@@ -161,5 +172,5 @@ void sys::ClearInputState()
     std::lock_guard<std::mutex> lock(g_Lock);
     uint32_t losses = g_Input.focusLosses;
     bool focus = g_Input.hasFocus;
-    g_Input = InputRecord{ {}, 0, 0, 0, 0, focus, losses };
+    g_Input = InputRecord{ {}, {}, 0, 0, 0, 0, focus, losses };
 }

@@ -46,7 +46,11 @@ namespace sys
     void        StopInputEvents();           // the watch removed; state cleared
     bool        InputEventsStarted();
 
+    // Down now, or pressed since the last ForgetKeyTaps: a key pressed and
+    // let go between two reads (a quick tap, or a slow frame) is still seen
+    // once by the read that follows.
     bool        IsScancodeDown(int scancode);
+    void        ForgetKeyTaps();                // after each whole read of the keyboard
     uint32_t    MouseButtonsDown();
     MouseMotion TakeMouseMotion();          // the movement since the last call, then zero
     void        DiscardMouseMotion();

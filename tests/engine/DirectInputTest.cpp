@@ -172,6 +172,19 @@ TEST_F(DirectInputTest, InjectedKeysReadAsDownUntilReleased)
     PushKey(SDL_SCANCODE_LSHIFT, false);
 }
 
+// A tap shorter than a frame (the console key typed by a test's xdotool,
+// or any key on a slow frame) is read as down by the next read only.
+TEST_F(DirectInputTest, KeyPressedAndLetGoBetweenReadsIsSeenOnce)
+{
+    m_Input.Initialize();
+    PushKey(SDL_SCANCODE_GRAVE, true);
+    PushKey(SDL_SCANCODE_GRAVE, false);
+    EXPECT_EQ(m_Input.ReadKeyboard(), S_OK);
+    EXPECT_EQ(m_Input.m_KeyState[DIK_GRAVE], 0x80);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_GRAVE], 0);
+}
+
 TEST_F(DirectInputTest, MissingKeyboardIsReportedOnce)
 {
     for (int frame = 0; frame < 3; ++frame)
