@@ -56,7 +56,7 @@ namespace
     bool IsWorldEditor() { return g_WorldEditorActive != 0; }
     void SetGameScreen(bool shown) { g_GameOverFlag = shown ? 1 : 0; }
     bool IsGameScreen() { return g_GameOverFlag != 0; }
-    void ResetEditorFlags() { RecordCall("ResetEditorViewFlags"); }
+    void ResetEditorFlags() { ::ResetEditorViewFlags(); }
     // Away from the online menus the master link stops asking for servers.
     void LeaveOnlineScene()
     {

@@ -667,15 +667,6 @@ namespace
         return c;
     }
 
-    Canvas Atlas(int width, int height, int cell, const std::vector<std::function<void(Canvas&, int, int)>>& cells)
-    {
-        Canvas c(width, height);
-        const int columns = width / cell;
-        for (size_t i = 0; i < cells.size(); ++i)
-            cells[i](c, static_cast<int>(i % columns) * cell, static_cast<int>(i / columns) * cell);
-        return c;
-    }
-
     // Seven gang symbols in 64-pixel cells.
     Canvas GangSymbols()
     {
@@ -1010,12 +1001,6 @@ namespace
             { GUI "hud_Compass_Display.tga", [] { return Compass(false); } },
             { GUI "EditorFullscreenToggle.tga", [] { return Panel(64, 32, kButtonFace, "FULL", 14, kWhite); } },
             { GUI "EditorWireframeToggle.tga", [] { return Panel(64, 32, kButtonFace, "WIRE", 14, kWhite); } },
-            { GUI "EditorWorldIcons.tga", [] {
-                  return Atlas(256, 64, 64, { [](Canvas& c, int x, int) { c.Disc(x + 32.0f, 32, 26, kBlue); c.Ring(x + 32.0f, 32, 20, 26, kGreen); },
-                                              [](Canvas& c, int x, int) { c.Triangle(x + 32.0f, 6, x + 58.0f, 58, x + 6.0f, 58, kGreen); },
-                                              [](Canvas& c, int x, int) { c.Bevel(x + 8, 8, x + 56, 56, kButtonFace); },
-                                              [](Canvas& c, int x, int) { c.Disc(x + 32.0f, 32, 20, kAmber); } });
-              } },
             { GUI "EditorViewHelp.tga", [] { return Panel(32, 32, kButtonFace, "?", 20, kWhite); } },
             { GUI "EditorViewGrid.tga", [] {
                   Canvas c = Panel(32, 32, kButtonFace, "", 0, kWhite);
