@@ -41,6 +41,7 @@ namespace
     const int    kMaxSteps        = 8;
     const int    kMaxStepLength   = 64;
     const double kStepMs          = 1500.0;   // longer than every request's interval
+    const double kDriveMs         = 4000.0;   // how long "drive" holds the accelerator
     const float  kPickUpSearch    = 30.0f;    // how far the hook looks for a weapon to pick up
     const float  kVehicleSearch   = 60.0f;    // how far the hook looks for a vehicle to enter
 
@@ -417,7 +418,7 @@ namespace
         else
             RunStep(s_Join.steps[s_Join.nextStep]);
         ++s_Join.nextStep;
-        s_Join.nextStepTime = now + kStepMs;
+        s_Join.nextStepTime = now + (s_Join.driving ? kDriveMs : kStepMs);
     }
 
     void Finish()

@@ -1,10 +1,12 @@
 // The whole program three times on 127.0.0.1: a dedicated server and two
 // games that join it through the join hook, each in a data root of its own
 // with the same entity types, saved world, road plan and navigation cache.
-// The second game joins once the first is in the world, walks, says a line,
-// buys a pistol, drops it (the pistol then lies in the shared world beside
-// it), speaks in the world and leaves; the first sees it move, gets the chat
-// line and the speech under the second's soldier, and is told it left.
+// The second game joins once the first is in the world, says a line, buys a
+// pistol, drops it (the pistol then lies in the shared world beside it),
+// picks it up again, gets into the car beside it, drives, gets out, walks,
+// speaks in the world and leaves; the first sees the seat taken and freed,
+// the car and the soldier move, gets the chat line and the speech under the
+// second's soldier, and is told it left.
 #include "net/TestJoinHook.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
@@ -224,7 +226,7 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "Test join: in the world as entity") || programs.Ended(a); }, 40))
         << programs.Output(a) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
     ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
-    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 30 Hello from the second", true));
+    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 36 Hello from the second", true));
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 100)) << programs.Output(b);
     // The first is told that the second left (both play under the persona
     // name of the machine's user, so the second's is made unique with "(1)");
@@ -290,14 +292,17 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
 
     // The car: the server builds its physics from the model it loads for
     // its vehicles (without it, it logged a missing chassis every frame),
-    // seats the second in it, and the first sees the seat in the seat table
-    // the server sends, then sees it freed.
+    // seats the second in it, drives it by the input the second reports,
+    // and the first sees the seat in the seat table the server sends, the
+    // car move, and the seat freed.
     EXPECT_NE(log.find("Loaded 1 vehicle models for the vehicles' physics."), std::string::npos) << log;
     EXPECT_FALSE(programs.Logged(host, "No chassis model")) << programs.Output(host);
     EXPECT_TRUE(programs.Logged(b, "Test join: entering vehicle " + std::to_string(kCarSlot))) << own;
     const std::string seated = "Test join: entity " + std::to_string(entity) + " sits in vehicle " + std::to_string(kCarSlot);
     const std::string freed = "Test join: entity " + std::to_string(entity) + " left vehicle " + std::to_string(kCarSlot);
     ASSERT_NE(seen.find(seated), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Test join: vehicle " + std::to_string(kCarSlot) + " moved"), std::string::npos)
+        << seen << "\n--- second ---\n" << own;
     EXPECT_NE(seen.find(freed, seen.find(seated)), std::string::npos) << seen;
     // Neither game refuses its soldiers' states frame after frame.
     EXPECT_FALSE(programs.Logged(a, "Refused parts of the network state")) << seen;
