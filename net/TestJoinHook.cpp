@@ -41,6 +41,7 @@ namespace
     const int    kMaxSteps        = 8;
     const int    kMaxStepLength   = 64;
     const double kStepMs          = 1500.0;   // longer than every request's interval
+    const double kDriveMs         = 4000.0;   // how long "drive" holds the accelerator
     const float  kPickUpSearch    = 30.0f;    // how far the hook looks for a weapon to pick up
     const float  kVehicleSearch   = 60.0f;    // how far the hook looks for a vehicle to enter
 
@@ -283,26 +284,10 @@ namespace
     int32_t ControlledCash() { return g_pControlledEntity ? g_pControlledEntity->m_Cash : 0; }
     int32_t ControlledWeapon() { return g_pControlledEntity ? g_pControlledEntity->m_Inventory[0].m_Weapon : -1; }
 
-    // The nearest shared entity that is a weapon's pick-up, or -1.
-    int32_t NearestWeaponPickUp()
+    bool IsWeaponPickUp(CBaseEntity* e)
     {
-        int32_t found = -1;
-        float best = kPickUpSearch;
-        for (int index = 0; index < kSharedEntitySlots && g_pControlledEntity != nullptr; ++index)
-        {
-            const CBaseEntity* e = g_pEntities[index];
-            const int32_t row = e != nullptr ? FindWeaponByPickupModel(e->m_Type) : -1;
-            if (e == g_pControlledEntity || row == -1 || row == kWeaponNone)
-                continue;
-            const D3DXVECTOR3 d = e->m_vPosition - g_pControlledEntity->m_vPosition;
-            const float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
-            if (distance < best)
-            {
-                best = distance;
-                found = index;
-            }
-        }
-        return found;
+        const int32_t row = FindWeaponByPickupModel(e->m_Type);
+        return row != -1 && row != kWeaponNone;
     }
 
     bool IsVehicle(CBaseEntity* e)
@@ -311,15 +296,15 @@ namespace
         return (physics >= kPhysicsTreaded && physics <= kPhysicsWatercraft) || physics == kPhysicsZeppelin;
     }
 
-    // The nearest shared vehicle, or -1.
-    int32_t NearestVehicle()
+    // The nearest shared entity of the kind within the range, or -1.
+    int32_t NearestShared(bool (*isKind)(CBaseEntity*), float range)
     {
         int32_t found = -1;
-        float best = kVehicleSearch;
+        float best = range;
         for (int index = 0; index < kSharedEntitySlots && g_pControlledEntity != nullptr; ++index)
         {
             CBaseEntity* e = g_pEntities[index];
-            if (e == nullptr || e == g_pControlledEntity || !IsVehicle(e))
+            if (e == nullptr || e == g_pControlledEntity || !isKind(e))
                 continue;
             const D3DXVECTOR3 d = e->m_vPosition - g_pControlledEntity->m_vPosition;
             const float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -377,14 +362,14 @@ namespace
             g_Client.SendDropItemRequest();
         else if (strcmp(step, "pickup") == 0)
         {
-            const int32_t item = NearestWeaponPickUp();
+            const int32_t item = NearestShared(&IsWeaponPickUp, kPickUpSearch);
             g_Console.Printf("Test join: picking up entity %d", item);
             if (item != -1)
                 g_Client.SendPickUpItemRequest(item);
         }
         else if (strcmp(step, "enter") == 0)
         {
-            const int32_t vehicle = NearestVehicle();
+            const int32_t vehicle = NearestShared(&IsVehicle, kVehicleSearch);
             g_Console.Printf("Test join: entering vehicle %d", vehicle);
             if (vehicle != -1)
                 g_Client.SendChangeVehicleRequest(vehicle);
@@ -417,7 +402,7 @@ namespace
         else
             RunStep(s_Join.steps[s_Join.nextStep]);
         ++s_Join.nextStep;
-        s_Join.nextStepTime = now + kStepMs;
+        s_Join.nextStepTime = now + (s_Join.driving ? kDriveMs : kStepMs);
     }
 
     void Finish()

@@ -35,8 +35,8 @@
 // sends the request (pickup: the nearest shared weapon pick-up within 30
 // units, "Test join: picking up entity %d", -1 for none; enter: the nearest
 // shared vehicle within 60 units, "Test join: entering vehicle %d"; leave:
-// the request to get out). "drive" holds the forward key until the next
-// step and then logs "Test join: drove vehicle %d from (x, z) to (x, z)"
+// the request to get out). "drive" holds the forward key for 4 s (the next
+// step waits for it) and then logs "Test join: drove vehicle %d from (x, z) to (x, z)"
 // ("Test join: not in a vehicle; nothing to drive" when it sits in none).
 // After the last step it logs "Test join: requests done, cash %d, weapon
 // %d". Every frame it also logs a new speech line of another player's

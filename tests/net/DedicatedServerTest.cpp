@@ -4,6 +4,7 @@
 #include "tests/net/RawPeer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
+#include "platform/steam/SteamTypes.h"
 #include "world/FileDigests.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include <cstring>
@@ -253,4 +255,83 @@ TEST(DedicatedServer, RunsItsConfigurationRotationOperatorAndQueries)
                               "@SERVER: Hello from the config", "Victory score changed to: '250'",
                               "***** FINISHED STARTING THE NEXT GAME *****", "*Kicking player Bobby from server!*" })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+namespace
+{
+    // A raw peer connected to the server on the port (tried again while the
+    // server comes up) that has joined under the name and claimed SteamID.
+    bool ConnectAndJoin(CRawPeer& peer, uint16_t port, const char* name, uint64_t steamId)
+    {
+        bool accepted = false;
+        for (int attempt = 0; attempt < 20 && !accepted; ++attempt)
+        {
+            peer.m_pPeer->Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 4, 500);
+            accepted = PumpUntil({ &peer }, [] {}, [&] {
+                return peer.Count(ID_CONNECTION_REQUEST_ACCEPTED) > 0 || peer.Count(ID_CONNECTION_ATTEMPT_FAILED) > attempt;
+            }, 5000) && peer.Count(ID_CONNECTION_REQUEST_ACCEPTED) > 0;
+        }
+        if (!accepted)
+            return false;
+        JoinRequestMessage join{};
+        join.version = 13;
+        join.steamId = steamId;
+        join.nameLength = int32_t(strlen(name));
+        memcpy(join.name, name, strlen(name));
+        for (int i = 0; i < 3; ++i)
+        {
+            Md5Context context;
+            if (!GenerateFileMd5Hash(&context, kFiles[i]) || !GenerateStringFromMd5(&context, join.digests[i], kDigestFieldLength))
+                return false;
+        }
+        BitStream out;
+        WriteJoinRequest(out, join);
+        peer.Send(out, SystemAddress("127.0.0.1", port));
+        return PumpUntil({ &peer }, [] {}, [&] { return peer.Count(MSG_START_GAME) == 1; }, 10000);
+    }
+}
+
+// The dedicated server and a player's account in one local store: the
+// player's online statistics are read at the join and stored again during
+// the match (every statistic from its own field, the missing one as 0); a
+// claimed SteamID the store does not know is neither read nor written.
+TEST(DedicatedServer, KeepsOnlineStatisticsOnlyForAccountsOfItsStore)
+{
+    signal(SIGPIPE, SIG_IGN);
+    TempRoot root;
+    root.WriteFile(kFiles[0], "<EntityDescriptions></EntityDescriptions>\n");
+    root.WriteFile(kFiles[1], "<VehicleDescriptions></VehicleDescriptions>\n");
+    root.WriteFile(kFiles[2], "<EntityDescriptions></EntityDescriptions>\n");
+    root.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" QueryAddress=\"127.0.0.1\" "
+                                 "QueryPort=\"" + std::to_string(FreeUdpPort()) + "\"/>\n");
+    const uint64_t known = CSteamID(4242, 1, k_EAccountTypeIndividual, k_EUniversePublic).ConvertToUint64();
+    const uint64_t stranger = CSteamID(777, 1, k_EAccountTypeIndividual, k_EUniversePublic).ConvertToUint64();
+    const std::string knownStats = "data/LocalStore/Stats_" + std::to_string(known) + ".txt";
+    root.WriteFile("data/LocalStore/Accounts.txt", std::to_string(known) + " ann Ann\n");
+    root.WriteFile(knownStats, "stat OnlineXP 7\nstat OnlineKills 3\n");
+    const uint16_t port = FreePort();
+    ProgramRun run = StartProgram({ "dedicated", std::to_string(port) }, root.Path());
+    CStopUnlessFinished stop{ run };
+
+    CRawPeer ann, eve;
+    ASSERT_TRUE(ConnectAndJoin(ann, port, "Ann", known));
+    ASSERT_TRUE(ConnectAndJoin(eve, port, "Eve", stranger));
+    // The store's own write: all three statistics, the read values kept.
+    const std::string stored = "stat OnlineDeaths 0\nstat OnlineKills 3\nstat OnlineXP 7\n";
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i)
+    {
+        PumpUntil({ &ann, &eve }, [] {}, [] { return false; }, 100);
+        written = root.ReadFile(knownStats) == stored;
+    }
+    EXPECT_TRUE(written) << root.ReadFile(knownStats) << "\n" << root.ReadFile("GameServerLog.txt");
+
+    kill(run.pid, SIGTERM);
+    const ProgramResult result = FinishProgram(run, 30);
+    stop.finished = true;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string log = root.ReadFile("GameServerLog.txt");
+    EXPECT_NE(log.find("SteamID '" + std::to_string(stranger) + "' is not known to the server's store"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SteamID '" + std::to_string(known) + "' is not known"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(root.Native("data/LocalStore/Stats_" + std::to_string(stranger) + ".txt")));
 }

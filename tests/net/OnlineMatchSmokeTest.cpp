@@ -1,10 +1,12 @@
 // The whole program three times on 127.0.0.1: a dedicated server and two
 // games that join it through the join hook, each in a data root of its own
 // with the same entity types, saved world, road plan and navigation cache.
-// The second game joins once the first is in the world, walks, says a line,
-// buys a pistol, drops it (the pistol then lies in the shared world beside
-// it), speaks in the world and leaves; the first sees it move, gets the chat
-// line and the speech under the second's soldier, and is told it left.
+// The second game joins once the first is in the world, says a line, buys a
+// pistol, drops it (the pistol then lies in the shared world beside it),
+// picks it up again, gets into the car beside it, drives, gets out, walks,
+// speaks in the world and leaves; the first sees the seat taken and freed,
+// the car and the soldier move, gets the chat line and the speech under the
+// second's soldier, and is told it left.
 #include "net/TestJoinHook.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
@@ -122,9 +124,9 @@ namespace
     {
     public:
         size_t Start(const std::vector<std::string>& args, const std::string& folder,
-                     const std::vector<std::string>& environment)
+                     const std::vector<std::string>& environment, bool withInput = false)
         {
-            m_Runs.push_back(StartProgram(args, folder, environment));
+            m_Runs.push_back(StartProgram(args, folder, environment, withInput));
             m_Outputs.emplace_back();
             m_Exits.push_back(-2);
             return m_Runs.size() - 1;
@@ -148,6 +150,7 @@ namespace
         const std::string& Output(size_t i) const { return m_Outputs[i]; }
         bool Logged(size_t i, const std::string& text) const { return m_Outputs[i].find(text) != std::string::npos; }
         void Signal(size_t i, int signal) { kill(m_Runs[i].pid, signal); }
+        bool Type(size_t i, const std::string& line) { return SendProgramInput(m_Runs[i], line + "\n"); }
 
         ~Programs()
         {
@@ -224,7 +227,7 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(a, "Test join: in the world as entity") || programs.Ended(a); }, 40))
         << programs.Output(a) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
     ASSERT_FALSE(programs.Ended(a)) << programs.Output(a);
-    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 30 Hello from the second", true));
+    const size_t b = programs.Start({}, second.Path(), game(second, displays[1], target + " 36 Hello from the second", true));
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(b); }, 100)) << programs.Output(b);
     // The first is told that the second left (both play under the persona
     // name of the machine's user, so the second's is made unique with "(1)");
@@ -290,16 +293,70 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
 
     // The car: the server builds its physics from the model it loads for
     // its vehicles (without it, it logged a missing chassis every frame),
-    // seats the second in it, and the first sees the seat in the seat table
-    // the server sends, then sees it freed.
+    // seats the second in it, drives it by the input the second reports,
+    // and the first sees the seat in the seat table the server sends, the
+    // car move, and the seat freed.
     EXPECT_NE(log.find("Loaded 1 vehicle models for the vehicles' physics."), std::string::npos) << log;
     EXPECT_FALSE(programs.Logged(host, "No chassis model")) << programs.Output(host);
     EXPECT_TRUE(programs.Logged(b, "Test join: entering vehicle " + std::to_string(kCarSlot))) << own;
     const std::string seated = "Test join: entity " + std::to_string(entity) + " sits in vehicle " + std::to_string(kCarSlot);
     const std::string freed = "Test join: entity " + std::to_string(entity) + " left vehicle " + std::to_string(kCarSlot);
     ASSERT_NE(seen.find(seated), std::string::npos) << seen;
+    EXPECT_NE(seen.find("Test join: vehicle " + std::to_string(kCarSlot) + " moved"), std::string::npos)
+        << seen << "\n--- second ---\n" << own;
     EXPECT_NE(seen.find(freed, seen.find(seated)), std::string::npos) << seen;
     // Neither game refuses its soldiers' states frame after frame.
     EXPECT_FALSE(programs.Logged(a, "Refused parts of the network state")) << seen;
     EXPECT_FALSE(programs.Logged(b, "Refused parts of the network state")) << own;
+}
+
+// The real server with a configuration and a rotation, and one game that
+// joined through the join hook: the operator's next_map brings the game the
+// game over and, 20 s later, the start of the rotation's next server number;
+// kick with a fragment of the game's name brings it the kick text and ends
+// its connection (and so its join, with 0).
+TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
+{
+    signal(SIGPIPE, SIG_IGN);
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
+    const std::string navigation = navtest::MakeFlatNavigationCache(kNavHalfSize, kGround);
+    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
+    ASSERT_FALSE(navigation.empty());
+    ASSERT_FALSE(plan.empty());
+    TempRoot server, player;
+    for (TempRoot* root : { &server, &player })
+        WriteWorld(*root, navigation, plan);
+    server.WriteFile("server.cfg", "name Rotation Test Server\n");
+    server.WriteFile("rotation.txt", "3 0 2\n1 0 1\n2 0 0\n");
+    const uint16_t port = FreePort();
+    Programs programs;
+    const size_t host = programs.Start({ "dedicated", std::to_string(port), "server.cfg", "rotation.txt" }, server.Path(), {}, true);
+    const size_t game = programs.Start({}, player.Path(),
+                                       { "SDL_VIDEODRIVER=x11", "DISPLAY=" + display.Name(),
+                                         "SKARNHOLD_LOCK=" + player.Native("skarnhold.lock"),
+                                         std::string(kTestJoinVariable) + "=127.0.0.1:" + std::to_string(port) + " 150" });
+    ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(game, "Test join: in the world as entity") || programs.Ended(game); }, 60))
+        << programs.Output(game) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
+
+    ASSERT_TRUE(programs.Type(host, "next_map"));
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(game, "<Client> Game Over! 'Switching to next map...'"); }, 15))
+        << programs.Output(game);
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(game, "Starting online game...[SERVER 'Rotation Test Server'(1)"); }, 40))
+        << programs.Output(game);
+
+    // The game plays under the machine's user name; a fragment of it.
+    const std::string& seen = programs.Output(game);
+    const size_t named = seen.find("Steam Initialized - Name: ");
+    ASSERT_NE(named, std::string::npos) << seen;
+    const std::string fragment = seen.substr(named + strlen("Steam Initialized - Name: "), 2);
+    ASSERT_TRUE(programs.Type(host, "kick " + fragment));
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(game); }, 40)) << programs.Output(game);
+    EXPECT_TRUE(programs.Logged(game, "Kicked from server by admin!")) << programs.Output(game);
+    EXPECT_EQ(programs.Exit(game), 0) << programs.Output(game);
+    programs.Signal(host, SIGTERM);
+    EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(host); }, 30));
+    EXPECT_EQ(programs.Exit(host), 0) << programs.Output(host);
+    EXPECT_NE(server.ReadFile("GameServerLog.txt").find("has joined the server."), std::string::npos);
 }

@@ -14,12 +14,15 @@
 #include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/ConsoleLines.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
 #include "world/PlayerAvatars.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <signal.h>
 #include <cstring>
 #include <filesystem>
 #include <netinet/in.h>
@@ -403,4 +406,54 @@ TEST_F(Steamworks, TheGameServerWritesAVouchedPlayersStatisticsEveryFiveSecondsO
     EXPECT_NE(StatsFile().find("stat OnlineXP 60\n"), std::string::npos);
     server.ShutdownSteam();
     EXPECT_EQ(server.m_SteamConnected, 0);
+}
+
+// The local-network list against the query responder of a real dedicated
+// server on 127.0.0.1: the server is found with the name its configuration
+// gives it, its players and its game port.
+TEST_F(Steamworks, TheLanListFindsARealDedicatedServersResponder)
+{
+    signal(SIGPIPE, SIG_IGN);
+    TempRoot serverRoot;
+    serverRoot.WriteFile("data/EntityDescriptions.xml", "<EntityDescriptions></EntityDescriptions>\n");
+    serverRoot.WriteFile("data/VehicleDescriptions.xml", "<VehicleDescriptions></VehicleDescriptions>\n");
+    serverRoot.WriteFile("data/ModEntityDescriptions.xml", "<EntityDescriptions></EntityDescriptions>\n");
+    const uint16_t queryPort = m_SilentPort;   // the test's silent socket gives its port up to the server
+    close(m_Silent);
+    m_Silent = -1;
+    // The newest temporary root is the test's data root as well: the
+    // platform layer started below reads the same settings.
+    serverRoot.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" QueryAddress=\"127.0.0.1\" "
+                                       "QueryPort=\"" + std::to_string(queryPort) + "\"/>\n");
+    serverRoot.WriteFile("server.cfg", "name LAN Test Server\n");
+    const uint16_t gamePort = CRawPeer().Port();
+    ProgramRun run = StartProgram({ "dedicated", std::to_string(gamePort), "server.cfg" }, serverRoot.Path());
+    bool listening = false;
+    for (int i = 0; i < 900 && !listening && !ProgramEnded(run); ++i)
+    {
+        listening = serverRoot.ReadFile("GameServerLog.txt").find("A2S Server listening") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(listening) << serverRoot.ReadFile("GameServerLog.txt");
+
+    Start();
+    ASSERT_NE(g_pSteamServerBrowser, nullptr);
+    g_pSteamServerBrowser->RefreshLANServers();
+    for (int i = 0; i < 1000 && g_pSteamServerBrowser->m_bRefreshing; ++i)
+    {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(g_pSteamServerBrowser->m_bRefreshing);
+    ASSERT_EQ(g_pSteamServerBrowser->m_ServerCount, 1);
+    const SteamServerRecord& found = g_pSteamServerBrowser->m_Servers[0];
+    EXPECT_STREQ(found.name, "LAN Test Server");
+    EXPECT_EQ(found.players, 0);
+    EXPECT_GT(found.maxPlayers, 0);
+    EXPECT_EQ(found.address, 0x7F000001u);
+    EXPECT_NE(std::string(found.displayText).find("LAN Test Server (0/"), std::string::npos) << found.displayText;
+
+    kill(run.pid, SIGTERM);
+    const ProgramResult result = FinishProgram(run, 30);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
 }
