@@ -7,6 +7,7 @@
 #include "engine/KeyBindings.h"
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
+#include "ui/HUDDrawing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,26 +99,6 @@ namespace
         double now;
     };
 
-    void Fill(float x, float y, float width, float height, D3DCOLOR colour)
-    {
-        const D3DXVECTOR2 scale(width, height);
-        const D3DXVECTOR2 position(x, y);
-        g_Engine.DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
-    }
-
-    void Measure(CD3DFont* font, const char* text, int* width, int* height)
-    {
-        *width = *height = 0;
-        if (font)
-            font->GetTextExtent(text, width, height);
-    }
-
-    void Write(CD3DFont* font, float x, float y, D3DCOLOR colour, const char* text)
-    {
-        if (font)
-            font->DrawText(x, y, colour, text);
-    }
-
     KeyHelpPointer ReadPointer()
     {
         static bool s_WasHeld = false;
@@ -174,7 +155,7 @@ namespace
         D3DCOLOR colour = D3DCOLOR_ARGB(255, grey, grey, grey);
         if (index != kFixed && index == g_PendingRemapAction)
             colour = D3DCOLOR_ARGB(255, std::min(255, grey + 30 + static_cast<int>(g_Engine.m_Clock1)), 30, 30);
-        Fill(c.x, c.y + 2.0f, kListWidth, height - 1.0f, colour);
+        HUDBox(c.x, c.y + 2.0f, kListWidth, height - 1.0f, colour);
     }
 
     void DrawRow(CGUI& gui, KeyHelpCursor& c, const KeyRow& row, bool textPass, const KeyHelpPointer& p)
@@ -183,13 +164,13 @@ namespace
         if (row.index != kFixed && row.index == g_PendingRemapAction)
             key = kPressKeyText;
         int width = 0, height = 0;
-        Measure(gui.textFont, row.action, &width, &height);
+        HUDMeasure(gui.textFont, row.action, &width, &height);
         if (textPass)
         {
             int keyWidth = 0, keyHeight = 0;
-            Measure(gui.textFont, key, &keyWidth, &keyHeight);
-            Write(gui.textFont, c.x + 3.0f, c.y + 2.0f, kWhite, row.action);
-            Write(gui.textFont, c.x + 297.0f - static_cast<float>(keyWidth), c.y + 2.0f, kWhite, key);
+            HUDMeasure(gui.textFont, key, &keyWidth, &keyHeight);
+            HUDText(gui.textFont, c.x + 3.0f, c.y + 2.0f, kWhite, row.action);
+            HUDText(gui.textFont, c.x + 297.0f - static_cast<float>(keyWidth), c.y + 2.0f, kWhite, key);
         }
         else
             RowSprite(c, row.index, static_cast<float>(height), p);
@@ -202,9 +183,9 @@ namespace
         if (textPass)
         {
             int width = 0, height = 0;
-            Measure(gui.textFont, heading, &width, &height);
-            Write(gui.textFont, c.x + 151.0f - static_cast<float>(width / 2), c.y + 1.0f, kBlack, heading);
-            Write(gui.textFont, c.x + 150.0f - static_cast<float>(width / 2), c.y, kWhite, heading);
+            HUDMeasure(gui.textFont, heading, &width, &height);
+            HUDText(gui.textFont, c.x + 151.0f - static_cast<float>(width / 2), c.y + 1.0f, kBlack, heading);
+            HUDText(gui.textFont, c.x + 150.0f - static_cast<float>(width / 2), c.y, kWhite, heading);
         }
         c.y += 15.0f;
         c.boxTop = c.y;
@@ -215,10 +196,10 @@ namespace
     {
         if (!textPass)
         {
-            Fill(c.x, c.boxTop, kListWidth, 1.0f, kWhite);
-            Fill(c.x, c.boxTop + c.boxHeight, kListWidth, 1.0f, kWhite);
-            Fill(c.x, c.boxTop, 1.0f, c.boxHeight, kWhite);
-            Fill(c.x + kListWidth, c.boxTop, 1.0f, c.boxHeight + 1.0f, kWhite);
+            HUDBox(c.x, c.boxTop, kListWidth, 1.0f, kWhite);
+            HUDBox(c.x, c.boxTop + c.boxHeight, kListWidth, 1.0f, kWhite);
+            HUDBox(c.x, c.boxTop, 1.0f, c.boxHeight, kWhite);
+            HUDBox(c.x + kListWidth, c.boxTop, 1.0f, c.boxHeight + 1.0f, kWhite);
         }
         c.y += 15.0f;
     }
@@ -274,8 +255,8 @@ void DrawKeyBindingHelp(CGUI& gui, int x, int y, bool textPass)
     if (!textPass)
     {
         p = ReadPointer();
-        Fill(fx - 5.0f, fy - 5.0f, 310.0f, 315.0f, 0xFF1B1B1B);
-        Fill(fx + 310.0f, fy + static_cast<float>(keyHelpScroll), 5.0f, 50.0f, 0xFFC8C8C8);
+        HUDBox(fx - 5.0f, fy - 5.0f, 310.0f, 315.0f, 0xFF1B1B1B);
+        HUDBox(fx + 310.0f, fy + static_cast<float>(keyHelpScroll), 5.0f, 50.0f, 0xFFC8C8C8);
         DragThumb(fx, fy, p);
         if (g_PendingRemapAction != KEY_ACTION_NONE)
             SetRemappableKey();

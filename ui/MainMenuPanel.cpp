@@ -85,10 +85,7 @@ namespace
         const bool back = KeyDown(DIK_BACK) || PadDown(kPadBack);
         const bool activate = KeyDown(DIK_RETURN) || KeyDown(DIK_NUMPADENTER) || PadDown(kPadA) || PadDown(kPadStart);
         if (down || up)
-        {
             mainMenuHighlight = StepMainMenuHighlight(mainMenuHighlight, down, count);
-            g_Console.Printf("CGUI::[Main menu entry %d highlighted]", mainMenuHighlight);
-        }
         if (back)
             CloseOtherWindows(gui);
         if (down || up || back || activate)

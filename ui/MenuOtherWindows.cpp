@@ -19,17 +19,11 @@
 
 namespace
 {
-    const int kButton = 0;
-    const int kCheckBox = 1;
-    const int kTextEntry = 2;
-    const int kDropDown = 3;
-    const int kSlider = 4;
-    const int kDealershipFrame = 17;
+    using namespace decl;
+
+    const int   kDealershipFrame = 17;
     const float kDealershipShare = 0.666f;
 
-    float Half() { return 0.5f; }
-    float FirstItem() { return 0.0f; }
-    float SecondItem() { return 1.0f; }
     float LastOfFive() { return 4.0f; }
 
     const char* const kImageTypes[] = { "Bitmap Images (*.bmp)", "Jpeg Images (*.jpg)", "Targa Images (*.tga)",

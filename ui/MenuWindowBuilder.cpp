@@ -21,11 +21,7 @@
 
 namespace
 {
-    const int kButton = 0;
-    const int kCheckBox = 1;
-    const int kDropDown = 3;
-    const int kSlider = 4;
-    const int kDisabled = 2;   // drawn, not clickable
+    using namespace decl;
 
     const char* const kQualityItems[] = { "Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )" };
     const char* const kCrosshairItems[] = { "1 Dot", "Tight Cross", "Wide Cross", "5 Dots", "Wide X" };
@@ -35,7 +31,6 @@ namespace
     float SFXVolume() { return static_cast<float>(Settings().m_SFXVolume); }
     float VoiceVolume() { return static_cast<float>(Settings().m_VoiceVolume); }
     float CursorType() { return static_cast<float>(Settings().m_CursorType); }
-    float Half() { return 0.5f; }
     float TextureQuality() { return static_cast<float>(Settings().m_TextureQuality); }
     float TerrainQuality() { return static_cast<float>(Settings().m_TerrainQuality); }
     float WaterQuality() { return static_cast<float>(Settings().m_WaterQuality); }

@@ -14,6 +14,22 @@ const int kMaxDeclaredControls = 22;   // "Pathfinding Tool" has the most
 const int kScreenSized = -1;           // a width or height that is the display mode's
 const int kDealershipWindow = -2;      // two thirds of the display mode's, truncated
 
+// The basic control kinds as declared, a button's disabled state and the
+// fixed starting values a declaration names.
+namespace decl
+{
+    const int kButton = 0;
+    const int kCheckBox = 1;
+    const int kTextEntry = 2;
+    const int kDropDown = 3;
+    const int kSlider = 4;
+    const int kDisabled = 2;   // drawn, not clickable
+
+    inline float FirstItem() { return 0.0f; }
+    inline float SecondItem() { return 1.0f; }
+    inline float Half() { return 0.5f; }
+}
+
 struct ControlDecl
 {
     int         kind;

@@ -7,7 +7,7 @@
 #include "models/TextureBank.h"
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
-#include "ui/GUIResources.h"
+#include "ui/HUDDrawing.h"
 
 #include <algorithm>
 
@@ -134,24 +134,16 @@ namespace
         SaveSettings();
     }
 
-    void Fill(IDirect3DTexture9* texture, float x, float y, float sx, float sy, D3DCOLOR colour)
-    {
-        const D3DXVECTOR2 scale(sx, sy);
-        const D3DXVECTOR2 position(x, y);
-        g_Engine.DrawSprite(&scale, texture, nullptr, nullptr, 0.0f, &position, colour);
-    }
-
     // The chosen crosshair on a dark square, with its shadow.
-    void GameplaySprites(CGUI& gui, int, int, float x, float y)
+    void GameplaySprites(CGUI&, int, int, float x, float y)
     {
         static const char* const kCrosshairs[] = { "Crosshair1.tga", "Crosshair2.tga", "Crosshair3.tga",
                                                    "Crosshair4.tga", "Crosshair5.tga" };
-        Fill(g_pReferenceTexture, x + 9.0f, y + 25.0f, 67.0f, 67.0f, 0xFF323232);
+        HUDBox(x + 9.0f, y + 25.0f, 67.0f, 67.0f, 0xFF323232);
         const int type = std::clamp(static_cast<int>(gv_cursor_type), 0, kSettingsCrosshairTypes - 1);
-        const int slot = FindGUIPictureSlot(kCrosshairs[type]);
-        IDirect3DTexture9* picture = slot >= 0 ? gui.textures[slot] : nullptr;
-        Fill(picture, x + 13.0f, y + 29.0f, 0.5f, 0.5f, 0xFF000000);
-        Fill(picture, x + 11.0f, y + 27.0f, 0.5f, 0.5f, 0xFFFFFFFF);
+        IDirect3DTexture9* picture = HUDGUIPicture(kCrosshairs[type]);
+        HUDPicture(picture, x + 13.0f, y + 29.0f, 0.5f, 0.5f, 0xFF000000);
+        HUDPicture(picture, x + 11.0f, y + 27.0f, 0.5f, 0.5f, 0xFFFFFFFF);
     }
 }
 

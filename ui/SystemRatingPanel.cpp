@@ -3,8 +3,8 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
 #include "ui/GUI.h"
+#include "ui/HUDDrawing.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +21,8 @@ namespace
     void RatingSprites(CGUI&, int, int, float x, float y)
     {
         const float r = CurrentRating();
-        const D3DXVECTOR2 scale(350.0f * r, 13.0f);
-        const D3DXVECTOR2 position(x + 80.0f, y + 249.0f);
-        const D3DCOLOR colour =
-            D3DCOLOR_ARGB(255, static_cast<int>((1.0f - r) * 255.0f), static_cast<int>(r * 255.0f), 0);
-        g_Engine.DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
+        HUDBox(x + 80.0f, y + 249.0f, 350.0f * r, 13.0f,
+               D3DCOLOR_ARGB(255, static_cast<int>((1.0f - r) * 255.0f), static_cast<int>(r * 255.0f), 0));
     }
 
     void RatingTexts(CGUI& gui, int, int, float x, float y)

@@ -127,15 +127,6 @@ bool CScriptedGame::ClickButton(ScreenPoint p, const std::string& step)
     return pressed && Picture(step);
 }
 
-bool CScriptedGame::PressKey(const std::string& key, const std::string& step)
-{
-    MoveTo(kKeyboardPoint);
-    Xdo("keydown " + key);
-    const bool pressed = Picture(step + "-pressed");
-    Xdo("keyup " + key);
-    return pressed && Picture(step);
-}
-
 bool CScriptedGame::HoldKeyUntilLog(const std::string& key, const std::string& text, int times)
 {
     MoveTo(kKeyboardPoint);

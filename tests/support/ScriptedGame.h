@@ -49,9 +49,6 @@ public:
     // A button that acts on its release: held until a frame has pictured
     // the press, then let go, and pictured again.
     bool ClickButton(ScreenPoint p, const std::string& step);
-    // A key that acts on its release: held until a frame has pictured the
-    // press, then let go, and pictured again.
-    bool PressKey(const std::string& key, const std::string& step);
     // Holds a key (an xdotool key name) until the log holds `text`.
     bool HoldKeyUntilLog(const std::string& key, const std::string& text, int times = 1);
     // Holds a key for the given frames' worth of the game's log growing:

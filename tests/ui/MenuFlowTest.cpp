@@ -5,6 +5,7 @@
 // topmost window.
 #include "tests/ui/GUITestSupport.h"
 
+#include "city/CityObject.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
@@ -224,6 +225,24 @@ namespace
         Gui().PerformMenuAction(MENU_ACTION_GO_TO_SERVER_BROWSER, 0, 0);
         Gui().PerformMenuAction(MENU_ACTION_SAVE_CURRENT_WORLD, 0, 0);
         EXPECT_EQ(g_Fake.calls, (std::vector<std::string>{ "online action", "world action" }));
+    }
+
+    // The game's answer to the city tile map's "reset effects" action
+    // empties the city's session lists and mark counters, keeping the map.
+    TEST_F(MenuFlow, TheCityEffectsActionEmptiesTheSessionLists)
+    {
+        g_City.m_Marks.items.resize(2);
+        g_City.m_Marks.count = 2;
+        g_City.m_TrafficNodes.items.resize(3);
+        g_City.m_TrafficNodes.count = 3;
+        g_City.m_MarkCounters[0] = 4;
+        g_City.m_MarkCounters[1] = 5;
+        EXPECT_TRUE(kGameMenuFlowServices.m_pfnRunWorldAction(MENU_ACTION_RESET_CITY_TILE_MAP_EFFECTS, 0));
+        EXPECT_EQ(g_City.m_Marks.count, 0);
+        EXPECT_EQ(g_City.m_TrafficNodes.count, 0);
+        EXPECT_EQ(g_City.m_MarkCounters[0], 0);
+        EXPECT_EQ(g_City.m_MarkCounters[1], 0);
+        g_City.FreeCityBuffers();
     }
 
     TEST_F(MenuFlow, ActionsOutsideTheTableAndTheInertOnesChangeNothing)

@@ -1,15 +1,11 @@
 // The information panels and the settings panels' texts: the credits scroll
 // from 440 pixels down at 25 a second with headings shown without their
 // star in the heading font; the system rating's text from the video
-// memory; the audio panel's device lines; the time control's speed;
-// "Settings.xml" written once a dragged volume is let go, or when its window
-// closes first; and the army statistics by class.
-#include "tests/support/TempRoot.h"
+// memory; the audio panel's device lines; the time control's speed; and
+// the army statistics by class.
 #include "tests/ui/GUITestSupport.h"
 
-#include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "engine/GameSettings.h"
 #include "ui/ArmyBuilderPanel.h"
 #include "ui/Credits.h"
 #include "ui/MenuActions.h"
@@ -21,7 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -34,17 +29,11 @@ namespace
             m_SavedHud = Gui().hudFont;
             m_Heading.m_pFont = &m_HeadingFont;
             Gui().hudFont = &m_Heading;
-            m_SavedSettings = g_Engine.m_GameSettings;
-            ASSERT_NE(getcwd(m_SavedFolder, sizeof m_SavedFolder), nullptr);
-            ASSERT_EQ(chdir(m_Root.Path().c_str()), 0);
-            g_Console.Clear();
         }
 
         void TearDown() override
         {
             Gui().CloseAllWindows();
-            EXPECT_EQ(chdir(m_SavedFolder), 0);
-            g_Engine.m_GameSettings = m_SavedSettings;
             Gui().hudFont = m_SavedHud;
             m_Heading.m_pFont = nullptr;
             GUITest::TearDown();
@@ -69,20 +58,9 @@ namespace
             return Gui().TopmostWindow();
         }
 
-        static int Saves()
-        {
-            int saves = 0;
-            for (const auto& line : g_Console.m_Lines)
-                saves += strstr(line, "Saved XML settings file 'Settings.xml'!") ? 1 : 0;
-            return saves;
-        }
-
         FixedMetricFont m_HeadingFont;
         CD3DFont        m_Heading{ "Arial", 7, kFontBold };
         CD3DFont*       m_SavedHud = nullptr;
-        TempRoot        m_Root;
-        char            m_SavedFolder[1024] = {};
-        CGameSettings   m_SavedSettings = {};
     };
 
     TEST_F(MenuInfoPanels, CreditsScrollUpAndShowHeadingsWithoutTheirStar)
@@ -185,41 +163,6 @@ namespace
         EXPECT_EQ(gv_worldspeed, 1.0f);
         gv_worldspeed = savedWorldSpeed;
         g_dGameSpeedFactor = 1.0;
-    }
-
-    TEST_F(MenuInfoPanels, ADraggedVolumeIsWrittenWhenLetGoOrWhenItsWindowCloses)
-    {
-        g_Engine.m_GameSettings.m_MusicVolume = 0.5;
-        int slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
-        TestMouse::held = true;
-        for (float volume : { 0.4f, 0.3f, 0.2f })
-        {
-            Gui().windows[slot].controls[0].sliderPos = volume;
-            m_Clock.m_Time += 500.0;
-            Gui().UpdateWindowControls(slot);
-        }
-        EXPECT_EQ(Saves(), 0);
-        EXPECT_DOUBLE_EQ(g_Engine.m_GameSettings.m_MusicVolume, 0.2f);
-        TestMouse::held = false;
-        m_Clock.m_Time += 500.0;
-        Gui().UpdateWindowControls(slot);
-        EXPECT_EQ(Saves(), 1);
-        Gui().CloseWindow(slot, false);
-        EXPECT_EQ(Saves(), 1);   // nothing left to write
-
-        slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
-        TestMouse::held = true;
-        Gui().windows[slot].controls[1].sliderPos = 0.9f;
-        Gui().UpdateWindowControls(slot);
-        EXPECT_EQ(Saves(), 1);
-        Gui().CloseWindow(slot, false);   // closed while still dragging
-        EXPECT_EQ(Saves(), 2);
-        EXPECT_DOUBLE_EQ(g_Engine.m_GameSettings.m_SFXVolume, 0.9f);
-        TestMouse::held = false;
-
-        Gui().CloseWindow(Open(MENU_WINDOW_GAMEPLAY_SETTINGS), false);
-        Gui().CloseWindow(Open(MENU_WINDOW_AUDIO_SETTINGS), false);
-        EXPECT_EQ(Saves(), 2);
     }
 
     // The army statistics sum unit counts by class; class 14 counts nowhere

@@ -1,5 +1,6 @@
 // The settings windows' panels: the audio and gameplay panels write
-// "Settings.xml" only on a pass that changed a value; the video applier
+// "Settings.xml" only on a pass that changed a value (a dragged volume once
+// let go, or when its window closes first); the video applier
 // skips a control it cannot find by its label instead of reading another;
 // the brightness sliders set their console variables.
 #include "tests/support/TempRoot.h"
@@ -129,5 +130,40 @@ namespace
         gv_contrast = saved[1];
         gv_filmgrain = saved[2];
         gv_saturation = saved[3];
+    }
+
+    TEST_F(MenuOptions, ADraggedVolumeIsWrittenWhenLetGoOrWhenItsWindowCloses)
+    {
+        g_Engine.m_GameSettings.m_MusicVolume = 0.5;
+        int slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
+        TestMouse::held = true;
+        for (float volume : { 0.4f, 0.3f, 0.2f })
+        {
+            Gui().windows[slot].controls[0].sliderPos = volume;
+            m_Clock.m_Time += 500.0;
+            Gui().UpdateWindowControls(slot);
+        }
+        EXPECT_EQ(Saves(), 0);
+        EXPECT_DOUBLE_EQ(g_Engine.m_GameSettings.m_MusicVolume, 0.2f);
+        TestMouse::held = false;
+        m_Clock.m_Time += 500.0;
+        Gui().UpdateWindowControls(slot);
+        EXPECT_EQ(Saves(), 1);
+        Gui().CloseWindow(slot, false);
+        EXPECT_EQ(Saves(), 1);   // nothing left to write
+
+        slot = Open(MENU_WINDOW_AUDIO_SETTINGS);
+        TestMouse::held = true;
+        Gui().windows[slot].controls[1].sliderPos = 0.9f;
+        Gui().UpdateWindowControls(slot);
+        EXPECT_EQ(Saves(), 1);
+        Gui().CloseWindow(slot, false);   // closed while still dragging
+        EXPECT_EQ(Saves(), 2);
+        EXPECT_DOUBLE_EQ(g_Engine.m_GameSettings.m_SFXVolume, 0.9f);
+        TestMouse::held = false;
+
+        Gui().CloseWindow(Open(MENU_WINDOW_GAMEPLAY_SETTINGS), false);
+        Gui().CloseWindow(Open(MENU_WINDOW_AUDIO_SETTINGS), false);
+        EXPECT_EQ(Saves(), 2);
     }
 }

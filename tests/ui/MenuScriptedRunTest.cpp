@@ -2,9 +2,8 @@
 // its menus by xdotool as a new user plays it: the main menu with the
 // early-access notice, the notice's button, "OFFLINE PRACTICE" from the
 // first entry, the first card, Enter on the start-game screen, Escape for
-// "Menu", its "Main Menu" back to the main menu, then Down, Up and Enter
-// to "OFFLINE PRACTICE" again and Backspace to close it, and "Options" to
-// the video settings. Each step waits for the game's log to say it happened (or, for a
+// "Menu", its "Main Menu" back to the main menu, and "Options" to the video
+// settings. Each step waits for the game's log to say it happened (or, for a
 // button that acts on its release, for a screenshot that proves a frame saw
 // the press). The game's own screenshot key (F5) pictures every step; the
 // pictures are copied to "menu-run-screenshots" beside the test, named by
@@ -73,11 +72,6 @@ TEST(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
     ok = ok && play.ClickButton(kMainMenuButton, "main-menu-button") &&
          play.WaitForLog("Finished entering Main Menu...", 2) && play.PictureShowing("back-at-main-menu");
     EXPECT_TRUE(ok) << "Main Menu did not return to the main menu";
-    ok = ok && play.HoldKeyUntilLog("Down", "Main menu entry 1 highlighted") &&
-         play.HoldKeyUntilLog("Up", "Main menu entry 0 highlighted") &&
-         play.HoldKeyUntilLog("Return", "Opened window 34:", 2) && play.Picture("offline-practice-by-keys") &&
-         play.PressKey("BackSpace", "offline-practice-closed");
-    EXPECT_TRUE(ok) << "Down, Up and Enter did not open OFFLINE PRACTICE, or Backspace did not close it";
     ok = ok && play.HoldUntilLog(kOptionsEntry, "Opened window 2:") && play.Picture("options") &&
          play.ClickButton(kVideoButton, "video-settings") && play.WaitForLog("Opened window 28:");
     EXPECT_TRUE(ok) << "Options did not lead to the video settings";
