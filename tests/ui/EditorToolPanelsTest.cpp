@@ -296,3 +296,33 @@ TEST_F(EditorToolPanels, ClearCurrentWorldResetsTheWorldsSettingsAndName)
     EXPECT_EQ(GetCurrentWorldName(), "Map_Name");   // made safe for a file name
     SetCurrentWorldName("City");
 }
+
+// Opening "Terrain Tool" gives the elevation back as it was: only a moved
+// slider sets a new one, and only then is the physics world reset.
+namespace
+{
+    struct Terrain
+    {
+        static inline float elevation = 65.44f;
+        static inline int resets = 0;
+    };
+}
+
+TEST_F(EditorToolPanels, OnlyAMovedElevationSliderResetsThePhysicsWorld)
+{
+    Terrain::resets = 0;
+    g_EditorServices.m_pfnGetTerrainMaxElevation = [] { return Terrain::elevation; };
+    g_EditorServices.m_pfnSetTerrainMaxElevation = [](float e) { Terrain::elevation = e; };
+    g_SavedWorldApplyServices.m_pfnResetPhysicsWorld = [] { ++Terrain::resets; };
+    const int slot = Open(MENU_WINDOW_TERRAIN_TOOL);
+    Pass(slot);
+    Pass(slot);
+    EXPECT_EQ(Terrain::resets, 0);
+    EXPECT_FLOAT_EQ(Terrain::elevation, 65.44f);
+    EXPECT_STREQ(Control(slot, 3).text, "Max Terrain Elevation [ 65.44 ]");
+    Control(slot, 3).sliderPos = 0.5f;
+    Pass(slot);
+    Pass(slot);
+    EXPECT_EQ(Terrain::resets, 1);
+    EXPECT_FLOAT_EQ(Terrain::elevation, 100.0f);
+}
