@@ -173,7 +173,8 @@ namespace
         {
             const float hours = slider.sliderPos * 24.0f;
             g_GameWorld.m_Hour = static_cast<int32_t>(hours);
-            g_GameWorld.m_Minute = static_cast<int32_t>((hours - std::floor(hours)) * 60.0f);
+            // A slider opened at h:mm gives the minute back a hair under it.
+            g_GameWorld.m_Minute = std::min(59, static_cast<int32_t>((hours - std::floor(hours)) * 60.0f + 0.001f));
         }
         else
         {

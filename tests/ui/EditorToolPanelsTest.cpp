@@ -326,3 +326,29 @@ TEST_F(EditorToolPanels, OnlyAMovedElevationSliderResetsThePhysicsWorld)
     EXPECT_EQ(Terrain::resets, 1);
     EXPECT_FLOAT_EQ(Terrain::elevation, 100.0f);
 }
+
+// The panel copies its window back every pass, so the window must open at
+// the world's settings: opening it changes none of them.
+TEST_F(EditorToolPanels, OpeningEnvironmentPropertiesKeepsTheWorldsSettings)
+{
+    SavedWorldState& world = g_SavedWorldState;
+    world.EnvironmentSetting = 3;
+    world.IsIndoorLevel = true;
+    world.IsArenaLevel = false;
+    world.HasWaterPlane = true;
+    world.WaterHeight = 600.0f;
+    g_DynamicTimeOfDay = 1;
+    g_GameWorld.m_Hour = 14;
+    g_GameWorld.m_Minute = 30;
+    const int slot = Open(MENU_WINDOW_ENVIRONMENT_PROPERTIES);
+    Pass(slot, 200.0);
+    Pass(slot, 200.0);
+    EXPECT_EQ(world.EnvironmentSetting, 3);
+    EXPECT_TRUE(world.IsIndoorLevel);
+    EXPECT_TRUE(world.HasWaterPlane);
+    EXPECT_EQ(world.WaterHeight, 600.0f);
+    EXPECT_EQ(g_DynamicTimeOfDay, 1);
+    EXPECT_EQ(g_GameWorld.m_Hour, 14);
+    EXPECT_EQ(g_GameWorld.m_Minute, 30);
+    EXPECT_EQ(Calls::weather, 0);
+}
