@@ -4,6 +4,7 @@
 // and the hit tests).
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "ui/EditorObjectBrowser.h"
 #include "ui/GUI.h"
@@ -14,12 +15,17 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
     void BM_ObjectBrowserFrameOver1024Entities(benchmark::State& state)
     {
+        const std::vector<EntityDescription> savedDescriptions = g_EntityDescriptions;
+        g_EntityDescriptions.resize(200);
+        for (size_t type = 0; type < g_EntityDescriptions.size(); ++type)
+            g_EntityDescriptions[type].Description = "Entity type " + std::to_string(type);
         std::vector<std::unique_ptr<CBaseEntity>> entities;
         for (int32_t slot = 0; slot < kMaxEntities; ++slot)
         {
@@ -48,6 +54,7 @@ namespace
         for (int32_t i = 0; i < kMaxEntities; ++i)
             g_pEntities[i] = nullptr;
         g_GUIFrameServices = kGameGUIFrameServices;
+        g_EntityDescriptions = savedDescriptions;
     }
 }
 

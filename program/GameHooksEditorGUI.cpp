@@ -63,6 +63,13 @@ namespace
             if (std::strcmp(entry.label, label) == 0)
                 g_EditorSwitches.*entry.member = on ? 1 : 0;
     }
+    bool GetEditorSwitch(const char* label)
+    {
+        for (const SwitchLabel& entry : kSwitchLabels)
+            if (std::strcmp(entry.label, label) == 0)
+                return g_EditorSwitches.*entry.member != 0;
+        return false;
+    }
     void UpdateEntityTool() { UpdateEditorEntityTool(true); }
     const char* SpawnTypeName() { return GetTextNameFromEntityEnum(g_spawnEntityType); }
     int EntityType(int slot)
@@ -85,6 +92,7 @@ namespace
     }
     float* PlacementRadius() { return &g_foliagePlacementRadius; }
     float GetFogDistance() { return g_Sky.m_Lighting.fogDistance; }
+    float GetStorm() { return g_Sky.m_ActivateStorm; }
     void SetSky(float fogDistance, float storm, bool dynamicTime)
     {
         g_Sky.m_Lighting.fogDistance = fogDistance;
@@ -113,8 +121,9 @@ namespace
 
 constexpr EditorServices kGameEditorServicesTable = {
     &SetEditorTool, &ClearCameraPath, &CenterViewsOn, &SelectNextSpawnModel, &SelectPreviousSpawnModel,
-    &SetEditorSwitch, &UpdateEntityTool, &SpawnTypeName, &EntityType, &EntityPosition, &SetHoveredEntity, &ResetNavigationTest, &PlacementRadius,
-    &GetFogDistance, &SetSky,
+    &SetEditorSwitch, &GetEditorSwitch, &UpdateEntityTool, &SpawnTypeName, &EntityType, &EntityPosition,
+    &SetHoveredEntity, &ResetNavigationTest, &PlacementRadius,
+    &GetFogDistance, &GetStorm, &SetSky,
     &FlushVirtualTextures, &ReleaseTerrainTextures, &ImportTerrain, &GetTerrainMaxElevation, &SetTerrainMaxElevation,
     &ApplyTerrainBlockSize, &RenderProjectiveTexturesOnce,
     &RebuildRoadGeometry, &InitRocks, &PopulateLSystemGenePool, &GenerateProceduralRock, &GenerateProceduralCity,

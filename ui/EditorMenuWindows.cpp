@@ -14,6 +14,7 @@
 #include "ui/GUI.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuWindows.h"
+#include "world/GameWorld.h"
 #include "world/SavedWorldState.h"
 
 #include <algorithm>
@@ -103,6 +104,49 @@ namespace
     void FileOperationsExtraStep(CGUI& gui, int slot) { SetEntryText(gui, slot, 1, GetCurrentWorldName().c_str()); }
     void GameplayToolExtraStep(CGUI& gui, int slot) { SetEntryText(gui, slot, 1, g_GameplayDescriptionFile); }
 
+    // The window's panel copies its controls back into the settings while it
+    // is on top, so every box, list and slider opens at what the setting is.
+    void SetBox(CGUI& gui, int slot, int control, bool on)
+    {
+        if (control < gui.windows[slot].controlCount)
+            gui.windows[slot].controls[control].state = on ? 1 : 0;
+    }
+
+    void BoxesFromSwitchesStep(CGUI& gui, int slot)
+    {
+        CGUIWindow& window = gui.windows[slot];
+        for (int i = 0; i < window.controlCount; ++i)
+            if (window.controls[i].kind == kCheckBox && g_EditorServices.m_pfnGetEditorSwitch)
+                SetBox(gui, slot, i, g_EditorServices.m_pfnGetEditorSwitch(window.controls[i].text));
+    }
+
+    void EnvironmentExtraStep(CGUI& gui, int slot)
+    {
+        CGUIWindow& window = gui.windows[slot];
+        if (window.controlCount < 12)
+            return;
+        const SavedWorldState& world = g_SavedWorldState;
+        window.controls[1].selection = static_cast<float>(std::clamp(world.EnvironmentSetting, 0, 5));
+        window.controls[2].sliderPos = SliderPosition(world.WaterHeight, 0.0f, 3000.0f);
+        SetBox(gui, slot, 4, world.IsIndoorLevel);
+        SetBox(gui, slot, 5, world.IsArenaLevel);
+        SetBox(gui, slot, 6, world.HasWaterPlane);
+        SetBox(gui, slot, 7, g_EditorRealTimeLights != 0);
+        const float minutes = static_cast<float>(g_GameWorld.m_Hour * 60 + g_GameWorld.m_Minute);
+        window.controls[9].sliderPos = SliderPosition(minutes, 0.0f, 1440.0f);
+        SetBox(gui, slot, 10, g_DynamicTimeOfDay != 0);
+        SetBox(gui, slot, 11, g_EditorServices.m_pfnGetStorm && g_EditorServices.m_pfnGetStorm() != 0.0f);
+    }
+
+    void TreeAndRockExtraStep(CGUI& gui, int slot)
+    {
+        CGUIWindow& window = gui.windows[slot];
+        if (window.controlCount < 4)
+            return;
+        window.controls[1].selection = 0.0f;   // the one base type there is
+        window.controls[3].sliderPos = SliderPosition(static_cast<float>(g_SavedWorldState.CoverageDensity), 0.0f, 62260.0f);
+    }
+
     const WindowDecl kEditorWindows[] = {
         { MENU_WINDOW_FILE_OPERATIONS, "File Operations", 224, 208, 1, 6,
           { { 60, "File_Dummy", 0, 0, 1, 0, 0 },
@@ -127,7 +171,8 @@ namespace
             { kCheckBox, "Display Gameplay Triggers", 18, 280, 160, 0, 0 },
             { kCheckBox, "Display Bounding Spheres", 18, 305, 160, 0, 0 },
             { kCheckBox, "Display Saved World Cameras", 18, 330, 160, 0, 0 },
-            { kCheckBox, "Display Resource Clusters", 18, 355, 160, 0, 0 } } },
+            { kCheckBox, "Display Resource Clusters", 18, 355, 160, 0, 0 } },
+          nullptr, &BoxesFromSwitchesStep },
         { MENU_WINDOW_ENVIRONMENT_PROPERTIES, "Environment Properties", 250, 370, 1, 12,
           { { 62, "Environment_Dummy", 0, 0, 1, 0, 0 },
             { kDropDown, "Atmospheric Setting", 12, 35, 225, 0, 0, FirstItem, kAtmospheres, 6 },
@@ -140,7 +185,8 @@ namespace
             { kSlider, "Fog Distance", 12, 305, 220, 0, 0, FogDistance },
             { kSlider, "Time Of Day", 12, 345, 220, 0, 0 },
             { kCheckBox, "Dynamic Time of Day", 12, 235, 225, 0, 0 },
-            { kCheckBox, "Activate Storm", 12, 260, 225, 0, 0 } } },
+            { kCheckBox, "Activate Storm", 12, 260, 225, 0, 0 } },
+          nullptr, &EnvironmentExtraStep },
         { MENU_WINDOW_TERRAIN_TOOL, "Terrain Tool", 250, 304, 1, 9,
           { { 63, "Terrain_Dummy", 0, 0, 1, 0, 0 },
             { kDropDown, "Terrain Texture Set", 12, 35, 225, 0, 0, FirstItem, kTextureSets, 3 },
@@ -163,7 +209,8 @@ namespace
             { kCheckBox, "Can Select Locked Entities", 18, 385, 240, 0, 0 },
             { kCheckBox, "Orient Entity To Ground", 18, 410, 240, 0, 0, Unchecked },
             { 76, "EntitiesBrowser_Dummy", 0, 0, 1, 0, 0 },
-            { kCheckBox, "Zero Entity On Y-Axis", 18, 435, 240, 0, 0, Unchecked } } },
+            { kCheckBox, "Zero Entity On Y-Axis", 18, 435, 240, 0, 0, Unchecked } },
+          nullptr, &BoxesFromSwitchesStep },
         { MENU_WINDOW_WORLD_GRAPH, "World Graph", 360, 400, 1, 3,
           { { 65, "Model_Set_Dummy", 0, 0, 1, 0, 0 },
             { kDropDown, "Entity Model Set", 12, 35, 165, 0, 0, FirstItem, kModelSets, 1 },
@@ -193,7 +240,8 @@ namespace
             { kDropDown, "Tool Type", 12, 225, 176, 0, 0, FirstItem, kCoverageTools, 2 },
             { kDropDown, "Coverage Type To Add", 12, 265, 176, 0, 0, FirstItem },
             { kSlider, "Placement Radius", 12, 325, 176, 0, 0, PlacementRadius },
-            { kButton, "Procedural Rock Generator Tool", 12, 340, 176, 0, MENU_ACTION_OPEN_PROCEDURAL_ROCK_TOOL } } },
+            { kButton, "Procedural Rock Generator Tool", 12, 340, 176, 0, MENU_ACTION_OPEN_PROCEDURAL_ROCK_TOOL } },
+          nullptr, &TreeAndRockExtraStep },
         { MENU_WINDOW_GAMEPLAY_TOOL, "Gameplay Tool", 200, 250, 1, 7,
           { { 69, "Gameplay_Dummy", 0, 0, 1, 0, 0 },
             { kTextEntry, "", 12, 32, 176, 0, 0 },

@@ -99,6 +99,11 @@ namespace
         }
     }
 
+    // Rows outside the panel are laid out but never drawn nor hit: their
+    // texts are not made (a full entity table is a thousand rows).
+    float s_PanelTop = 0.0f;
+    bool Shown(float rowY) { return rowY + kRowHeight >= s_PanelTop && rowY <= s_PanelTop + kObjectBrowserHeight; }
+
     void SectionRows(std::vector<Row>& rows, int section, float x, float& y)
     {
         const size_t before = rows.size();
@@ -108,13 +113,14 @@ namespace
                 if (g_pEntities[slot])
                 {
                     rows.push_back({ kEntityRow, slot, left, y,
-                                     Format("Entity %d (%s)", slot, TypeName(slot)) });
+                                     Shown(y) ? Format("Entity %d (%s)", slot, TypeName(slot)) : std::string() });
                     y += kRowPitch;
                 }
         if (section == 1)
             for (int i = 0; i < GetWorldTriggerCount(); ++i)
             {
-                rows.push_back({ kTriggerRow, i, left, y, Format("Trigger #%d (%s)", i, GetWorldTrigger(i)->m_Name) });
+                rows.push_back({ kTriggerRow, i, left, y,
+                                 Shown(y) ? Format("Trigger #%d (%s)", i, GetWorldTrigger(i)->m_Name) : std::string() });
                 y += kRowPitch;
             }
         if (section == 4 && g_Campaign.m_bLoaded)
@@ -131,6 +137,8 @@ namespace
     std::vector<Row> Layout(float x, float y)
     {
         std::vector<Row> rows;
+        rows.reserve(64);
+        s_PanelTop = y + 65;
         float at = y + 65 + static_cast<float>(g_ObjectBrowser.scrollOffset);
         for (int section = 0; section < kObjectBrowserSections; ++section)
         {

@@ -24,6 +24,7 @@ struct EditorServices
     // A switch of the editor's by the label of its check box; a label the
     // editor keeps no switch for is left.
     void (*m_pfnSetEditorSwitch)(const char* label, bool on);
+    bool (*m_pfnGetEditorSwitch)(const char* label);    // false for a label without a switch
     void (*m_pfnUpdateEntityTool)();                   // the Entity Tool window's frame
     const char* (*m_pfnSpawnTypeName)();               // the type INSERT places, as text
     int (*m_pfnEntityType)(int slot);                  // -1 for an empty slot
@@ -33,6 +34,7 @@ struct EditorServices
     float* (*m_pfnPlacementRadius)();                  // the foliage brush's radius
     // The sky: the fog distance, the storm switch and the moving clock.
     float (*m_pfnGetFogDistance)();
+    float (*m_pfnGetStorm)();
     void (*m_pfnSetSky)(float fogDistance, float storm, bool dynamicTime);
     // The terrain: its textures, its shape and the virtual textures drawn from it.
     void (*m_pfnFlushVirtualTextures)();

@@ -83,6 +83,10 @@ namespace
             g_EditorServices.m_pfnFlushVirtualTextures();
     }
 
+    // A slider opened at a setting gives it back only to float precision:
+    // that is no change (a change of elevation resets the physics world).
+    bool Near(float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); }
+
     bool KeyDown(int code) { return (g_Engine.m_DirectInput.m_KeyState[code] & kKeyHeld) != 0; }
 
     // ------------------------------------------------------------ File Operations, Gameplay
@@ -169,7 +173,8 @@ namespace
         {
             const float hours = slider.sliderPos * 24.0f;
             g_GameWorld.m_Hour = static_cast<int32_t>(hours);
-            g_GameWorld.m_Minute = static_cast<int32_t>((hours - std::floor(hours)) * 60.0f);
+            // A slider opened at h:mm gives the minute back a hair under it.
+            g_GameWorld.m_Minute = std::min(59, static_cast<int32_t>((hours - std::floor(hours)) * 60.0f + 0.001f));
         }
         else
         {
@@ -213,7 +218,7 @@ namespace
             return;
         CGUIControl& skirt = C(gui, window, 2);
         Caption(skirt, "Terrain Skirt Size [ %0.2f ]", static_cast<double>(g_SavedWorldState.TerrainSkirtYOffset));
-        if (skirt.sliderPos != g_SavedWorldState.TerrainSkirtYOffset)
+        if (!Near(skirt.sliderPos, g_SavedWorldState.TerrainSkirtYOffset))
         {
             g_SavedWorldState.TerrainSkirtYOffset = skirt.sliderPos;
             if (g_EditorServices.m_pfnApplyTerrainBlockSize)
@@ -223,7 +228,7 @@ namespace
         const float current = g_EditorServices.m_pfnGetTerrainMaxElevation ? g_EditorServices.m_pfnGetTerrainMaxElevation() : 0.0f;
         Caption(elevation, "Max Terrain Elevation [ %0.2f ]", static_cast<double>(current));
         const float wanted = elevation.sliderPos * 200.0f;
-        if (wanted == current || !g_EditorServices.m_pfnSetTerrainMaxElevation)
+        if (Near(wanted, current) || !g_EditorServices.m_pfnSetTerrainMaxElevation)
             return;
         g_EditorServices.m_pfnSetTerrainMaxElevation(wanted);
         if (g_SavedWorldApplyServices.m_pfnResetPhysicsWorld)

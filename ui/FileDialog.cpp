@@ -145,6 +145,14 @@ namespace
         }
     }
 
+    // An open type or folder list lies over the file list: its clicks are its own.
+    bool AListIsOpen(CGUI& gui, int slot)
+    {
+        const CGUIControl* type = ControlOf(gui, slot, kFileDialogTypeList);
+        const CGUIControl* folder = ControlOf(gui, slot, kFileDialogFolderList);
+        return (type && type->state == 1) || (folder && folder->state == 1);
+    }
+
     void RescanWhenAsked(CGUI& gui, int slot)
     {
         FileDialogState& d = g_FileDialog;
@@ -221,7 +229,7 @@ namespace
         const double now = GetTimerTime();
         d.backPressed = false;
         const float offset = d.browser.ListOffset(d.fileListScroll);
-        if (held && !d.scrollDragging && now - d.lastListClick >= kListClickMs)
+        if (held && !d.scrollDragging && !AListIsOpen(gui, slot) && now - d.lastListClick >= kListClickMs)
         {
             const int row = d.browser.RowAt(px - x, py - y, offset);
             if (row >= 0)

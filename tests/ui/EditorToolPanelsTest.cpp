@@ -296,3 +296,59 @@ TEST_F(EditorToolPanels, ClearCurrentWorldResetsTheWorldsSettingsAndName)
     EXPECT_EQ(GetCurrentWorldName(), "Map_Name");   // made safe for a file name
     SetCurrentWorldName("City");
 }
+
+// Opening "Terrain Tool" gives the elevation back as it was: only a moved
+// slider sets a new one, and only then is the physics world reset.
+namespace
+{
+    struct Terrain
+    {
+        static inline float elevation = 65.44f;
+        static inline int resets = 0;
+    };
+}
+
+TEST_F(EditorToolPanels, OnlyAMovedElevationSliderResetsThePhysicsWorld)
+{
+    Terrain::resets = 0;
+    g_EditorServices.m_pfnGetTerrainMaxElevation = [] { return Terrain::elevation; };
+    g_EditorServices.m_pfnSetTerrainMaxElevation = [](float e) { Terrain::elevation = e; };
+    g_SavedWorldApplyServices.m_pfnResetPhysicsWorld = [] { ++Terrain::resets; };
+    const int slot = Open(MENU_WINDOW_TERRAIN_TOOL);
+    Pass(slot);
+    Pass(slot);
+    EXPECT_EQ(Terrain::resets, 0);
+    EXPECT_FLOAT_EQ(Terrain::elevation, 65.44f);
+    EXPECT_STREQ(Control(slot, 3).text, "Max Terrain Elevation [ 65.44 ]");
+    Control(slot, 3).sliderPos = 0.5f;
+    Pass(slot);
+    Pass(slot);
+    EXPECT_EQ(Terrain::resets, 1);
+    EXPECT_FLOAT_EQ(Terrain::elevation, 100.0f);
+}
+
+// The panel copies its window back every pass, so the window must open at
+// the world's settings: opening it changes none of them.
+TEST_F(EditorToolPanels, OpeningEnvironmentPropertiesKeepsTheWorldsSettings)
+{
+    SavedWorldState& world = g_SavedWorldState;
+    world.EnvironmentSetting = 3;
+    world.IsIndoorLevel = true;
+    world.IsArenaLevel = false;
+    world.HasWaterPlane = true;
+    world.WaterHeight = 600.0f;
+    g_DynamicTimeOfDay = 1;
+    g_GameWorld.m_Hour = 14;
+    g_GameWorld.m_Minute = 30;
+    const int slot = Open(MENU_WINDOW_ENVIRONMENT_PROPERTIES);
+    Pass(slot, 200.0);
+    Pass(slot, 200.0);
+    EXPECT_EQ(world.EnvironmentSetting, 3);
+    EXPECT_TRUE(world.IsIndoorLevel);
+    EXPECT_TRUE(world.HasWaterPlane);
+    EXPECT_EQ(world.WaterHeight, 600.0f);
+    EXPECT_EQ(g_DynamicTimeOfDay, 1);
+    EXPECT_EQ(g_GameWorld.m_Hour, 14);
+    EXPECT_EQ(g_GameWorld.m_Minute, 30);
+    EXPECT_EQ(Calls::weather, 0);
+}

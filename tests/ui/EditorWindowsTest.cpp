@@ -519,3 +519,58 @@ TEST_F(EditorWorldFiles, CenterCameraOnObjectNeedsAFilledSlotInRange)
     g_EditorServices = kGameEditorServices;
     g_EditorObjectSelection = EditorObjectSelection();
 }
+
+namespace
+{
+    struct FileOperationsMouse
+    {
+        static inline POINT cursor = { 0, 0 };
+        static inline bool  held = false;
+    };
+}
+
+// From the GUI as a player works it: the name entry clicked and retyped,
+// "Save Current World" pressed and released; the world emptied, then "Load
+// Existing World" brings the world saved under the new name back.
+TEST_F(EditorWorldFiles, AWorldSavedUnderANewTypedNameLoadsBack)
+{
+    g_GUIFrameServices.m_pfnGetCursor = [](POINT* out) { *out = FileOperationsMouse::cursor; };
+    g_GUIFrameServices.m_pfnIsLeftButtonHeld = [] { return FileOperationsMouse::held; };
+    lastClickTime = lastListTime = lastPanelClickTime = 0.0;
+    ASSERT_NE(SpawnEntity(5, 3, 10.0f, 2.0f, 30.0f, true), nullptr);
+    ASSERT_NE(SpawnEntity(300, 7, -4.0f, 1.0f, 8.0f, true), nullptr);
+    SetCurrentWorldName("City");
+    Gui().OpenMenuWindow(MENU_WINDOW_FILE_OPERATIONS, -1.0f, -1.0f);
+    const int slot = Gui().TopmostWindow();
+    ASSERT_GE(slot, 0);
+    const CGUIWindow& window = Gui().windows[slot];
+    auto frame = [&](float dx, float dy, bool held) {
+        m_pHarness->Advance(100.0);
+        FileOperationsMouse::cursor = POINT{ static_cast<int32_t>(window.x + dx), static_cast<int32_t>(window.y + dy) };
+        FileOperationsMouse::held = held;
+        Gui().UpdateWindowControls(slot);
+    };
+    auto click = [&](float dx, float dy) {
+        frame(dx, dy, true);
+        frame(dx, dy, false);
+    };
+    m_pHarness->Advance(1000.0);   // past the GUI's click guard
+    click(40, 50);                 // the name entry takes the keys
+    for (int i = 0; i < 4; ++i)
+        Gui().HandleTextEntryChar(8);
+    for (const char c : std::string("Harbour2"))
+        Gui().HandleTextEntryChar(c);
+    frame(-500, -500, false);
+    EXPECT_EQ(GetCurrentWorldName(), "Harbour2");
+    click(40, 148);   // "Save Current World"
+    EXPECT_STREQ(g_szScreenMessage, "Saved map 'Harbour2' ...");
+    EXPECT_TRUE(Exists("data/maps/Harbour2.xml"));
+    EXPECT_TRUE(Exists("data/maps/Harbour2.bin"));
+
+    RemoveAllEntities();
+    click(40, 117);   // "Load Existing World"
+    EXPECT_STREQ(g_szScreenMessage, "Loaded map 'Harbour2' ...");
+    EXPECT_EQ(CountEntities(), 2);
+    EXPECT_NE(g_pEntities[300], nullptr);
+    g_GUIFrameServices = kGameGUIFrameServices;
+}
