@@ -326,9 +326,14 @@ vec3 WaterReflection(vec4 clip, vec3 n)
     return mirrored.a > 0.0 ? DecodeRGBE8(mirrored) : WaterSkyColour();
 }
 
+// The light the water body sends back up: the sky's light, taken in mostly
+// as blue. It follows the sky's brightness, so the sea stays on the
+// scale of the scene around it: a sea far darker than its sky would pull the
+// eye's adaptation up until the sky above it burnt out to white.
 vec3 WaterDeepColour()
 {
-    return vec3(0.02, 0.11, 0.15) * (0.25 + 0.75 * clamp(g_DaySkyFade, 0.0, 1.0));
+    const vec3 kWaterBody = vec3(0.10, 0.30, 1.10);
+    return WaterSkyColour() * kWaterBody;
 }
 
 vec3 FoggedWater(vec3 colour, vec3 world)

@@ -132,9 +132,18 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY, kMark)) << sea.changedX << ", " << sea.changedY;
     const int surface =
         ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY, kMark, kChanged);
-    std::printf("sea at (%d, %d): %d of %d pixels changed by the water\n", sea.changedX, sea.changedY, surface,
-                square);
+    // The sea is lit by the sky it mirrors, on the scale of the scene: the
+    // sky above it keeps its colour (a sea far darker than its sky pulls the
+    // eye's adaptation up until the sky burns out to white), and the sea is
+    // blue as its sky is.
+    ASSERT_TRUE(SquareInside(wet, sea.skyX, sea.skyY, kMark)) << sea.skyX << ", " << sea.skyY;
+    const int skyMoved = ChangedBetween(wet, sea.skyX, sea.skyY, dry, sea.skyX, sea.skyY, kMark, kChanged);
+    const uint32_t seaColour = wet.At(sea.changedX, sea.changedY);
+    std::printf("sea at (%d, %d): %d of %d pixels changed by the water, colour %06x; %d sky pixels moved\n",
+                sea.changedX, sea.changedY, surface, square, seaColour & 0xFFFFFFu, skyMoved);
     EXPECT_GT(surface, square / 2);
+    EXPECT_LT(skyMoved, square / 2);
+    EXPECT_GT(seaColour & 0xFF, (seaColour >> 16) & 0xFF) << "the sea bluer than red";
 
     // The buildings: from the street, the block across it stands where the
     // ground and the sky showed without the buildings' pass, and it is not
