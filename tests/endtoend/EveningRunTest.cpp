@@ -73,7 +73,7 @@ namespace
     {
         return { kWidth / 2, kHeight / 2 + static_cast<int>((64.0f * k + row) * kEntryScale) };
     }
-    const int kOfflinePractice = 0, kPlayOnline = 1, kWorldEditor = 3;
+    const int kOfflinePractice = 0, kPlayOnline = 1, kWorldEditor = 3, kMainMenuEntries = 6;
 
     // GUI windows keep their size and are centred: the 1024 x 768 places
     // moved by half the difference.
@@ -281,16 +281,35 @@ namespace
         }
 
     private:
-        // A main-menu entry: the pointer over it lights it, then Enter
-        // with the pointer aside. (A click would be held on into the window
-        // the entry opens, whose cards and buttons lie under the entries at
+        // A main-menu entry chosen with the keys: Up or Down until a
+        // picture shows the entry lit (its amber), then Enter. (The pointer
+        // moved over an entry without a press does not light it under the
+        // virtual display, and a click would be held on into the window the
+        // entry opens, whose cards and buttons lie under the entries at
         // 800 x 600.)
         bool ChooseEntry(int entry, const std::string& text, int seconds = kStepSeconds)
         {
-            m_Play.MoveTo(Entry(entry));
-            m_Play.WaitForLog(text, 1, 2);
             m_Play.MoveTo(kAside);
-            return m_Play.TapKeyUntilLog("Return", text, 1, seconds);
+            for (int attempt = 0; attempt < kPictureAttempts; ++attempt)
+            {
+                if (!m_Play.Picture("entry-" + std::to_string(entry)))
+                    return false;
+                const int lit = LitEntry(m_Play.LastPicture());
+                if (lit == entry)
+                    return m_Play.TapKeyUntilLog("Return", text, 1, seconds);
+                if (lit >= 0)
+                    m_Play.Xdo(lit > entry ? "key Up" : "key Down");
+            }
+            return false;
+        }
+
+        static int LitEntry(const ScreenPicture& menu)
+        {
+            for (int entry = 0; entry < kMainMenuEntries; ++entry)
+                if (CountPixels(menu, Entry(entry).x - 140, Entry(entry, 4).y, Entry(entry).x + 140, Entry(entry, 60).y,
+                                Amber) >= 300)
+                    return entry;
+            return -1;
         }
 
         // Holds `walk` and taps `use` until the log holds `text`.
