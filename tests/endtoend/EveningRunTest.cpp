@@ -282,14 +282,17 @@ namespace
 
     private:
         // A main-menu entry chosen with the keys: Up or Down until a
-        // picture shows the entry lit (its amber), then Enter. (The pointer
-        // moved over an entry without a press does not light it under the
-        // virtual display, and a click would be held on into the window the
-        // entry opens, whose cards and buttons lie under the entries at
-        // 800 x 600.)
+        // picture shows the entry lit (its amber), then Enter. (Under the
+        // virtual display the game's pointer follows xdotool's moves only
+        // with a press, and a click on an entry would be held on into the
+        // window the entry opens, whose cards and buttons lie under the
+        // entries at 800 x 600.)
         bool ChooseEntry(int entry, const std::string& text, int seconds = kStepSeconds)
         {
-            m_Play.MoveTo(kAside);
+            // A click aside first: the game's pointer stays where the last
+            // press left it (over an entry, it lights that entry every frame).
+            if (!m_Play.ClickButton(kAside, "pointer-aside"))
+                return false;
             for (int attempt = 0; attempt < kPictureAttempts; ++attempt)
             {
                 if (!m_Play.Picture("entry-" + std::to_string(entry)))
