@@ -293,7 +293,9 @@ namespace
             // press left it (over an entry, it lights that entry every frame).
             if (!m_Play.ClickButton(kAside, "pointer-aside"))
                 return false;
-            for (int attempt = 0; attempt < kPictureAttempts; ++attempt)
+            // A tap that falls between two of the GUI's refreshes is lost:
+            // twice the pictures of other waits.
+            for (int attempt = 0; attempt < 2 * kPictureAttempts; ++attempt)
             {
                 if (!m_Play.Picture("entry-" + std::to_string(entry)))
                     return false;
