@@ -68,10 +68,10 @@ namespace
     const char kMasterPagePath[] = "/master.txt";
 
     // The steps this run plays; the others are left out, not faked:
-    //   2-4 after the round's world start (on a fresh tree ~7 minutes, most
-    //       of it building the city's navigation) the game draws about one
-    //       frame a minute under the sanitizers and the software renderer,
-    //       so the HUD, the car and "Menu" are out of the run's time;
+    //   2-4 after the round's world start the game draws (about a frame a
+    //       second) but no key sent by xdotool reaches it any more: SDL's
+    //       own key state stays up while the key is held, so neither the
+    //       screenshot key nor Enter on the setup screen is seen;
     //   5   placing, saving and loading the world again are not driven yet;
     //   6   choosing the row, joining and chatting are not driven yet.
     const std::vector<int> kPlayedSteps = { 1, 7 };
