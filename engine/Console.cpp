@@ -2,7 +2,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/LogFile.h"
 #include "engine/TextHelpers.h"
 #include "platform/system/Log.h"
@@ -120,6 +120,8 @@ namespace
     }
 }
 
+void (CConsole::*CConsole::s_RunCommand)(int, const ParsedLine&, bool) = nullptr;
+
 CConsole::CConsole()
     : m_Visible(false), m_ToggleTime(0.0), m_BlinkTime(0.0), m_HistoryKeyTime(0.0), m_ScrollKeyTime(0.0),
       m_InputLength(0), m_HistoryIndex(0), m_ScrollOffset(0), m_CursorOn(true), m_Input(), m_Lines(),
@@ -142,7 +144,7 @@ void CConsole::Printf(const char* format, ...)
     memcpy(slot, line, static_cast<size_t>(length));
     memset(slot + length, 0, static_cast<size_t>(kLineLength - length));
 
-    if (g_Engine.m_LoggingOn)
+    if (g_pEngineCore && g_pEngineCore->m_LoggingOn)
     {
         // The line goes inside "<b>CConsole::[%s]</b>" and the whole must fit one log message.
         constexpr size_t kWrapperLength = sizeof("<b>CConsole::[]</b>") - 1;
@@ -180,8 +182,10 @@ bool CConsole::ExecuteCommand(char* line, int size, bool echo, bool addToHistory
     if (addToHistory && !secret)
         AddHistory(line);
 
-    if (index >= 0)
-        RunCommand(index, parsed, echo);
+    if (index >= 0 && s_RunCommand)
+        (this->*s_RunCommand)(index, parsed, echo);
+    else if (index >= 0)
+        Printf("%s: a command of the game, which is not running", parsed.name);
     else
         AccessVariable(parsed, echo);
     return true;

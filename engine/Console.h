@@ -24,7 +24,7 @@
 // remote command, is neither echoed, logged nor kept in the history (found by
 // its words, IsSecretConsoleLine); the console reports only that it was set.
 //
-// One instance, a member of the engine object, alive for the whole run.
+// One instance (g_Console, engine/EngineCore.cpp), alive for the whole run.
 // Threads: main thread only; no lock. Printf is called during start-up before
 // the window exists and from loading screens as well.
 #pragma once
@@ -130,6 +130,9 @@ public:
 
     void Clear();
     void ListVariables();
+    // The engine object hands the interpreter the game's commands
+    // (program/); without them a command's name is answered with a line.
+    static void UseGameCommands();
     void ListCommands();
 
     static constexpr int kMaxLines       = 250;
@@ -168,6 +171,7 @@ private:
     };
 
     void RunCommand(int index, const ParsedLine& parsed, bool echo);
+    static void (CConsole::*s_RunCommand)(int index, const ParsedLine& parsed, bool echo);
     void AccessVariable(const ParsedLine& parsed, bool echo);
     void RunCommandOnline(int index, const ParsedLine& parsed, bool echo);
     void RunCommandOffline(int index, const ParsedLine& parsed);

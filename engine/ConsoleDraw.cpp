@@ -7,7 +7,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/Oculus.h"
 
 #include <algorithm>
@@ -58,7 +58,7 @@ namespace
     {
         D3DXVECTOR2 scale(width, height);
         D3DXVECTOR2 position(x, y);
-        g_Engine.DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
+        g_pEngineCore->DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
     }
 
     void ToLowerCopy(const char* text, char* out, size_t size)
@@ -71,7 +71,7 @@ namespace
 
     DisplayMode CurrentDisplayMode()
     {
-        int index = g_Engine.m_DisplayModeIndex;
+        int index = g_pEngineCore->m_DisplayModeIndex;
         if (index < 0 || index >= kMaxDisplayModes)
             return DisplayMode{ 0, 0 };
         return g_DisplayModes[index];
@@ -110,7 +110,7 @@ void CConsole::Render()
     DisplayMode mode = CurrentDisplayMode();
     int width = mode.width;
     int height = mode.height;
-    CD3DFont* font = g_Engine.m_D3D.m_pFont;
+    CD3DFont* font = g_pEngineCore->m_D3D.m_pFont;
 
     BuildSuggestions();
     DrawBackground(width, height);
@@ -146,7 +146,7 @@ void CConsole::DrawBackground(int width, int height)
         return;
     char typed[kLineLength + 2];
     snprintf(typed, sizeof(typed), "> %s", m_Input);
-    TextSize size = MeasureText(g_Engine.m_D3D.m_pFont, typed);
+    TextSize size = MeasureText(g_pEngineCore->m_D3D.m_pFont, typed);
     DrawRectangle(static_cast<float>(size.width + 5), static_cast<float>(height - 12), 8.0f, 8.0f, kWhite);
 }
 
@@ -156,7 +156,7 @@ void CConsole::DrawSuggestionBox(int width, int height)
 {
     if (m_Suggestions.empty())
         return;
-    CD3DFont* font = g_Engine.m_D3D.m_pFont;
+    CD3DFont* font = g_pEngineCore->m_D3D.m_pFont;
     int lowestX = width;
     int lowestY = height;
     for (size_t j = 0; j < m_Suggestions.size(); ++j)
@@ -181,7 +181,7 @@ void CConsole::DrawSuggestionBox(int width, int height)
 // The stored lines upwards from above the input line, shifted by the scroll.
 void CConsole::DrawLines(int height)
 {
-    CD3DFont* font = g_Engine.m_D3D.m_pFont;
+    CD3DFont* font = g_pEngineCore->m_D3D.m_pFont;
     for (int k = 0; k < kMaxLines; ++k)
     {
         int y = height - 30 + kLineSpacing * (m_ScrollOffset - k);
@@ -204,7 +204,7 @@ void CConsole::RenderOculusOverlay(bool textPass, int eye)
     float anchorX = kAnchors[secondGeneration ? 1 : 0][eye][0];
     float anchorY = kAnchors[secondGeneration ? 1 : 0][eye][1];
 
-    CD3DFont* titleFont = g_Engine.m_D3D.m_pFont;
+    CD3DFont* titleFont = g_pEngineCore->m_D3D.m_pFont;
     CD3DFont* inputFont = g_GUIServices.m_pfnTitleFont();
     char input[kOverlayInputLength + 3];
     snprintf(input, sizeof(input), "> %.*s", kOverlayInputLength, m_Input);

@@ -10,7 +10,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/D3DFont.h"
 #include "engine/D3DXInterfaces.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/Oculus.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -139,7 +139,7 @@ bool IsUsableDisplayMode(const D3DDISPLAYMODE& mode, bool windowed)
 
 const DisplayMode& GetCurrentDisplayMode()
 {
-    int index = g_Engine.m_DisplayModeIndex;
+    int index = g_pEngineCore->m_DisplayModeIndex;
     if (index < 0 || index >= kMaxDisplayModes)
         index = 0;
     return g_DisplayModes[index];
@@ -170,7 +170,7 @@ void CDirect3D::Initialize()
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (!m_pD3D)
     {
-        g_Engine.ReportError("Direct3DCreate9 failed!");
+        g_pEngineCore->ReportError("Direct3DCreate9 failed!");
         EndProgram();
     }
     g_pD3D = m_pD3D;
@@ -179,7 +179,7 @@ void CDirect3D::Initialize()
     EnumerateDisplayModes();
     if (FAILED(m_pD3D->GetAdapterDisplayMode(0, &m_DisplayMode)))
     {
-        g_Engine.ReportError("Unable to get current adapter display mode!");
+        g_pEngineCore->ReportError("Unable to get current adapter display mode!");
         EndProgram();
     }
 }
@@ -246,7 +246,7 @@ void CDirect3D::LogDeviceCaps()
 
     if (m_Caps.NumSimultaneousRTs <= 1 || m_PixelShaderLevel < 7)
     {
-        g_Engine.ReportError("FATAL ERROR! Your Graphics Hardware does not meet the minimum specifications!");
+        g_pEngineCore->ReportError("FATAL ERROR! Your Graphics Hardware does not meet the minimum specifications!");
         EndProgram();
     }
 }
@@ -287,7 +287,7 @@ void CDirect3D::ChangeResolution()
     WriteLogLine("CDirect3D::[Changing resolution to %dx%d]", mode.width, mode.height);
     WriteLogLine("CDirect3D::[  Windowed: %s]", windowed ? "YES" : "NO");
     if (windowed)
-        SetWindowPos(g_Engine.m_hWnd, HWND_TOPMOST, 0, 0, mode.width, mode.height, 0);
+        SetWindowPos(g_pEngineCore->m_hWnd, HWND_TOPMOST, 0, 0, mode.width, mode.height, 0);
     if (m_pSwapChain)
     {
         m_pSwapChain->Release();
@@ -317,7 +317,7 @@ void CDirect3D::ChangeResolution()
     for (const CreationTry& attempt : kCreationTries)
     {
         uint32_t behaviour = attempt.vertexProcessing | D3DCREATE_MULTITHREADED | D3DCREATE_DISABLE_DRIVER_MANAGEMENT;
-        if (SUCCEEDED(m_pD3D->CreateDevice(m_Adapter, attempt.type, g_Engine.m_hWnd, behaviour, &m_PresentParams,
+        if (SUCCEEDED(m_pD3D->CreateDevice(m_Adapter, attempt.type, g_pEngineCore->m_hWnd, behaviour, &m_PresentParams,
                                            &m_pDevice)) && m_pDevice)
         {
             used = &attempt;
@@ -327,7 +327,7 @@ void CDirect3D::ChangeResolution()
     if (!used)
     {
         // Nothing of the game can be drawn: the message, then the end.
-        g_Engine.ReportError("ERROR! Unable to setup Direct3D9 Device!");
+        g_pEngineCore->ReportError("ERROR! Unable to setup Direct3D9 Device!");
         EndProgram();
     }
     g_pD3DDevice = m_pDevice;
@@ -415,7 +415,7 @@ void CDirect3D::PostReset()
 {
     if (!m_pDevice)
         return;
-    g_Engine.m_DisplayModeIndex = g_Engine.m_GameSettings.m_ResolutionIndex;
+    g_pEngineCore->m_DisplayModeIndex = g_pEngineCore->m_GameSettings.m_ResolutionIndex;
     const DisplayMode& mode = GetCurrentDisplayMode();
     g_Console.Printf("Window Resolution: %dx%d", mode.width, mode.height);
     if (!ReadBackBufferDesc())
@@ -427,16 +427,16 @@ void CDirect3D::PostReset()
     m_pDevice->SetViewport(&viewport);
     ApplyStateDefaults(m_pDevice);
 
-    ReleaseSpriteInterface(&g_Engine.m_pSprite);
-    if (FAILED(CreateSpriteInterface(m_pDevice, &g_Engine.m_pSprite)))
+    ReleaseSpriteInterface(&g_pEngineCore->m_pSprite);
+    if (FAILED(CreateSpriteInterface(m_pDevice, &g_pEngineCore->m_pSprite)))
     {
-        g_Engine.ReportError("Unable to setup sprite interface!");
+        g_pEngineCore->ReportError("Unable to setup sprite interface!");
         return;
     }
-    ReleaseLineInterface(&g_Engine.m_pLine);
-    if (FAILED(CreateLineInterface(m_pDevice, &g_Engine.m_pLine)))
+    ReleaseLineInterface(&g_pEngineCore->m_pLine);
+    if (FAILED(CreateLineInterface(m_pDevice, &g_pEngineCore->m_pLine)))
     {
-        g_Engine.ReportError("Unable to setup line interface!");
+        g_pEngineCore->ReportError("Unable to setup line interface!");
         return;
     }
     SetupProjection();
@@ -491,11 +491,11 @@ void CDirect3D::CreateFont(CD3DFont** ppFont, const char* face, int height, DWOR
     *ppFont = new CD3DFont(face, height, flags);
     if (FAILED((*ppFont)->InitDeviceObjects(m_pDevice)))
     {
-        g_Engine.ReportError("Unable to setup font's device objects!");
+        g_pEngineCore->ReportError("Unable to setup font's device objects!");
         return;
     }
     if (FAILED((*ppFont)->RestoreDeviceObjects()))
-        g_Engine.ReportError("Unable to restore font's device objects!");
+        g_pEngineCore->ReportError("Unable to restore font's device objects!");
 }
 
 void DeleteFont(CD3DFont** ppFont)

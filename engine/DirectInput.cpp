@@ -4,7 +4,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/system/InputEvents.h"
 #include "platform/system/Window.h"
 
@@ -223,7 +223,7 @@ bool CDirectInput::Initialize()
     WriteLogLine("CDirectInput::[  Creating DirectInput8 Interface]");
     if (!sys::StartInputEvents())
     {
-        g_Engine.ReportError("Unable to create DirectInput8 Interface!");
+        g_pEngineCore->ReportError("Unable to create DirectInput8 Interface!");
         return false;
     }
     m_pDirectInput = new IDirectInput8{ false, {} };
@@ -264,7 +264,7 @@ bool CDirectInput::CreateKeyboardAndMouse()
     m_pKeyboard = NewDevice(IDirectInputDevice8::kKeyboard);
     if (Acquire(m_pKeyboard) == DIERR_INPUTLOST)
     {
-        g_Engine.ReportError("Unable to set keyboard cooperative level(2)!");
+        g_pEngineCore->ReportError("Unable to set keyboard cooperative level(2)!");
         ReleaseDevice(m_pKeyboard);
         return false;
     }
@@ -272,7 +272,7 @@ bool CDirectInput::CreateKeyboardAndMouse()
     m_pMouse = NewDevice(IDirectInputDevice8::kMouse);
     if (Acquire(m_pMouse) == DIERR_INPUTLOST)
     {
-        g_Engine.ReportError("Unable to set mouse cooperative level!");
+        g_pEngineCore->ReportError("Unable to set mouse cooperative level!");
         ReleaseDevice(m_pMouse);
         return false;
     }
@@ -314,7 +314,7 @@ HRESULT CDirectInput::ReadKeyboard()
     {
         // One box: reported every frame it would stop the game behind boxes.
         if (!m_KeyboardMissingReported)
-            g_Engine.ReportError("DirectInput keyboard device is corrupt!");
+            g_pEngineCore->ReportError("DirectInput keyboard device is corrupt!");
         m_KeyboardMissingReported = true;
         return DIERR_NOTINITIALIZED;
     }

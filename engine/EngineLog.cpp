@@ -1,6 +1,6 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/ProcessMemory.h"
 
 namespace
@@ -19,7 +19,7 @@ void RefreshProcessMemory()
     double now = GetTimerTime();
     if (!ProcessMemoryReadingDue(g_MemoryEverRead, g_MemoryReadAtMs, now))
         return;
-    LogProcessMemory(&g_Engine);
+    LogProcessMemory(g_pEngineCore);
     g_MemoryEverRead = true;
     g_MemoryReadAtMs = now;
 }

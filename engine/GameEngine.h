@@ -6,6 +6,9 @@
 // CWindowsInterface), the input devices, the sound engine, the Direct3D
 // device, the console, the asset archives, the render groups, the GUI, the
 // settings and the texture bank, and keeps the engine's own frame bookkeeping.
+// The members that the services, models and physics use sit in its base,
+// CEngineCore (engine/EngineCore.h), which they reach through g_pEngineCore;
+// the constructor points that at g_Engine.
 //
 // Engine state (engine/EngineState.h): ENGINE_STATE_STARTING (-99) after
 // construction, ENGINE_STATE_RUNNING (1) from EnterGame on (the frame does
@@ -31,17 +34,9 @@
 // Threads: main thread only.
 #pragma once
 
-#include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/DevilInterface.h"
-#include "engine/Direct3D.h"
-#include "engine/DirectInput.h"
 #include "engine/EngineState.h"
-#include "engine/Package.h"
-#include "engine/RenderGroup.h"
-#include "engine/VX_Timer.h"
-#include "engine/WindowsInterface.h"
-#include "engine/XAudio.h"
-#include "engine/GameSettings.h"
 #include "engine/ScreenSprites.h"
 #include "platform/d3d9/D3D9Types.h"
 
@@ -59,10 +54,6 @@ class  CNetStatsHistory;
 struct RingParticle;
 class  CModel;
 struct RenderToTextureRecord;
-
-// Exit code of a fatal failure; 0 stays for normal ends and the offline jobs,
-// 1 for a second copy of the program.
-const int kExitFatal = 2;
 
 // Textures that entering the game loads into engine slots (besides the sky
 // ramps and rain textures, which have members of their own).
@@ -86,12 +77,11 @@ enum ETimingValue
     kTimingValueCount
 };
 
-class CGameEngine : public CWindowsInterface
+class CGameEngine : public CEngineCore
 {
 public:
     static const int kScreenSpriteSlots = kOverlaySpriteSlots;
     static const int kChatColours = 7;
-    static const int kMemoryHistory = 500;
     static const int kTimingValues = 18;
     static const int kShaderSlots = 5;
     static const int kNamedRenderGroups = 18;
@@ -109,9 +99,6 @@ public:
     void EnterGameDeviceResources();     // declarations, effects, imposters, cube map, engine textures, sky ramps
     void EnterGameWorldResources();      // particles, robots, characters, vehicles, water, GUI, main menu
     void SetEngineState(int state);
-    void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void PollTimer();
-    double GetTimerTime();
     void WriteVersionFile(FILE* file);
     void Shutdown();
 
@@ -131,6 +118,10 @@ public:
     // Loading screen.
     static void ShowLoadingScreen(const char* text, CGameEngine* engine, const char* detail);
     static void DrawLoadingProgress(CGameEngine* engine, const char* text, int value);
+    void ShowLoading(const char* text, const char* detail) override;
+    void DrawLoadingBar(const char* text, int value) override;
+    void ToggleFullscreen() override;
+    void ReleaseDevice() override;           // CDirect3D::Shutdown
     void DrawFadeOverlay();
 
     // Render groups.
@@ -145,8 +136,6 @@ public:
     int32_t AddTextureBankEntry(const char* name, int32_t highLevel, int32_t lowLevel, float p0, float p1);
 
     // The HTML log of this run.
-    void WriteLogLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void CreateLogFileName();
     void WriteLogBanner();
 
     // Owned by other subsystems, called by the engine's sequences.
@@ -172,30 +161,18 @@ public:
     void RenderGUI();
     void DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* texture, const RECT* sourceRect,
                     const D3DXVECTOR2* rotationCentre, float rotation, const D3DXVECTOR2* position,
-                    D3DCOLOR colour);
+                    D3DCOLOR colour) override;
     // Draws one entity model into a texture (entities/EntityToTexture.cpp).
     void RenderEntityToTexture(const RenderToTextureRecord& record);
 
-    CDirectInput     m_DirectInput;
-    CXAudio          m_XAudio;
-    CDirect3D        m_D3D;
-    CConsole         m_Console;
     CNetStatsHistory& m_NetStatsHistory;
     RingParticle     (&m_ParticleRing)[];
     CRenderTexture   (&m_ImposterRenderTexture)[];
     CImposterSystem& m_ImposterSystem;
-    CGameSettings    m_GameSettings;
-    ID3DXSprite*     m_pSprite;
-    ID3DXLine*       m_pLine;
-    CPackage         m_Package;
     CPackage         m_SecondPackage;
     int32_t          m_MenuSelection;
-    RenderGroup      m_RenderGroups[kMaxRenderGroups];
     ScreenSpriteSlot m_ScreenSprites[kScreenSpriteSlots];
-    D3DXVECTOR3      m_vViewPosition;
-    D3DXVECTOR3      m_vViewAngles;          // degrees about x, y, z
     CGUI&            m_GUI;
-    bool             m_Windowed;
     IDirect3DTexture9*     m_pSkyColorTexture;
     IDirect3DTexture9*     m_pAmbientColorTexture;
     IDirect3DTexture9*     m_pCloudColorTexture;
@@ -205,21 +182,14 @@ public:
     IDirect3DCubeTexture9* m_pEnvironmentCubeMap;
     IDirect3DTexture9*     m_pEngineTextures[kEngineTextureCount];
     IDirect3DTexture9*     m_pCausticsTextures[kCausticsTextures];
-    int32_t          m_DisplayModeIndex;
     bool             m_Paused;
-    bool             m_LoggingOn;            // nothing is logged while false
-    VX_Timer*        m_pTimer;
     int32_t          m_EngineState;         // EngineState
-    char             m_RootDirectory[256];   // the working folder at start-up
-    char             m_LogFileName[256];     // full path of this run's HTML log
     bool             m_VSync;
-    bool             m_RoundOver;
 
     // Frame statistics.
     double           m_FrameStartTime;
     int32_t          m_UpdatedFrames;
     int32_t          m_RenderedFrames;
-    int32_t          m_UpdatesPerSecond;
     int32_t          m_RendersPerSecond;
     int32_t          m_SmoothedRendersPerSecond;
     double           m_LastStatisticsTime;
@@ -231,26 +201,20 @@ public:
     float            m_ViewFactors[2];
     int32_t          m_TriangleTotal;
     int32_t          m_TriangleCounters[2];
-    float            m_Clock1;
-    float            m_Clock2;
     float            m_Clock3;
     int32_t          m_Clock3Direction;     // 0 rising, 1 falling
     int32_t          m_NamedRenderGroups[kNamedRenderGroups];   // indices of the fixed groups
     bool             m_RebuildRenderGroups;
     bool             m_bSpectating;
-    int32_t          m_ProcessMemory;        // working-set bytes, sampled by LogProcessMemory
-    double           m_MemoryHistory[kMemoryHistory];
 
     CTextureBank&    m_TextureBank;
     CDevilInterface  m_DevilInterface;
 
     // Vertex declarations and the shaders made by the assembly helpers.
-    IDirect3DVertexDeclaration9* m_pVertDecl;           // the 52-byte basic vertex
     IDirect3DVertexDeclaration9* m_pSkinnedMeshDecl;    // the 64-byte skinned vertex
     IDirect3DPixelShader9*       m_pShaders[kShaderSlots];
 
     // Read and written by the scene passes.
-    IDirect3DSurface9*  m_pProjectedZBuffer;
     IDirect3DTexture9*  m_pProjectedLightingTexture;
     IDirect3DTexture9*  m_pTerritoryLightingTexture;
     IDirect3DTexture9*  m_pHeatBlurTexture;
@@ -259,7 +223,6 @@ public:
     D3DXPLANE           m_ViewPlaneAhead;
     D3DXVECTOR2         m_vViewCullTriangle[3];   // ground-plane corners (x, z) as offsets from the eye
     int32_t             m_ActiveParticleCount;
-    bool                m_bCursorVisible;
 
     float               (&m_TerrainHeights)[];   // the height field's samples
 };
@@ -288,7 +251,6 @@ extern double   g_FrameStep;            // ms since the previous input step / 33
 extern uint8_t  g_bInScene;             // 1 between the frame's BeginScene and EndScene
 extern uint8_t  g_bDepthOfField;        // blur the world behind open windows, read by the final pass
 extern double   g_TimingValues[kTimingValueCount];
-extern D3DXMATRIX  g_matView;           // the device's view transform after the view step
 extern D3DXMATRIX  g_matProjection;     // the device's projection after the view step
 extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for the saved camera
 extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
@@ -326,7 +288,6 @@ bool EntityPassDrawsTerrainSelfShadow();
 
 // The share of a time in a reference time, in percent; 0 when the reference is 0.
 double TimingShare(double value, double reference);
-extern IDirect3DTexture9* g_pReferenceTexture;   // "data\textures\Reference.bmp", one white texel
 extern CModel*  g_pReferenceBox;
 extern CModel*  g_pReferenceSphere;
 

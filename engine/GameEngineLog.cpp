@@ -31,7 +31,7 @@ namespace
     // The log kept open for the run, and the name it was opened by: a new
     // name (a new log) closes it and opens the new one.
     FILE* g_LogFile = nullptr;
-    char  g_LogFileOpenName[sizeof(CGameEngine::m_LogFileName)] = {};
+    char  g_LogFileOpenName[sizeof(CEngineCore::m_LogFileName)] = {};
 
     FILE* OpenLogFile(const char* name)
     {
@@ -63,7 +63,7 @@ namespace
 
 // Reads the root folder and the local time, makes sure "Data\LogFiles"
 // exists, and names this run's log. Without a usable name nothing is logged.
-void CGameEngine::CreateLogFileName()
+void CEngineCore::CreateLogFileName()
 {
     CloseLogFile();
     m_LogFileName[0] = '\0';
@@ -101,7 +101,7 @@ void CGameEngine::WriteLogBanner()
 // said on standard error instead: once per log file, not once per lost line.
 void WarnLogFileUnwritable(const char* logFileName)
 {
-    static char s_WarnedFor[sizeof(g_Engine.m_LogFileName)] = {};
+    static char s_WarnedFor[sizeof(CEngineCore::m_LogFileName)] = {};
     if (strcmp(s_WarnedFor, logFileName) == 0)
         return;
     snprintf(s_WarnedFor, sizeof(s_WarnedFor), "%s", logFileName);
@@ -126,7 +126,7 @@ namespace
         return s_Text;
     }
 
-    bool LogLineWanted(const CGameEngine& engine)
+    bool LogLineWanted(const CEngineCore& engine)
     {
         if (!engine.m_LoggingOn)
             return false;
@@ -139,7 +139,7 @@ namespace
     // the run and every line is flushed to the system at once, so a crash of
     // the program loses nothing. A log that cannot be opened or written loses
     // the line and says so once.
-    void AppendLogLine(CGameEngine& engine, const char* message)
+    void AppendLogLine(CEngineCore& engine, const char* message)
     {
         FILE* file = OpenLogFile(engine.m_LogFileName);
         if (!file)
@@ -159,7 +159,7 @@ namespace
     }
 }
 
-void CGameEngine::WriteLogLine(const char* format, ...)
+void CEngineCore::WriteLogLine(const char* format, ...)
 {
     if (!LogLineWanted(*this))
         return;
@@ -175,14 +175,14 @@ void CGameEngine::WriteLogLine(const char* format, ...)
 // engine's own "%s".
 void WriteLogLine(const char* format, ...)
 {
-    if (!LogLineWanted(g_Engine))
+    if (!g_pEngineCore || !LogLineWanted(*g_pEngineCore))
         return;
     char message[kLogMessageSize];
     va_list args;
     va_start(args, format);
     vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    AppendLogLine(g_Engine, message);
+    AppendLogLine(*g_pEngineCore, message);
 }
 
 void CloseLogFile()
@@ -235,8 +235,8 @@ char* EscapeLogText(const char* text, char* out, size_t size)
 
 double GetLogSeconds()
 {
-    if (!g_Engine.m_pTimer)
+    if (!g_pEngineCore->m_pTimer)
         return 0.0;
-    double milliseconds = g_Engine.m_pTimer->GetTime();
+    double milliseconds = g_pEngineCore->m_pTimer->GetTime();
     return milliseconds > 0.0 ? milliseconds / 1000.0 : 0.0;
 }

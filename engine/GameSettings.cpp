@@ -1,7 +1,7 @@
 #include "engine/DataFile.h"
 #include "engine/GameSettings.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 
 #include <tinyxml.h>
 
@@ -210,11 +210,11 @@ namespace
     }
 }
 
-void LoadGameSettings(CGameEngine* engine, CGameSettings* settings)
+void LoadGameSettings(CEngineCore* engine, CGameSettings* settings)
 {
     if (!settings)
         return;
-    CConsole& console = (engine ? *engine : g_Engine).m_Console;
+    CConsole& console = (engine ? *engine : *g_pEngineCore).m_Console;
     TiXmlDocument document;
     if (LoadXmlDataFile(kSettingsFile, &document) != DATA_FILE_OK)
     {
@@ -238,11 +238,11 @@ void LoadGameSettings(CGameEngine* engine, CGameSettings* settings)
     console.Printf("Loaded XML settings file '%s'!", kSettingsFile);
 }
 
-bool SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName)
+bool SaveGameSettings(CGameSettings* settings, CEngineCore* engine, const char* fileName)
 {
     if (!settings || !fileName)
         return false;
-    CConsole& console = (engine ? *engine : g_Engine).m_Console;
+    CConsole& console = (engine ? *engine : *g_pEngineCore).m_Console;
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     TiXmlElement* root = new TiXmlElement("GameSettings");

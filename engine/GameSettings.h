@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-class CGameEngine;
+class CEngineCore;
 
 // The lists the settings select from.
 const int kSettingsQualityLevels = 3;   // Low, Medium, High: water, texture, terrain and shadow quality
@@ -63,11 +63,11 @@ public:
 };
 
 // Reads "Settings.xml" into the record; nothing happens without a record.
-void LoadGameSettings(CGameEngine* engine, CGameSettings* settings);
+void LoadGameSettings(CEngineCore* engine, CGameSettings* settings);
 // Writes the record to the named file (every caller passes kSettingsFile)
 // through a new file that replaces the old one only when it is complete.
 // False, with a console line, when nothing was written; false without a
 // record or a file name.
-bool SaveGameSettings(CGameSettings* settings, CGameEngine* engine, const char* fileName);
+bool SaveGameSettings(CGameSettings* settings, CEngineCore* engine, const char* fileName);
 
 const char* const kSettingsFile = "Settings.xml";

@@ -3,7 +3,7 @@
 #include "engine/ViewServices.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
@@ -78,7 +78,7 @@ namespace
 
     bool CurrentScreenSize(float* width, float* height)
     {
-        const int index = g_Engine.m_DisplayModeIndex;
+        const int index = g_pEngineCore->m_DisplayModeIndex;
         if (index < 0 || index >= kMaxDisplayModes)
             return false;
         *width = static_cast<float>(g_DisplayModes[index].width);
@@ -408,7 +408,7 @@ bool ScreenToGroundPoint(D3DXVECTOR3* out, float screenX, float screenY, float w
 void ScreenToWorldPoint(D3DXVECTOR3* out, float screenX, float screenY)
 {
     *out = D3DXVECTOR3();
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     float width, height;
     if (device == nullptr || !CurrentScreenSize(&width, &height))
         return;
@@ -420,7 +420,7 @@ void ScreenToWorldPoint(D3DXVECTOR3* out, float screenX, float screenY)
 
 bool IsWorldPointOnScreen(float x, float y, float z, float margin)
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     float width, height;
     if (device == nullptr || !CurrentScreenSize(&width, &height))
         return false;
@@ -460,15 +460,15 @@ namespace
 
 void MoveCameraAlongView(float distance)
 {
-    const double pitch = g_Engine.m_vViewAngles.x;
-    const double yaw = g_Engine.m_vViewAngles.y;
+    const double pitch = g_pEngineCore->m_vViewAngles.x;
+    const double yaw = g_pEngineCore->m_vViewAngles.y;
     const double yawRadians = (yaw - 90.0) * kPi / 180.0;
     const double pitchRadians = (pitch * 1.3 * kPi + 282.74333882301) / 180.0;
     const D3DXVECTOR3 delta(static_cast<float>(std::cos(yawRadians) * distance),
                             static_cast<float>(std::cos(pitchRadians) * distance),
                             static_cast<float>(std::sin(yawRadians) * distance));
 
-    D3DXVECTOR3 position = g_Engine.m_vViewPosition;
+    D3DXVECTOR3 position = g_pEngineCore->m_vViewPosition;
     g_vFreeLookPreviousPosition = position;
     if (g_ViewServices.m_pfnConfinedCameraFlag() == 1)
     {
@@ -487,7 +487,7 @@ void MoveCameraAlongView(float distance)
     }
     else
         position += delta;
-    g_Engine.m_vViewPosition = position;
+    g_pEngineCore->m_vViewPosition = position;
     g_FreeLookLastMoveTime = GetTimerTime();
 }
 

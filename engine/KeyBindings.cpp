@@ -1,7 +1,7 @@
 #include "engine/Console.h"
 #include "engine/DataFile.h"
 #include "engine/DirectInput.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/KeyBindings.h"
 #include "platform/system/Paths.h"
 
@@ -270,7 +270,7 @@ void SetBoundKey(int action, uint8_t keyCode)
 bool IsActionKeyDown(int action)
 {
     uint8_t key = GetBoundKey(action);
-    return key != 0 && (g_Engine.m_DirectInput.m_KeyState[key] & kKeyDown) != 0;
+    return key != 0 && (g_pEngineCore->m_DirectInput.m_KeyState[key] & kKeyDown) != 0;
 }
 
 // Only keys of the name table can be bound; with several held, the one whose
@@ -279,7 +279,7 @@ void SetRemappableKey()
 {
     if (!IsAction(g_PendingRemapAction))
         return;
-    const uint8_t* keys = g_Engine.m_DirectInput.m_KeyState;
+    const uint8_t* keys = g_pEngineCore->m_DirectInput.m_KeyState;
     int pressed = -1;
     for (int i = 0; i < kKeyNameCount; ++i)
         if (keys[g_KeyNameTable[i].code] & kKeyDown)

@@ -4,7 +4,7 @@
 // one line per report, each stamped with the seconds of the engine timer and
 // the process's working set:
 //   "<font size=1>[%0.3f Seconds] [%0.4f GBytes RAM Used]</font> <font size=3>| %s</font><br>\n"
-// CGameEngine::WriteLogLine appends a line (engine/GameEngineLog.cpp); the
+// CEngineCore::WriteLogLine appends a line (engine/GameEngineLog.cpp); the
 // console's reports reach it through CConsole::Printf. The file is opened by
 // its absolute path once and kept open for the run; every line is flushed at
 // once, so everything written survives a crash of the program, and the

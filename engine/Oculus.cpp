@@ -5,7 +5,7 @@
 #include "engine/ViewServices.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 
@@ -42,11 +42,11 @@ namespace
 
     void StartHeadsetInGame(int width, int height)
     {
-        g_Engine.m_GameSettings.m_ResolutionWidth = width;
-        g_Engine.m_GameSettings.m_ResolutionHeight = height;
-        g_Engine.m_GameSettings.m_Windowed = 0;
+        g_pEngineCore->m_GameSettings.m_ResolutionWidth = width;
+        g_pEngineCore->m_GameSettings.m_ResolutionHeight = height;
+        g_pEngineCore->m_GameSettings.m_Windowed = 0;
         gv_fov = kOculusFieldOfView;
-        g_Engine.m_Windowed = false;
+        g_pEngineCore->m_Windowed = false;
         g_bWindowed = 0;
         g_ViewServices.m_pfnSetFirstPersonCamera();
     }
@@ -70,8 +70,8 @@ namespace
         {
             Console().Printf("    WARNING! NO Oculus Rift VR Headset found - Emulating functionality with Dummy Device!");
             FillDummyDescription();
-            g_Engine.m_GameSettings.m_ResolutionWidth = kDummyWidth;
-            g_Engine.m_GameSettings.m_ResolutionHeight = kDummyHeight;
+            g_pEngineCore->m_GameSettings.m_ResolutionWidth = kDummyWidth;
+            g_pEngineCore->m_GameSettings.m_ResolutionHeight = kDummyHeight;
             gv_fov = kOculusFieldOfView;
             return;
         }
@@ -142,7 +142,7 @@ bool IsFirstGenerationHeadsetActive()
     return s_FirstGenerationOpen && hmd::Backend()->IsOpen();
 }
 
-void InitializeOculus(CGameEngine& /*engine*/)
+void InitializeOculus(CEngineCore& /*engine*/)
 {
     if (gv_use_oculus_vr_dk2 >= 1.0f)
         DetectOculusHeadset();
@@ -174,7 +174,7 @@ void DetectOculusHeadset()
     if (gv_oculus_force_direct_display_mode >= 1.0f)
         Console().Printf("Forcing Oculus Direct Display Mode 'gv_oculus_force_direct_display_mode' set to 1.0!");
     gv_fov = kOculusFieldOfView;
-    g_Engine.m_Windowed = false;
+    g_pEngineCore->m_Windowed = false;
     g_bWindowed = 0;
     g_ViewServices.m_pfnSetFirstPersonCamera();
     Console().Printf("Oculus Profile Name: %s", "None");
@@ -184,7 +184,7 @@ void DetectOculusHeadset()
 
 void ConfigureOculusRendering()
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !device)
         return;
     hmd::CHeadsetBackend* headset = hmd::Backend();
@@ -215,7 +215,7 @@ void ConfigureOculusRendering()
         Console().Printf("Oculus - Client-Distortion is ENABLED!");
         Console().Printf("Oculus - no distortion meshes: the client distortion is not configured");
     }
-    if (!headset->AttachToWindow(g_Engine.m_hWnd))
+    if (!headset->AttachToWindow(g_pEngineCore->m_hWnd))
     {
         Console().Printf("ERROR! ovrHmd_AttachToWindow() - Oculus VR Init FAILED!");
         return;
@@ -348,7 +348,7 @@ void ComputeOculusEyePose(int eye, D3DXMATRIX* pView)
 
 bool RenderFrameOculus()
 {
-    if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !g_Engine.m_D3D.m_pDevice)
+    if (!g_pOculusHmd || gv_use_oculus_vr_dk2 < 1.0f || !g_pEngineCore->m_D3D.m_pDevice)
         return false;
     return hmd::Backend()->SubmitFrame();
 }

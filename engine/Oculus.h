@@ -37,7 +37,7 @@
 
 #include "platform/headset/Headset.h"
 
-class CGameEngine;
+class CEngineCore;
 
 const int   kNumOculusEyes = 2;
 const float kOculusFieldOfView = 100.0f;   // copied into gv_fov when a headset starts
@@ -49,7 +49,7 @@ struct OculusEyeViewport
 };
 
 // Start-up, configuration and shutdown.
-void        InitializeOculus(CGameEngine& engine);
+void        InitializeOculus(CEngineCore& engine);
 void        DetectOculusHeadset();
 void        ConfigureOculusRendering();
 void        ShutdownOculus();

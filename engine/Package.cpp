@@ -6,7 +6,7 @@
 #include "engine/Package.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/Shaders.h"
 #include "platform/d3d9/D3DXTexture.h"
 #include "platform/system/MessageBox.h"
@@ -397,7 +397,7 @@ bool CPackage::LoadTexture(const char* name, IDirect3DTexture9** outTexture, UIN
 
 void CPackage::LoadEffect(const char* name, ID3DXEffect** outEffect)
 {
-    CGameEngine::ShowLoadingScreen(nullptr, &g_Engine, nullptr);
+    g_pEngineCore->ShowLoading(nullptr, nullptr);
     g_Console.Printf("Loading Effect file '%s'", name);
 
     if (sys::FileExists(name))
@@ -563,7 +563,7 @@ bool CPackage::CopyEntryFile(FILE* archive, int index)
     {
         char detail[PackageEntry::kNameLength + 64];
         snprintf(detail, sizeof(detail), "#%d - %s - %d Bytes", index, entry.name, entry.size);
-        CGameEngine::ShowLoadingScreen("Writing package file...", &g_Engine, detail);
+        g_pEngineCore->ShowLoading("Writing package file...", detail);
     }
     FILE* file = OpenDataFile(entry.name, kMaxDataFileBytes);
     if (!file)

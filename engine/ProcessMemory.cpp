@@ -1,6 +1,6 @@
 #include "engine/ProcessMemory.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +57,7 @@ namespace
     }
 }
 
-void LogProcessMemory(CGameEngine* engine)
+void LogProcessMemory(CEngineCore* engine)
 {
     if (!engine)
         return;
@@ -68,18 +68,18 @@ void LogProcessMemory(CGameEngine* engine)
     PushMemorySample(static_cast<double>(bytes) / static_cast<double>(1ull << 30), engine);
 }
 
-void PushMemorySample(double gigabytes, CGameEngine* engine)
+void PushMemorySample(double gigabytes, CEngineCore* engine)
 {
     PushMemorySampleAt(gigabytes, engine, GetTimerTime());
 }
 
-void PushMemorySampleAt(double gigabytes, CGameEngine* engine, double nowMs)
+void PushMemorySampleAt(double gigabytes, CEngineCore* engine, double nowMs)
 {
     if (!engine || nowMs - g_LastMemorySampleTime <= kMinSampleSpacingMs)
         return;
     g_LastMemorySampleTime = nowMs;
     double* history = engine->m_MemoryHistory;
-    for (int i = CGameEngine::kMemoryHistory - 1; i > 0; --i)
+    for (int i = CEngineCore::kMemoryHistory - 1; i > 0; --i)
         history[i] = history[i - 1];
     history[0] = gigabytes;
 }

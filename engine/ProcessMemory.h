@@ -15,13 +15,13 @@
 // Threads: main thread only.
 #pragma once
 
-class CGameEngine;
+class CEngineCore;
 
 extern double g_AvailableMemoryGB;      // the machine's available physical memory
 extern double g_LastMemorySampleTime;   // engine timer, ms, of the last history entry
 
-void LogProcessMemory(CGameEngine* engine);
+void LogProcessMemory(CEngineCore* engine);
 // Adds a sample (GB) at the engine timer's time.
-void PushMemorySample(double gigabytes, CGameEngine* engine);
+void PushMemorySample(double gigabytes, CEngineCore* engine);
 // The same at a given time (ms): nothing when it is 10 ms or less after the last entry.
-void PushMemorySampleAt(double gigabytes, CGameEngine* engine, double nowMs);
+void PushMemorySampleAt(double gigabytes, CEngineCore* engine, double nowMs);

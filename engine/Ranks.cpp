@@ -1,6 +1,6 @@
 #include "engine/Console.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/Ranks.h"
 
 #include <algorithm>
@@ -42,5 +42,5 @@ void ShowAchievementPopup(const char* title, int kind, const char* text)
     snprintf(g_AchievementNotice.text, sizeof(g_AchievementNotice.text), "%s", text ? text : "");
     g_AchievementNotice.time = GetTimerTime();
     g_AchievementNotice.kind = kind;
-    g_Engine.m_XAudio.PlayCue(kind <= 0 ? "Achievement_Unlocked" : "Level_Up");
+    g_pEngineCore->m_XAudio.PlayCue(kind <= 0 ? "Achievement_Unlocked" : "Level_Up");
 }

@@ -59,7 +59,7 @@ namespace
 int LoadEffectFile(const char* path, ID3DXEffect** ppEffect)
 {
     ID3DXBuffer* errors = nullptr;
-    HRESULT hr = D3DXCreateEffectFromFileA(g_Engine.m_D3D.m_pDevice, path, nullptr, nullptr, kEffectFlags, nullptr,
+    HRESULT hr = D3DXCreateEffectFromFileA(g_pEngineCore->m_D3D.m_pDevice, path, nullptr, nullptr, kEffectFlags, nullptr,
                                            ppEffect, &errors);
     return ReportEffect(path, hr, errors);
 }
@@ -68,7 +68,7 @@ int LoadEffectFromMemory(const char* name, const void* data, size_t size, ID3DXE
 {
     ID3DXBuffer* errors = nullptr;
     HRESULT hr = size > UINT32_MAX ? D3DERR_INVALIDCALL
-                                   : D3DXCreateEffect(g_Engine.m_D3D.m_pDevice, data, static_cast<uint32_t>(size),
+                                   : D3DXCreateEffect(g_pEngineCore->m_D3D.m_pDevice, data, static_cast<uint32_t>(size),
                                                       nullptr, nullptr, kEffectFlags, nullptr, ppEffect, &errors);
     return ReportEffect(name, hr, errors);
 }

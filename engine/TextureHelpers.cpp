@@ -3,7 +3,7 @@
 #include "engine/EngineLog.h"
 #include "engine/TextureHelpers.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/Paths.h"
 
@@ -75,7 +75,7 @@ HRESULT ClearTextureToColor(IDirect3DTexture9* pTexture, D3DCOLOR color)
     HRESULT hr = pTexture->GetSurfaceLevel(0, &surface);
     if (FAILED(hr))
         return hr;
-    if (IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice)
+    if (IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice)
         device->ColorFill(surface, nullptr, color);
     else
         WriteLogLine("CGameEngine::[ERROR: no device to clear a texture on]");

@@ -1,6 +1,6 @@
 #include "engine/Console.h"
 #include "engine/DataFile.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/TextureLodJob.h"
 #include "platform/d3d9/ImageFile.h"
 #include "platform/system/DevilLock.h"
@@ -203,7 +203,7 @@ int RunTextureLodJob(const char* sourceFolder)
         ilInit();
         iluInit();
     }
-    double start = g_Engine.m_pTimer->GetTime();
+    double start = g_pEngineCore->m_pTimer->GetTime();
     int converted = 0;
     bool complete = PrepareStaging();
     if (complete)
@@ -228,7 +228,7 @@ int RunTextureLodJob(const char* sourceFolder)
     }
     RemoveStaging();
 
-    int seconds = static_cast<int>((g_Engine.m_pTimer->GetTime() - start) / 1000.0);
+    int seconds = static_cast<int>((g_pEngineCore->m_pTimer->GetTime() - start) / 1000.0);
     char text[256];
     snprintf(text, sizeof(text), "Process took %d minute(s) %d second(s)... %d texture(s) converted!",
              seconds / 60, seconds % 60, converted);

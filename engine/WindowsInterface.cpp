@@ -2,7 +2,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/Oculus.h"
 #include "engine/WindowsInterface.h"
 #include "platform/system/KeyState.h"
@@ -11,6 +11,7 @@
 uint8_t g_bWindowed = 1;
 uint8_t g_bCursorHidden = 0;
 double  g_LastToggleTime = 0.0;
+uint32_t g_HostWindow = 0;
 
 STICKYKEYS g_SavedStickyKeys = { sizeof(STICKYKEYS), 0 };
 TOGGLEKEYS g_SavedToggleKeys = { sizeof(TOGGLEKEYS), 0 };
@@ -25,7 +26,7 @@ namespace
 
     const DisplayMode& CurrentMode()
     {
-        int index = g_Engine.m_DisplayModeIndex;
+        int index = g_pEngineCore->m_DisplayModeIndex;
         if (index < 0 || index >= kMaxDisplayModes)
             index = 0;
         return g_DisplayModes[index];
@@ -41,7 +42,7 @@ namespace
         g_LastToggleTime = now;
         Sleep(150);
         g_bWindowed = g_bWindowed ? 0 : 1;
-        g_Engine.m_D3D.ToggleFullscreen();
+        g_pEngineCore->ToggleFullscreen();
         return 0;
     }
 
@@ -149,8 +150,8 @@ LRESULT CWindowsInterface::WindowProc(HWND window, UINT message, WPARAM wParam, 
         PostQuitMessage(0);
         return 0;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED && window == g_Engine.m_hWnd)
-            g_Engine.ApplyWindowStyle(g_bWindowed != 0, CurrentMode().width, CurrentMode().height);
+        if (wParam != SIZE_MINIMIZED && window == g_pEngineCore->m_hWnd)
+            g_pEngineCore->ApplyWindowStyle(g_bWindowed != 0, CurrentMode().width, CurrentMode().height);
         return 0;
     case WM_SETCURSOR:
         OnSetCursor(lParam);
@@ -196,7 +197,7 @@ void CWindowsInterface::RecenterCursor()
     RECT frame;
     if (!IsGameWindowActive() || !GetWindowRect(m_hWnd, &frame))
         return;
-    g_Engine.m_bCursorVisible = false;
+    g_pEngineCore->m_bCursorVisible = false;
     if (g_Console.m_Visible)
         return;
     int across = IsVRActive() ? CurrentMode().width / 4 : CurrentMode().width / 2;
@@ -205,7 +206,7 @@ void CWindowsInterface::RecenterCursor()
 
 bool CWindowsInterface::IsGameWindowActive()
 {
-    return g_Engine.m_D3D.m_pDevice && !g_DeviceLost && m_hWnd && GetFocus() == m_hWnd;
+    return g_pEngineCore->m_D3D.m_pDevice && !g_DeviceLost && m_hWnd && GetFocus() == m_hWnd;
 }
 
 bool CWindowsInterface::PeekMessage()
@@ -237,8 +238,8 @@ LRESULT CWindowsInterface::LowLevelKeyboardHook(int code, WPARAM wParam, LPARAM 
 {
     const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     if (code != HC_ACTION || !key || (wParam != WM_KEYDOWN && wParam != WM_KEYUP))
-        return CallNextHookEx(g_Engine.m_hKeyboardHook, code, wParam, lParam);
-    bool focused = g_Engine.m_hWnd && GetFocus() == g_Engine.m_hWnd;
+        return CallNextHookEx(g_pEngineCore->m_hKeyboardHook, code, wParam, lParam);
+    bool focused = g_pEngineCore->m_hWnd && GetFocus() == g_pEngineCore->m_hWnd;
     bool altDown = (key->flags & LLKHF_ALTDOWN) != 0;
     const char* refused = nullptr;
     if (focused && (key->vkCode == VK_LWIN || key->vkCode == VK_RWIN))
@@ -250,7 +251,7 @@ LRESULT CWindowsInterface::LowLevelKeyboardHook(int code, WPARAM wParam, LPARAM 
     else if (key->vkCode == VK_ESCAPE && altDown)
         refused = "WARNING! Ignoring 'ALT-ESCAPE' action.";
     if (!refused)
-        return CallNextHookEx(g_Engine.m_hKeyboardHook, code, wParam, lParam);
+        return CallNextHookEx(g_pEngineCore->m_hKeyboardHook, code, wParam, lParam);
     g_Console.Printf("%s", refused);
     return 1;
 }

@@ -4,7 +4,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/SoundBankFiles.h"
 #include "engine/XAudio.h"
 #include "platform/audio/XactEngine.h"
@@ -610,13 +610,13 @@ void CXAudio::Update()
 CXAudio::SoundView CXAudio::GatherSoundView() const
 {
     SoundView view = {};
-    const CGameSettings& settings = g_Engine.m_GameSettings;
+    const CGameSettings& settings = g_pEngineCore->m_GameSettings;
     view.sfxVolume = settings.m_SFXVolume;
     view.musicVolume = settings.m_MusicVolume;
     view.voiceVolume = settings.m_VoiceVolume;
     view.menu = g_GUIServices.m_pfnIsMenuScreen();
-    view.windowActive = g_Engine.IsGameWindowActive();
-    view.roundOver = g_Engine.m_RoundOver;
+    view.windowActive = g_pEngineCore->IsGameWindowActive();
+    view.roundOver = g_pEngineCore->m_RoundOver;
     view.musicDuringGame = gv_music_during_game > 0.0f;
     SoundWorldView world = {};
     g_SoundServices.m_pfnGatherWorldView(&world);
@@ -935,3 +935,9 @@ HRESULT CXAudio::GetErrorText(const char* context, HRESULT result)
             g_Console.Printf("%s - %s", error.text, context ? context : "");
     return result;
 }
+
+// Without the game (the low layers' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit SoundServices g_SoundServices = {
+    [](SoundWorldView*) {}, [](int, LoopSoundSource*) { return false; },
+};

@@ -3,7 +3,7 @@
 #include "models/CharacterAnimationSet.h"
 
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -280,10 +280,10 @@ void CD3DSkinnedMesh::DeleteAllCriticalGPUCharacterAssets()
 // draws nothing); the refresh goes on with the others.
 void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
 {
-    CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "Refreshing Critical GPU Character Assets");
+    g_pEngineCore->ShowLoading("Loading...", "Refreshing Critical GPU Character Assets");
     WriteLogLine("Refreshing all critical GPU character assets...");
     ReleaseEntityEffect();
-    g_Engine.m_Package.LoadEffect(kEntityEffectPath, &pEntityEffect);
+    g_pEngineCore->m_Package.LoadEffect(kEntityEffectPath, &pEntityEffect);
     ReleaseEntityDeclaration();
     CreateEntityVertexDeclaration();
 
@@ -295,7 +295,7 @@ void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
                                           "( %d %d )",
                                           model, lod);
 
-    CGameEngine::ShowLoadingScreen("Loading...", &g_Engine, "[Processing: Character Animations]");
+    g_pEngineCore->ShowLoading("Loading...", "[Processing: Character Animations]");
     for (int set = 0; set < kMaxCharacterSets; ++set)
         for (int slot = 0; slot < kCharacterSetSlots; ++slot)
             if (pCharacterAnimations[set][slot] && !RecreateVertexBuffer(pCharacterAnimations[set][slot]))
@@ -304,3 +304,7 @@ void CD3DSkinnedMesh::RefreshAllCriticalGPUCharacterAssets()
                                           "pCharacterAnimations ( %d, %d )",
                                           set, slot);
 }
+
+// Without the game (the models' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit CharacterSetServices g_CharacterSetServices = { [] {} };

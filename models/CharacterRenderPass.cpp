@@ -2,7 +2,7 @@
 #include "models/CharacterRenderPass.h"
 
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/EntityRenderRecord.h"
 #include "models/MS3DAnimatedModel.h"
@@ -270,7 +270,7 @@ namespace
         effect->SetBool("isInsideShield", record.m_fScale > d);
 
         D3DXMATRIX world = IdentityMatrix();
-        float time = g_Engine.m_Clock1 * 0.03125f * mesh->m_fTotalFrames;
+        float time = g_pEngineCore->m_Clock1 * 0.03125f * mesh->m_fTotalFrames;
         if (!(time > 1.0f))
             time = 1.0f;
         D3DXVECTOR3 translation = record.m_vPosition;
@@ -343,3 +343,9 @@ void RenderGPUCharacters()
 
     device->SetFVF(savedFvf);
 }
+
+// Without the game (the models' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit CharacterRenderServices g_CharacterRenderServices = {
+    [](int) { return false; }, [](int32_t, ID3DXEffect*) { return false; },
+};

@@ -4,11 +4,12 @@
 #include "models/D3DSkinnedMesh.h"
 
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/GeometryHelpers.h"
 #include "models/MS3DXModel.h"
 #include "models/SkinnedVertexCache.h"
 #include "models/TangentMender.h"
+#include "models/TextureBank.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -324,7 +325,7 @@ void CD3DSkinnedMesh::RegisterSubsetTextures(int32_t group, const char* groupNam
                 g_Console.Printf(kSubsetMapFiles[map].message, fileName);
             name = kSubsetMapFiles[map].fallback;
         }
-        m_TextureIds[group][map] = g_Engine.AddTextureBankEntry(name, high, low, 4.0f, 0.5f);
+        m_TextureIds[group][map] = g_TextureBank.AddEntry(name, high, low, 4.0f, 0.5f);
     }
 }
 
@@ -633,7 +634,7 @@ bool CreateEntityVertexDeclaration()
         FAILED(g_pD3DDevice->CreateVertexDeclaration(kEntityVertexElements, &g_pEntityVertexDeclaration)))
     {
         g_pEntityVertexDeclaration = nullptr;
-        g_Engine.ReportError("Failed to create GPU entity vertex declaration.");
+        g_pEngineCore->ReportError("Failed to create GPU entity vertex declaration.");
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 #include "engine/EngineLog.h"
 #include "models/D3DSkinnedMesh.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/CharacterAnimationSet.h"
 #include "models/MS3DXModel.h"
 #include "models/ModelOwner.h"
@@ -281,7 +281,7 @@ void CD3DSkinnedMesh::PoseJointFromKeys(SkinnedJoint* joint, float t)
 void CD3DSkinnedMesh::ApplyJointKind(SkinnedJoint* joint, float wheelSpin, float turretYaw, float barrelPitch,
                                      float controlValue, int32_t ownerSlot)
 {
-    const float clock = g_Engine.m_Clock1;
+    const float clock = g_pEngineCore->m_Clock1;
     const D3DXVECTOR3 p0 = joint->m_pPositionKeys[0].m_Position;
     switch (joint->m_Kind)
     {
@@ -290,7 +290,7 @@ void CD3DSkinnedMesh::ApplyJointKind(SkinnedJoint* joint, float wheelSpin, float
     case kKindRotor: joint->m_LocalPose = RotationWith('y', Radians(clock * 24.0f), p0); break;
     case kKindTurret: joint->m_LocalPose = RotationWith('y', turretYaw, p0); break;
     case kKindBarrel: joint->m_LocalPose = RotationWith('x', barrelPitch, p0); break;
-    case kKindTurbine: joint->m_LocalPose = RotationWith('x', g_Engine.m_Clock2, p0); break;
+    case kKindTurbine: joint->m_LocalPose = RotationWith('x', g_pEngineCore->m_Clock2, p0); break;
     case kKindCopterTail: joint->m_LocalPose = RotationWith('x', Radians(clock * 24.0f), p0); break;
     case kKindTreadLeft:
     case kKindTreadRight:

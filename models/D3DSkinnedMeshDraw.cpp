@@ -6,7 +6,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/CharacterRenderPass.h"
 #include "models/MS3DXModel.h"
 #include "models/ModelOwner.h"
@@ -131,7 +131,7 @@ void CD3DSkinnedMesh::SetSubsetMaps(ID3DXEffect* effect, int32_t subset, int32_t
     const int32_t tag = OwnerTag(ownerSlot);
     for (int map = 0; map < kSubsetMaps; ++map)
         effect->SetTexture(kMapNames[map],
-                           g_Engine.m_TextureBank.GetTexture(m_TextureIds[subset][map], ownerSlot, lowOnly, tag));
+                           g_TextureBank.GetTexture(m_TextureIds[subset][map], ownerSlot, lowOnly, tag));
 }
 
 // The whole mesh draws the triangles it was built from; a model triangle
@@ -160,7 +160,7 @@ HRESULT CD3DSkinnedMesh::DrawGlass(int32_t subset, bool lowOnly, int32_t ownerSl
     if (!pEntityEffect || subset < 0 || subset >= GetNumSubsets() || subset >= kMaxSubsetTextures ||
         !HasAllMaps(m_TextureIds[subset]))
         return E_FAIL;
-    pEntityEffect->SetTexture("colorMapTexture", g_Engine.m_TextureBank.GetTexture(m_TextureIds[subset][0], ownerSlot,
+    pEntityEffect->SetTexture("colorMapTexture", g_TextureBank.GetTexture(m_TextureIds[subset][0], ownerSlot,
                                                                                    lowOnly, OwnerTag(ownerSlot)));
     pEntityEffect->CommitChanges();
     DrawSubset(subset, 0);
@@ -245,7 +245,7 @@ HRESULT CD3DSkinnedMesh::Draw(uint8_t streamingOnly, uint8_t noTextures, uint8_t
         DrawSubset(0, 1);
         return S_OK;
     }
-    const CTextureBank& bank = g_Engine.m_TextureBank;
+    const CTextureBank& bank = g_TextureBank;
     const int32_t count = std::min(GetNumSubsets(), kMaxSubsetTextures);
     for (int32_t s = 0; s < count; ++s)
     {
@@ -350,7 +350,7 @@ HRESULT CD3DSkinnedMesh::RenderSelfShadow(ID3DXEffect* pEffect, const D3DXVECTOR
                                   "CD3DSkinnedMesh::RenderSelfShadow()]");
         return E_FAIL;
     }
-    if (FAILED(m_pDevice->SetDepthStencilSurface(g_Engine.m_pProjectedZBuffer)))
+    if (FAILED(m_pDevice->SetDepthStencilSurface(g_pEngineCore->m_pProjectedZBuffer)))
     {
         g_Console.Printf("Error - CGameEngine::[m_pProjectedZBuffer FAILED SetDepthStencilSurface() in "
                                   "CD3DSkinnedMesh::RenderSelfShadow()]");
@@ -426,3 +426,23 @@ void CD3DSkinnedMesh::DrawHeldWeaponShadow(int32_t ownerSlot)
     }
     mesh->DrawWeapon(1, owner.m_ID, weapon, 1.0f, &g_HeldWeaponMatrix);
 }
+
+namespace
+{
+    // The self-shadow map's slots while no game names its own.
+    IDirect3DTexture9* g_NoGameShadowMap = nullptr;
+    IDirect3DSurface9* g_NoGameShadowMapSurf = nullptr;
+    uint8_t            g_NoGameShadowRendered = 0;
+    D3DXMATRIX         g_NoGameLightTexture;
+    D3DXMATRIX         g_NoGameCameraView;
+}
+
+// Without the game (the models' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit SkinnedMeshServices g_SkinnedMeshServices = {
+    [] {
+        return SelfShadowTarget{ &g_NoGameShadowMap, &g_NoGameShadowMapSurf, &g_NoGameShadowRendered,
+                                 &g_NoGameLightTexture, &g_NoGameCameraView };
+    },
+    [] { return false; },
+};

@@ -17,3 +17,5 @@ void CEntityRenderRecord::Set(int32_t owner, float x, float y, float z, float sc
     m_nTeam = team;
     m_fOpacity = 1.0f;
 }
+
+CEntityRenderRecord g_EntityRenderRecords[kMaxEntityRenderRecords];

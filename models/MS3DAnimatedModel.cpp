@@ -793,3 +793,12 @@ void FireHumanLaserShot(const D3DXVECTOR3& position)
     if (g_AnimatedHumanServices.m_pfnAddShotLight)
         g_AnimatedHumanServices.m_pfnAddShotLight(position);
 }
+
+CMS3DAnimatedModel g_AnimatedHumanModel;
+AnimatedHumanSlot  g_AnimatedHumans[kMaxAnimatedHumans];
+
+// Without the game (the models' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit AnimatedHumanServices g_AnimatedHumanServices = {
+    [](AnimatedHumanScene*) {}, [](const char*, const D3DXVECTOR3&) {}, [](const D3DXVECTOR3&) {}, nullptr,
+};

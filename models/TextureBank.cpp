@@ -8,7 +8,7 @@
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/GameSettings.h"
 #include "engine/SurfaceMaterials.h"
 #include "models/D3DSkinnedMesh.h"
@@ -24,6 +24,7 @@
 
 std::atomic<int32_t> g_TextureLoaderIdle(1);
 TextureBankStats     g_TextureBankStats;
+CTextureBank         g_TextureBank;
 
 const char* const kNonStreamingNames[kNumNonStreamingNames] = {
     "ExitSign", "exitsign", "GangHQ_Lamp", "ganghq_lamp",
@@ -71,7 +72,7 @@ namespace
         char path[TextureLoadRequest::kMaxPathLength];
         FormatPath(path, sizeof(path), level, name);
         IDirect3DTexture9* texture = nullptr;
-        if (!g_Engine.m_Package.LoadTexture(path, &texture, D3DX_DEFAULT, pool, 0))
+        if (!g_pEngineCore->m_Package.LoadTexture(path, &texture, D3DX_DEFAULT, pool, 0))
             return nullptr;
         return texture;
     }
@@ -273,7 +274,7 @@ void CTextureBank::UpdatePlayerVehicle(TextureBankEntry& entry)
 int32_t CTextureBank::ChooseHighLevel(const TextureBankEntry& entry)
 {
     static const int kLevelByQuality[3] = { 3, 2, 1 };
-    const int32_t quality = g_Engine.m_GameSettings.m_TextureQuality;
+    const int32_t quality = g_pEngineCore->m_GameSettings.m_TextureQuality;
     int32_t level = quality >= 0 && quality < 3 ? kLevelByQuality[quality] : entry.m_HighLevel;
     if (g_GUIServices.m_pfnIsMenuScreen())
         level = 1;
@@ -367,7 +368,7 @@ namespace
     {
         try
         {
-            g_Engine.m_TextureBank.m_LoaderThread = std::thread(TextureLoaderThreadProc, request);
+            g_TextureBank.m_LoaderThread = std::thread(TextureLoaderThreadProc, request);
             return true;
         }
         catch (const std::system_error&)
@@ -618,7 +619,7 @@ void CTextureBank::DrawDebugInfo()
 bool CTextureBank::LoadDefaultTexture()
 {
     ReleaseDefaultTexture();
-    if (!g_Engine.m_Package.LoadTexture(kTextureBankDefaultTexture, &m_pDefaultTexture, D3DX_DEFAULT,
+    if (!g_pEngineCore->m_Package.LoadTexture(kTextureBankDefaultTexture, &m_pDefaultTexture, D3DX_DEFAULT,
                                         D3DPOOL_MANAGED, 0))
     {
         g_Console.Printf("CTextureBank::[ERROR - unable to load the default texture '%s']",

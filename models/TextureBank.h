@@ -2,7 +2,7 @@
 //
 // The texture bank keeps every streamed texture of the world: entity and
 // character skins, robot parts, buildings, fences, foliage and roads. A
-// texture is registered once by name (CGameEngine::AddTextureBankEntry) and
+// texture is registered once by name (CTextureBank::AddEntry) and
 // gets a bank index; drawing code asks for the texture of an index every
 // frame (GetTexture). Each entry has two levels of detail from the five
 // level-of-detail folders "data\textures\LOD1".."LOD5" (1 finest): the low

@@ -3,7 +3,7 @@
 #include "models/VX_Model.h"
 
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/VX_Timer.h"
 #include "models/MS3DReader.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -472,7 +472,7 @@ void AddToRenderGroup(int32_t renderGroup, CModel* pModel, float x, float y, flo
         g_Console.Printf("ERROR - Model group %d out of bounds in AddToRenderGroup()!", group);
         return;
     }
-    RenderGroup& target = g_Engine.m_RenderGroups[renderGroup];
+    RenderGroup& target = g_pEngineCore->m_RenderGroups[renderGroup];
     target.m_SubmittedVertices += 3 * pModel->m_NumTriangles;
     const ModelGroup& source = pModel->m_pGroups[group];
     const int32_t count = 3 * source.m_NumTriangles;

@@ -1,7 +1,7 @@
 // physics/CharacterBody.cpp
 #include "physics/CharacterBody.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/Havok.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -13,7 +13,7 @@ namespace
 {
     void PlayCueThroughSoundEngine(const char* cue, const D3DXVECTOR3& position)
     {
-        g_Engine.m_XAudio.Play3DCue(cue, &position);
+        g_pEngineCore->m_XAudio.Play3DCue(cue, &position);
     }
 }
 

@@ -235,3 +235,7 @@ int FindGridPath(int startX, int startY, int targetX, int targetY, int kind)
             return kGridPathNone;
     }
 }
+
+// No tables until the program hands over the terrain's (a search without one
+// is refused with a line).
+constinit GridWalkability g_GridWalkability = {};

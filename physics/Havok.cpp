@@ -3,13 +3,14 @@
 // The physics module's fields, its collision filter table, and the world's
 // life: start-up, the per-frame step, reset and shutdown.
 #include "engine/Console.h"
+#include "physics/VehicleReadBack.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/FloatToInt.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/LayerFilterCallback.h"
 #include "physics/PhysicsWorld.h"
 
@@ -38,6 +39,9 @@ double                          CHavok::m_fLastKeyframeTime = 0.0;
 int                             CHavok::m_nNextRagdollSlot = 0;
 btConvexShape*                  CHavok::m_ShapeCache[kShapeCacheSize] = {};
 btConvexShape*                  CHavok::m_pStandingShape = nullptr;
+std::vector<KeyframedBodyEntry> CHavok::m_KeyframedBodies;
+std::vector<CPhysicsContext*>   CHavok::m_DebuggerContexts;
+std::deque<double>              CHavok::m_FrameTimes;
 btConvexShape*                  CHavok::m_pCrouchingShape = nullptr;
 const VehicleDefinition*        CHavok::m_pCurrentVehicleDefinition = nullptr;
 int                             CHavok::m_nStaticTriangles = 0;
@@ -176,7 +180,7 @@ bool CHavok::LayersCollide(int layerA, int layerB)
 void CHavok::ResetWorld()
 {
     g_Console.Printf("CHavok::Resetting physics world!");
-    CGameEngine::ShowLoadingScreen("Setup physics", &g_Engine, nullptr);
+    g_pEngineCore->ShowLoading("Setup physics", nullptr);
     if (g_HavokServices.m_pfnRemoveFoliageBodies)
         g_HavokServices.m_pfnRemoveFoliageBodies();
     for (int slot = 0; slot < kMaxRagdolls; ++slot)
@@ -249,7 +253,7 @@ double CHavok::TakeFrameTime(double nowMs)
     m_fLastStepTime = nowMs;
     int wanted = ConsoleVariableToInt(gv_physics_num_frametimes_to_average);
     if (gv_physics_num_frametimes_to_average < 0.0f)
-        wanted = std::max(1, static_cast<int>(g_Engine.m_UpdatesPerSecond * 0.2));
+        wanted = std::max(1, static_cast<int>(g_pEngineCore->m_UpdatesPerSecond * 0.2));
     // The history follows a smaller count by one entry a step: besides the
     // entry the new frame pushes out, one more goes while it is too long.
     m_FrameTimes.push_back(frameMs / 1000.0);
@@ -378,3 +382,10 @@ void CHavok::ReleaseSharedShapes()
         shape = nullptr;
     }
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit HavokServices g_HavokServices = {
+    [](int) {}, [](TireTrackLink previous, float, float, float, uint8_t, float) { return previous; }, [] {}, [] {},
+    [](float, float) { return false; },
+};

@@ -52,7 +52,7 @@ class btTypedConstraint;
 
 class CCharacterBody;
 class CPhysicsContactListener;
-class CGameEngine;
+class CEngineCore;
 class CVehicleInstance;
 struct CharacterMoveState;
 struct StaticGeometryInput;
@@ -386,7 +386,7 @@ public:
     // itself, built after the tuning record its vehicle was made from; and
     // the vehicles' debug display.
     static void UpdateVehicleState(int entitySlot, const VehicleDefinition& definition, VehicleOwnerState* state);
-    static void ShowVehicleDebugText(CVehicleInstance* vehicle, CGameEngine* engine);
+    static void ShowVehicleDebugText(CVehicleInstance* vehicle, CEngineCore* engine);
     static void RenderVehicleDebugLines();
 
     // Internal to the physics module.
@@ -471,3 +471,9 @@ int AddFenceCollisionSegmentToPhysicsWorld(float x1, float y1, float z1, float x
                                            float widthScale, float heightScale);
 // The height a fence segment of the fenced lots is scaled to.
 const float kFenceHeightScale = 15.0f;
+
+// The terrain's height samples, 2049 x 2049 indexed x * 2049 + z, 0 to 65535:
+// written by the terrain when it reads a map, copied into the height field by
+// UpdateTerrainHeightField (terrain/TerrainTables.h declares the same table).
+const int kTerrainHeightSampleCount = 2049 * 2049;
+extern float g_TerrainHeights[kTerrainHeightSampleCount];

@@ -6,7 +6,7 @@
 #include "engine/Console.h"
 #include "physics/Havok.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/CharacterBody.h"
 #include "physics/CharacterMoveState.h"
 #include "physics/PhysicsBodyOwner.h"
@@ -141,7 +141,7 @@ void CHavok::UpdateCharacterMovement(CharacterMoveState* state, CCharacterBody* 
                                      float /*wantedY*/, float wantedZ, float extraX, float extraY, float extraZ,
                                      bool jumping)
 {
-    if (state == nullptr || body == nullptr || body->m_pRigidBody == nullptr || g_Engine.m_RoundOver)
+    if (state == nullptr || body == nullptr || body->m_pRigidBody == nullptr || g_pEngineCore->m_RoundOver)
         return;
     const double dt = m_fTimeStep;
     // A step of no length gives no support test nor velocity: both divide by it.

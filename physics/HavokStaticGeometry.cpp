@@ -16,7 +16,7 @@
 #include "engine/EngineTimer.h"
 #include "physics/Havok.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "physics/PhysicsBodyOwner.h"
@@ -438,6 +438,8 @@ void CHavok::ApplyHardKeyFrame(btRigidBody* body, const btVector3& position, con
     body->setWorldTransform(target);
 }
 
+float g_TerrainHeights[kTerrainHeightSampleCount];
+
 void CHavok::UpdateTerrainHeightField()
 {
     if (!m_pHeightFieldSamples)
@@ -445,5 +447,5 @@ void CHavok::UpdateTerrainHeightField()
     const int kRowSamples = 2049;
     for (int row = 0; row < 2048; ++row)
         for (int column = 0; column < 2048; ++column)
-            m_pHeightFieldSamples[row * 2048 + column] = g_Engine.m_TerrainHeights[row * kRowSamples + column] / 65535.0f;
+            m_pHeightFieldSamples[row * 2048 + column] = g_TerrainHeights[row * kRowSamples + column] / 65535.0f;
 }

@@ -11,7 +11,7 @@
 
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/DebugLines.h"
 #include "physics/PhysicsBodyOwner.h"
 #include "physics/VehicleInstance.h"
@@ -141,7 +141,7 @@ void CHavok::UpdateVehicleState(int entitySlot, const VehicleDefinition& definit
         ReadWheel(entitySlot, state, *vehicle, definition, i, trackTick);
 }
 
-void CHavok::ShowVehicleDebugText(CVehicleInstance* vehicle, CGameEngine* engine)
+void CHavok::ShowVehicleDebugText(CVehicleInstance* vehicle, CEngineCore* engine)
 {
     if (vehicle == nullptr || vehicle->m_pChassis == nullptr)
         return;
@@ -188,8 +188,8 @@ void CHavok::RenderVehicleDebugLines()
     IDirect3DDevice9* device = g_pD3DDevice;
     if (device != nullptr)
     {
-        if (g_Engine.m_pVertDecl != nullptr)
-            device->SetVertexDeclaration(g_Engine.m_pVertDecl);
+        if (g_pEngineCore->m_pVertDecl != nullptr)
+            device->SetVertexDeclaration(g_pEngineCore->m_pVertDecl);
         device->DrawPrimitiveUP(D3DPT_LINELIST, static_cast<uint32_t>(s_DebugLineCount / 2), s_DebugLines,
                                 sizeof(LineVertex));
     }

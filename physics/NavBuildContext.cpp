@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+CNavBuildContext g_NavBuildContext;
+
 namespace
 {
     int64_t NowMicroseconds()

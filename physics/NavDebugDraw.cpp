@@ -2,6 +2,7 @@
 //
 // The navigation debug drawing and the builder's part of it.
 #include "physics/NavDebugDraw.h"
+#include "physics/DebugLines.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
@@ -180,3 +181,10 @@ void DrawNavOffMeshLinks(const CNavInputGeometry* geometry, bool drawArcs)
     }
     FlushNavDebugLines();
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit DebugLineServices g_DebugLineServices = {
+    [](int32_t*, LineVertex*, D3DXVECTOR3, D3DXVECTOR3, D3DCOLOR, int32_t) {},
+    [](int32_t*, LineVertex*, D3DXVECTOR3, float, D3DCOLOR, int32_t) {},
+};

@@ -5,7 +5,7 @@
 #include "engine/Console.h"
 #include "physics/NavMesh.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/NavBuildContext.h"
 #include "physics/NavCrowdTool.h"
 #include "physics/NavInputGeometry.h"
@@ -77,13 +77,13 @@ bool BuildNavMeshFromInput()
 
 // A mesh whose build failed or left tiles out is not written to the cache,
 // so the next world load builds again instead of reusing it.
-void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen)
+void ComputeNavMesh(CEngineCore* engine, bool showLoadingScreen)
 {
     CConsole& console = g_Console;
     DeleteNavMesh();
     console.Printf("ComputeNavMesh::[Computing mesh pathfinding...]");
     if (showLoadingScreen)
-        CGameEngine::ShowLoadingScreen("LOADING...", engine, "Computing mesh pathfinding...");
+        engine->ShowLoading("LOADING...", "Computing mesh pathfinding...");
     CreateNavMesh();
     if (g_pTileNavMesh == nullptr || g_pNavInputGeometry == nullptr)
     {
@@ -162,3 +162,7 @@ void SetNavStatusText(const char* text, const D3DXCOLOR& colour)
     std::snprintf(NavStatusText.m_Text, sizeof(NavStatusText.m_Text), "%s", text);
     NavStatusText.m_Colour = colour;
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit NavMeshServices g_NavMeshServices = { [](bool) {} };

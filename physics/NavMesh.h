@@ -20,7 +20,7 @@
 
 #include "platform/d3d9/D3D9Types.h"
 
-class CGameEngine;
+class CEngineCore;
 class CNavInputGeometry;
 class TileNavMesh;
 
@@ -97,7 +97,7 @@ extern NavStatus          NavStatusText;
 
 void CreateNavMesh();
 void DeleteNavMesh();
-void ComputeNavMesh(CGameEngine* engine, bool showLoadingScreen);
+void ComputeNavMesh(CEngineCore* engine, bool showLoadingScreen);
 void UpdateNavMesh();
 void UpdateNavMeshBy(double elapsedMs);   // one frame after the given milliseconds
 bool BuildNavMeshFromInput();             // mesh changed, settings, build, tools; true when whole

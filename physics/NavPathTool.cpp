@@ -202,3 +202,9 @@ bool IsPointNearNavMesh(float x, float y, float z)
     builder->GetNavMeshQuery()->queryPolygons(centre, extents, &filter, polys, &count, 3);
     return count > 0;
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit NavPathServices g_NavPathServices = {
+    [](int32_t, int32_t, const D3DXVECTOR3*, const float*) -> EntityPath* { return nullptr; },
+};

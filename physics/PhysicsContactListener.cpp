@@ -238,3 +238,9 @@ void CHavok::ClearPendingContacts()
 {
     s_PendingContacts.clear();
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit ContactServices g_ContactServices = {
+    [] { return false; }, [](int, const D3DXVECTOR3&, float) {},
+};

@@ -48,3 +48,7 @@ CPropBuoyancyAction* CPropBuoyancyAction::clone() const
 {
     return nullptr;
 }
+
+// Without the game (the physics' own tests) the table answers that there is
+// nothing: the program fills it with the game's answers before main runs.
+constinit BuoyancyServices g_BuoyancyServices = { [](float, float, float, float*) { return false; } };

@@ -6,7 +6,7 @@
 #include "engine/Console.h"
 #include "physics/TileNavMesh.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/NavBuildContext.h"
 #include "physics/NavChunkyTriMesh.h"
 #include "physics/NavCrowdTool.h"
@@ -219,7 +219,7 @@ void TileNavMesh::FillCacheParams(dtTileCacheParams* params) const
 
 bool TileNavMesh::BuildTiledNavigation()
 {
-    CGameEngine::DrawLoadingProgress(&g_Engine, "Building Pathfinding...", 0);
+    g_pEngineCore->DrawLoadingBar("Building Pathfinding...", 0);
     if (m_pInputGeometry == nullptr || m_pInputGeometry->m_mesh == nullptr || m_pInputGeometry->m_chunkyMesh == nullptr)
     {
         g_Console.Printf("TileNavMesh::[ERROR! BuildTiledNavigation: No vertices or triangles.]");
@@ -356,7 +356,7 @@ void TileNavMesh::BuildCachedTiles(const rcConfig& config)
             m_DroppedTiles += (th - ty) * tw;
             return;
         }
-        CGameEngine::DrawLoadingProgress(&g_Engine, "Building NavMesh Cached Tiles [%d%%]...",
+        g_pEngineCore->DrawLoadingBar("Building NavMesh Cached Tiles [%d%%]...",
                                          static_cast<int>(ty * tw * 100.0f / (tw * th)));
         BuildCachedRows(config, ty, std::min(th, ty + rowsPerBatch), tw);
     }

@@ -10,7 +10,6 @@
 #include "net/Client.h"
 #include "net/NetStatsHistory.h"
 #include "physics/NavMesh.h"
-#include "platform/system/MessageBox.h"
 #include "render/ImposterSystem.h"
 #include "render/ParticleRing.h"
 #include "render/RenderTexture.h"
@@ -20,7 +19,6 @@
 #include "world/GameplayTexts.h"
 #include "world/Weather.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 double  g_StartupTime = 0.0;
@@ -45,11 +43,12 @@ namespace
 // The object is static, so every member not set here starts at zero.
 CGameEngine::CGameEngine()
     : m_NetStatsHistory(g_NetStatsHistory), m_ParticleRing(g_ParticleRing),
-      m_ImposterRenderTexture(g_ImposterRenderTexture), m_ImposterSystem(g_ImposterSystem), m_pSprite(nullptr),
-      m_pLine(nullptr), m_MenuSelection(-1), m_GUI(g_GUI), m_LoggingOn(false), m_pTimer(nullptr),
-      m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_Clock1(0.0f), m_Clock2(0.0f), m_TextureBank(g_TextureBank),
+      m_ImposterRenderTexture(g_ImposterRenderTexture), m_ImposterSystem(g_ImposterSystem), m_MenuSelection(-1),
+      m_GUI(g_GUI), m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_TextureBank(g_TextureBank),
       m_TerrainHeights(g_TerrainHeights)
 {
+    g_pEngineCore = this;
+    CConsole::UseGameCommands();
     ResetNetStatsHistory(&m_NetStatsHistory);
     ClearParticleRing(m_ParticleRing);
     m_pTimer = CreateWin32Timer();
@@ -97,31 +96,32 @@ void CGameEngine::SetEngineState(int state)
     WriteLogLine("CGameEngine::[Engine state changed to '%d']", state);
 }
 
-void CGameEngine::ReportError(const char* format, ...)
+// What the services ask of the engine object.
+void CGameEngine::ShowLoading(const char* text, const char* detail)
 {
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    m_Console.Printf("CGameEngine::[Error! %s]", text);
-    MessageBox(m_hWnd, text, "Error!", MB_ICONERROR);
+    ShowLoadingScreen(text, this, detail);
 }
 
-void CGameEngine::PollTimer()
+void CGameEngine::DrawLoadingBar(const char* text, int value)
 {
-    if (m_pTimer)
-        m_pTimer->GetTime();
+    DrawLoadingProgress(this, text, value);
 }
 
-double CGameEngine::GetTimerTime()
+void CGameEngine::ToggleFullscreen()
 {
-    return m_pTimer ? m_pTimer->GetTime() : 0.0;
+    m_D3D.ToggleFullscreen();
 }
 
-double GetTimerTime()
+void CGameEngine::ReleaseDevice()
 {
-    return g_Engine.GetTimerTime();
+    m_D3D.Shutdown();
+}
+
+// The console's commands of the game (program/ConsoleCommands.cpp) run the
+// commands that the console's interpreter finds.
+void CConsole::UseGameCommands()
+{
+    s_RunCommand = &CConsole::RunCommand;
 }
 
 void CGameEngine::WriteVersionFile(FILE* file)

@@ -231,4 +231,5 @@ namespace
 
 constexpr AnimatedHumanServices kGameAnimatedHumanServices = { &ReadAnimatedHumanScene, &PlayShotCue, &AddShotSpark,
                                                                nullptr };
-constinit AnimatedHumanServices g_AnimatedHumanServices = kGameAnimatedHumanServices;
+[[maybe_unused]] const bool g_AnimatedHumanServicesFilled =
+    (g_AnimatedHumanServices = kGameAnimatedHumanServices, true);

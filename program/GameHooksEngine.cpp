@@ -1,7 +1,7 @@
 // The program's answers to what the engine's services ask of the subsystems
 // above them, and to what the entity world asks of the world around it.
-// Each table is constant-initialised, so it holds before any code runs;
-// tests replace a table and put the game's back.
+// The services' tables (defined in engine/) are filled before main runs, the
+// others are constant-initialised; tests replace a table and put the game's back.
 #include "engine/GUIServices.h"
 #include "engine/ViewServices.h"
 #include "engine/XAudio.h"
@@ -54,7 +54,7 @@ namespace
 
 constexpr GUIServices kGameGUIServices = { &IsMenuScreen, &OpenWindowCount, &TitleFont, &TextFont, &OnKeyDown,
                                               &OnChar };
-constinit GUIServices g_GUIServices = kGameGUIServices;
+[[maybe_unused]] const bool g_GUIServicesFilled = (g_GUIServices = kGameGUIServices, true);
 
 namespace
 {
@@ -76,7 +76,7 @@ namespace
 
 constexpr ViewServices kGameViewServices = { &GetProjectionView, &SetFirstPersonCamera, &IsEditorActive,
                                              &ConfinedCameraFlag, &ScenarioCameraFlag };
-constinit ViewServices g_ViewServices = kGameViewServices;
+[[maybe_unused]] const bool g_ViewServicesFilled = (g_ViewServices = kGameViewServices, true);
 
 namespace
 {
@@ -90,7 +90,7 @@ namespace
 }
 
 constexpr SoundServices kGameSoundServices = { &GatherSoundWorldView, &FindLoopSoundSource };
-constinit SoundServices g_SoundServices = kGameSoundServices;
+[[maybe_unused]] const bool g_SoundServicesFilled = (g_SoundServices = kGameSoundServices, true);
 
 // The entity world's services. Where the owner has no function yet the least
 // answer stands here and records its call.

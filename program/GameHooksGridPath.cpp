@@ -6,4 +6,4 @@
 static_assert(kGridCells == kTerrainSampleCount, "the grid search runs on the terrain's grid");
 
 constexpr GridWalkability kGameGridWalkability = { g_WalkableTable, g_WaterTable, g_RoadTable };
-constinit GridWalkability g_GridWalkability    = kGameGridWalkability;
+[[maybe_unused]] const bool g_GridWalkabilityFilled = (g_GridWalkability = kGameGridWalkability, true);

@@ -1,8 +1,8 @@
 // The program's answers to what the models ask of the game above them: the
 // entities that own the meshes they pose, draw and texture, the player's
-// seat, and the entity models that load before the character set. Each
-// table is constant-initialised, so it holds before any code runs; tests
-// replace a table and put the game's back.
+// seat, and the entity models that load before the character set. The
+// tables (defined in models/) are filled before main runs; tests replace a
+// table and put the game's back.
 #include "models/CharacterAnimationSet.h"
 #include "models/ModelOwner.h"
 
@@ -108,7 +108,7 @@ constexpr ModelOwnerServices kGameModelOwnerServices = {
     &IsEntityRootInView, &EntityRootCameraDistance, &IsEntityBeyondDetailRange, &PlayerVehicle,
     &IsPlayerInFirstSeat,
 };
-constinit ModelOwnerServices g_ModelOwnerServices = kGameModelOwnerServices;
+[[maybe_unused]] const bool g_ModelOwnerServicesFilled = (g_ModelOwnerServices = kGameModelOwnerServices, true);
 
 constexpr CharacterSetServices kGameCharacterSetServices = { &LoadAllGPUEntityModels };
-constinit CharacterSetServices g_CharacterSetServices    = kGameCharacterSetServices;
+[[maybe_unused]] const bool g_CharacterSetServicesFilled = (g_CharacterSetServices = kGameCharacterSetServices, true);

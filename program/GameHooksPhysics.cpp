@@ -1,7 +1,6 @@
 // The program's answers to what the physics and the models ask of the game
-// subsystems above them. Each table is constant-initialised (constinit makes
-// the compiler check it), so it holds before any code runs; tests replace a
-// table and put the game's back.
+// subsystems above them. The tables are defined by the physics and the models
+// and filled here before main runs; tests replace a table and put the game's back.
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/DebugLines.h"
@@ -83,26 +82,27 @@ namespace
 }
 
 constexpr ContactServices kGameContactServices = { &IsGameConnected, &PlayGameHitSound };
-constinit ContactServices g_ContactServices    = kGameContactServices;
+[[maybe_unused]] const bool g_ContactServicesFilled = (g_ContactServices = kGameContactServices, true);
 
 constexpr HavokServices kGameHavokServices = { &ClearEntityDecals, &AddTireTrackPoint, &SyncFoliagePhysicsBodies,
                                                &RemoveFoliagePhysicsBodies, &IsInSkidZone };
-constinit HavokServices g_HavokServices    = kGameHavokServices;
+[[maybe_unused]] const bool g_HavokServicesFilled = (g_HavokServices = kGameHavokServices, true);
 
 constexpr BuoyancyServices kGameBuoyancyServices = { &IsPointUnderWater };
-constinit BuoyancyServices g_BuoyancyServices    = kGameBuoyancyServices;
+[[maybe_unused]] const bool g_BuoyancyServicesFilled = (g_BuoyancyServices = kGameBuoyancyServices, true);
 
 constexpr DebugLineServices kGameDebugLineServices = { &AddLineToList, &AddCrossToLineList };
-constinit DebugLineServices g_DebugLineServices    = kGameDebugLineServices;
+[[maybe_unused]] const bool g_DebugLineServicesFilled = (g_DebugLineServices = kGameDebugLineServices, true);
 
 constexpr NavMeshServices kGameNavMeshServices = { &BuildNavInputGeometry };
-constinit NavMeshServices g_NavMeshServices    = kGameNavMeshServices;
+[[maybe_unused]] const bool g_NavMeshServicesFilled = (g_NavMeshServices = kGameNavMeshServices, true);
 
 constexpr NavPathServices kGameNavPathServices = { &NewPath };
-constinit NavPathServices g_NavPathServices    = kGameNavPathServices;
+[[maybe_unused]] const bool g_NavPathServicesFilled = (g_NavPathServices = kGameNavPathServices, true);
 
 constexpr SkinnedMeshServices kGameSkinnedMeshServices = { &MainMenuRobotShadow, &IsMainMenuVisualization };
-constinit SkinnedMeshServices g_SkinnedMeshServices    = kGameSkinnedMeshServices;
+[[maybe_unused]] const bool g_SkinnedMeshServicesFilled = (g_SkinnedMeshServices = kGameSkinnedMeshServices, true);
 
 constexpr CharacterRenderServices kGameCharacterRenderServices = { &IsCellVisible, &PoseHumanForCharacterPass };
-constinit CharacterRenderServices g_CharacterRenderServices    = kGameCharacterRenderServices;
+[[maybe_unused]] const bool g_CharacterRenderServicesFilled =
+    (g_CharacterRenderServices = kGameCharacterRenderServices, true);

@@ -96,4 +96,4 @@ constexpr PhysicsOwnerServices kGamePhysicsOwnerServices = {
     &ReleaseEntityRagdoll, &IsRootEntity,     &EntityOwnsBody,        &AddEntityImpactDamage,
     &GetTextNameFromEntityEnum,
 };
-constinit PhysicsOwnerServices g_PhysicsOwnerServices = kGamePhysicsOwnerServices;
+[[maybe_unused]] const bool g_PhysicsOwnerServicesFilled = (g_PhysicsOwnerServices = kGamePhysicsOwnerServices, true);

@@ -47,8 +47,6 @@
 #include "world/SavedWorldState.h"
 
 CGameEngine g_Engine;
-CConsole&   g_Console = g_Engine.m_Console;
-IDirect3DTexture9* g_pReferenceTexture = nullptr;   // the console and the sprites draw with it
 
 // The engine object's members of higher types, in the engine's member order.
 CNetStatsHistory g_NetStatsHistory;
@@ -56,8 +54,6 @@ RingParticle     g_ParticleRing[kRingParticleCount];
 CRenderTexture   g_ImposterRenderTexture[1];
 CImposterSystem  g_ImposterSystem;
 CGUI             g_GUI;
-CTextureBank     g_TextureBank;
-float            g_TerrainHeights[kTerrainSampleCount];
 
 CGameWorld  g_GameWorld;
 CClient     g_Client;
@@ -66,17 +62,10 @@ CBaseEntity g_CameraEntity;
 std::vector<EntityDescription> g_EntityDescriptions;
 Terrain g_Terrain;
 BuildingMarker g_BuildingMarkers[kMaxBuildingMarkers];
-CEntityRenderRecord g_EntityRenderRecords[kMaxEntityRenderRecords];
-std::vector<KeyframedBodyEntry> CHavok::m_KeyframedBodies;
-std::vector<CPhysicsContext*>   CHavok::m_DebuggerContexts;
-std::deque<double>              CHavok::m_FrameTimes;
 std::vector<HelpPopupEntry> g_HelpPopups;
-CMS3DAnimatedModel g_AnimatedHumanModel;
-AnimatedHumanSlot  g_AnimatedHumans[kMaxAnimatedHumans];
 std::vector<RoadPath>         g_RoadPaths;
 std::vector<RoadIntersection> g_RoadIntersections;
 std::vector<CityLot> g_CityLots;
-CNavBuildContext g_NavBuildContext;
 std::vector<D3DXVECTOR3> WaterPhysicsTriangles;
 std::vector<ProceduralBuilding> g_ProceduralBuildings;
 std::vector<VehicleNode> g_VehicleNodes;

@@ -18,7 +18,6 @@
 
 #include <cstdlib>
 
-uint32_t g_HostWindow = 0;
 
 namespace
 {

@@ -28,5 +28,5 @@ extern uint8_t g_WaterTable[kTerrainSampleCount];      // 0 walkable water, 1 no
 extern uint8_t g_FoliageTable[kTerrainSampleCount];    // bit flags above
 
 // The height field's samples, a member table of the engine object
-// (program/Globals.cpp).
+// (defined with the physics' height field, physics/HavokStaticGeometry.cpp).
 extern float g_TerrainHeights[kTerrainSampleCount];

@@ -3,7 +3,7 @@
 // (bad indices, names without an end, unknown parents, cut files) refused
 // with a log line and without reading outside the data.
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/MS3DReader.h"
 #include "models/MS3DWriter.h"
 #include "platform/system/Paths.h"

@@ -3,7 +3,7 @@
 // leave the caller's pointer alone outside their arrays, joints are found by
 // their exact name, Clear keeps the animation settings, and version 3, a
 // damaged file and an over-long path are refused.
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
 #include "platform/system/Paths.h"

@@ -4,7 +4,7 @@
 // (driven here by a fake counter); missing joint names are "not found"; a
 // refused file leaves the model empty; render-group appends check every index.
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/MS3DWriter.h"
 #include "models/VX_Model.h"
 #include "platform/system/Clock.h"
@@ -258,7 +258,7 @@ namespace
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
             g_pD3DDevice = m_Device.Device();
             ASSERT_TRUE(Load(MakeFixture()));
-            RenderGroup& group = g_Engine.m_RenderGroups[kGroup];
+            RenderGroup& group = g_pEngineCore->m_RenderGroups[kGroup];
             memset(&group, 0, sizeof(group));
             group.m_MaxVertices = 100;
             ASSERT_EQ(g_pD3DDevice->CreateVertexBuffer(100 * kRenderGroupVertexStride, 0, 0, D3DPOOL_DEFAULT,
@@ -268,7 +268,7 @@ namespace
 
         void TearDown() override
         {
-            RenderGroup& group = g_Engine.m_RenderGroups[kGroup];
+            RenderGroup& group = g_pEngineCore->m_RenderGroups[kGroup];
             if (group.m_pVertexBuffers[0])
                 group.m_pVertexBuffers[0]->Release();
             memset(&group, 0, sizeof(group));
@@ -288,8 +288,8 @@ TEST_F(AddToRenderGroupTest, RefusesEveryIndexOutsideItsTable)
         AddToRenderGroup(renderGroup, &m_Model, 0, 0, 0, 1, 1, 1, 0, identity, D3DXCOLOR(1, 1, 1, 1));
     for (int group : { -1, 2, 1000 })
         AddToRenderGroup(kGroup, &m_Model, 0, 0, 0, 1, 1, 1, group, identity, D3DXCOLOR(1, 1, 1, 1));
-    EXPECT_EQ(g_Engine.m_RenderGroups[kGroup].m_NumVertices, 0);
-    EXPECT_EQ(g_Engine.m_RenderGroups[kGroup].m_SubmittedVertices, 0);
+    EXPECT_EQ(g_pEngineCore->m_RenderGroups[kGroup].m_NumVertices, 0);
+    EXPECT_EQ(g_pEngineCore->m_RenderGroups[kGroup].m_SubmittedVertices, 0);
     EXPECT_NE(Log().find("ERROR - Render group out of bounds..."), std::string::npos);
 }
 
@@ -297,7 +297,7 @@ TEST_F(AddToRenderGroupTest, WritesTheGroupMovedScaledMirroredAndColoured)
 {
     D3DXMATRIX identity = RotationXYZ(0, 0, 0);
     AddToRenderGroup(kGroup, &m_Model, 10, 20, 30, 2, 2, 2, 0, identity, D3DXCOLOR(1.0f, 0.5f, 0.0f, 2.0f));
-    RenderGroup& group = g_Engine.m_RenderGroups[kGroup];
+    RenderGroup& group = g_pEngineCore->m_RenderGroups[kGroup];
     ASSERT_EQ(group.m_NumVertices, 36);
     EXPECT_EQ(group.m_SubmittedVertices, 72);   // every triangle of the model is counted
     void* data = nullptr;
@@ -324,10 +324,10 @@ TEST_F(AddToRenderGroupTest, AnUnderscoreGroupWritesNothingAndAFullBufferIsRefus
 {
     D3DXMATRIX identity = RotationXYZ(0, 0, 0);
     AddToRenderGroup(kGroup, &m_Model, 0, 0, 0, 1, 1, 1, 1, identity, D3DXCOLOR(1, 1, 1, 1));
-    EXPECT_EQ(g_Engine.m_RenderGroups[kGroup].m_NumVertices, 0);
+    EXPECT_EQ(g_pEngineCore->m_RenderGroups[kGroup].m_NumVertices, 0);
     EXPECT_GE(m_Device.Journal()->Find("VertexBuffer::Unlock"), 0);
-    g_Engine.m_RenderGroups[kGroup].m_NumVertices = 60;   // 60 + 36 + 10 is not below 100
+    g_pEngineCore->m_RenderGroups[kGroup].m_NumVertices = 60;   // 60 + 36 + 10 is not below 100
     AddToRenderGroup(kGroup, &m_Model, 0, 0, 0, 1, 1, 1, 0, identity, D3DXCOLOR(1, 1, 1, 1));
-    EXPECT_EQ(g_Engine.m_RenderGroups[kGroup].m_NumVertices, 60);
+    EXPECT_EQ(g_pEngineCore->m_RenderGroups[kGroup].m_NumVertices, 60);
     EXPECT_NE(Log().find("Not enough space in the VB!"), std::string::npos);
 }

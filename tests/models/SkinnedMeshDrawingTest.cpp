@@ -1,7 +1,7 @@
 // The draws of a skinned mesh on the recording backend: which subsets each
 // draw mode draws, the glass rules, the textures and matrices it hands to the
 // effect, and the self-shadow map with the device state put back.
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/CharacterRenderPass.h"
 #include "models/MS3DWriter.h"
 #include "models/TextureBank.h"
@@ -26,7 +26,7 @@ namespace
         for (int s = 0; s < 3; ++s)
             for (int m = 0; m < 3; ++m)
                 mesh->m_TextureIds[s][m] = entries[s];
-        TextureBankEntry* bank = g_Engine.m_TextureBank.m_Entries;
+        TextureBankEntry* bank = g_TextureBank.m_Entries;
         for (int32_t e : entries)
             bank[e] = TextureBankEntry();
         mesh->m_Subsets[0].m_Glass = 1;   // a glass group of a model built with textures
@@ -37,7 +37,7 @@ namespace
     void ClearBank()
     {
         for (int32_t e : { kGlassEntry, kHullEntry, kCabinEntry })
-            g_Engine.m_TextureBank.m_Entries[e] = TextureBankEntry();
+            g_TextureBank.m_Entries[e] = TextureBankEntry();
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(SkinnedMeshDraws, DrawChoosesSubsetsByInteriorGlassAndStreaming)
         EXPECT_EQ(DrawnStarts(), c.drawn) << c.what;
     }
     // An exit sign does not stream: the streaming-only draw leaves it out.
-    g_Engine.m_TextureBank.m_Entries[kHullEntry].m_Streaming = false;
+    g_TextureBank.m_Entries[kHullEntry].m_Streaming = false;
     Journal()->Clear();
     mesh->Draw(1, 0, 1, 0, -1, 2, 0);
     EXPECT_EQ(DrawnStarts(), std::vector<int64_t>{ cabin });

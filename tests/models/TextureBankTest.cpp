@@ -6,7 +6,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/TextureBank.h"
 #include "platform/system/Clock.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
@@ -75,7 +75,7 @@ namespace
             g_pD3DDevice = m_Device.Device();
             g_FakeNs = std::max(g_FakeNs, sys::ReadCounter()) + 100'000'000'000;
             sys::SetCounterSource(FakeCounter);
-            ASSERT_NE(g_Engine.m_pTimer, nullptr);
+            ASSERT_NE(g_pEngineCore->m_pTimer, nullptr);
             m_Saved[0] = gv_multithreaded_texture_cache;
             m_Saved[1] = gv_texture_cache_delay;
             m_Saved[2] = gv_texture_cache_removal_time;
@@ -83,7 +83,7 @@ namespace
             g_StartTextureLoader = StartInline;
             gv_texture_cache_delay = 250.0f;
             gv_texture_cache_removal_time = 2000.0f;
-            g_Engine.m_GameSettings.m_TextureQuality = 2;
+            g_pEngineCore->m_GameSettings.m_TextureQuality = 2;
             s_MenuScreen = false;
             g_GUIServices.m_pfnIsMenuScreen = &IsMenuScreen;
             for (int level = 1; level <= 5; ++level)
@@ -110,7 +110,7 @@ namespace
             LoggedRootTest::TearDown();
         }
 
-        static CTextureBank& Bank() { return g_Engine.m_TextureBank; }
+        static CTextureBank& Bank() { return g_TextureBank; }
         static TextureBankEntry& Entry(int index) { return Bank().m_Entries[index]; }
 
         // Frames 16 ms apart.
@@ -132,20 +132,20 @@ namespace
 
 TEST_F(TextureBankTest, RegistrationMergesLevelsAndKeepsNamesApartByCase)
 {
-    int first = g_Engine.AddTextureBankEntry("Tank_c.tga", 3, 4, 4.0f, 0.5f);
+    int first = g_TextureBank.AddEntry("Tank_c.tga", 3, 4, 4.0f, 0.5f);
     ASSERT_EQ(first, 0);
     size_t logged = Log().size();
-    EXPECT_EQ(g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 5, 4.0f, 0.5f), first);
+    EXPECT_EQ(g_TextureBank.AddEntry("Tank_c.tga", 1, 5, 4.0f, 0.5f), first);
     EXPECT_EQ(Log().size(), logged);   // a merge logs nothing
     EXPECT_EQ(Entry(first).m_HighLevel, 1);
     EXPECT_EQ(Entry(first).m_LowLevel, 5);
-    EXPECT_EQ(g_Engine.AddTextureBankEntry("tank_c.tga", 3, 4, 4.0f, 0.5f), 1);
+    EXPECT_EQ(g_TextureBank.AddEntry("tank_c.tga", 3, 4, 4.0f, 0.5f), 1);
     EXPECT_EQ(Bank().FindEntry("TANK_C.TGA"), -1);
-    int sign = g_Engine.AddTextureBankEntry("Lobby_ExitSign.tga", 3, 4, 4.0f, 0.5f);
+    int sign = g_TextureBank.AddEntry("Lobby_ExitSign.tga", 3, 4, 4.0f, 0.5f);
     EXPECT_FALSE(Bank().IsStreamingEnabled(sign));
     EXPECT_TRUE(Bank().IsStreamingEnabled(first));
-    EXPECT_EQ(g_Engine.AddTextureBankEntry(nullptr, 3, 4, 4.0f, 0.5f), -1);
-    EXPECT_EQ(g_Engine.AddTextureBankEntry(std::string(128, 'a').c_str(), 3, 4, 4.0f, 0.5f), -1);
+    EXPECT_EQ(g_TextureBank.AddEntry(nullptr, 3, 4, 4.0f, 0.5f), -1);
+    EXPECT_EQ(g_TextureBank.AddEntry(std::string(128, 'a').c_str(), 3, 4, 4.0f, 0.5f), -1);
     EXPECT_NE(Log().find("Adding NEW texture bank entry 0 - 'Tank_c.tga' (4 LOD_LOW) (3 LOD_HIGH)"),
               std::string::npos);
     EXPECT_NE(Log().find("NULL Filename Parm"), std::string::npos);
@@ -154,8 +154,8 @@ TEST_F(TextureBankTest, RegistrationMergesLevelsAndKeepsNamesApartByCase)
 TEST_F(TextureBankTest, AFullBankRefusesTheNextNameAndOverwritesNothing)
 {
     for (int i = 0; i < kMaxTextureBankEntries; ++i)
-        ASSERT_EQ(g_Engine.AddTextureBankEntry(("t" + std::to_string(i)).c_str(), 3, 4, 4.0f, 0.5f), i);
-    EXPECT_EQ(g_Engine.AddTextureBankEntry("one_too_many.tga", 3, 4, 4.0f, 0.5f), -1);
+        ASSERT_EQ(g_TextureBank.AddEntry(("t" + std::to_string(i)).c_str(), 3, 4, 4.0f, 0.5f), i);
+    EXPECT_EQ(g_TextureBank.AddEntry("one_too_many.tga", 3, 4, 4.0f, 0.5f), -1);
     EXPECT_STREQ(Entry(kMaxTextureBankEntries - 1).m_Name, "t4095");
     EXPECT_NE(Log().find("FAILURE 'one_too_many.tga'"), std::string::npos);
 }
@@ -175,7 +175,7 @@ TEST_F(TextureBankTest, LookupsOutsideTheBankGiveTheDefaultTexture)
 
 TEST_F(TextureBankTest, LowOnlyUseNeverAsksForTheHighTexture)
 {
-    int index = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    int index = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
     for (int i = 0; i < 40; ++i)
     {
         Bank().GetTexture(index, -1, true, 0);
@@ -190,8 +190,8 @@ TEST_F(TextureBankTest, LowOnlyUseNeverAsksForTheHighTexture)
 
 TEST_F(TextureBankTest, OneHighStartPerFrameThenDropAfterDisuseAndReloadAfterTheDelay)
 {
-    int a = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
-    int b = g_Engine.AddTextureBankEntry("Crate_c.tga", 1, 4, 4.0f, 0.5f);
+    int a = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    int b = g_TextureBank.AddEntry("Crate_c.tga", 1, 4, 4.0f, 0.5f);
     AdvanceMs(300.0);
     Bank().GetTexture(a, -1, false, 0);
     Bank().GetTexture(b, -1, false, 0);
@@ -230,9 +230,9 @@ TEST_F(TextureBankTest, TheHighLevelFollowsQualityAndTheMenu)
     {
         SCOPED_TRACE(c.quality);
         Bank().Reset();
-        g_Engine.m_GameSettings.m_TextureQuality = c.quality;
+        g_pEngineCore->m_GameSettings.m_TextureQuality = c.quality;
         s_MenuScreen = c.menu;
-        int index = g_Engine.AddTextureBankEntry("Tank_c.tga", 4, 5, 4.0f, 0.5f);
+        int index = g_TextureBank.AddEntry("Tank_c.tga", 4, 5, 4.0f, 0.5f);
         AdvanceMs(300.0);
         Bank().GetTexture(index, -1, false, 0);
         Bank().Update();
@@ -250,7 +250,7 @@ TEST_F(TextureBankTest, ALoaderThatCannotStartIsTriedAgainLater)
     static int s_Starts = 0;
     s_Starts = 0;
     g_StartTextureLoader = [](TextureLoadRequest*) { ++s_Starts; return false; };
-    int index = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    int index = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
     AdvanceMs(300.0);
     Bank().GetTexture(index, -1, false, 0);
     Bank().Update();
@@ -275,7 +275,7 @@ namespace
 
     bool StartGatedLoader(TextureLoadRequest* request)
     {
-        g_Engine.m_TextureBank.m_LoaderThread = std::thread([request] {
+        g_TextureBank.m_LoaderThread = std::thread([request] {
             std::unique_lock<std::mutex> lock(g_GateMutex);
             g_GateSignal.wait_for(lock, std::chrono::seconds(5), [] { return g_GateOpen; });
             lock.unlock();
@@ -305,7 +305,7 @@ TEST_F(TextureBankTest, TheLoaderThreadDeliversAndAResetDuringALoadDropsItsResul
 
     // A load that completes is collected by the next update.
     OpenGate(true);
-    int index = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    int index = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
     AdvanceMs(300.0);
     Bank().GetTexture(index, -1, false, 0);
     Bank().Update();
@@ -317,13 +317,13 @@ TEST_F(TextureBankTest, TheLoaderThreadDeliversAndAResetDuringALoadDropsItsResul
     // A reset while the next load runs: its result never reaches the new entry.
     OpenGate(false);
     Bank().Reset();
-    index = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    index = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
     AdvanceMs(300.0);
     Bank().GetTexture(index, -1, false, 0);
     Bank().Update();
     ASSERT_EQ(g_TextureLoaderIdle.load(), 0);
     Bank().Reset();
-    index = g_Engine.AddTextureBankEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
+    index = g_TextureBank.AddEntry("Tank_c.tga", 1, 4, 4.0f, 0.5f);
     Bank().GetTexture(index, -1, false, 0);
     Entry(index).m_LoadedLevel = 1;   // the same entry and level as the stale load
     Entry(index).m_LastHighTry = 1e18;   // no new start gets in the way

@@ -3,7 +3,7 @@
 // switch, and the checks around missing bodies and steps of no length.
 #include "physics/CharacterBody.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/MS3DWriter.h"
 #include "physics/CharacterMoveState.h"
 #include "physics/Havok.h"
@@ -54,7 +54,7 @@ namespace
         void TearDown() override
         {
             g_pfnPlayCharacterCue = m_SavedCue;
-            g_Engine.m_RoundOver = false;
+            g_pEngineCore->m_RoundOver = false;
             PhysicsWorldTest::TearDown();
         }
 
@@ -185,11 +185,11 @@ TEST_F(CharacterBodyTest, RoundOverAndEmptyStepsLeaveTheBodyAlone)
     CHavok::m_fTimeStep = kStep;
     m_State.m_AirTime = 2.0;
     m_State.m_MoveState = 7;
-    g_Engine.m_RoundOver = true;
+    g_pEngineCore->m_RoundOver = true;
     CHavok::UpdateCharacterMovement(&m_State, body, 10.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, false);
     EXPECT_EQ(m_State.m_AirTime, 2.0);
     EXPECT_EQ(m_State.m_MoveState, 7);
-    g_Engine.m_RoundOver = false;
+    g_pEngineCore->m_RoundOver = false;
     CHavok::m_fTimeStep = 0.0;
     CHavok::UpdateCharacterMovement(&m_State, body, 10.0f, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, false);
     EXPECT_EQ(m_State.m_AirTime, 2.0);

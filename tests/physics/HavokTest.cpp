@@ -5,7 +5,7 @@
 #include "tests/support/PhysicsTestWorld.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/MS3DWriter.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -23,12 +23,12 @@ struct SavedStepSettings
 {
     float average = gv_physics_num_frametimes_to_average;
     float speed = gv_worldspeed;
-    int32_t fps = g_Engine.m_UpdatesPerSecond;
+    int32_t fps = g_pEngineCore->m_UpdatesPerSecond;
     ~SavedStepSettings()
     {
         gv_physics_num_frametimes_to_average = average;
         gv_worldspeed = speed;
-        g_Engine.m_UpdatesPerSecond = fps;
+        g_pEngineCore->m_UpdatesPerSecond = fps;
     }
 };
 
@@ -87,7 +87,7 @@ TEST(HavokFrameTime, AveragesTheClampedRecentFrames)
         ClearFrameHistory();
         gv_physics_num_frametimes_to_average = c.average;
         gv_worldspeed = c.speed;
-        g_Engine.m_UpdatesPerSecond = c.fps;
+        g_pEngineCore->m_UpdatesPerSecond = c.fps;
         EXPECT_NEAR(FeedFrames(c.frames), c.expected, 1e-9) << c.name;
     }
 }

@@ -3,7 +3,8 @@
 #include "physics/VehicleReadBack.h"
 
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
+#include "physics/DebugLines.h"
 #include "physics/Havok.h"
 #include "physics/VehicleInstance.h"
 #include "tests/physics/FakePhysicsOwners.h"
@@ -21,6 +22,34 @@ namespace
 {
     const int kSlot = 200;
 
+    // The game's line appends as far as the drawing counts them: a line is
+    // two vertices, a cross three lines, while they fit below the capacity.
+    void WriteTestLine(int32_t* count, LineVertex* vertices, D3DXVECTOR3 from, D3DXVECTOR3 to)
+    {
+        vertices[*count].m_vPosition = from;
+        vertices[*count + 1].m_vPosition = to;
+        *count += 2;
+    }
+
+    void AppendTestLine(int32_t* count, LineVertex* vertices, D3DXVECTOR3 from, D3DXVECTOR3 to, D3DCOLOR,
+                        int32_t capacity)
+    {
+        if (*count + 4 < capacity)
+            WriteTestLine(count, vertices, from, to);
+    }
+
+    void AppendTestCross(int32_t* count, LineVertex* vertices, D3DXVECTOR3 centre, float halfSize, D3DCOLOR,
+                         int32_t capacity)
+    {
+        if (*count + 6 >= capacity)
+            return;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            D3DXVECTOR3 offset(axis == 0 ? halfSize : 0.0f, axis == 1 ? halfSize : 0.0f, axis == 2 ? halfSize : 0.0f);
+            WriteTestLine(count, vertices, centre - offset, centre + offset);
+        }
+    }
+
     // A car of the test car's description in the world, owned by the slot.
     class HavokVehicleStateTest : public PhysicsWorldTest
     {
@@ -34,8 +63,17 @@ namespace
                                                    0.0f, 0.0f, 0.0f);
             ASSERT_NE(m_pCar, nullptr);
             owner.m_Record.m_pVehicle = m_pCar;
+            m_SavedLines = g_DebugLineServices;
+            g_DebugLineServices = { &AppendTestLine, &AppendTestCross };
         }
 
+        void TearDown() override
+        {
+            g_DebugLineServices = m_SavedLines;
+            PhysicsWorldTest::TearDown();
+        }
+
+        DebugLineServices  m_SavedLines = {};
         CFakePhysicsOwners m_Owners;
         VehicleDefinition  m_Definition;
         CVehicleInstance*  m_pCar = nullptr;
@@ -73,7 +111,7 @@ TEST(VehicleReadBack, TrackWidthFollowsTheSkidEnergy)
 
 TEST_F(HavokVehicleStateTest, DebugTextAndLines)
 {
-    CHavok::ShowVehicleDebugText(m_pCar, &g_Engine);
+    CHavok::ShowVehicleDebugText(m_pCar, g_pEngineCore);
     const std::string text = GetVehicleDebugText();
     EXPECT_EQ(text.rfind("HAVOK VEHICLE DATA\n----------------------------------------------------\n4 Wheels\nGear #0\n",
                          0),

@@ -1,7 +1,7 @@
 #include "tests/support/CallTimeline.h"
 #include "engine/CallJournal.h"
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "platform/system/Paths.h"
 
@@ -58,7 +58,7 @@ void CCallTimeline::Observe(const char* name)
 void CCallTimeline::WatchLog()
 {
     m_WatchLog = true;
-    m_LogName = g_Engine.m_LogFileName;
+    m_LogName = g_pEngineCore->m_LogFileName;
     m_LogOffset = static_cast<long>(ReadFrom(m_LogName.c_str(), 0).size());
 }
 
@@ -126,9 +126,9 @@ void CCallTimeline::LookAtLog()
 {
     if (!m_WatchLog)
         return;
-    if (m_LogName != g_Engine.m_LogFileName)
+    if (m_LogName != g_pEngineCore->m_LogFileName)
     {
-        m_LogName = g_Engine.m_LogFileName;   // a new log: from its start
+        m_LogName = g_pEngineCore->m_LogFileName;   // a new log: from its start
         m_LogOffset = 0;
     }
     std::string text = ReadFrom(m_LogName.c_str(), m_LogOffset);

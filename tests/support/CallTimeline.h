@@ -44,7 +44,7 @@ public:
     CCallTimeline(const CCallTimeline&) = delete;
     CCallTimeline& operator=(const CCallTimeline&) = delete;
 
-    void WatchLog();                                     // g_Engine's log, from what it holds now
+    void WatchLog();                                     // the engine core's log, from what it holds now
     void WatchConsole(CConsole& console);                // clears it
     void WatchGraphics(std::function<CGraphicsJournal*()> journal);   // null while there is no device
     void WatchValue(const std::string& entry, std::function<std::string()> value);

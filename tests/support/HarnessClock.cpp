@@ -1,14 +1,14 @@
 #include "tests/support/HarnessClock.h"
 
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 
 CHarnessClock::CHarnessClock(double startMs)
-    : m_Now(startMs), m_pSaved(g_Engine.m_pTimer)
+    : m_Now(startMs), m_pSaved(g_pEngineCore->m_pTimer)
 {
-    g_Engine.m_pTimer = this;
+    g_pEngineCore->m_pTimer = this;
 }
 
 CHarnessClock::~CHarnessClock()
 {
-    g_Engine.m_pTimer = m_pSaved;
+    g_pEngineCore->m_pTimer = m_pSaved;
 }

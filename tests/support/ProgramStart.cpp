@@ -1,6 +1,6 @@
 #include "tests/support/ProgramStart.h"
 #include "engine/CallJournal.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 
 namespace
 {
@@ -15,6 +15,6 @@ const ProgramStartSnapshot& GetProgramStartSnapshot()
 void TakeProgramStartSnapshot()
 {
     g_Snapshot.journal = GetCallJournal();
-    g_Snapshot.timerPresent = g_Engine.m_pTimer != nullptr;
-    g_Snapshot.timerMs = g_Snapshot.timerPresent ? g_Engine.m_pTimer->GetTime() : -1.0;
+    g_Snapshot.timerPresent = g_pEngineCore->m_pTimer != nullptr;
+    g_Snapshot.timerMs = g_Snapshot.timerPresent ? g_pEngineCore->m_pTimer->GetTime() : -1.0;
 }
