@@ -8,6 +8,7 @@
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ TEST_F(WaterResourcesTest, TheClearColourGreysTowardsTheStorm)
 
 TEST_F(WaterResourcesTest, TheCubeIsDrawnAtMostEvery33MsAndReleasedAtZero)
 {
+    CHarnessClock clock(1000.0);   // a slow first update must not let the second through
     const float saved = gv_sphere_reflection_test;
     gv_sphere_reflection_test = 1.0f;
     CGraphicsJournal* journal = m_Device.Journal();
