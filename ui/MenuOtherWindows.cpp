@@ -15,7 +15,6 @@
 #include "ui/MenuWindows.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
@@ -24,23 +23,7 @@ namespace
     const int   kDealershipFrame = 17;
     const float kDealershipShare = 0.666f;
 
-    float LastOfFive() { return 4.0f; }
 
-    const char* const kImageTypes[] = { "Bitmap Images (*.bmp)", "Jpeg Images (*.jpg)", "Targa Images (*.tga)",
-                                        "PNG Images (*.png)", "All Files (*.*)" };
-    const char* const kCityTypes[] = { "Cogwyrm Online Cities (*.cty)", "All Files (*.*)" };
-    const char* const kAnyType[] = { "All Files (*.*)" };
-
-    // The folder list: the drives, with the game's own folder second.
-    void AddFolderItems(CGUI& gui, int slot)
-    {
-        char folder[kGUITextLength] = {};
-        if (!getcwd(folder, sizeof folder))
-            std::snprintf(folder, sizeof folder, ".");
-        const char* const items[] = { "C:\\", folder, "D:\\", "E:\\", "F:\\", "G:\\", "H:\\" };
-        for (int item = 0; item < 7; ++item)
-            gui.AddListItem(slot, item, items[item]);
-    }
 
     bool IsLanMode() { return g_MenuFlowServices.m_pfnIsLanMode && g_MenuFlowServices.m_pfnIsLanMode(); }
 
@@ -85,20 +68,6 @@ namespace
         const DisplayMode& mode = GetCurrentDisplayMode();
         gui.windows[slot].x = static_cast<float>(mode.width / 2 - 256);
         gui.windows[slot].y = static_cast<float>(mode.height / 2 - 144);
-    }
-
-    // The four file dialogs share one layout; the type list and the first
-    // button's caption and action differ.
-    constexpr WindowDecl FileDialog(int id, const char* title, const char* button, int action,
-                                    const char* const* types, int typeCount, float (*type)())
-    {
-        return { id, title, 353, 280, 2, 6,
-                 { { 42, "Dummy file browser", 0, 0, 0, 0, 0 },
-                   { kButton, button, 268, 217, 75, 0, action },
-                   { kButton, "Cancel", 268, 245, 75, 0, MENU_ACTION_CLOSE_TOP_WINDOW },
-                   { kTextEntry, " ", 58, 215, 200, 0, 0 },
-                   { kDropDown, " ", 58, 245, 200, 0, 0, type, types, typeCount, 2.0f },
-                   { kDropDown, " ", 57, 25, 260, 0, 0, SecondItem, nullptr, 0, 2.0f, AddFolderItems } } };
     }
 
     constexpr WindowDecl RoundOver(int id, const char* title, int panelKind)
@@ -147,12 +116,6 @@ namespace
           { { 46, "Gangs Dummy", 0, 0, 0, 0, 0 },
             { kButton, "Import gang symbol", 38, 220, 128, 0, MENU_ACTION_OPEN_IMAGE_DIALOG },
             { kButton, "Create a Gang", 237, 147, 120, 0, 0 } } },
-        FileDialog(MENU_WINDOW_OPEN_IMAGE, "Open Image...", "Open", 0, kImageTypes, 5, LastOfFive),
-        FileDialog(MENU_WINDOW_OPEN_CITY, "Open City...", "Open", 0, kCityTypes, 2, SecondItem),
-        FileDialog(MENU_WINDOW_OPEN_ENTITY_FILE, "Open Entity File...", "Open", MENU_ACTION_OPEN_ENTITY_FILE,
-                   kAnyType, 1, FirstItem),
-        FileDialog(MENU_WINDOW_SAVE_ENTITY_FILE, "Save Entity File...", "Save", MENU_ACTION_SAVE_ENTITY_FILE,
-                   kAnyType, 1, FirstItem),
         { MENU_WINDOW_MY_ACCOUNT, "My Account", 335, 200, 1, 1, { { 45, "Account Dummy", 0, 0, 0, 0, 0 } } },
         { MENU_WINDOW_STATISTICS_AND_RANKS, "Statistics and Ranks", 390, 420, 1, 3,
           { { 48, "Stats and Ranks Dummy", 0, 0, 0, 0, 0 },

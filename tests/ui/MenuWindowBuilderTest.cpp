@@ -481,33 +481,3 @@ TEST_F(MenuWindowBuilder, TheDealershipRatingAndCommandsFollowTheScreen)
     }
 }
 
-// The file dialogs' type lists start at their own choice and the folder
-// list at the game's folder; only the entity dialogs' first button runs an
-// action.
-TEST_F(MenuWindowBuilder, FileDialogsStartAtTheirTypeAndTheGamesFolder)
-{
-    struct Case { int id; const char* button; int action; float type; const char* typeText; };
-    const Case cases[] = {
-        { MENU_WINDOW_OPEN_IMAGE, "Open", 0, 4.0f, "All Files (*.*)" },
-        { MENU_WINDOW_OPEN_CITY, "Open", 0, 1.0f, "All Files (*.*)" },
-        { MENU_WINDOW_OPEN_ENTITY_FILE, "Open", 103, 0.0f, "All Files (*.*)" },
-        { MENU_WINDOW_SAVE_ENTITY_FILE, "Save", 104, 0.0f, "All Files (*.*)" },
-    };
-    char folder[1024] = {};
-    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
-    for (const Case& c : cases)
-    {
-        Gui().CloseAllWindows();
-        Gui().OpenMenuWindow(c.id, -1.0f, -1.0f);
-        ASSERT_NE(Top(), nullptr) << c.id;
-        const CGUIControl* controls = Top()->controls;
-        EXPECT_STREQ(controls[1].text, c.button);
-        EXPECT_EQ(controls[1].actionId, c.action) << c.id;
-        EXPECT_EQ(controls[4].selection, c.type) << c.id;
-        EXPECT_STREQ(controls[4].items[static_cast<int>(c.type)], c.typeText);
-        EXPECT_EQ(controls[5].selection, 1.0f);
-        EXPECT_EQ(controls[5].value, 6.0f);
-        EXPECT_STREQ(controls[5].items[0], "C:\\");
-        EXPECT_EQ(std::string(folder).rfind(controls[5].items[1], 0), 0u) << controls[5].items[1];
-    }
-}
