@@ -10,6 +10,9 @@ function(skarnhold_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# The suites that run the whole game under a virtual display.
+set(SKARNHOLD_WHOLE_GAME_TESTS "*Smoke.*:EveningRun.*:MenuScriptedRun.*")
+
 # One test program per source folder: every .cpp below tests/<folder>/. A test
 # sits in the subfolder that mirrors its source's (tests/platform/d3d9/ for
 # platform/d3d9/) and joins its top folder's program, so it is registered once.
@@ -29,10 +32,18 @@ function(skarnhold_add_test_folder folder)
     endif()
     target_link_libraries(${target} PRIVATE ${links} GTest::gtest GTest::gmock)
     add_dependencies(${target} skarnhold)
+    set(environment "SKARNHOLD_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "SKARNHOLD_HEADLESS=1;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
-                   LABELS ${folder})
+        TEST_FILTER "-${SKARNHOLD_WHOLE_GAME_TESTS}"
+        PROPERTIES ENVIRONMENT "${environment}" LABELS ${folder})
+    # A whole game under a virtual display keeps several cores busy (the game,
+    # its software renderer, the sanitizers): ctest gives each three of its
+    # slots, so that a few of them at once do not starve one another's frames.
+    gtest_discover_tests(${target}
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${SKARNHOLD_WHOLE_GAME_TESTS}"
+        PROPERTIES ENVIRONMENT "${environment}" LABELS ${folder} PROCESSORS 3)
 endfunction()
 
 # A libFuzzer target: fuzz/<name>.cpp defines LLVMFuzzerTestOneInput; its seed

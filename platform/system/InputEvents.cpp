@@ -13,6 +13,9 @@ namespace
     {
         bool     keys[sys::kScancodeCount];
         bool     taps[sys::kScancodeCount];   // went down since the last ForgetKeyTaps
+        bool     releases[sys::kScancodeCount];   // went up since the last ForgetKeyTaps
+        bool     reported[sys::kScancodeCount];   // what the last read answered
+        bool     pending[sys::kScancodeCount];    // pressed again after a release the read must see first
         uint32_t buttons;
         int64_t  dx, dy, wheel;     // wide, so a long unread stretch cannot overflow
         bool     hasFocus;
@@ -20,7 +23,7 @@ namespace
     };
 
     std::mutex  g_Lock;
-    InputRecord g_Input = { {}, {}, 0, 0, 0, 0, true, 0 };
+    InputRecord g_Input = { {}, {}, {}, {}, {}, 0, 0, 0, 0, true, 0 };
     bool        g_Started = false;
 
     uint32_t ButtonBit(uint8_t sdlButton)
@@ -43,6 +46,7 @@ namespace
             return;
         g_Input.keys[code] = key.type == SDL_KEYDOWN;
         g_Input.taps[code] = g_Input.taps[code] || key.type == SDL_KEYDOWN;
+        g_Input.releases[code] = g_Input.releases[code] || key.type == SDL_KEYUP;
     }
 
     void NoteWheel(const SDL_MouseWheelEvent& wheel)
@@ -126,13 +130,24 @@ bool sys::IsScancodeDown(int scancode)
     if (scancode <= 0 || scancode >= kScancodeCount)
         return false;
     std::lock_guard<std::mutex> lock(g_Lock);
-    return g_Input.keys[scancode] || g_Input.taps[scancode];
+    // Let go and pressed again since a read that saw it down: this read sees
+    // it up and the next one down, so a slow frame does not merge two presses.
+    if (g_Input.reported[scancode] && g_Input.releases[scancode])
+    {
+        g_Input.pending[scancode] = g_Input.keys[scancode];
+        g_Input.reported[scancode] = false;
+        return false;
+    }
+    g_Input.reported[scancode] = g_Input.keys[scancode] || g_Input.taps[scancode];
+    return g_Input.reported[scancode];
 }
 
 void sys::ForgetKeyTaps()
 {
     std::lock_guard<std::mutex> lock(g_Lock);
-    std::fill(std::begin(g_Input.taps), std::end(g_Input.taps), false);
+    std::copy(std::begin(g_Input.pending), std::end(g_Input.pending), std::begin(g_Input.taps));
+    std::fill(std::begin(g_Input.pending), std::end(g_Input.pending), false);
+    std::fill(std::begin(g_Input.releases), std::end(g_Input.releases), false);
 }
 
 uint32_t sys::MouseButtonsDown()
@@ -172,5 +187,5 @@ void sys::ClearInputState()
     std::lock_guard<std::mutex> lock(g_Lock);
     uint32_t losses = g_Input.focusLosses;
     bool focus = g_Input.hasFocus;
-    g_Input = InputRecord{ {}, {}, 0, 0, 0, 0, focus, losses };
+    g_Input = InputRecord{ {}, {}, {}, {}, {}, 0, 0, 0, 0, focus, losses };
 }

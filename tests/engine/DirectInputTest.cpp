@@ -185,6 +185,30 @@ TEST_F(DirectInputTest, KeyPressedAndLetGoBetweenReadsIsSeenOnce)
     EXPECT_EQ(m_Input.m_KeyState[DIK_GRAVE], 0);
 }
 
+// A slow frame (a screenshot being written) can take a release and the next
+// press at once: the reads must still show the key up between the presses,
+// or a game that acts on a key's going down misses the second.
+TEST_F(DirectInputTest, KeyLetGoAndPressedAgainBetweenReadsIsSeenUpThenDown)
+{
+    m_Input.Initialize();
+    PushKey(SDL_SCANCODE_F5, true);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0x80);
+    PushKey(SDL_SCANCODE_F5, false);
+    PushKey(SDL_SCANCODE_F5, true);
+    const int expected[] = { 0, 0x80, 0x80 };   // up once, then held
+    for (int read : expected)
+    {
+        m_Input.ReadKeyboard();
+        EXPECT_EQ(m_Input.m_KeyState[DIK_F5], read);
+    }
+    PushKey(SDL_SCANCODE_F5, false);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0);
+}
+
 TEST_F(DirectInputTest, MissingKeyboardIsReportedOnce)
 {
     for (int frame = 0; frame < 3; ++frame)

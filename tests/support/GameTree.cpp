@@ -1,11 +1,14 @@
 #include "tests/support/GameTree.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +17,76 @@ namespace fs = std::filesystem;
 
 namespace
 {
+    // The demo world's navigation takes minutes to build under the sanitizers
+    // and is the same for every tree the generators lay out, so one test's
+    // game builds it and the others copy it. The test that finds none kept
+    // holds the lock until its game has built it (or the test ends), so the
+    // others wait instead of all building it at once.
+    const char kNavigationCache[] = "data/cache/NavMeshOutput.dat";
+    const char kNavigationBuilt[] = "ComputeNavMesh::[... Completed computing mesh pathfinding data!]";
+    int         g_NavigationLock = -1;   // held while this test's game builds the navigation
+    std::string g_NavigationGame;
+
+    fs::path KeptNavigationFolder() { return fs::path(SKARNHOLD_EXE).parent_path() / "demo-navigation"; }
+
+    // The newest of what the world is made from: the program, the generators
+    // and the data tree's sources. A change to any of them makes the kept
+    // navigation stale.
+    std::string NavigationStamp()
+    {
+        std::error_code failed;
+        fs::file_time_type newest = fs::last_write_time(SKARNHOLD_EXE, failed);
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(SKARNHOLD_EXE).parent_path(), failed))
+            if (entry.path().filename().string().rfind("Make", 0) == 0)
+                newest = std::max(newest, entry.last_write_time(failed));
+        fs::recursive_directory_iterator entry(fs::path(SKARNHOLD_SOURCE_ROOT) / "data", failed);
+        for (; !failed && entry != fs::recursive_directory_iterator(); entry.increment(failed))
+            newest = std::max(newest, entry->last_write_time(failed));
+        return std::to_string(newest.time_since_epoch().count());
+    }
+
+    void ShareNavigationCache(const std::string& game)
+    {
+        const fs::path folder = KeptNavigationFolder();
+        std::error_code failed;
+        fs::create_directories(folder, failed);
+        // Close-on-exec: a game started by this test must not inherit the lock.
+        const int lock = open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0)
+        {
+            std::fprintf(stderr, "no lock on the kept navigation in %s; this game builds its own\n", folder.c_str());
+            if (lock >= 0)
+                close(lock);
+            return;
+        }
+        if (ReadWhole(folder / "stamp") == NavigationStamp() &&
+            fs::copy_file(folder / "NavMeshOutput.dat", fs::path(game) / kNavigationCache,
+                          fs::copy_options::overwrite_existing, failed))
+        {
+            close(lock);
+            return;
+        }
+        g_NavigationLock = lock;
+        g_NavigationGame = game;
+    }
+
+    // Once the building test's game has written its navigation, it is kept
+    // for the others and the lock let go.
+    void KeepBuiltNavigation(const std::string& game, const std::string& logs)
+    {
+        if (g_NavigationLock < 0 || game != g_NavigationGame || logs.find(kNavigationBuilt) == std::string::npos)
+            return;
+        const fs::path folder = KeptNavigationFolder();
+        std::error_code failed;
+        if (fs::copy_file(fs::path(game) / kNavigationCache, folder / "NavMeshOutput.dat",
+                          fs::copy_options::overwrite_existing, failed))
+            std::ofstream(folder / "stamp", std::ios::binary) << NavigationStamp();
+        else
+            std::fprintf(stderr, "the built navigation was not kept: %s\n", failed.message().c_str());
+        close(g_NavigationLock);
+        g_NavigationLock = -1;
+    }
+
     int RunTool(const std::string& tool, const std::string& source, const std::string& game)
     {
         pid_t pid = fork();
@@ -100,6 +173,7 @@ bool LayOutGameTree(const std::string& game, std::string* error)
             return false;
         }
     }
+    ShareNavigationCache(game);
     return true;
 }
 
@@ -117,6 +191,7 @@ std::string ReadLogs(const std::string& game)
     std::error_code failed;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(game) / "data" / "LogFiles", failed))
         logs += ReadWhole(entry.path());
+    KeepBuiltNavigation(game, logs);
     return logs;
 }
 

@@ -21,9 +21,13 @@ bool WaitFor(int seconds, const std::function<bool()>& ready);
 
 // The demo data tree as scripts/play lays it out: the text sources of data/,
 // the scripts beside the game, then what the generators make, the archive
-// last.
+// last; and the demo world's navigation, when another test's game has built
+// it for the same program and data (without it, this test's game builds it
+// and the other tests wait for it: see ReadLogs).
 bool LayOutGameTree(const std::string& game, std::string* error);
 
 std::string ReadWhole(const std::filesystem::path& path);
-// Every log file of the run under the game folder, one after another.
+// Every log file of the run under the game folder, one after another. Once
+// they say the game built the navigation that LayOutGameTree did not find,
+// it is kept for the other tests.
 std::string ReadLogs(const std::string& game);
