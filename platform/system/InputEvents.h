@@ -48,7 +48,8 @@ namespace sys
 
     // Down now, or pressed since the last ForgetKeyTaps: a key pressed and
     // let go between two reads (a quick tap, or a slow frame) is still seen
-    // once by the read that follows.
+    // once by the read that follows. The auto-repeat of a held key is not a
+    // press: once let go, the key reads as up.
     bool        IsScancodeDown(int scancode);
     void        ForgetKeyTaps();                // after each whole read of the keyboard
     uint32_t    MouseButtonsDown();
