@@ -68,13 +68,11 @@ namespace
     const char kMasterPagePath[] = "/master.txt";
 
     // The steps this run plays; the others are left out, not faked:
-    //   2-4 after the round's world start the game draws (about a frame a
-    //       second) but no key sent by xdotool reaches it any more: SDL's
-    //       own key state stays up while the key is held, so neither the
-    //       screenshot key nor Enter on the setup screen is seen;
+    //   3   the round's soldier stands far from every car (the nearest
+    //       some 5000 units away), and the run does not yet place him by one;
     //   5   placing, saving and loading the world again are not driven yet;
     //   6   choosing the row, joining and chatting are not driven yet.
-    const std::vector<int> kPlayedSteps = { 1, 7 };
+    const std::vector<int> kPlayedSteps = { 1, 2, 4, 7 };
 
     // The city's navigation, built by the game on a fresh tree into its own
     // cache file, is kept beside the test for the next run to reuse.
@@ -219,9 +217,10 @@ namespace
             if (!m_Play.HoldKeyUntilLog("Return", "Team selected"))
                 return "Enter on the setup screen did not start the round";
             // The HUD: the soldier's status text at the lower left (white
-            // over its dark copy), the clock at the top centre, and the
-            // first help card (its steel-blue title bar and amber rule) at
-            // the top right.
+            // over its dark copy), the clock at the top centre, and a help
+            // card (its steel-blue title bar over its white drawing and
+            // captions; the card's thin amber rule does not survive the low
+            // texture quality) at the top right.
             int status = 0, clock = 0, card = 0;
             const bool shown = m_Play.PictureUntil("round-hud", [&](const ScreenPicture& round) {
                 status = std::min(CountPixels(round, 8, kHeight - 140, 260, kHeight, NearWhite),
@@ -230,7 +229,7 @@ namespace
                                  CountPixels(round, kWidth / 2 - 120, 8, kWidth / 2 + 120, 45, NearBlack));
                 const int left = kWidth - kWidth * 300 / 1920 - 16, bottom = 16 + kWidth * 300 / 1920;
                 card = std::min(CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 52, 84, 130); }),
-                                2 * CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 240, 176, 48); }));
+                                CountPixels(round, left, 16, kWidth - 16, bottom, NearWhite));
                 std::printf("round: status text %d, clock %d, help card %d\n", status, clock, card);
                 return status >= 40 && clock >= 30 && card >= 60;
             }, kPictureAttempts);
