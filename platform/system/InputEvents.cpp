@@ -45,7 +45,11 @@ namespace
         if (code <= 0 || code >= sys::kScancodeCount)
             return;
         g_Input.keys[code] = key.type == SDL_KEYDOWN;
-        g_Input.taps[code] = g_Input.taps[code] || key.type == SDL_KEYDOWN;
+        // The display's auto-repeat of a held key is no new press: counted
+        // as a tap, the repeat just before the release would read the key
+        // as held one read longer, and on frames slower than the repeat a
+        // key pressed again and again would never read as up.
+        g_Input.taps[code] = g_Input.taps[code] || (key.type == SDL_KEYDOWN && !key.repeat);
         g_Input.releases[code] = g_Input.releases[code] || key.type == SDL_KEYUP;
     }
 

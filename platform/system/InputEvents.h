@@ -48,9 +48,10 @@ namespace sys
 
     // Down now, or pressed since the last ForgetKeyTaps: a key pressed and
     // let go between two reads (a quick tap, or a slow frame) is still seen
-    // once by the read that follows. A key the last read saw down that was
-    // let go and pressed again since reads up once, then down: the second
-    // press is a press of its own.
+    // once by the read that follows. The auto-repeat of a held key is not a
+    // press: once let go, the key reads as up. A key the last read saw down
+    // that was let go and pressed again since reads up once, then down: the
+    // second press is a press of its own.
     bool        IsScancodeDown(int scancode);
     void        ForgetKeyTaps();                // after each whole read of the keyboard
     uint32_t    MouseButtonsDown();

@@ -43,6 +43,8 @@ namespace
     int                 g_CursorCount = 0;
     bool                g_VideoStarted = false;
     bool                g_UseOpenGL = false;
+    bool                g_WarpPending = false;   // warped; no motion event since
+    POINT               g_WarpedTo = {};
 
     bool StartVideo()
     {
@@ -169,6 +171,7 @@ namespace
         case SDL_KEYUP:          TranslateKey(FindWindowOf(e.key.windowID), e.key); break;
         case SDL_TEXTINPUT:      TranslateText(FindWindowOf(e.text.windowID), e.text.text); break;
         case SDL_MOUSEMOTION:
+            g_WarpPending = false;
             Enqueue(FindWindowOf(e.motion.windowID), WM_MOUSEMOVE, 0, PointLParam(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -401,20 +404,45 @@ int ShowCursor(bool show)
     return g_CursorCount;
 }
 
+// Over one of the program's windows the pointer is read from that window's
+// own motion events: SDL's screen-wide answer is kept from the last button
+// or warp and, on an X server that sends no raw motion for a moved pointer
+// (a virtual display driven through XTest), misses every move made without
+// a button. A warp is answered at once, before its motion event arrives.
 bool GetCursorPos(POINT* point)
 {
     if (!point)
         return false;
     int x = 0, y = 0;
-    if (g_VideoStarted)
+    SDL_Window* over = g_VideoStarted ? SDL_GetMouseFocus() : nullptr;
+    if (g_WarpPending)
+    {
+        x = g_WarpedTo.x;
+        y = g_WarpedTo.y;
+    }
+    else if (over)
+    {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(over, &left, &top);
+        SDL_GetMouseState(&x, &y);
+        x += left;
+        y += top;
+    }
+    else if (g_VideoStarted)
+    {
         SDL_GetGlobalMouseState(&x, &y);
+    }
     *point = POINT{ x, y };
     return true;
 }
 
 bool SetCursorPos(int x, int y)
 {
-    return g_VideoStarted && SDL_WarpMouseGlobal(x, y) == 0;
+    if (!g_VideoStarted || SDL_WarpMouseGlobal(x, y) != 0)
+        return false;
+    g_WarpPending = true;
+    g_WarpedTo = POINT{ x, y };
+    return true;
 }
 
 bool SetWindowText(HWND window, const char* text)

@@ -68,18 +68,11 @@ namespace
     const char kMasterPagePath[] = "/master.txt";
 
     // The steps this run plays; the others are left out, not faked:
-    //   2-4 after the round's world start the game draws (about a frame a
-    //       second) but no key sent by xdotool reaches it any more: SDL's
-    //       own key state stays up while the key is held, so neither the
-    //       screenshot key nor Enter on the setup screen is seen;
+    //   3   the round's soldier stands far from every car (the nearest
+    //       some 5000 units away), and the run does not yet place him by one;
     //   5   placing, saving and loading the world again are not driven yet;
     //   6   choosing the row, joining and chatting are not driven yet.
-    const std::vector<int> kPlayedSteps = { 1, 7 };
-
-    // The city's navigation, built by the game on a fresh tree into its own
-    // cache file, is kept beside the test for the next run to reuse.
-    const char kNavigationCache[] = "data/cache/NavMeshOutput.dat";
-    const fs::path KeptNavigationCache() { return fs::current_path() / "evening-run-cache" / "NavMeshOutput.dat"; }
+    const std::vector<int> kPlayedSteps = { 1, 2, 4, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by
     // 4/3 of the screen's share, from the screen's middle down.
@@ -158,21 +151,6 @@ namespace
         std::ofstream(settings, std::ios::binary) << text;
     }
 
-    void ReuseNavigationCache(const std::string& game)
-    {
-        std::error_code failed;
-        if (fs::copy_file(KeptNavigationCache(), fs::path(game) / kNavigationCache, fs::copy_options::overwrite_existing, failed))
-            std::printf("reusing the navigation kept at %s\n", KeptNavigationCache().c_str());
-    }
-    void KeepNavigationCache(const std::string& game)
-    {
-        std::error_code failed;
-        const fs::path built = fs::path(game) / kNavigationCache;
-        if (!fs::exists(built, failed))
-            return;
-        fs::create_directories(KeptNavigationCache().parent_path(), failed);
-        fs::copy_file(built, KeptNavigationCache(), fs::copy_options::overwrite_existing, failed);
-    }
 
     struct COnlineServices;
 
@@ -219,9 +197,10 @@ namespace
             if (!m_Play.HoldKeyUntilLog("Return", "Team selected"))
                 return "Enter on the setup screen did not start the round";
             // The HUD: the soldier's status text at the lower left (white
-            // over its dark copy), the clock at the top centre, and the
-            // first help card (its steel-blue title bar and amber rule) at
-            // the top right.
+            // over its dark copy), the clock at the top centre, and a help
+            // card (its steel-blue title bar over its white drawing and
+            // captions; the card's thin amber rule does not survive the low
+            // texture quality) at the top right.
             int status = 0, clock = 0, card = 0;
             const bool shown = m_Play.PictureUntil("round-hud", [&](const ScreenPicture& round) {
                 status = std::min(CountPixels(round, 8, kHeight - 140, 260, kHeight, NearWhite),
@@ -230,7 +209,7 @@ namespace
                                  CountPixels(round, kWidth / 2 - 120, 8, kWidth / 2 + 120, 45, NearBlack));
                 const int left = kWidth - kWidth * 300 / 1920 - 16, bottom = 16 + kWidth * 300 / 1920;
                 card = std::min(CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 52, 84, 130); }),
-                                2 * CountPixels(round, left, 16, kWidth - 16, bottom, [](uint32_t p) { return Near(p, 240, 176, 48); }));
+                                CountPixels(round, left, 16, kWidth - 16, bottom, NearWhite));
                 std::printf("round: status text %d, clock %d, help card %d\n", status, clock, card);
                 return status >= 40 && clock >= 30 && card >= 60;
             }, kPictureAttempts);
@@ -426,7 +405,6 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     std::string error;
     ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
     SetLowSettings(root.Path());
-    ReuseNavigationCache(root.Path());
     COnlineServices services;
     ASSERT_TRUE(services.m_Page.Started());
     root.WriteFile("Online.xml", services.OnlineFile());
@@ -476,7 +454,6 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     if (!failed.empty())
         play.KeepLogs();
     const ProgramResult result = play.Finish(60);
-    KeepNavigationCache(root.Path());
     if (DisplayRefusedTheWindow(result))
     {
         if (UnderCI())

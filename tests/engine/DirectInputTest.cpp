@@ -23,11 +23,12 @@ namespace
         return count;
     }
 
-    void PushKey(SDL_Scancode scancode, bool down)
+    void PushKey(SDL_Scancode scancode, bool down, bool repeat = false)
     {
         SDL_Event e = {};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
         e.key.keysym.scancode = scancode;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
@@ -207,6 +208,26 @@ TEST_F(DirectInputTest, KeyLetGoAndPressedAgainBetweenReadsIsSeenUpThenDown)
     EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0);
     m_Input.ReadKeyboard();
     EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0);
+}
+
+// A held key repeats (the display's auto-repeat); let go between two reads,
+// it reads as up at once, so that a key pressed again after a slow frame is
+// seen to go down again (the screenshot key takes one picture per press).
+TEST_F(DirectInputTest, KeyLetGoAfterItsAutoRepeatReadsAsUpAtTheNextRead)
+{
+    m_Input.Initialize();
+    PushKey(SDL_SCANCODE_F5, true);
+    EXPECT_EQ(m_Input.ReadKeyboard(), S_OK);
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0x80);
+    PushKey(SDL_SCANCODE_F5, true, true);
+    PushKey(SDL_SCANCODE_F5, true, true);
+    PushKey(SDL_SCANCODE_F5, false);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0);
+    PushKey(SDL_SCANCODE_F5, true);
+    PushKey(SDL_SCANCODE_F5, false);
+    m_Input.ReadKeyboard();
+    EXPECT_EQ(m_Input.m_KeyState[DIK_F5], 0x80);
 }
 
 TEST_F(DirectInputTest, MissingKeyboardIsReportedOnce)

@@ -3,6 +3,7 @@
 
 #include "tests/support/GameTree.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace
 {
     const int kPressCycleSeconds = 2;
+    const int kLongestPressSeconds = 8;
     const int kTapSeconds = 5;
     const int kFadePictures = 10;
     const int kFlatColours = 16;
@@ -192,17 +194,21 @@ bool CScriptedGame::PictureShowing(const std::string& step)
 
 // The game takes a picture when it sees the key go down, so a press that
 // finds the key still seen as held from the last picture is let go and
-// pressed again.
+// pressed again. Each cycle holds and leaves the key longer, so that frames
+// slower than a cycle (a loaded machine, a world just started) still see
+// the key up between two presses.
 bool CScriptedGame::TakeShot()
 {
     const fs::path file = Shot(m_Shots);
     bool written = false;
-    for (int cycle = 0; !written && cycle < m_StepSeconds / kPressCycleSeconds; ++cycle)
+    for (int cycle = 0, waited = 0; !written && waited < m_StepSeconds; ++cycle)
     {
+        const int seconds = std::min(kPressCycleSeconds + cycle, kLongestPressSeconds);
         Xdo("keydown F5");
-        written = WaitDraining(kPressCycleSeconds, [&] { return fs::exists(file); });
+        written = WaitDraining(seconds, [&] { return fs::exists(file); });
         Xdo("keyup F5");
-        written = written || WaitDraining(kPressCycleSeconds, [&] { return fs::exists(file); });
+        written = written || WaitDraining(seconds, [&] { return fs::exists(file); });
+        waited += 2 * seconds;
     }
     if (!written || !WaitDraining(30, [&] { return !ReadScreenPicture(ReadWhole(file)).Empty(); }))
         return false;

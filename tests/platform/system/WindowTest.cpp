@@ -2,10 +2,15 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/Termination.h"
 #include "platform/system/Window.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -108,4 +113,95 @@ TEST(Sleep, ReturnsAtOnceOnceATerminationIsRequested)
     EXPECT_TRUE(sys::TerminationRequested());
     sys::ClearTerminationRequest();
     EXPECT_FALSE(sys::TerminationRequested());
+}
+
+namespace
+{
+    const char kPointerDisplayVariable[] = "SKARNHOLD_TEST_POINTER_DISPLAY";
+
+    LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+
+    // Takes the window's messages until a pointer move at (x, y) came, for at most five seconds.
+    bool PumpUntilMovedTo(int x, int y)
+    {
+        for (int tick = 0; tick < 250; ++tick)
+        {
+            MSG msg = {};
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                if (msg.message == WM_MOUSEMOVE && msg.lParam == static_cast<LPARAM>(x | (y << 16)))
+                    return true;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    // The pointer moved to (x, y) through the X test extension, no button held.
+    bool MovePointer(const std::string& display, int x, int y)
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        auto open = reinterpret_cast<void* (*)(const char*)>(x11 ? dlsym(x11, "XOpenDisplay") : nullptr);
+        auto flush = reinterpret_cast<int (*)(void*)>(x11 ? dlsym(x11, "XFlush") : nullptr);
+        auto closeDisplay = reinterpret_cast<int (*)(void*)>(x11 ? dlsym(x11, "XCloseDisplay") : nullptr);
+        auto motion = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(
+            xtst ? dlsym(xtst, "XTestFakeMotionEvent") : nullptr);
+        void* connection = open && flush && closeDisplay && motion ? open(display.c_str()) : nullptr;
+        if (connection)
+        {
+            motion(connection, -1, x, y, 0);
+            flush(connection);
+            closeDisplay(connection);
+        }
+        return connection != nullptr;
+    }
+
+    // In a process of its own (SDL's video starts once per process): a
+    // window over the display, the pointer moved by the X test extension
+    // with no button held (as a test driver moves it), a warp, and a move
+    // again.
+    // 0 when both positions read back; otherwise which one did not.
+    int PointerReadBack(const std::string& display)
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        WNDCLASSEX windowClass = { sizeof(WNDCLASSEX), 0, &PlainProc, nullptr, "_Pointer" };
+        if (!RegisterClassEx(&windowClass) ||
+            !CreateWindowEx(0, "_Pointer", "pointer", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+                            nullptr, nullptr))
+            return 10;
+        POINT at = {};
+        GetCursorPos(&at);
+        if (!MovePointer(display, 300, 200) || !PumpUntilMovedTo(300, 200))
+            return 11;
+        if (!GetCursorPos(&at) || at.x != 300 || at.y != 200)
+            return 1;
+        if (!SetCursorPos(60, 70) || !GetCursorPos(&at) || at.x != 60 || at.y != 70)
+            return 2;   // a warp is read back at once
+        if (!PumpUntilMovedTo(60, 70) || !MovePointer(display, 200, 100) || !PumpUntilMovedTo(200, 100))
+            return 12;
+        return GetCursorPos(&at) && at.x == 200 && at.y == 100 ? 0 : 3;
+    }
+}
+
+// Over the game's window the pointer reads where it is, also after a move
+// made without a button on a virtual display (the main menu lights the
+// entry under it every frame).
+TEST(Window, CursorPositionFollowsAPointerMovedWithoutAButton)
+{
+    std::unique_ptr<VirtualDisplay> own;
+    const char* given = getenv(kPointerDisplayVariable);
+    if (!given)
+    {
+        own = std::make_unique<VirtualDisplay>();
+        if (own->Name().empty())
+            GTEST_SKIP() << "no Xvfb on this machine";
+        setenv(kPointerDisplayVariable, own->Name().c_str(), 1);
+    }
+    const std::string display = given ? given : own->Name();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(_exit(PointerReadBack(display)), testing::ExitedWithCode(0), "");
+    unsetenv(kPointerDisplayVariable);
 }
