@@ -72,7 +72,7 @@ namespace
 
     // Once the building test's game has written its navigation, it is kept
     // for the others and the lock let go.
-    void KeepBuiltNavigation(const std::string& game, const std::string& logs)
+    void KeepNavigationOnceBuilt(const std::string& game, const std::string& logs)
     {
         if (g_NavigationLock < 0 || game != g_NavigationGame || logs.find(kNavigationBuilt) == std::string::npos)
             return;
@@ -142,6 +142,12 @@ bool PressKey(const std::string& display, unsigned long keysym, const std::funct
 }
 
 
+void KeepBuiltNavigation()
+{
+    if (g_NavigationLock >= 0)
+        ReadLogs(g_NavigationGame);
+}
+
 bool LayOutGameTree(const std::string& game, std::string* error)
 {
     const fs::path source = SKARNHOLD_SOURCE_ROOT;
@@ -191,7 +197,7 @@ std::string ReadLogs(const std::string& game)
     std::error_code failed;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(game) / "data" / "LogFiles", failed))
         logs += ReadWhole(entry.path());
-    KeepBuiltNavigation(game, logs);
+    KeepNavigationOnceBuilt(game, logs);
     return logs;
 }
 

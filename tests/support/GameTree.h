@@ -26,6 +26,10 @@ bool WaitFor(int seconds, const std::function<bool()>& ready);
 // and the other tests wait for it: see ReadLogs).
 bool LayOutGameTree(const std::string& game, std::string* error);
 
+// While a game runs: once it has built the navigation that LayOutGameTree did
+// not find, keeps it for the other tests (nothing when this test found it).
+void KeepBuiltNavigation();
+
 std::string ReadWhole(const std::filesystem::path& path);
 // Every log file of the run under the game folder, one after another. Once
 // they say the game built the navigation that LayOutGameTree did not find,

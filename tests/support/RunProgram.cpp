@@ -1,4 +1,5 @@
 #include "tests/support/RunProgram.h"
+#include "tests/support/GameTree.h"
 
 #include <cerrno>
 #include <csignal>
@@ -81,10 +82,16 @@ ProgramResult FinishProgram(const ProgramRun& run, int timeoutSeconds)
     if (run.pid <= 0)
         return result;
     time_t deadline = time(nullptr) + timeoutSeconds;
+    time_t nextKeep = 0;
     int status = 0;
     bool ended = false;
     while (!ended)
     {
+        if (time(nullptr) >= nextKeep)
+        {
+            KeepBuiltNavigation();   // the other whole-game tests wait for it
+            nextKeep = time(nullptr) + 5;
+        }
         pollfd fd{ run.outputFd, POLLIN, 0 };
         poll(&fd, 1, 50);
         char buffer[4096];
