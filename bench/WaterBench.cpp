@@ -4,7 +4,8 @@
 // water render group. One frame with the water (its reflection pass drawing
 // the towers mirrored into the reflection target, then the water's draw)
 // against the same frame with the reflection pass left out and the water's
-// draw skipped; the ratio of the two is the water's share of a frame. And
+// draw skipped; the ratio of the two is the water's share of a frame; and
+// the frame on dry ground, where the reflection pass does not run. And
 // one update of the environment cube map (six faces, each drawing the
 // towers).
 #include "bench/BenchDevice.h"
@@ -38,6 +39,10 @@ namespace
         const D3DXMATRIX viewProjection = g_matView * g_matProjection;
         fixtures::DrawDepthTriangles(g_Engine.m_D3D.m_pDevice, s_pDepth, viewProjection, s_Towers);
     }
+
+    // The ground's wetness: the reflection pass runs only above 0.
+    float s_Wetness = 1.0f;
+    float Wetness() { return s_Wetness; }
 
     // A still clock the benchmark moves a frame at a time.
     class BenchClock : public VX_Timer
@@ -137,7 +142,7 @@ namespace
             D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
             D3DXMatrixPerspectiveFovLH(&g_matProjection, 1.0f, kSize / float(kHeight), 1.0f, 40000.0f);
             g_Engine.m_vViewPosition = -eye;
-            g_WaterReflectionServices = { &DrawTowers, nullptr };
+            g_WaterReflectionServices = { &DrawTowers, nullptr, &Wetness, nullptr };
             g_WaterEnvMapServices = { &DrawTowers, nullptr, nullptr, nullptr, nullptr, nullptr };
         }
 
@@ -157,8 +162,9 @@ namespace
         }
     };
 
-    void RunFrames(benchmark::State& state, bool water)
+    void RunFrames(benchmark::State& state, bool water, float wetness = 1.0f)
     {
+        s_Wetness = wetness;
         Coast coast;
         if (!coast.ready)
             return state.SkipWithError("no gl device, effect or water targets");
@@ -169,6 +175,8 @@ namespace
 
     void BM_CoastFrameWithWater(benchmark::State& state) { RunFrames(state, true); }
     void BM_CoastFrameWithoutWater(benchmark::State& state) { RunFrames(state, false); }
+    // Dry ground: the water is drawn, its reflection pass is not.
+    void BM_CoastFrameWithWaterDryGround(benchmark::State& state) { RunFrames(state, true, 0.0f); }
 
     void BM_CubeMapUpdate(benchmark::State& state)
     {
@@ -188,4 +196,5 @@ namespace
 
 BENCHMARK(BM_CoastFrameWithWater)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoastFrameWithoutWater)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoastFrameWithWaterDryGround)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubeMapUpdate)->Unit(benchmark::kMillisecond);

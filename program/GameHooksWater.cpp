@@ -16,6 +16,7 @@
 #include "render/VisibilityCells.h"
 #include "ui/GUI.h"
 #include "world/SavedWorldState.h"
+#include "world/Weather.h"
 
 #include <cstring>
 
@@ -83,6 +84,14 @@ namespace
 
     void DrawEntityReflections() { RenderEntitiesForFramePass(ENTITY_PASS_WATER_REFLECTION); }
     bool MainMenuShown() { return g_Engine.m_GUI.menuScreen != 0; }
+    float GroundWetness() { return g_WeatherIntensities.m_GroundWetness; }
+
+    // The fence walls under the mirrored view the reflection pass has set.
+    void DrawFenceReflections()
+    {
+        SetRoadShaderParameters(&g_Engine);
+        RenderFenceWalls(&g_Engine, 0, 0, -1, 0);
+    }
 
     // The road layers and fence walls in their cube-map form, in the world
     // pass's order.
@@ -152,5 +161,6 @@ namespace
 
     [[maybe_unused]] const bool s_WaterServicesInstalled =
         (g_WaterServices = { &WorldWaterSettings, &GatherModelWaterGroups }, g_pIsPointUnderWater = &IsEyeUnderWater,
-         g_WaterReflectionServices = { &DrawEntityReflections, &MainMenuShown }, true);
+         g_WaterReflectionServices = { &DrawEntityReflections, &MainMenuShown, &GroundWetness, &DrawFenceReflections },
+         true);
 }

@@ -95,3 +95,20 @@ void DrawTerrainBlocksShadow(const D3DXMATRIX& lightViewProjection)
     const D3DXMATRIX global = t.m_matWorld * g_GlobalLightViewProjection;
     t.m_pEffect->SetMatrix("matShadowWorldViewProj", &global);
 }
+
+// The selected blocks with one of the water's techniques under another view
+// (the mirrored eye, or the eye itself for what lies under the surface),
+// keeping the ground on one side of the water's clip height (side 1 above,
+// -1 below); the frame's own matrix and the unclipped ground come back.
+void DrawTerrainBlocksForWater(const char* technique, const D3DXMATRIX& viewProjection, float side)
+{
+    Terrain& t = g_Terrain;
+    if (t.m_pEffect == nullptr)
+        return;
+    const D3DXMATRIX placed = t.m_matWorld * viewProjection;
+    t.m_pEffect->SetMatrix("matWorldViewProj", &placed);
+    t.m_pEffect->SetFloat("fWaterClipSide", side);
+    DrawSelectedBlocks(technique);
+    t.m_pEffect->SetFloat("fWaterClipSide", 0.0f);
+    t.m_pEffect->SetMatrix("matWorldViewProj", &g_TerrainWorldViewProjection);
+}

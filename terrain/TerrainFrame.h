@@ -94,6 +94,10 @@ void DrawTerrainBlocks();
 // The same blocks' depth from the sun into the bound shadow target (the
 // self-shadow map and the near shadow map), placed by the light's matrix.
 void DrawTerrainBlocksShadow(const D3DXMATRIX& lightViewProjection);
+// The same blocks for the water's reflection and refraction targets: under
+// the given view and projection, only the ground above (side 1) or below
+// (side -1) the water's clip height.
+void DrawTerrainBlocksForWater(const char* technique, const D3DXMATRIX& viewProjection, float side);
 
 // Sets the terrain's level-of-detail distance and prints it; the console
 // accepts 100 <= distance < 20000.

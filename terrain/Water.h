@@ -112,24 +112,35 @@ extern D3DXMATRIX g_matWaterReflect;
 extern D3DXMATRIX g_matWaterReflectUnder;
 
 // What the reflection draws above this layer, filled by the program: the
-// entities' reflection pass into the bound reflection target, and whether
-// the main menu's scene is shown (then nothing is drawn). Empty entries draw
-// nothing and read as no menu.
+// entities' reflection pass into the bound reflection target, whether the
+// main menu's scene is shown (then nothing is drawn), the ground's wetness
+// from the weather (the pass runs only above 0) and the fence walls under
+// the frame's (mirrored) view. Empty entries draw nothing and read as no
+// menu and dry ground.
 struct WaterReflectionServices
 {
     void (*m_pfnDrawEntityReflections)();
     bool (*m_pfnMainMenuShown)();
+    float (*m_pfnGroundWetness)();
+    void (*m_pfnDrawFenceReflections)();
 };
 extern WaterReflectionServices g_WaterReflectionServices;
+
+// Whether the reflection and refraction targets hold this world's picture:
+// set by the reflection pass that drew them, cleared when the ground dries
+// or the targets are made again. The water reads them only while set.
+extern bool g_bWaterTargetsDrawn;
 
 // The sky colour the reflection is cleared to: SkyColor moved toward 128/255
 // by the larger of the rain and snow amounts, as 8-bit channels.
 D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float snow);
 
-// Draws the mirrored world (sky, 3-D foliage, buildings and entities in
-// their reflection variants) into the reflection target: the frame's water
-// reflection pass. Nothing happens while a window is open or before the
-// target exists.
+// Draws the mirrored world (sky, the ground above the water, 3-D foliage,
+// buildings, fence walls and entities in their reflection variants) into
+// the reflection target, and the ground under the water seen from the eye
+// into the refraction target: the frame's water reflection pass. It runs
+// only while the ground is wet; nothing happens while a window is open or
+// before the targets exist.
 void GenerateWaterReflectionTexture();
 
 // The water's plane at the height as one quad over the whole world, with the

@@ -6,9 +6,13 @@
 #include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/Sky.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainFrame.h"
+#include "terrain/TerrainTables.h"
 
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
+#include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 D3DXMATRIX              g_matWaterReflect;
 D3DXMATRIX              g_matWaterReflectUnder;
 WaterReflectionServices g_WaterReflectionServices = {};
+bool                    g_bWaterTargetsDrawn = false;
 
 namespace
 {
@@ -29,12 +34,14 @@ namespace
         return mirror;
     }
 
-    // The clear colour as the HDR chain's RGBE8 with a zero exponent (alpha
-    // 128), so the sky reads back as the colour itself.
-    D3DCOLOR EncodedClearColour(const D3DXCOLOR& colour)
+    // The clear colour as plain 8-bit channels with a zero alpha: an RGBE8
+    // texel with a zero exponent is no colour, so the water tells the sky
+    // left by the clear from what the pass drew, and reads the environment
+    // cube (or this sky colour) there.
+    D3DCOLOR SkyClearColour(const D3DXCOLOR& colour)
     {
         auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
-        return (0x80u << 24) | (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
+        return (channel(colour.r) << 16) | (channel(colour.g) << 8) | channel(colour.b);
     }
 
     bool TargetSurfaces(IDirect3DSurface9** reflection, IDirect3DSurface9** refraction)
@@ -56,25 +63,61 @@ namespace
         return true;
     }
 
+    void CallService(void (*service)())
+    {
+        if (service != nullptr)
+            service();
+    }
+
     // The mirrored world: the view is the mirror then the eye's view, so
     // every pass that reads the frame's view draws the reflection; the
-    // reflection variants cull the other winding to match.
+    // reflection variants cull the other winding to match. Only the ground
+    // above the water mirrors.
     void DrawMirroredWorld(IDirect3DDevice9* device)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
-                      EncodedClearColour(WaterReflectionClearColour(g_Sky.m_Lighting.sky, g_Sky.m_World.rainAmount,
-                                                                    g_Sky.m_World.snowAmount)),
+                      SkyClearColour(WaterReflectionClearColour(g_Sky.m_Lighting.sky, g_Sky.m_World.rainAmount,
+                                                                g_Sky.m_World.snowAmount)),
                       1.0f, 0);
         const D3DXMATRIX view = g_matView;
         g_matView = g_matWaterReflect * view;
+        DrawTerrainBlocksForWater("GPUTerrainInstancedReflection", g_matView * g_matProjection, 1.0f);
         RenderFoliage3D(&g_Engine, 0, 0, 0, 1);
         BuildingPass pass;
         pass.reflection = true;
         RenderHighBuildings(pass);
         RenderLowBuildings(pass);
-        if (g_WaterReflectionServices.m_pfnDrawEntityReflections != nullptr)
-            g_WaterReflectionServices.m_pfnDrawEntityReflections();
+        CallService(g_WaterReflectionServices.m_pfnDrawFenceReflections);
+        CallService(g_WaterReflectionServices.m_pfnDrawEntityReflections);
         g_matView = view;
+    }
+
+    // What lies under the surface, seen from the eye: the ground below the
+    // water's clip height. Where nothing is drawn the target stays clear
+    // (alpha 0) and the water shows its own depth there.
+    void DrawUnderwaterWorld(IDirect3DDevice9* device)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        DrawTerrainBlocksForWater("GPUTerrainInstancedRefraction", g_matView * g_matProjection, -1.0f);
+    }
+
+    // The shared effect's ground inputs the reflection variants read.
+    void SetReflectionParameters()
+    {
+        ID3DXEffect* effect = pRobotsEffect;
+        if (effect == nullptr)
+            return;
+        effect->SetTexture("ambientApetureLightingTexture", nullptr);
+        effect->SetTexture("specularMapTexture", nullptr);
+        effect->SetTexture("TerrainTexture", g_Terrain.m_pColorHeightMap);
+        effect->SetFloat("terrainYScale", TerrainMaxElevation * 25.0f);
+        effect->SetFloat("terrainYOffset", 1000.0f);
+    }
+
+    bool GroundWet()
+    {
+        const WaterReflectionServices& s = g_WaterReflectionServices;
+        return s.m_pfnGroundWetness != nullptr && s.m_pfnGroundWetness() > 0.0f;
     }
 }
 
@@ -89,9 +132,12 @@ D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float sno
 void GenerateWaterReflectionTexture()
 {
     IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
-    if (g_Sky.m_World.windowOpen || device == nullptr || g_WaterTextures[kWaterReflectionTarget] == nullptr ||
-        g_WaterTextures[kWaterRefractionTarget] == nullptr)
+    if (!GroundWet())
+        g_bWaterTargetsDrawn = false;
+    if (!GroundWet() || g_Sky.m_World.windowOpen || device == nullptr ||
+        g_WaterTextures[kWaterReflectionTarget] == nullptr || g_WaterTextures[kWaterRefractionTarget] == nullptr)
         return;
+    SetReflectionParameters();
     const float height = GetWaterShaderHeight();
     g_matWaterReflect = MirrorAbout(height, 1.0f);
     g_matWaterReflectUnder = MirrorAbout(height, -1.0f);
@@ -102,9 +148,12 @@ void GenerateWaterReflectionTexture()
                       g_WaterReflectionServices.m_pfnMainMenuShown();
     if (TargetSurfaces(&reflection, &refraction) && !menu)
     {
-        device->SetRenderTarget(0, reflection);
         device->SetDepthStencilSurface(g_pWaterDepthSurface);
+        device->SetRenderTarget(0, reflection);
         DrawMirroredWorld(device);
+        device->SetRenderTarget(0, refraction);
+        DrawUnderwaterWorld(device);
+        g_bWaterTargetsDrawn = true;
     }
     device->SetRenderTarget(0, savedTarget);
     device->SetDepthStencilSurface(savedDepth);

@@ -5,6 +5,8 @@
 #include "terrain/Water.h"
 
 #include "terrain/Sky.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainTables.h"
 #include "terrain/TerrainFrame.h"
 
 #include "engine/EngineTimer.h"
@@ -44,6 +46,34 @@ namespace
         return D3DXVECTOR4(towards.x, towards.y, towards.z, 0.0f);
     }
 
+    // The water's own maps (the ripple normals, the foam's noise, the
+    // Fresnel ramp), the ground under it (its colour and heights, for the
+    // sea floor, the depth tint and the foam along the coast), the
+    // environment cube, and the reflection and refraction targets while
+    // the reflection pass has drawn them. An empty slot binds nothing, and
+    // the shader goes without that source.
+    void SetWaterTextures(ID3DXEffect* effect)
+    {
+        effect->SetTexture("normalMapTexture", g_WaterTextures[kWaterRainNormal]);
+        effect->SetTexture("colorMapTexture", g_WaterTextures[kWaterNoise]);
+        effect->SetTexture("colorMapTexture2", g_WaterTextures[kWaterFresnel]);
+        effect->SetTexture("TerrainTexture", g_Terrain.m_pColorHeightMap);
+        effect->SetTexture("TerrainHeightTexture", g_Terrain.m_pHeightMap16);
+        effect->SetFloat("terrainYScale", TerrainMaxElevation * 25.0f);
+        effect->SetFloat("terrainYOffset", 1000.0f);
+        // The world's own sky cube stays bound unless the water's
+        // environment cube has been drawn.
+        if (g_pDynamicCubeTexture != nullptr)
+            effect->SetTexture("cubeMapTexture", g_pDynamicCubeTexture);
+        effect->SetFloat("gWaterCubeMapDrawn", g_pDynamicCubeTexture != nullptr ? 1.0f : 0.0f);
+        IDirect3DTexture9* reflection = g_bWaterTargetsDrawn ? g_WaterTextures[kWaterReflectionTarget] : nullptr;
+        IDirect3DTexture9* refraction = g_bWaterTargetsDrawn ? g_WaterTextures[kWaterRefractionTarget] : nullptr;
+        // Seen from below, the refraction takes the reflection's place.
+        const bool underwater = g_TerrainFrameInputs.cameraUnderwater;
+        effect->SetTexture("specularMapTexture", underwater ? refraction : reflection);
+        effect->SetTexture("selfShadowMapTexture", underwater ? reflection : refraction);
+    }
+
     void SetWaterParameters(ID3DXEffect* effect, IDirect3DTexture9* dataMap)
     {
         D3DXMATRIX identity, viewProjection = g_matView * g_matProjection;
@@ -71,10 +101,7 @@ namespace
         effect->SetFloat("gBoarderWaterShadowColor", shadowColour);
         if (dataMap != nullptr)
             effect->SetTexture("dataMapTexture", dataMap);
-        // Seen from below, the refraction takes the reflection's place.
-        const bool underwater = g_TerrainFrameInputs.cameraUnderwater;
-        effect->SetTexture("specularMapTexture", g_WaterTextures[underwater ? kWaterRefractionTarget : kWaterReflectionTarget]);
-        effect->SetTexture("selfShadowMapTexture", g_WaterTextures[underwater ? kWaterReflectionTarget : kWaterRefractionTarget]);
+        SetWaterTextures(effect);
     }
 }
 
@@ -105,8 +132,12 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     }
     effect->End();
     device->SetFVF(previousFVF);
-    // The other users of the shared effect read no reflection.
+    // The other users of the shared effect read no reflection, refraction
+    // or water cube.
     effect->SetTexture("specularMapTexture", nullptr);
+    effect->SetTexture("selfShadowMapTexture", nullptr);
+    if (g_pDynamicCubeTexture != nullptr)
+        effect->SetTexture("cubeMapTexture", g_Engine.m_pEnvironmentCubeMap);
 }
 
 namespace

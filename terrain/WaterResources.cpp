@@ -88,6 +88,7 @@ void ClearWaterTexturePointers()
     for (IDirect3DTexture9*& texture : g_WaterTextures)
         texture = nullptr;
     g_pWaterDepthSurface = nullptr;
+    g_bWaterTargetsDrawn = false;
     for (float& scale : g_WaterTextureScales)
         scale = 1.0f;
 }

@@ -35,6 +35,7 @@ float    gWaterHeight = 1523.5;
 float    terrainYScale = 1636.0;
 float    terrainYOffset = 1000.0;
 float    fWaterClipHeight = 1050.0;
+float    fWaterClipSide = 0.0;             // the water's passes: 1 keeps the ground above fWaterClipHeight, -1 below
 float    fShadowEpsilon = 0.00025;
 float4   globalAmbient = { 0.35, 0.35, 0.35, 1 };
 float4   cameraPos;
@@ -132,6 +133,8 @@ fragment PS_TerrainInstanced
     }
     void main()
     {
+        if (fWaterClipSide * (v_World.y - fWaterClipHeight) < 0.0)
+            discard;
         vec3 albedo = texture(s_Colour, v_Uv).rgb;
         vec3 n = normalize(texture(s_Normals, v_Uv).rgb * 2.0 - 1.0);
         float sun = max(dot(n, normalize(vecLightDir.xyz)), 0.0) * SunShadow();

@@ -88,6 +88,12 @@ float    gTileScale = 25.01220703125;
 float    gCoastlineWaterSize = 14.0;
 float    g_DaySkyFade = 1.0;
 float    gBoarderWaterShadowColor = 1.0;   // 0 while the sun is below the ground plane
+float    gWaterCubeMapDrawn = 0.0;         // 1 while cubeMapTexture is the water's own RGBE8 environment cube
+float    terrainYScale = 1636.0;           // a ground height sample of 1 in metres above terrainYOffset
+float    terrainYOffset = 1000.0;
+texture  colorMapTexture2;
+texture  TerrainTexture;
+texture  TerrainHeightTexture;
 
 sampler2D s_ColorMap = sampler_state
 {
@@ -118,6 +124,21 @@ sampler2D s_SelfShadow = sampler_state
 {
     Texture = <selfShadowMapTexture>;
     MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_WaterFresnel = sampler_state
+{
+    Texture = <colorMapTexture2>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_GroundColour = sampler_state
+{
+    Texture = <TerrainTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_GroundHeight = sampler_state
+{
+    Texture = <TerrainHeightTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
 };
 
 glsl
@@ -314,16 +335,45 @@ vec3 WaterSkyColour()
     return g_FogColor.rgb / 0.675;
 }
 
+// Whether a texture is bound: an empty slot reads as a texture of no size.
+bool WaterMapBound(sampler2D map)
+{
+    return textureSize(map, 0).x >= 2;
+}
+
+// A texel of an RGBE8 target: what a pass drew has an exponent, what its
+// clear left has alpha 0 (the reflection keeps its sky colour there as
+// plain channels) and reads as the fallback.
+vec3 DrawnOr(vec4 texel, vec3 fallback)
+{
+    return mix(fallback, DecodeRGBE8(texel), smoothstep(0.35, 0.45, texel.a));
+}
+
+// The surroundings along the mirrored ray from the water's environment
+// cube: its clear (alpha 0x33) is where nothing stands, and the sky shows.
+vec3 WaterCubeReflection(vec3 ray, vec3 sky)
+{
+    if (gWaterCubeMapDrawn < 0.5)
+        return sky;
+    return DrawnOr(texture(s_CubeMap, ray), sky);
+}
+
 // The mirrored world at this pixel: the reflection target was drawn from the
 // mirrored eye with the same projection, so the pixel's own screen position
-// finds its reflection; the ripples bend it. Before the first reflection
-// pass the target reads as zero and the sky's colour stands in.
-vec3 WaterReflection(vec4 clip, vec3 n)
+// finds its reflection; the ripples bend it. Where the reflection pass drew
+// nothing (or has not run: the ground is dry) the environment cube answers,
+// and else the sky.
+vec3 WaterReflection(vec4 clip, vec3 n, vec3 ray)
 {
     vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
     vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.03;
+    vec3 sky = WaterSkyColour();
+    if (!WaterMapBound(s_SpecularMap))
+        return WaterCubeReflection(ray, sky);
     vec4 mirrored = texture(s_SpecularMap, clamp(uv, vec2(0.001), vec2(0.999)));
-    return mirrored.a > 0.0 ? DecodeRGBE8(mirrored) : WaterSkyColour();
+    if (dot(mirrored.rgb, vec3(1.0)) > 0.0)
+        sky = mirrored.rgb;
+    return DrawnOr(mirrored, WaterCubeReflection(ray, sky));
 }
 
 // The light the water body sends back up: the sky's light, taken in mostly
@@ -334,6 +384,61 @@ vec3 WaterDeepColour()
 {
     const vec3 kWaterBody = vec3(0.10, 0.30, 1.10);
     return WaterSkyColour() * kWaterBody;
+}
+
+// The ground's height (metres) and its texture coordinate under a world
+// point, from the terrain's height map: 25 m a sample from -25600. Without
+// the map the ground lies far below and the water is deep everywhere.
+float GroundUnder(vec2 xz, out vec2 uv)
+{
+    vec2 size = vec2(textureSize(s_GroundHeight, 0));
+    uv = ((xz + 25600.0) / (size * 25.0) * (size - 1.0) + 0.5) / max(size, vec2(1.0));
+    if (size.x < 2.0)
+        return -1.0e6;
+    return texture(s_GroundHeight, uv).r * terrainYScale + terrainYOffset;
+}
+
+// What lies under the surface, bent by the waves: the refraction target
+// (the ground under the water drawn from the eye, read through the
+// self-shadow sampler its slot binds to) while the reflection pass draws it, else the ground's own colour lit by the sky; seen through less
+// of it the shallower the water is. Deep water shows only its body.
+vec3 WaterBody(vec4 clip, vec3 n, vec2 groundUv, float depth)
+{
+    const vec3 kShallowTint = vec3(0.30, 0.70, 0.80);
+    float clarity = exp(-max(depth, 0.0) * gWaterDepthScaleValue * 40.0);
+    vec3 floorColour = WaterDeepColour();
+    if (WaterMapBound(s_GroundColour))
+        floorColour = texture(s_GroundColour, groundUv + n.xz * 0.0004).rgb * WaterSkyColour();
+    if (WaterMapBound(s_SelfShadow))
+    {
+        vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
+        vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.04;
+        floorColour = DrawnOr(texture(s_SelfShadow, clamp(uv, vec2(0.001), vec2(0.999))), floorColour);
+    }
+    return mix(WaterDeepColour(), floorColour * kShallowTint, clarity);
+}
+
+// Foam along the coast: within gCoastlineWaterSize metres of depth, in
+// drifting streaks of the noise map, thickest where the water is thinnest.
+float CoastFoam(vec2 xz, float depth, float t)
+{
+    if (gCoastlineWaterSize <= 0.0 || depth < 0.0)
+        return 0.0;
+    float band = 1.0 - smoothstep(0.0, gCoastlineWaterSize, depth);
+    float streaks = 0.5;
+    if (WaterMapBound(s_ColorMap))
+        streaks = 0.5 * (texture(s_ColorMap, xz / 37.0 + vec2(t * 0.013, t * 0.007)).r +
+                         texture(s_ColorMap, xz / 91.0 - vec2(t * 0.009, -t * 0.004)).r);
+    return band * smoothstep(0.45, 0.75, streaks + band * 0.35);
+}
+
+// How much the surface mirrors by the cosine of the view angle: the Fresnel
+// ramp when it is loaded, Schlick's curve for water without it.
+float WaterFresnel(float facing)
+{
+    if (WaterMapBound(s_WaterFresnel))
+        return texture(s_WaterFresnel, vec2(facing, 0.5)).r;
+    return 0.02 + 0.98 * pow(1.0 - facing, 5.0);
 }
 
 vec3 FoggedWater(vec3 colour, vec3 world)
@@ -353,11 +458,14 @@ fragment PS_Water
         vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
         vec3 toEye = normalize(cameraPos - v_World);
         float facing = max(dot(n, toEye), 0.0);
-        float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);
+        float fresnel = WaterFresnel(facing);
         vec3 l = normalize(light_dir);
         float glint = pow(max(dot(reflect(-l, n), toEye), 0.0), 180.0) * 4.0;
-        vec3 colour = mix(WaterDeepColour(), WaterReflection(v_Clip, n), fresnel) +
-                      vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
+        vec2 groundUv;
+        float depth = v_World.y - GroundUnder(v_World.xz, groundUv);
+        vec3 colour = mix(WaterBody(v_Clip, n, groundUv, depth), WaterReflection(v_Clip, n, reflect(-toEye, n)), fresnel);
+        colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime));
+        colour += vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
         o_Color = EncodeRGBE8(FoggedWater(colour, v_World));
     }
 }

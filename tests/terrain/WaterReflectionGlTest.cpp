@@ -1,11 +1,17 @@
-// The water's reflection on the gl backend: a red box standing over the
-// water, drawn into the reflection target where the mirrored view puts it,
-// shows red in the water below it, and the same water without the box does
-// not.
+// The water on the gl backend: a red box standing over the water, drawn
+// into the reflection target where the mirrored view puts it, shows red in
+// the water below it, and the same water without the box (or on dry ground,
+// where the pass does not run) does not; what the refraction target holds
+// shows through shallow water; the environment cube is mirrored where the
+// reflection drew nothing; shallow water along the coast foams.
 #include "terrain/Water.h"
 
 #include "terrain/Sky.h"
+#include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
+#include "terrain/TerrainMapFile.h"
+#include "terrain/TerrainTables.h"
+#include "terrain/TerrainTextures.h"
 
 #include "engine/GameEngine.h"
 #include "engine/RenderGroup.h"
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -81,6 +88,7 @@ namespace
             m_SavedServices = g_WaterReflectionServices;
             m_SavedNamed = g_Engine.m_NamedRenderGroups[kGroupWater];
             g_TerrainFrameInputs.cameraUnderwater = false;
+            m_SavedDepthScale = WaterDepthScale;
             MakeWaterQuad();
             CreateWaterResources();
             ASSERT_NE(g_WaterTextures[kWaterReflectionTarget], nullptr) << Log();
@@ -88,12 +96,16 @@ namespace
 
         void TearDown() override
         {
+            if (g_Terrain.m_pHeightMap16 != nullptr)
+                g_Terrain.m_pHeightMap16->Release();
+            g_Terrain.m_pHeightMap16 = nullptr;
             ReleaseWaterResources();
             RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
             if (group.m_pVertexBuffers[0] != nullptr)
                 group.m_pVertexBuffers[0]->Release();
             group = RenderGroup{};
             g_Engine.m_NamedRenderGroups[kGroupWater] = m_SavedNamed;
+            WaterDepthScale = m_SavedDepthScale;
             g_WaterReflectionServices = m_SavedServices;
             pRobotsEffect = m_pSavedEffect;
             if (m_pEffect != nullptr)
@@ -122,13 +134,13 @@ namespace
             g_Engine.m_NamedRenderGroups[kGroupWater] = kGroupIndex;
         }
 
-        // The water from 20 above it looking out towards the box; the
-        // decoded red of the pixel where the box's mirror image lies.
-        float RedBelowTheBox(bool withBox)
+        // The water drawn from `eye` looking at `at` into a fresh target,
+        // after the reflection pass and `between`; the decoded colour of
+        // the pixel where `probe` lies.
+        D3DXCOLOR WaterAt(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, const D3DXVECTOR3& probe,
+                          const std::function<void()>& between = nullptr)
         {
-            g_WaterReflectionServices = { withBox ? &DrawRedBox : nullptr, nullptr };
-            const D3DXVECTOR3 eye(0.0f, GetWaterShaderHeight() + 20.0f, 0.0f), at(0.0f, GetWaterShaderHeight(), 200.0f),
-                up(0.0f, 1.0f, 0.0f);
+            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
             D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
             D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
             g_Engine.m_vViewPosition = -eye;
@@ -142,6 +154,9 @@ namespace
             d->SetRenderTarget(0, surface);
             EXPECT_EQ(d->BeginScene(), S_OK);
             GenerateWaterReflectionTexture();
+            if (between)
+                between();
+            d->SetRenderTarget(0, surface);
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
             g_Engine.RenderWater(nullptr);
             d->EndScene();
@@ -152,15 +167,47 @@ namespace
             target->Release();
             EXPECT_EQ(pixels.size(), size_t(kSide * kSide));
             if (pixels.size() != size_t(kSide * kSide))
-                return 0.0f;
-            D3DXVECTOR3 mirror = Box();
-            mirror.y = 2.0f * GetWaterShaderHeight() - mirror.y;
+                return D3DXCOLOR(0.0f, 0.0f, 0.0f, 0.0f);
             D3DXVECTOR4 clip;
             const D3DXMATRIX viewProjection = g_matView * g_matProjection;
-            D3DXVec3Transform(&clip, &mirror, &viewProjection);
+            D3DXVec3Transform(&clip, &probe, &viewProjection);
             const int x = std::clamp(int((clip.x / clip.w * 0.5f + 0.5f) * kSide), 0, kSide - 1);
             const int y = std::clamp(int((0.5f - clip.y / clip.w * 0.5f) * kSide), 0, kSide - 1);
-            return rgbe::DecodeRgbe8(pixels[size_t(y) * kSide + size_t(x)]).r;
+            const auto c = rgbe::DecodeRgbe8(pixels[size_t(y) * kSide + size_t(x)]);
+            return D3DXCOLOR(c.r, c.g, c.b, 1.0f);
+        }
+
+        // The water from 20 above it looking out towards the box; the
+        // decoded red of the pixel where the box's mirror image lies.
+        float RedBelowTheBox(bool withBox, float (*wetness)() = [] { return 1.0f; })
+        {
+            g_WaterReflectionServices = { withBox ? &DrawRedBox : nullptr, nullptr, wetness, nullptr };
+            const float h = GetWaterShaderHeight();
+            D3DXVECTOR3 mirror = Box();
+            mirror.y = 2.0f * h - mirror.y;
+            return WaterAt(D3DXVECTOR3(0.0f, h + 20.0f, 0.0f), D3DXVECTOR3(0.0f, h, 200.0f), mirror).r;
+        }
+
+        // The ground everywhere `depth` below the water, as the terrain's
+        // height map (one value, clamped at the edges).
+        void GroundBelowWater(float depth)
+        {
+            if (g_Terrain.m_pHeightMap16 != nullptr)
+                g_Terrain.m_pHeightMap16->Release();
+            g_Terrain.m_pHeightMap16 = nullptr;
+            Height16Image image;
+            image.width = image.height = 4;
+            const float sample = (GetWaterShaderHeight() - depth - 1000.0f) / (TerrainMaxElevation * 25.0f);
+            image.samples.assign(16, uint16_t(std::clamp(sample, 0.0f, 1.0f) * 65535.0f));
+            ASSERT_EQ(CreateHeight16Texture(m_Device.Device(), image, D3DPOOL_MANAGED, &g_Terrain.m_pHeightMap16), S_OK);
+        }
+
+        // The water straight below a steep eye (it mirrors little there).
+        D3DXCOLOR WaterBelow(const std::function<void()>& between = nullptr)
+        {
+            const float h = GetWaterShaderHeight();
+            return WaterAt(D3DXVECTOR3(0.0f, h + 20.0f, 0.0f), D3DXVECTOR3(0.0f, h, 2.0f), D3DXVECTOR3(0.0f, h, 2.0f),
+                           between);
         }
 
         CGraphicsTestDevice     m_Device;
@@ -168,6 +215,7 @@ namespace
         ID3DXEffect*            m_pSavedEffect = nullptr;
         WaterReflectionServices m_SavedServices = {};
         int32_t                 m_SavedNamed = -1;
+        float                   m_SavedDepthScale = 0.15f;
     };
 }
 
@@ -176,4 +224,80 @@ TEST_F(WaterReflectionGlTest, ARedBoxOverTheWaterShowsRedInTheWaterBelowIt)
     const float without = RedBelowTheBox(false);
     const float with = RedBelowTheBox(true);
     EXPECT_GT(with, without + 0.1f) << "with the box " << with << ", without " << without;
+}
+
+// On dry ground the reflection pass does not run: the box makes no
+// difference to the water.
+TEST_F(WaterReflectionGlTest, OnDryGroundTheBoxIsNotMirrored)
+{
+    const float withBox = RedBelowTheBox(true, [] { return 0.0f; });
+    EXPECT_FALSE(g_bWaterTargetsDrawn);
+    const float without = RedBelowTheBox(false, [] { return 0.0f; });
+    EXPECT_NEAR(withBox, without, 0.02f);
+}
+
+// What the refraction target holds (here all green) shows through shallow
+// water; over deep water only the water's own body does.
+TEST_F(WaterReflectionGlTest, TheRefractionShowsThroughShallowWater)
+{
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 1.0f; }, nullptr };
+    auto greenFloor = [] {
+        IDirect3DDevice9* d = g_Engine.m_D3D.m_pDevice;
+        IDirect3DSurface9 *refraction = nullptr, *depth = nullptr;
+        g_WaterTextures[kWaterRefractionTarget]->GetSurfaceLevel(0, &refraction);
+        d->GetDepthStencilSurface(&depth);
+        d->SetDepthStencilSurface(g_pWaterDepthSurface);   // a depth surface of the target's size
+        d->SetRenderTarget(0, refraction);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x8000FF00, 1.0f, 0);
+        d->SetDepthStencilSurface(depth);
+        refraction->Release();
+        if (depth != nullptr)
+            depth->Release();
+    };
+    WaterDepthScale = 0.001f;   // the open sea's
+    GroundBelowWater(16.0f);    // below the coast's foam
+    const D3DXCOLOR shallow = WaterBelow(greenFloor);
+    const D3DXCOLOR plain = WaterBelow();
+    GroundBelowWater(400.0f);
+    const D3DXCOLOR deep = WaterBelow(greenFloor);
+    EXPECT_GT(shallow.g, plain.g + 0.1f) << "with the green floor " << shallow.g << ", without " << plain.g;
+    EXPECT_LT(deep.g, shallow.g - 0.1f) << "deep water hides the floor: " << deep.g;
+}
+
+// Where the reflection drew nothing, the environment cube (here all red)
+// is mirrored; without the cube the sky is.
+TEST_F(WaterReflectionGlTest, TheEnvironmentCubeIsMirroredWhereTheReflectionDrewNothing)
+{
+    const float without = RedBelowTheBox(false);
+    IDirect3DDevice9* d = m_Device.Device();
+    ASSERT_EQ(d->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   &g_pDynamicCubeTexture, nullptr), S_OK);
+    IDirect3DSurface9* back = nullptr;
+    d->GetRenderTarget(0, &back);
+    for (int face = 0; face < 6; ++face)
+    {
+        IDirect3DSurface9* surface = nullptr;
+        g_pDynamicCubeTexture->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &surface);
+        d->SetRenderTarget(0, surface);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0);
+        surface->Release();
+    }
+    d->SetRenderTarget(0, back);
+    back->Release();
+    const float with = RedBelowTheBox(false);
+    EXPECT_GT(with, without + 0.1f) << "with the cube " << with << ", without " << without;
+}
+
+// Within the coastline's foam depth the water whitens; far deeper it stays
+// the water's blue.
+TEST_F(WaterReflectionGlTest, ShallowWaterAlongTheCoastFoams)
+{
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+    g_CoastlineWaterSize = 14.0f;
+    GroundBelowWater(1.0f);
+    const D3DXCOLOR coast = WaterBelow();
+    GroundBelowWater(300.0f);
+    const D3DXCOLOR open = WaterBelow();
+    EXPECT_GT(coast.r, open.r + 0.1f) << "coast " << coast.r << ", open sea " << open.r;
+    EXPECT_GT(coast.r, 0.6f * coast.b) << "foam is white, not blue";
 }

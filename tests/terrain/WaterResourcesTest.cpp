@@ -44,7 +44,7 @@ namespace
                                              device->GetDepthStencilSurface(&s_Seen.depth);
                                              s_Seen.view = g_matView;
                                          },
-                                          nullptr };
+                                          nullptr, [] { return 1.0f; }, nullptr };
         }
 
         void TearDown() override
@@ -154,6 +154,23 @@ TEST_F(WaterResourcesTest, TheReflectionDrawsTheMirroredWorldIntoItsTarget)
     for (IDirect3DSurface9* surface : { frameTarget, frameDepth, reflection, afterTarget, afterDepth })
         if (surface != nullptr)
             surface->Release();
+}
+
+// The pass runs only while the ground is wet; once it dries the water stops
+// reading the targets the last wet frame left.
+TEST_F(WaterResourcesTest, OnDryGroundTheReflectionIsNotDrawnNorRead)
+{
+    CreateWaterResources();
+    GenerateWaterReflectionTexture();
+    ASSERT_EQ(s_Seen.calls, 1);
+    EXPECT_TRUE(g_bWaterTargetsDrawn);
+    g_WaterReflectionServices.m_pfnGroundWetness = [] { return 0.0f; };
+    GenerateWaterReflectionTexture();
+    EXPECT_EQ(s_Seen.calls, 1);
+    EXPECT_FALSE(g_bWaterTargetsDrawn);
+    g_WaterReflectionServices.m_pfnGroundWetness = nullptr;
+    GenerateWaterReflectionTexture();
+    EXPECT_EQ(s_Seen.calls, 1) << "no weather reads as dry ground";
 }
 
 TEST_F(WaterResourcesTest, BeforeItsTargetExistsTheReflectionDrawsNothing)
