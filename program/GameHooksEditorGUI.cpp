@@ -124,6 +124,13 @@ namespace
 
     int SpawnType() { return g_spawnEntityType; }
 
+    // The GUI draws with blending on and the depth test off; the model is
+    // drawn solid and depth-tested, and the GUI's states come back after.
+    const D3DRENDERSTATETYPE kPreviewStates[] = { D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE,
+                                                  D3DRS_ALPHATESTENABLE, D3DRS_COLORWRITEENABLE };
+    const uint32_t kPreviewStateValues[] = { 1, 1, 0, 0, 15 };
+    const int kPreviewStateCount = 5;
+
     // The record draws its model at the origin with the device's view, so
     // the model's turn goes into the view, and the light turns back by as
     // much: the model turns under a light that stays.
@@ -133,6 +140,12 @@ namespace
         IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
         if (!device || !target)
             return;
+        uint32_t savedStates[kPreviewStateCount] = {};
+        for (int i = 0; i < kPreviewStateCount; ++i)
+        {
+            device->GetRenderState(kPreviewStates[i], &savedStates[i]);
+            device->SetRenderState(kPreviewStates[i], kPreviewStateValues[i]);
+        }
         D3DXMATRIX savedView, savedProjection, turnedView, unturn;
         device->GetTransform(D3DTS_VIEW, &savedView);
         device->GetTransform(D3DTS_PROJECTION, &savedProjection);
@@ -151,6 +164,8 @@ namespace
         g_Engine.RenderEntityToTexture(record);
         device->SetTransform(D3DTS_VIEW, &savedView);
         device->SetTransform(D3DTS_PROJECTION, &savedProjection);
+        for (int i = 0; i < kPreviewStateCount; ++i)
+            device->SetRenderState(kPreviewStates[i], savedStates[i]);
     }
 
     void DrawEntitiesGraphPanel(float x, float y) { DrawGraphPanel(false, x, y); }

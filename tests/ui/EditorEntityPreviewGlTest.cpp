@@ -1,7 +1,9 @@
 // The Entity Tool's preview on the gl backend, judged by the pixels of its
 // target: the chosen model (a box) is drawn into the cleared 256 x 256
-// target round its middle, the zoom slider makes it bigger or smaller, and
-// the preview angle turns it. The robot effect is the shipped one.
+// target round its middle, the zoom slider makes it bigger or smaller, the
+// preview angle turns it, and the GUI's blending and depth states neither
+// change the picture nor stay changed by it. The robot effect is the
+// shipped one.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 
 #include "editor/EditorViewports.h"
@@ -237,6 +239,24 @@ TEST_F(EditorEntityPreviewGl, TheChosenModelFillsThePreviewAndTurnsAndZooms)
     entityPreviewAngle = 0.6f;
     const Coverage turned = DrawPreview();
     EXPECT_GT(turned.count, 500);
+    // The GUI's own states (blending on, no depth test, no alpha written)
+    // leave the picture as it is, and come back after it.
+    IDirect3DDevice9* device = m_Device.Device();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 7);
+    const Coverage underTheGUI = DrawPreview();
+    EXPECT_EQ(DifferingPixels(underTheGUI.pixels, turned.pixels), 0);
+    uint32_t blend = 0, depth = 1, colours = 0;
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    device->GetRenderState(D3DRS_ZENABLE, &depth);
+    device->GetRenderState(D3DRS_COLORWRITEENABLE, &colours);
+    EXPECT_EQ(blend, 1u);
+    EXPECT_EQ(depth, 0u);
+    EXPECT_EQ(colours, 7u);
+
     int outline = 0;   // pixels covered in one picture and not in the other
     for (size_t i = 0; i < turned.pixels.size(); ++i)
         outline += (turned.pixels[i] == 0) != (framed.pixels[i] == 0) ? 1 : 0;
