@@ -16,14 +16,12 @@
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
-#include "platform/system/Paths.h"
 #include "tests/support/LoggedRootTest.h"
 #include "ui/EditorServices.h"
 #include "ui/EditorToolPanels.h"
 #include "ui/GUI.h"
 #include "ui/MenuPanelState.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,15 +31,6 @@
 namespace
 {
     const int kModelType = 7;
-
-    void WriteRootFile(const std::string& windowsPath, const std::string& text)
-    {
-        sys::CreateDirectories("data\\shaders");
-        FILE* out = sys::OpenFile(windowsPath.c_str(), "wb");
-        ASSERT_NE(out, nullptr) << windowsPath;
-        fwrite(text.data(), 1, text.size(), out);
-        fclose(out);
-    }
 
     std::string SourceFile(const std::string& relative)
     {
@@ -71,9 +60,9 @@ namespace
             m_SavedEngineDevice = g_Engine.m_D3D.m_pDevice;
             g_pD3DDevice = device;
             g_Engine.m_D3D.m_pDevice = device;
-            WriteRootFile("data\\shaders\\Common.fxh", SourceFile("data/shaders/Common.fxh"));
-            WriteRootFile("data\\shaders\\EntityPasses.fxh", SourceFile("data/shaders/EntityPasses.fxh"));
-            WriteRootFile("data\\shaders\\robots.shader", SourceFile("data/shaders/robots.shader"));
+            for (const char* shader : { "data/shaders/Common.fxh", "data/shaders/EntityPasses.fxh",
+                                        "data/shaders/robots.shader" })
+                m_Root.WriteFile(shader, SourceFile(shader));
             ID3DXBuffer* errors = nullptr;
             const HRESULT hr = D3DXCreateEffectFromFileA(device, "data\\shaders\\robots.shader", nullptr, nullptr, 0,
                                                          nullptr, &m_pEffect, &errors);
