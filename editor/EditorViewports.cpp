@@ -4,6 +4,7 @@
 #include "editor/EditorSprites.h"
 #include "editor/EditorToolPreviews.h"
 #include "editor/WorldEditor.h"
+#include "engine/Console.h"
 #include "engine/D3DFont.h"
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
@@ -499,4 +500,41 @@ void ReleasePreviewTexture()
         g_pPreviewTexture = nullptr;
     }
     g_PreviewLoaded = 0;
+}
+
+IDirect3DTexture9* EntityPreviewTexture()
+{
+    static bool s_Reported = false;
+    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    if (g_pPreviewTexture == nullptr && device != nullptr &&
+        FAILED(device->CreateTexture(kEntityPreviewSize, kEntityPreviewSize, 1, D3DUSAGE_RENDERTARGET,
+                                     D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &g_pPreviewTexture, nullptr)))
+    {
+        g_pPreviewTexture = nullptr;
+        if (!s_Reported)
+            g_Console.Printf("Error - CGUI::[Unable to create the entity preview render target]");
+        s_Reported = true;
+    }
+    g_PreviewLoaded = g_pPreviewTexture ? 1 : 0;
+    return g_pPreviewTexture;
+}
+
+void RenderSavedCameraView(float left, float top, float right, float bottom)
+{
+    if (g_CameraPathNodes.count <= 0 || g_CameraPathNodes.count > kMaxCameraPathNodes)
+        return;
+    const D3DXMATRIX mainView = g_matView;
+    g_matView = g_CameraPathNodes.nodes[g_CameraPathNodes.count - 1].view;
+    EditorViewportDesc d = {};
+    d.interactive = 1;   // for its frame and title
+    d.viewIndex = -1;
+    d.title = "Saved Camera";
+    d.clearColour = 1;
+    d.customCamera = 1;
+    d.left = left;
+    d.top = top;
+    d.right = right;
+    d.bottom = bottom;
+    RenderEditorViewport(d);
+    g_matView = mainView;
 }

@@ -100,6 +100,16 @@ bool PlaceEditorLabel(float sx, float sy, int tw, int th, float left, float top,
 void TakeEditorOrthographicPick(CGameEngine& engine);
 
 void ReleasePreviewTexture();   // releases the preview texture and clears its loaded flag
+// The GUI's preview texture, the Entity Tool's 256 x 256 render target: made
+// when missing; null without a device or when it cannot be made (logged once).
+const int kEntityPreviewSize = 256;
+IDirect3DTexture9* EntityPreviewTexture();
+
+// The perspective view from the camera saved last (the camera path's last
+// node), titled "Saved Camera", in the screen rectangle; for the GUI's
+// "View Saved Camera Path" window. Nothing while no camera is saved; the
+// main view is put back afterwards.
+void RenderSavedCameraView(float left, float top, float right, float bottom);
 
 // The matrices of the viewport being drawn; the sprite and model passes
 // read them.

@@ -11,9 +11,13 @@
 #include "editor/WorldEditor.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityDrawing.h"
 #include "entities/EntityTable.h"
 #include "entities/WorldPopulation.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "render/FogOfWar.h"
+#include "render/MemoryGraph.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/ProceduralRocks.h"
 #include "terrain/Sky.h"
@@ -117,6 +121,85 @@ namespace
         WaterPhysicsTriangles.clear();
         g_EditorSwitches.gridLines = 1;
     }
+
+    int SpawnType() { return g_spawnEntityType; }
+
+    // The GUI draws with blending on and the depth test off; the model is
+    // drawn solid and depth-tested, and the GUI's states come back after.
+    const D3DRENDERSTATETYPE kPreviewStates[] = { D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ALPHABLENDENABLE,
+                                                  D3DRS_ALPHATESTENABLE, D3DRS_COLORWRITEENABLE };
+    const uint32_t kPreviewStateValues[] = { 1, 1, 0, 0, 15 };
+    const int kPreviewStateCount = 5;
+
+    // The record draws its model at the origin with the device's view, so
+    // the model's turn goes into the view, and the light turns back by as
+    // much: the model turns under a light that stays.
+    void RenderEntityPreview(IDirect3DTexture9* target, int type, const D3DXMATRIX& world, const D3DXMATRIX& view,
+                             const D3DXMATRIX& projection)
+    {
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        if (!device || !target)
+            return;
+        uint32_t savedStates[kPreviewStateCount] = {};
+        for (int i = 0; i < kPreviewStateCount; ++i)
+        {
+            device->GetRenderState(kPreviewStates[i], &savedStates[i]);
+            device->SetRenderState(kPreviewStates[i], kPreviewStateValues[i]);
+        }
+        D3DXMATRIX savedView, savedProjection, turnedView, unturn;
+        device->GetTransform(D3DTS_VIEW, &savedView);
+        device->GetTransform(D3DTS_PROJECTION, &savedProjection);
+        D3DXMatrixMultiply(&turnedView, &world, &view);
+        device->SetTransform(D3DTS_VIEW, &turnedView);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        D3DXMatrixInverse(&unturn, nullptr, &world);
+        const D3DXVECTOR3 light(0.3f, -1.0f, 0.4f);
+        RenderToTextureRecord record{};
+        record.m_pTarget = target;
+        record.m_ModelType = type;
+        D3DXVec3TransformNormal(&record.m_vLightDirection, &light, &unturn);
+        record.m_Viewport = RECT{ 0, 0, kEntityPreviewSize, kEntityPreviewSize };
+        record.m_EntitySlot = -1;
+        record.m_ShadowSource = -1;
+        g_Engine.RenderEntityToTexture(record);
+        device->SetTransform(D3DTS_VIEW, &savedView);
+        device->SetTransform(D3DTS_PROJECTION, &savedProjection);
+        for (int i = 0; i < kPreviewStateCount; ++i)
+            device->SetRenderState(kPreviewStates[i], savedStates[i]);
+    }
+
+    void DrawEntitiesGraphPanel(float x, float y) { DrawGraphPanel(false, x, y); }
+
+    void GetRockTool(RockToolValues* out)
+    {
+        const RockSettings& s = g_RockSettings;
+        out->skeletonView = s.skeletonView != 0;
+        out->rockScale = s.rockSize;
+        out->heightOffset = s.cubeLift;
+        out->cubeSize = s.debugEntitySize;
+        out->raycastDistance = s.raycastDistance;
+        out->iterations = s.evolutionDepth;
+        out->noiseScale = s.noiseDisplacement;
+    }
+    void SetRockTool(const RockToolValues& values)
+    {
+        RockSettings& s = g_RockSettings;
+        s.skeletonView = values.skeletonView ? 1 : 0;
+        s.rockSize = values.rockScale;
+        s.cubeLift = values.heightOffset;
+        s.debugEntitySize = values.cubeSize;
+        s.raycastDistance = values.raycastDistance;
+        s.evolutionDepth = values.iterations;
+        s.noiseDisplacement = values.noiseScale;
+        if (s.skeletonView)
+            CreateRockDebugEntities(true);   // once per grown rock
+    }
+    void SetRockNoiseOffsets(float x, float y, float z)
+    {
+        g_RockSettings.noiseOffset[0] = x;
+        g_RockSettings.noiseOffset[1] = y;
+        g_RockSettings.noiseOffset[2] = z;
+    }
 }
 
 constexpr EditorServices kGameEditorServicesTable = {
@@ -128,6 +211,8 @@ constexpr EditorServices kGameEditorServicesTable = {
     &ApplyTerrainBlockSize, &RenderProjectiveTexturesOnce,
     &RebuildRoadGeometry, &InitRocks, &PopulateLSystemGenePool, &GenerateProceduralRock, &GenerateProceduralCity,
     &PlaceCity, &SaveCachedEnvironment, &LoadCachedEnvironment, &ClearEditorWorld,
+    &SpawnType, &EntityPreviewTexture, &RenderEntityPreview, &ReleasePreviewTexture, &RenderSavedCameraView,
+    &DrawEntitiesGraphPanel, &GetRockTool, &SetRockTool, &SetRockNoiseOffsets,
 };
 const EditorServices kGameEditorServices = kGameEditorServicesTable;
 constinit EditorServices g_EditorServices = kGameEditorServicesTable;

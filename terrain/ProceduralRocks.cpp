@@ -360,7 +360,9 @@ void ShrinkWrapRockMesh(const std::vector<RockVertex>& source, const D3DXVECTOR3
             ++hits;
             D3DXVECTOR3 direction = hit - centre;
             D3DXVec3Normalize(&direction, &direction);
-            const float n = std::clamp(static_cast<float>(perlin.GetValue(hit.x, hit.y, hit.z)), -1.0f, 1.0f);
+            const double noise =
+                perlin.GetValue(hit.x + s.noiseOffset[0], hit.y + s.noiseOffset[1], hit.z + s.noiseOffset[2]);
+            const float n = std::clamp(static_cast<float>(noise), -1.0f, 1.0f);
             p = hit + direction * (n * s.noiseDisplacement * s.rockSize);
         }
         else

@@ -40,6 +40,11 @@ struct RockSettings
     float   debugEntitySize = 0.05f;
     float   cubeLift        = 0.5f;
     float   noiseDisplacement = 0.45f;
+    // The editor's rock tool: the cubes shown as boxes, the longest wrap
+    // ray as a fraction of the rock, and where the wrap samples its noise.
+    uint8_t skeletonView    = 0;
+    float   raycastDistance = 0.25f;
+    float   noiseOffset[3]  = { 0.0f, 0.0f, 0.0f };
 };
 
 struct RockCube

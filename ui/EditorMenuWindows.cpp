@@ -68,12 +68,21 @@ namespace
     float AgentSpeed() { return SliderPosition(g_NavigationToolSettings.agentSpeedScale, 0.1f, 16.0f); }
     float ObstacleScale() { return SliderPosition(g_NavigationToolSettings.obstacleScale, 0.1f, 8.0f); }
 
-    float RockScale() { return SliderPosition(50.0f, 5.0f, 100.0f); }
-    float SkeletonOffset() { return SliderPosition(0.5f, -1.0f, 1.0f); }
-    float SkeletonCube() { return SliderPosition(0.05f, 0.01f, 0.5f); }
-    float RaycastDistance() { return SliderPosition(0.25f, 0.01f, 1.0f); }
-    float RockIterations() { return SliderPosition(3.0f, 2.0f, 6.0f); }
-    float NoiseScale() { return SliderPosition(0.45f, 0.01f, 2.0f); }
+    // The rock generator's settings as they stand (their start-up values
+    // without a generator).
+    RockToolValues Rock()
+    {
+        RockToolValues values;
+        if (g_EditorServices.m_pfnGetRockTool)
+            g_EditorServices.m_pfnGetRockTool(&values);
+        return values;
+    }
+    float RockScale() { return SliderPosition(Rock().rockScale, 5.0f, 100.0f); }
+    float SkeletonOffset() { return SliderPosition(Rock().heightOffset, -1.0f, 1.0f); }
+    float SkeletonCube() { return SliderPosition(Rock().cubeSize, 0.01f, 0.5f); }
+    float RaycastDistance() { return SliderPosition(Rock().raycastDistance, 0.01f, 1.0f); }
+    float RockIterations() { return SliderPosition(static_cast<float>(Rock().iterations), 2.0f, 6.0f); }
+    float NoiseScale() { return SliderPosition(Rock().noiseScale, 0.01f, 2.0f); }
 
     const char* const kAtmospheres[] = { "Default", "Martian Planet", "Blue Sky", "Grey Sky", "Afternoon Sky", "Night Sky" };
     const char* const kTextureSets[] = { "Martian Planet", "Grassland", "Arctic" };
@@ -146,6 +155,8 @@ namespace
         window.controls[1].selection = 0.0f;   // the one base type there is
         window.controls[3].sliderPos = SliderPosition(static_cast<float>(g_SavedWorldState.CoverageDensity), 0.0f, 62260.0f);
     }
+
+    void RockToolExtraStep(CGUI& gui, int slot) { SetBox(gui, slot, 2, Rock().skeletonView); }
 
     const WindowDecl kEditorWindows[] = {
         { MENU_WINDOW_FILE_OPERATIONS, "File Operations", 224, 208, 1, 6,
@@ -310,7 +321,8 @@ namespace
             { kSlider, "Max Raycast Distance", 12, 285, 224, 0, 0, RaycastDistance },
             { kSlider, "Num Procedural Iterations", 12, 315, 224, 0, 0, RockIterations },
             { kSlider, "Noise Scale Factor", 12, 345, 224, 0, 0, NoiseScale },
-            { kButton, "Randomize Noise Value", 12, 370, 224, 0, MENU_ACTION_RANDOMIZE_ROCK_NOISE } } },
+            { kButton, "Randomize Noise Value", 12, 370, 224, 0, MENU_ACTION_RANDOMIZE_ROCK_NOISE } },
+          nullptr, &RockToolExtraStep },
         { MENU_WINDOW_PROCEDURAL_BUILDINGS, "Procedural Buildings", 226, 256, 1, 6,
           { { 80, "Procedural_City_Tool_Dummy", 0, 0, 1, 0, 0 },
             { kButton, "Generate City Buildings", 12, 25, 200, 0, MENU_ACTION_GENERATE_CITY_BUILDINGS },

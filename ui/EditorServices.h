@@ -11,7 +11,23 @@
 // Threads: main thread only.
 #pragma once
 
+#include "platform/d3d9/D3D9Types.h"
+
+#include <cstdint>
+
 struct SavedWorldState;
+
+// The procedural rock generator's settings as its tool window shows them.
+struct RockToolValues
+{
+    bool    skeletonView = false;      // the generator's cubes shown as boxes
+    float   rockScale = 50.0f;         // 5..100
+    float   heightOffset = 0.5f;       // -1..1
+    float   cubeSize = 0.05f;          // 0.01..0.5
+    float   raycastDistance = 0.25f;   // 0.01..1
+    int32_t iterations = 3;            // 2..6
+    float   noiseScale = 0.45f;        // 0.01..2
+};
 
 struct EditorServices
 {
@@ -57,6 +73,22 @@ struct EditorServices
     // settings: the coverage markers and the water points are emptied and
     // the editor's grid lines shown.
     void (*m_pfnClearEditorWorld)();
+    // The Entity Tool's preview: the type INSERT places (-1 none), the
+    // preview target (made when missing; null without a device), one model
+    // drawn into it with the given matrices, and the target let go.
+    int (*m_pfnSpawnType)();
+    IDirect3DTexture9* (*m_pfnEntityPreviewTexture)();
+    void (*m_pfnRenderEntityPreview)(IDirect3DTexture9* target, int type, const D3DXMATRIX& world,
+                                     const D3DXMATRIX& view, const D3DXMATRIX& projection);
+    void (*m_pfnReleaseEntityPreview)();
+    // The world seen from the last saved camera, in the screen rectangle;
+    // nothing while no camera is saved.
+    void (*m_pfnRenderSavedCameraView)(float left, float top, float right, float bottom);
+    void (*m_pfnDrawGraphPanel)(float x, float y);   // the entities browser's background
+    // The rock generator: its settings, and its three noise offsets.
+    void (*m_pfnGetRockTool)(RockToolValues* out);
+    void (*m_pfnSetRockTool)(const RockToolValues& values);
+    void (*m_pfnSetRockNoiseOffsets)(float x, float y, float z);
 };
 
 extern EditorServices       g_EditorServices;

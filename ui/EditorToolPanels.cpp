@@ -7,10 +7,12 @@
 #include "engine/DirectInput.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "models/D3DSkinnedMesh.h"
 #include "physics/NavMesh.h"
 #include "physics/NavPathTool.h"
 #include "physics/TileNavMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "ui/EditorActions.h"
 #include "ui/EditorServices.h"
 #include "ui/GUI.h"
@@ -264,6 +266,47 @@ namespace
         TurnPreview(gui.windows[window]);
     }
 
+    // The type INSERT places, when the model table holds a model for it.
+    const CD3DSkinnedMesh* PreviewModel(int type)
+    {
+        return type >= 0 && type < kMaxEntityModels ? pEntityModels[type][0] : nullptr;
+    }
+
+    // The chosen model turned and zoomed into the preview target, then the
+    // target on the panel (the last picture when nothing was drawn).
+    void EntityToolSprites(CGUI&, int, int, float x, float y)
+    {
+        const EditorServices& e = g_EditorServices;
+        IDirect3DTexture9* target = e.m_pfnEntityPreviewTexture ? e.m_pfnEntityPreviewTexture() : nullptr;
+        const int type = e.m_pfnSpawnType ? e.m_pfnSpawnType() : -1;
+        const CD3DSkinnedMesh* model = PreviewModel(type);
+        if (target && model && e.m_pfnRenderEntityPreview)
+        {
+            D3DXMATRIX world, view, projection;
+            EntityPreviewMatrices(type, model->m_fRadius, &world, &view, &projection);
+            e.m_pfnRenderEntityPreview(target, type, world, view, projection);
+        }
+        HUDPicture(target, x + 5, y + 20, 1, 1, D3DCOLOR_ARGB(255, 255, 255, 255));
+    }
+
+    void EntityToolClosed(CGUI&, int, int)
+    {
+        if (g_EditorServices.m_pfnReleaseEntityPreview)
+            g_EditorServices.m_pfnReleaseEntityPreview();
+    }
+
+    void EntitiesBrowserDrawing(CGUI&, int, int, float x, float y)
+    {
+        if (g_EditorServices.m_pfnDrawGraphPanel)
+            g_EditorServices.m_pfnDrawGraphPanel(x, y);
+    }
+
+    void SavedCameraSprites(CGUI&, int, int, float x, float y)
+    {
+        if (g_EditorServices.m_pfnRenderSavedCameraView)
+            g_EditorServices.m_pfnRenderSavedCameraView(x + 9, y + 25, x + 508, y + 508);
+    }
+
     void RoadSystemInput(CGUI&, int, int, float, float) { Tool(7); }
     void ProceduralBuildingsInput(CGUI&, int, int, float, float) { Tool(10); }
 
@@ -282,6 +325,16 @@ namespace
     {
         HUDPicture(g_pMiniMapRenderTexture, x + 7, y + 50, 1, 1, D3DCOLOR_ARGB(255, 255, 255, 255));
     }
+}
+
+void EntityPreviewMatrices(int type, float radius, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    D3DXMatrixRotationY(world, entityPreviewAngle);
+    const D3DXVECTOR3 eye(300.000092f, 300.001f, 300.001f), at(0.0001f, 0.001f, 0.001f), up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(view, &eye, &at, &up);
+    const float scale = type == 4 || type == 5 ? 0.405f : 0.225f;
+    const float side = 2.0f * radius * scale * 3.0f * entityPreviewZoom;
+    D3DXMatrixOrthoLH(projection, side, side, 0.06f, 1605.0f);
 }
 
 int TileSizeOfSlider(float position)
@@ -334,6 +387,29 @@ namespace
         if (float* brush = g_EditorServices.m_pfnPlacementRadius ? g_EditorServices.m_pfnPlacementRadius() : nullptr)
             *brush = static_cast<float>(placement);
         Caption(radius, "Foliage Radius [ %d]", placement);
+    }
+
+    // ------------------------------------------------------------ Procedural Rock Tool
+
+    void RockToolInput(CGUI& gui, int window, int, float, float)
+    {
+        if (!Has(gui, window, 13) || !g_EditorServices.m_pfnSetRockTool)
+            return;
+        RockToolValues rock;
+        rock.skeletonView = Checked(C(gui, window, 2));
+        rock.rockScale = Between(C(gui, window, 7), 5.0f, 100.0f);
+        Caption(C(gui, window, 7), "Procedural Rock Scale [ %0.2f ]", static_cast<double>(rock.rockScale));
+        rock.heightOffset = Between(C(gui, window, 8), -1.0f, 1.0f);
+        Caption(C(gui, window, 8), "Skeleton Height Offset [ %0.3f ]", static_cast<double>(rock.heightOffset));
+        rock.cubeSize = Between(C(gui, window, 9), 0.01f, 0.5f);
+        Caption(C(gui, window, 9), "Skeleton Cube Size [ %0.3f ]", static_cast<double>(rock.cubeSize));
+        rock.raycastDistance = Between(C(gui, window, 10), 0.01f, 1.0f);
+        Caption(C(gui, window, 10), "Max Raycast Distance [ %0.2f%% ]", static_cast<double>(rock.raycastDistance) * 100.0);
+        rock.iterations = static_cast<int32_t>(Between(C(gui, window, 11), 2.0f, 6.0f));
+        Caption(C(gui, window, 11), "Num Procedural Iterations [ %d ]", rock.iterations);
+        rock.noiseScale = Between(C(gui, window, 12), 0.01f, 2.0f);
+        Caption(C(gui, window, 12), "Noise Scale Factor [ %0.2f ]", static_cast<double>(rock.noiseScale));
+        g_EditorServices.m_pfnSetRockTool(rock);
     }
 
     // ------------------------------------------------------------ Pathfinding and navigation
@@ -437,13 +513,16 @@ const MenuPanel kEditorToolPanels[] = {
     { 61, &ViewElementsInput, nullptr, nullptr },
     { 62, &EnvironmentInput, nullptr, nullptr },
     { 63, &TerrainInput, nullptr, nullptr },
-    { 64, &EntityToolInput, nullptr, nullptr },
+    { 64, &EntityToolInput, &EntityToolSprites, nullptr, &EntityToolClosed },
     { 66, &RoadSystemInput, nullptr, nullptr },
     { 67, &MapViewerInput, &MapViewerSprites, nullptr },
     { 68, &TreeAndRockInput, nullptr, nullptr },
     { 69, &GameplayInput, nullptr, nullptr },
+    { 74, nullptr, &SavedCameraSprites, nullptr },
+    { 76, nullptr, &EntitiesBrowserDrawing, &EntitiesBrowserDrawing },
     { 77, &PathfindingInput, &PathfindingSprites, &PathfindingTexts },
     { 78, &NavigationCrowdInput, nullptr, &NavigationCrowdTexts },
+    { 79, &RockToolInput, nullptr, nullptr },
     { 80, &ProceduralBuildingsInput, nullptr, nullptr },
 };
 const int kEditorToolPanelCount = static_cast<int>(sizeof(kEditorToolPanels) / sizeof(kEditorToolPanels[0]));

@@ -6,10 +6,14 @@
 // the sliders' captions with the values they give, and names the editor's
 // current tool; so a setting changed elsewhere is overwritten while that
 // window has the focus. Some panels also draw: the file-operations hint,
-// the map texture, the pathfinding and navigation status.
+// the Entity Tool's turning preview of the model to place, the map texture,
+// the world seen from the last saved camera, the entities browser's
+// background, the pathfinding and navigation status.
 //
 // Threads: main thread only.
 #pragma once
+
+#include "platform/d3d9/D3D9Types.h"
 
 #include <cstdint>
 
@@ -38,3 +42,7 @@ extern const int kEditorToolPanelCount;
 // The slider values the panels turn positions into.
 int   TileSizeOfSlider(float position);                 // 8..128 in steps of 8
 void  TimeOfDayCaption(int hour, int minute, char* out, int size);   // "8:00", "13:45"
+// The Entity Tool's preview of a model of the type with its bounding-sphere
+// radius: turned by entityPreviewAngle about the vertical, seen from above
+// one corner, framed by entityPreviewZoom.
+void EntityPreviewMatrices(int type, float radius, D3DXMATRIX* world, D3DXMATRIX* view, D3DXMATRIX* projection);

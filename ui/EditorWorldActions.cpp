@@ -152,6 +152,17 @@ namespace
             g_EditorServices.m_pfnPlaceCityEntities(g_SavedWorldState);
     }
 
+    // New noise offsets give the rock's wrapped surface a new grain.
+    void RandomizeRockNoise()
+    {
+        if (IsConnected() || !g_EditorServices.m_pfnSetRockNoiseOffsets)
+            return;
+        const float x = static_cast<float>(std::rand() % 10000);
+        const float y = static_cast<float>(std::rand() % 10000);
+        const float z = static_cast<float>(std::rand() % 10000);
+        g_EditorServices.m_pfnSetRockNoiseOffsets(x, y, z);
+    }
+
     void LoadBuildingsFromFile()
     {
         Call(g_EditorServices.m_pfnGenerateProceduralCity, true);
@@ -198,6 +209,7 @@ namespace
         case MENU_ACTION_GENERATE_ROCK_RULE_SET_ONLY: GrowRock(true, false); return true;
         case MENU_ACTION_GENERATE_ROCK_SKELETON_ONLY: GrowRock(false, true); return true;
         case MENU_ACTION_GENERATE_ROCK_GEOMETRY_ONLY: return true;
+        case MENU_ACTION_RANDOMIZE_ROCK_NOISE: RandomizeRockNoise(); return true;
         case MENU_ACTION_GENERATE_CITY_BUILDINGS: GenerateCityBuildings(); return true;
         // The cache is written through a temporary and renamed, so the old
         // file stays until the new one is whole.
