@@ -2,7 +2,9 @@
 // buildings by random tries: the bank near the centre, "Swish Industries"
 // and the gas station further out, the vigilante headquarters, and three
 // gang headquarters apart from each other. Every search is bounded; a
-// building that no try finds stays none (-1).
+// building that no try finds stays none (-1), except that the bank, Swish
+// and the gas station take the first qualifying building in the list when
+// their random tries miss.
 #include "city/CityFloatRules.h"
 #include "city/CityLots.h"
 #include "city/ProceduralBuildings.h"
@@ -49,18 +51,31 @@ namespace
                dist < kGasStationOuterRadius;
     }
 
+    bool Takes(Candidate candidate, int index)
+    {
+        const ProceduralBuilding& b = g_ProceduralBuildings[static_cast<size_t>(index)];
+        return candidate(index, b, std::sqrt(b.x * b.x + b.z * b.z));
+    }
+
     // At most kSpecialBuildingTries random buildings; the first that the
-    // rule takes, or -1.
-    int Search(Candidate candidate)
+    // rule takes. A city with only a handful of candidates among thousands
+    // of buildings is often missed by the random tries (the demo city has
+    // three banks to choose from among 4,500), so then the first candidate
+    // in the list is taken; this draws no random numbers, so every city
+    // whose tries succeed stays as it was. -1 when no building qualifies.
+    int Search(Candidate candidate, const char* name)
     {
         const int count = static_cast<int>(g_ProceduralBuildings.size());
         for (int attempt = 0; attempt < kSpecialBuildingTries; ++attempt)
         {
             const int index = sys::rand() % count;
-            const ProceduralBuilding& b = g_ProceduralBuildings[static_cast<size_t>(index)];
-            if (candidate(index, b, std::sqrt(b.x * b.x + b.z * b.z)))
+            if (Takes(candidate, index))
                 return index;
         }
+        for (int index = 0; index < count; ++index)
+            if (Takes(candidate, index))
+                return index;
+        g_Console.Printf("WARNING: No building qualifies as the %s", name);
         return -1;
     }
 
@@ -139,13 +154,13 @@ void PlaceSpecialBuildings()
         g_Console.Printf("WARNING: No procedural buildings, no special buildings placed!");
         return;
     }
-    Place(Search(BankCandidate), &s.bankIndex, &s.bankPosition, &s.bankTransform,
+    Place(Search(BankCandidate, "bank"), &s.bankIndex, &s.bankPosition, &s.bankTransform,
           "Placed Dezu Vudo Bank @ procedural building index %d (%f, %f, %f)");
     if (s.bankIndex >= 0 && g_ProceduralBuildings[static_cast<size_t>(s.bankIndex)].subLot != nullptr)
         g_ProceduralBuildings[static_cast<size_t>(s.bankIndex)].subLot->hasBank = 1;
-    Place(Search(SwishCandidate), &s.swishIndex, &s.swishPosition, &s.swishTransform,
+    Place(Search(SwishCandidate, "Swish Industries building"), &s.swishIndex, &s.swishPosition, &s.swishTransform,
           "Placed Swish Industries Building @ procedural building index %d (%f, %f, %f)");
-    Place(Search(GasStationCandidate), &s.gasStationIndex, &s.gasStationPosition, &s.gasStationTransform,
+    Place(Search(GasStationCandidate, "gas station"), &s.gasStationIndex, &s.gasStationPosition, &s.gasStationTransform,
           "Placed Gas Station Building @ procedural building index %d (%f, %f, %f)");
     if (count > kVigilanteHqBuilding)
         Place(kVigilanteHqBuilding, &s.vigilanteHqIndex, &s.vigilanteHqPosition, &s.vigilanteHqTransform,

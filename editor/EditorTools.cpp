@@ -1,11 +1,12 @@
 #include "editor/EditorTools.h"
 
-#include "city/CityMarkers.h"
+#include "city/WorldStart.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 #include "engine/Console.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityCombatServices.h"
 #include "entities/EntityDescription.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
@@ -17,10 +18,13 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Random.h"
 #include "render/VisibilityCells.h"
+#include "terrain/GPUBuildings.h"
 #include "terrain/GPUFoliage.h"
+#include "terrain/GPUFoliageBrush.h"
 #include "terrain/TerrainTables.h"
 #include "terrain/Water.h"
 #include "ui/GUI.h"
+#include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
 
 #include <cmath>
@@ -74,6 +78,27 @@ namespace
     int Hovered() { return EntityAt(g_CursorPick.m_Entity) ? g_CursorPick.m_Entity : -1; }
 
     bool PickValid() { return g_CursorPick.m_vPoint.y != kPickNoPoint; }
+
+    // The ground the foliage brush plants on: the city's ground height.
+    float FoliageGroundHeight(float, float)
+    {
+        D3DXVECTOR3 up;
+        return InitUpVector(&up);
+    }
+
+    // The brush as the "Tree & Rock Tool" window set it: its radius, the
+    // chosen coverage type, and the teams' spawn squares kept free.
+    FoliageBrush CurrentFoliageBrush()
+    {
+        FoliageBrush brush;
+        brush.radius = g_foliagePlacementRadius;
+        brush.type = g_SavedWorldState.CoverageImposterTextureType;
+        brush.groundHeight = &FoliageGroundHeight;
+        for (const TeamSpawnSquare& spawn : g_TeamSpawnSquares)
+            if (spawn.m_vPoint.x != kSpawnPointUnset && brush.excludedCount < kFoliageBrushExcludedMax)
+                brush.excluded[brush.excludedCount++] = SpawnAreaOf(spawn.m_vPoint, spawn.m_Cells);
+        return brush;
+    }
 
     CD3DSkinnedMesh* ModelOf(int type)
     {
@@ -321,6 +346,7 @@ void UpdateTerrainBrush()
     {
         int rowMin = 0, colMin = 0, rowMax = 0, colMax = 0;
         BrushTerrain(g_CursorPick.m_vPoint, raise, &rowMin, &colMin, &rowMax, &colMax);
+        g_BuildingsChanged = true;   // the buildings go back onto the ground at their next refill
         CHavok::UpdateTerrainHeightField();
         ReGroundEntitiesInCellRect(rowMin, colMin, rowMax, colMax);
     }
@@ -351,12 +377,7 @@ void UpdateFoliageBrush()
         !PickValid() || now - g_EntityTool.lastFoliageStroke < kFoliageStrokeMs)
         return;
     g_EntityTool.lastFoliageStroke = now;
-    // A tree at a random point of the brush's disc.
-    const float angle = static_cast<float>(sys::rand() % 360) / kDegrees;
-    const float reach = g_foliagePlacementRadius * static_cast<float>(sys::rand() % 1000) / 1000.0f;
-    const D3DXVECTOR3& p = g_CursorPick.m_vPoint;
-    AddCityMarker(CITY_MARKER_TREE, p.x + reach * std::cos(angle), p.z + reach * std::sin(angle),
-                  static_cast<float>(sys::rand() % 360));
+    PaintFoliageMarkers(g_CursorPick.m_vPoint, CurrentFoliageBrush());
 }
 
 void UpdateNavigationTestTool()

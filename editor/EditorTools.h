@@ -15,7 +15,12 @@
 //   physics height field is refreshed and the entities in the brushed cells
 //   put back on the ground. Raising covers rows and columns 0..2047 while
 //   lowering reaches 2048, so the last row and column can only be lowered.
-// - the foliage brush (one stroke per 100 ms, below 65535 markers);
+//   Every stroke marks the buildings changed, so that the GPU buildings put
+//   their markers back onto the ground at their next refill.
+// - the foliage brush (one stroke per 100 ms, below 65535 markers): each
+//   stroke paints one foliage marker of the "Tree & Rock Tool" window's
+//   coverage type within the placement radius (terrain/GPUFoliageBrush.h),
+//   outside the teams' spawn squares;
 // - the navigation test tool: start and end points, crowd agents (C) and
 //   obstacles (O), each at most once per 100 ms.
 //

@@ -35,9 +35,20 @@ namespace
         device->SetTransform(D3DTS_VIEW, &g_GUIView);
     }
 
+    // The units' health bars, under the windows and the HUD, and none while a
+    // menu screen is up. They leave the alpha reference at 136, which would
+    // cut the translucent pictures drawn after them, so it goes back to 0.
+    void DrawHealthBars(CGUI& gui)
+    {
+        gui.RenderHealthBars(gui.menuScreen != 0);
+        if (IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice)
+            device->SetRenderState(D3DRS_ALPHAREF, 0);
+    }
+
     // Between rounds the scoreboard (while its key is held) or the next-game
-    // screen; otherwise the markers pass, which draws the windows, and the
-    // HUD unless a menu screen is up. Each in two passes: pictures, then texts.
+    // screen; otherwise the health bars, the markers pass, which draws the
+    // windows, and the HUD unless a menu screen is up. Each in two passes:
+    // pictures, then texts.
     void DrawGameScreens(CGUI& gui)
     {
         if (g_GUIFrameServices.m_pfnIsGameOver() && !gui.menuScreen)
@@ -54,6 +65,7 @@ namespace
             }
             return;
         }
+        DrawHealthBars(gui);
         g_GUIFrameServices.m_pfnRenderProjectedMarkers();
         if (!gui.menuScreen)
             RenderGameHUD(&gui);

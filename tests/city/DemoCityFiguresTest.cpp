@@ -4,7 +4,8 @@
 // each lot's area and the building count. A lot is found by the lowest point
 // of its outline (largest z, then smallest x), which the lot keeps however
 // the clipping numbers the lots. And the same city, byte for byte, whatever
-// the number of threads that cut the road surface.
+// the number of threads that cut the road surface. And a bank near its
+// centre.
 //
 // The bounds: the surface cut tile by tile is the same surface to within a
 // unit at a few corners (its paths' areas agree to 0.002%), but Clipper
@@ -161,4 +162,21 @@ TEST_F(DemoCityFiguresTest, TheCityIsTheSameByteForByteOnOneThreadAndOnMany)
     g_fRoadWidth = kInitialRoadWidth;
     BuildWorld("City", 1000);
     EXPECT_TRUE(CityBytes() == one);
+}
+
+// The demo city has only three bank candidates (large buildings within 750 of
+// the centre) among its 4,500 buildings, which its seed's random tries miss.
+TEST_F(DemoCityFiguresTest, TheDemoCityHasABankNearItsCentre)
+{
+    BuildWorld("City", 1000);
+    const SpecialBuildings& s = g_SpecialBuildings;
+    ASSERT_GE(s.bankIndex, 0);
+    ASSERT_LT(s.bankIndex, static_cast<int>(g_ProceduralBuildings.size()));
+    const ProceduralBuilding& bank = g_ProceduralBuildings[static_cast<size_t>(s.bankIndex)];
+    EXPECT_LT(std::hypot(bank.x, bank.z), kBankRadius);
+    EXPECT_TRUE(bank.typeIndex == 4 || bank.typeIndex == 5 || bank.typeIndex == 7) << bank.typeIndex;
+    EXPECT_EQ(s.bankPosition.x, bank.x);
+    EXPECT_EQ(s.bankPosition.z, bank.z);
+    ASSERT_NE(bank.subLot, nullptr);
+    EXPECT_EQ(bank.subLot->hasBank, 1);
 }

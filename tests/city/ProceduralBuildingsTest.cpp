@@ -268,6 +268,30 @@ TEST_F(ProceduralBuildingsTest, SpecialBuildingsFollowTheirRules)
     }
 }
 
+TEST_F(ProceduralBuildingsTest, ARareCandidateThatTheRandomTriesMissIsStillTaken)
+{
+    // 20,000 small buildings far out and one bank candidate at the end: the
+    // 1000 random tries all but surely miss it, the list is searched then.
+    for (int i = 0; i < 20000; ++i)
+        g_ProceduralBuildings.push_back(Building(1, 3000.0f + 0.1f * static_cast<float>(i), 500.0f));
+    struct Case { int type; float x; bool bank; };
+    const Case kCases[] = { { 7, 100.0f, true }, { 5, 749.0f, true }, { 4, 750.0f, false }, { 6, 100.0f, false } };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.x);
+        g_ProceduralBuildings.push_back(Building(c.type, c.x, 0.0f));
+        const int last = static_cast<int>(g_ProceduralBuildings.size()) - 1;
+        sys::srand(1000);
+        TakeLines();
+        PlaceSpecialBuildings();
+        const std::vector<std::string> lines = TakeLines();
+        EXPECT_EQ(g_SpecialBuildings.bankIndex, c.bank ? last : -1);
+        EXPECT_EQ(HasLineStartingWith(lines, "Placed Dezu Vudo Bank @ procedural building index"), c.bank);
+        EXPECT_EQ(HasLineStartingWith(lines, "WARNING: No building qualifies as the bank"), !c.bank);
+        g_ProceduralBuildings.pop_back();
+    }
+}
+
 TEST_F(ProceduralBuildingsTest, NearnessToSpecialBuildingsIsStrict)
 {
     struct Case

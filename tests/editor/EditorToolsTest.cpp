@@ -2,23 +2,31 @@
 // a moved entity lands at 1523.5, removing the entity being moved or turned
 // ends the move and the turn, the brush amount and its clamps, the radius
 // limits, and spawn-type stepping that visits only acceptable types and stops
-// after one cycle when there is none.
+// after one cycle when there is none. A terrain stroke marks the buildings
+// changed; a foliage stroke paints one foliage marker of the window's
+// coverage type within the placement radius, never in a team's spawn square.
 #include "editor/EditorTools.h"
 
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
+#include "entities/EntityCombatServices.h"
 #include "entities/EntityTable.h"
+#include "terrain/GPUBuildings.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/TerrainTables.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/editor/EditorHarnessTest.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
+#include "world/SavedWorldState.h"
 #include "world/WorldPicking.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -266,4 +274,90 @@ TEST_F(EditorToolsTest, EditableEntitiesFollowTheLockedTypesAndTheSwitches)
         EXPECT_EQ(IsEntityEditable(c.slot), c.editable) << c.slot << " " << int(c.editor) << int(c.canSelectLocked);
     }
     g_WorldEditorActive = savedActive;
+}
+
+TEST_F(EditorToolsTest, ATerrainStrokeMarksTheBuildingsChangedAndAnIdleBrushDoesNot)
+{
+    float* heights = g_Engine.m_TerrainHeights;
+    std::vector<float> saved(heights, heights + kTerrainSampleCount);
+    g_BuildingsChanged = false;
+    UpdateTerrainBrush();
+    EXPECT_FALSE(g_BuildingsChanged);   // no button held
+    for (int button : { 0, 1 })
+    {
+        g_BuildingsChanged = false;
+        HoldButton(button, true);
+        UpdateTerrainBrush();
+        HoldButton(button, false);
+        EXPECT_TRUE(g_BuildingsChanged) << "button " << button;
+    }
+    std::copy(saved.begin(), saved.end(), heights);
+    g_BuildingsChanged = false;
+}
+
+namespace
+{
+    class EditorFoliageBrushTest : public EditorToolsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorToolsTest::SetUp();
+            m_SavedSpawns[0] = g_TeamSpawnSquares[0];
+            m_SavedSpawns[1] = g_TeamSpawnSquares[1];
+            m_SavedType = g_SavedWorldState.CoverageImposterTextureType;
+            m_SavedRadius = g_foliagePlacementRadius;
+            for (TeamSpawnSquare& spawn : g_TeamSpawnSquares)
+                spawn = { D3DXVECTOR3(kSpawnPointUnset, 0.0f, 0.0f), kDefaultSpawnCells };
+            g_FoliageMarkerCount = 0;
+            editorTool = EDITOR_TOOL_FOLIAGE_ADD;
+            HoldButton(0, true);
+        }
+        void TearDown() override
+        {
+            std::fill(g_FoliageMarkers, g_FoliageMarkers + kMaxFoliageMarkers, FoliageMarker{});
+            g_FoliageMarkerCount = 0;
+            g_foliagePlacementRadius = m_SavedRadius;
+            g_SavedWorldState.CoverageImposterTextureType = m_SavedType;
+            g_TeamSpawnSquares[0] = m_SavedSpawns[0];
+            g_TeamSpawnSquares[1] = m_SavedSpawns[1];
+            EditorToolsTest::TearDown();
+        }
+
+        TeamSpawnSquare m_SavedSpawns[2] = {};
+        int8_t          m_SavedType = 0;
+        float           m_SavedRadius = 0.0f;
+    };
+}
+
+TEST_F(EditorFoliageBrushTest, AStrokePaintsOneMarkerOfTheChosenCoverageTypeWithinTheRadius)
+{
+    g_SavedWorldState.CoverageImposterTextureType = 6;
+    g_foliagePlacementRadius = 40.0f;
+    const D3DXVECTOR3 centre(100.0f, 1523.5f, 200.0f);
+    UpdateFoliageBrush();
+    ASSERT_EQ(g_FoliageMarkerCount, 1);
+    const FoliageMarker& m = g_FoliageMarkers[0];
+    EXPECT_EQ(m.type, 6);
+    EXPECT_EQ(m.y, 1523.5f);
+    EXPECT_LE(std::hypot(m.x - centre.x, m.z - centre.z), 40.0f);
+    UpdateFoliageBrush();   // within 100 ms of the stroke
+    EXPECT_EQ(g_FoliageMarkerCount, 1);
+    m_pHarness->Advance(100.0);
+    UpdateFoliageBrush();
+    EXPECT_EQ(g_FoliageMarkerCount, 2);
+    editorTool = EDITOR_TOOL_FOLIAGE_REMOVE;   // the remove tool paints nothing
+    m_pHarness->Advance(100.0);
+    UpdateFoliageBrush();
+    EXPECT_EQ(g_FoliageMarkerCount, 2);
+}
+
+TEST_F(EditorFoliageBrushTest, NothingIsPaintedInsideATeamsSpawnSquare)
+{
+    // A spawn square of 30 cells reaches 400 units each way from its point.
+    g_TeamSpawnSquares[1] = { D3DXVECTOR3(100.0f, 1523.5f, 200.0f), kDefaultSpawnCells };
+    g_foliagePlacementRadius = 50.0f;
+    UpdateFoliageBrush();
+    EXPECT_EQ(g_FoliageMarkerCount, 0);
+    EXPECT_TRUE(ConsoleHas("FAILED TO ADD FOLIAGE!"));
 }

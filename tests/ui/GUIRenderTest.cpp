@@ -4,14 +4,18 @@
 // the news ticker scrolls 75 pixels a second, at most 30 pixels for a long
 // gap, and starts again once it has left the screen; the server tooltip
 // shows the hovered row's texts as data beside the cursor, only over a
-// window.
+// window; in the game the refresh draws the units' health bars before the
+// markers pass, which then finds the alpha reference back at 0, and none
+// while a menu screen is up.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/platform/d3d9/RecordingSprite.h"
 #include "tests/ui/GUITestSupport.h"
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "ui/GUIFrame.h"
+#include "ui/HealthBars.h"
 #include "ui/NewsTicker.h"
 #include "ui/Scoreboard.h"
 #include "ui/ScreenMessages.h"
@@ -25,6 +29,7 @@ namespace
     bool        g_GameOver = false;
     const char* g_News = nullptr;
     bool        g_Hovered = false;
+    uint32_t    g_MarkersAlphaRef = 0;   // the alpha reference the markers pass found
 
     class GUIRender : public GUITest
     {
@@ -193,4 +198,44 @@ TEST_F(GUIRender, TheServerTooltipShowsTheHoveredRowAsDataOverAWindow)
     RefreshedFrame(20.0);
     EXPECT_TRUE(m_VerdanaFont.m_Texts.empty());
     Gui().windowUnderCursor = -1;
+}
+
+TEST_F(GUIRender, InTheGameTheRefreshDrawsTheUnitsHealthBarsBeforeTheMarkers)
+{
+    const D3DVIEWPORT9 savedViewport = g_GUIViewport;
+    const D3DXMATRIX savedProjection = g_GUIProjection, savedView = g_GUIView, savedWorld = g_GUIWorld;
+    D3DXMatrixIdentity(&g_GUIProjection);
+    D3DXMatrixIdentity(&g_GUIView);
+    D3DXMatrixIdentity(&g_GUIWorld);
+    g_GUIViewport = D3DVIEWPORT9{ 0, 0, 640, 480, 0.0f, 1.0f };
+    // One unit at half health whose bar point shows at (160, 120).
+    g_HealthBarServices.m_pfnGetUnit = [](int index, HealthBarUnit* out) {
+        if (index != 4)
+            return false;
+        *out = HealthBarUnit{ 1, 1, 0, 5, 50.0f, D3DXVECTOR3(-0.5f, 0.5f - kHealthBarRaise, 0.5f) };
+        return true;
+    };
+    g_HealthBarServices.m_pfnStoreScreenPoint = [](int, float, float) {};
+    g_GUIFrameServices.m_pfnRenderProjectedMarkers = [] {
+        g_MarkersAlphaRef = 99;
+        g_Engine.m_D3D.m_pDevice->GetRenderState(D3DRS_ALPHAREF, &g_MarkersAlphaRef);
+    };
+    struct Case { bool menuScreen; bool bar; };
+    for (const Case c : { Case{ false, true }, Case{ true, false } })
+    {
+        Gui().menuScreen = c.menuScreen;
+        RefreshedFrame(20.0);
+        int greenBars = 0;
+        for (const auto& sprite : m_Sprite.Sprites())
+            if (sprite.colour == 0xFF00FF00 && sprite.transform.m[3][0] == 160.0f - 7.0f &&
+                sprite.transform.m[3][1] == 120.0f - 15.0f && sprite.transform.m[0][0] == 7.5f)
+                ++greenBars;
+        EXPECT_EQ(greenBars, c.bar ? 1 : 0) << "menu screen " << c.menuScreen;
+        EXPECT_EQ(g_MarkersAlphaRef, 0u) << "menu screen " << c.menuScreen;
+    }
+    g_HealthBarServices = kGameHealthBarServices;
+    g_GUIViewport = savedViewport;
+    g_GUIProjection = savedProjection;
+    g_GUIView = savedView;
+    g_GUIWorld = savedWorld;
 }
