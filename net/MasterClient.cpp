@@ -88,6 +88,7 @@ void CMasterClient::Update()
             m_pPeer->Shutdown(kLeaveWaitMs, 0, LOW_PRIORITY);
         }
         m_Connecting = false;
+        EndLogin();   // a log-in left waiting keeps no password
         return;
     }
     if (!m_MasterAddressResolved)
