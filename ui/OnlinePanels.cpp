@@ -122,14 +122,15 @@ namespace
         }
     }
 
-    // The newest chat lines stand on the bar, the input line (or how to
-    // open it) inside it.
-    void LobbyChatTexts(CGUI& gui, int alpha, float x, float y)
+    // The newest chat lines stand above the input line (or how to open it)
+    // at the screen's foot: the lobby header is centred, so its own y would
+    // put them below the screen.
+    void LobbyChatTexts(CGUI& gui, int alpha, float x)
     {
         if (!IsLoggedInLobby())
             return;
         const float H = static_cast<float>(GetHUDScreen().H);
-        const float inputTop = y + H - 56;
+        const float inputTop = H - 56;
         char        line[kChatInputLength + 16];
         if (chatInputOpen)
             std::snprintf(line, sizeof(line), "<Say>: %s", chatInput);
@@ -215,7 +216,7 @@ namespace
             HUDText(console, x + 25, y + 30, kOpaqueWhite, "Logging in to Master Server...");
             break;
         case PANEL_LOGIN_FAILED: HUDText(console, x + 25, y + 30, kOpaqueWhite, "Bad Username or Password"); break;
-        case PANEL_GLOBAL_LOBBY: LobbyChatTexts(gui, alpha, x, y); break;
+        case PANEL_GLOBAL_LOBBY: LobbyChatTexts(gui, alpha, x); break;
         case PANEL_WHOS_ONLINE: WhosOnlineTexts(gui, alpha, x, y); break;
         case PANEL_MASTER_LOGIN: LoginLabels(gui, alpha, x, y); break;
         default: break;
@@ -333,6 +334,7 @@ bool SendMasterLogin(CGUI& gui)
         *g_OnlineServices.m_pLocalNetworkPlay = 0;
     g_OnlineServices.m_pfnSendLogin(name.text, password.text);
     WipeEntry(password);
+    activeControl = nullptr;   // the focused entry goes with its window; the chat key needs no focus
     gui.CloseAllWindows();
     gui.OpenMenuWindow(MENU_WINDOW_CONNECTION_STATUS, -1.0f, -1.0f);
     gui.menuScreen = 1;

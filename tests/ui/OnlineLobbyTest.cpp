@@ -111,8 +111,10 @@ TEST_F(OnlineLobby, LogInHandsOverTheTypedFieldsAndKeepsNoPassword)
     EXPECT_EQ(FakeLobby::login, kLoginPending);
     EXPECT_EQ(Gui().windows[slot].controls[kLoginPasswordControl].value, 1.0f);   // drawn as stars
 
+    activeControl = &Gui().windows[slot].controls[kLoginPasswordControl];   // the entry typed into last
     Gui().PerformMenuAction(MENU_ACTION_SEND_MASTER_LOGIN, 0, 0);
     EXPECT_EQ(FakeLobby::logins, (std::vector<std::string>{ "alice/hunter2-long" }));
+    EXPECT_EQ(activeControl, nullptr);   // else the lobby's chat key stays shut
     EXPECT_EQ(std::string(Gui().windows[slot].controls[kLoginPasswordControl].text), "");
     EXPECT_STREQ(Gui().windows[Gui().TopmostWindow()].title, "Connection Status");
     EXPECT_EQ(FakeLobby::onlineMenus, 1);   // the master link runs while the online menus are open
@@ -209,12 +211,13 @@ TEST_F(OnlineLobby, TheLobbyBarShowsTheChatOnlyWhileLoggedIn)
         RenderOnlinePanel(Gui(), PANEL_GLOBAL_LOBBY, 255, 0.0f, 0.0f);
         EXPECT_EQ(Drawn(), c.texts) << c.what;
     }
-    // The input line sits on the bar (480 - 56), the newest line just above.
+    // The input line sits at the screen's foot (480 - 56) wherever the
+    // header is, the newest line just above.
     EXPECT_EQ(m_TextFont.Find("<bob> newest %n"), nullptr);
     g_MasterLoggedIn = 1;
     FakeLobby::localNetwork = 0;
     chatInputOpen = 1;
-    RenderOnlinePanel(Gui(), PANEL_GLOBAL_LOBBY, 255, 0.0f, 0.0f);
+    RenderOnlinePanel(Gui(), PANEL_GLOBAL_LOBBY, 255, 0.0f, 195.0f);
     ASSERT_NE(Lit("<Say>: hi %d"), nullptr);
     ASSERT_NE(Lit("<bob> newest %n"), nullptr);
     EXPECT_EQ(Lit("<Say>: hi %d")->y, 480 - 56);
