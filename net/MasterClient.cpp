@@ -4,6 +4,7 @@
 #include "engine/EngineTimer.h"
 #include "engine/ServerLog.h"
 #include "net/Client.h"
+#include "net/MasterLogin.h"
 #include "net/OnlineSettings.h"
 #include "platform/d3d9/D3D9Types.h"
 #include "platform/net/RakPeer.h"
@@ -54,10 +55,12 @@ CMasterClient::CMasterClient()
       m_AccountStatus(0), m_LoginTime(0.0), m_Clan(-1), m_TotalXPPoints(0), m_Kills(0), m_Deaths(0), m_OnlineCount(0),
       m_MasterAddressResolved(false), m_AddressLookups(0), m_MasterPort(kDefaultMasterPort), m_LogToServerLog(false),
       m_LastConnectAttempt(-1.0e12), m_LastLookupAttempt(-1.0e12), m_LastRulesUpdate(-1.0e12),
-      m_LastInformationSend(-1.0e12), m_LastWhoIsOnlineSend(-1.0e12), m_Connecting(false),
+      m_LastInformationSend(-1.0e12), m_LastWhoIsOnlineSend(-1.0e12), m_LoginStep(kNoLogin), m_Connecting(false),
       m_ListMark(0)
 {
     memset(m_AccountName, 0, sizeof(m_AccountName));
+    memset(m_LoginName, 0, sizeof(m_LoginName));
+    memset(m_LoginPassword, 0, sizeof(m_LoginPassword));
     memset(m_OnlinePlayers, 0, sizeof(m_OnlinePlayers));
     ResetStatisticsRows();
     memset(m_MessageOfTheDay, 0, sizeof(m_MessageOfTheDay));
@@ -85,6 +88,7 @@ void CMasterClient::Update()
             m_pPeer->Shutdown(kLeaveWaitMs, 0, LOW_PRIORITY);
         }
         m_Connecting = false;
+        EndLogin();   // a log-in left waiting keeps no password
         return;
     }
     if (!m_MasterAddressResolved)
@@ -187,6 +191,7 @@ void CMasterClient::Disconnect(unsigned blockMs)
     m_AccountStatus = 0;
     m_OnlineCount = 0;
     MasterLoginState = 0;
+    EndLogin();
 }
 
 void CMasterClient::Log(const char* format, ...) const
@@ -227,6 +232,12 @@ void CMasterClient::HandlePacket(Packet* packet)
     case ID_CONNECTION_REQUEST_ACCEPTED:
         m_Connecting = false;
         Log("Master Server connection accepted...");
+        if (m_LoginStep == kLoginWaitsForLink)
+        {
+            const uint8_t ask[kLoginKeyBytes] = {};
+            SendLoginField(ask);
+            m_LoginStep = kLoginAskedChallenge;
+        }
         break;
     case ID_CONNECTION_ATTEMPT_FAILED:
         m_Connecting = false;
@@ -240,6 +251,8 @@ void CMasterClient::HandlePacket(Packet* packet)
     case ID_CONNECTION_LOST:
         m_Connecting = false;
         Log("Master Server connection lost!");
+        if (m_LoginStep != kNoLogin)
+            RefuseLogin("the connection ended");
         break;
     case ID_CONNECTED_PING:
         break;
@@ -268,7 +281,13 @@ void CMasterClient::HandleLoginAnswer(BitStream& in)
     int32_t id = 0;
     int32_t second = 0;
     char    name[kMasterAccountNameLength];
-    if (!in.Read(result) || result != 1 || !in.Read(id) || !in.Read(second) || !ReadText32(in, name))
+    if (in.Read(result) && result == kLoginAnswerChallenge)
+    {
+        HandleLoginChallenge(in);
+        return;
+    }
+    EndLogin();
+    if (result != kLoginAnswerAccepted || !in.Read(id) || !in.Read(second) || !ReadText32(in, name))
     {
         Log("Login response packet received...INVALID LOGIN");
         MasterLoginState = 255;
@@ -565,9 +584,77 @@ void CMasterClient::ResetQuery()
     m_Query.Reset();
 }
 
-void CMasterClient::SendLogin(const char*, const char*)
+void CMasterClient::SendLogin(const char* accountName, const char* password)
 {
-    Log("Master Server - log-in refused: this link is not encrypted, so no password is sent");
+    EndLogin();
+    if (accountName == nullptr || accountName[0] == '\0' || password == nullptr || password[0] == '\0')
+    {
+        RefuseLogin("an account name and a password are needed");
+        return;
+    }
+    if (strlen(password) >= sizeof(m_LoginPassword))
+    {
+        RefuseLogin("the password is too long");
+        return;
+    }
+    strncpy(m_LoginName, accountName, sizeof(m_LoginName) - 1);
+    strcpy(m_LoginPassword, password);
+    Log("Sending login request for '%s' to master server...", m_LoginName);
+    m_LoginStep = kLoginWaitsForLink;
+    if (!IsConnected())
+        return;   // asked for when the connection is accepted
+    const uint8_t ask[kLoginKeyBytes] = {};
+    SendLoginField(ask);
+    m_LoginStep = kLoginAskedChallenge;
+}
+
+void CMasterClient::SendLoginField(const uint8_t* field)
+{
+    BitStream message;
+    message.Write(static_cast<uint8_t>(ID_MASTER_LOGIN));
+    message.Write(m_LoginName, sizeof(m_LoginName));
+    message.Write(reinterpret_cast<const char*>(field), kLoginKeyBytes);
+    Send(message);
+}
+
+void CMasterClient::HandleLoginChallenge(BitStream& in)
+{
+    uint8_t  salt[kLoginSaltBytes];
+    uint32_t iterations = 0;
+    uint8_t  nonce[kLoginNonceBytes];
+    if (m_LoginStep != kLoginAskedChallenge)
+    {
+        Log("Master Server - log-in challenge that was not asked for, ignored");
+        return;
+    }
+    if (!in.Read(reinterpret_cast<char*>(salt), sizeof(salt)) || !in.Read(iterations) ||
+        !in.Read(reinterpret_cast<char*>(nonce), sizeof(nonce)))
+    {
+        RefuseLogin("the challenge is short");
+        return;
+    }
+    uint8_t proof[kLoginKeyBytes];
+    if (!ComputeLoginProof(m_LoginPassword, salt, iterations, nonce, m_LoginName, proof))
+    {
+        RefuseLogin("the challenge asks for an unaccepted key derivation");
+        return;
+    }
+    WipeLoginSecret(m_LoginPassword, sizeof(m_LoginPassword));
+    SendLoginField(proof);
+    m_LoginStep = kLoginProofSent;
+}
+
+void CMasterClient::EndLogin()
+{
+    WipeLoginSecret(m_LoginPassword, sizeof(m_LoginPassword));
+    m_LoginStep = kNoLogin;
+}
+
+void CMasterClient::RefuseLogin(const char* why)
+{
+    EndLogin();
+    Log("Master Server - log-in failed: %s", why);
+    MasterLoginState = 255;
 }
 
 void CMasterClient::SendInformation()

@@ -15,12 +15,17 @@
 //
 // Messages (one identifier byte, then big-endian fields; text[32] is 32 raw
 // bytes, zero-padded):
-//   to the master    175 information, 176 log-in (never sent: no password
-//                    travels on this unencrypted link), 178 who is online,
+//   to the master    175 information, 176 log-in (text[32] name, then 32
+//                    bytes: zeros to ask for a challenge, else the proof
+//                    of net/MasterLogin.h; no password travels on this
+//                    unencrypted link), 178 who is online,
 //                    180 chat line, 183 statistics request, 189 report,
 //                    213 own entry, 215 withdraw (uint16 6402), 216 list
 //                    request (with the query's rule names)
-//   from the master  177 log-in answer, 179 online players (at most 512
+//   from the master  177 log-in answer (byte result: 0 refused; 1
+//                    accepted, then int32 id, int32 second value, text[32]
+//                    name; 2 a challenge, then 16 bytes salt, uint32
+//                    iterations, 32 bytes nonce), 179 online players (at most 512
 //                    rows), 181 chat line, 182 user statistics, 184
 //                    statistics (at most 20 rows), 208 message of the day
 //                    (at most 2047 bytes), 213 server list, 214 (unhandled)
@@ -48,6 +53,7 @@ const int      kMaxOnlinePlayers        = 512;
 const int      kMasterStatisticsRows    = 20;
 const int      kMessageOfTheDayLength   = 2048;
 const uint16_t kMasterOwnEntryPort      = 6402;
+const int      kMaxLoginPasswordBytes   = 128;   // with the terminator
 
 // The master messages' identifiers.
 enum MasterMessageId : uint8_t
@@ -115,7 +121,10 @@ public:
     void AddQueryRule(const char* name);
     void ResetQuery();
     void SortServerList(const char* ruleName, bool ascending) { SortServerListByRule(ruleName, ascending); }
-    void SendLogin(const char* accountName, const char* password);   // refuses: logs only
+    // Starts the challenge-response log-in (at once, or when the link
+    // connects). The password is kept only until the challenge is answered
+    // or the link closes, and is never logged or sent.
+    void SendLogin(const char* accountName, const char* password);
     void SendInformation();
     void RequestOnlinePlayers();
     void RequestStatistics(int32_t first, int32_t second);
@@ -161,6 +170,10 @@ private:
     void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void Send(const BitStream& message);
     void HandleLoginAnswer(BitStream& in);
+    void HandleLoginChallenge(BitStream& in);
+    void SendLoginField(const uint8_t* field);   // 176 with the pending name
+    void EndLogin();                              // forgets the pending password
+    void RefuseLogin(const char* why);
     void HandleOnlinePlayers(BitStream& in);
     void HandleChatLine(BitStream& in);
     void HandleUserStatistics(BitStream& in);
@@ -174,6 +187,10 @@ private:
     void ResetStatisticsRows();
     bool IsGameClientsLink() const;
 
+    enum LoginStep { kNoLogin, kLoginWaitsForLink, kLoginAskedChallenge, kLoginProofSent };
+    LoginStep                m_LoginStep;
+    char                     m_LoginName[kMasterAccountNameLength];       // zero-padded wire field
+    char                     m_LoginPassword[kMaxLoginPasswordBytes];     // wiped by EndLogin
     bool                     m_Connecting;      // an attempt runs
     uint32_t                 m_ListMark;        // numbers the list messages
     std::vector<std::string> m_PingedServers;   // "ip:port" of the last pings

@@ -180,7 +180,8 @@ void CGameEngine::ProcessInput()
         if (IsActionKeyDown(KEY_ACTION_VIEW_SCOREBOARD) && !menu && !m_RoundOver && !g_GameOverFlag)
             g_bShowScoreboard = 1;
 
-        bool chatAllowed = g_Client.IsConnected() && !chatInputOpen && !activeControl &&
+        bool lobbyChat = MasterLoginState == 1 && g_OnlineMenusOpen && !g_LocalNetworkPlay;
+        bool chatAllowed = (g_Client.IsConnected() || lobbyChat) && !chatInputOpen && !activeControl &&
                            now - s_Step.lastChatOpen > kChatRepeatMs;
         if (chatAllowed && KeyDown(DIK_Y))
             OpenChatLine(0, now);

@@ -13,6 +13,7 @@
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "net/Client.h"
+#include "net/MasterClient.h"
 #include "render/MemoryGraph.h"
 #include "terrain/Sky.h"
 #include "terrain/VirtualTexture.h"
@@ -50,7 +51,16 @@ namespace
         g_Client.m_ChatScroll = scroll < 0 ? 0 : (scroll > kChatLineCount - 1 ? kChatLineCount - 1 : scroll);
     }
 
-    void SendChat(const char* text) { g_Client.SendChat(text); }
+    // In the online lobby, logged in and not on a game server, the line goes
+    // to the master server, which sends it to everyone in the lobby (the
+    // sender too, under the account's name).
+    void SendChat(const char* text)
+    {
+        if (!g_Client.IsConnected() && MasterLoginState == 1 && g_OnlineMenusOpen && !g_LocalNetworkPlay)
+            g_Client.m_MasterClient.SendChatLine(text, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f), -1);
+        else
+            g_Client.SendChat(text);
+    }
     void SendSpeak(const char* text)
     {
         if (g_pControlledEntity != nullptr)

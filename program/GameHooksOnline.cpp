@@ -61,6 +61,18 @@ namespace
         RemoveAllEntities();
         ReleaseMenuRobots();
     }
+
+    void SendLogin(const char* name, const char* password) { Master().SendLogin(name, password); }
+    int OnlinePlayerCount() { return Master().m_OnlineCount; }
+    const char* OnlinePlayerName(int index)
+    {
+        return index >= 0 && index < Master().m_OnlineCount ? Master().m_OnlinePlayers[index].name : "";
+    }
+    void RequestOnlinePlayers() { Master().RequestOnlinePlayers(); }
+    const char* ChatLine(int index)
+    {
+        return index >= 0 && index < kChatLineCount ? g_Client.m_ChatLines[index] : "";
+    }
 }
 
 constexpr OnlineServices kGameOnlineServices = {
@@ -68,5 +80,6 @@ constexpr OnlineServices kGameOnlineServices = {
     &RequestServerList, &LanServerCount, &GetLanServer, &SearchForLANGames, &Connect, &Disconnect,
     &ClearChatLines, &ResetPlayerSlots, &PrepareJoin, &ClearOnlineScene,
     &ReleaseMenuRobots, &g_OnlineMenusOpen, &g_LocalNetworkPlay, &MasterLoginState,
+    &SendLogin, &OnlinePlayerCount, &OnlinePlayerName, &RequestOnlinePlayers, &ChatLine,
 };
 constinit OnlineServices g_OnlineServices = kGameOnlineServices;

@@ -16,6 +16,7 @@
 #include "ui/MenuPanelState.h"
 #include "ui/MenuTransitions.h"
 #include "ui/MenuWindows.h"
+#include "ui/OnlinePanels.h"
 #include "ui/ScreenMessages.h"
 
 namespace
@@ -63,7 +64,7 @@ namespace
         MENU_ACTION_OPEN_NEWS, MENU_ACTION_GO_TO_LAN_LOBBY, MENU_ACTION_RETRY_MASTER_LOGIN,
         MENU_ACTION_VISIT_WEB_SITE, MENU_ACTION_UPLOAD_GANG_SYMBOL, MENU_ACTION_CONVERT_GANG_SYMBOL,
         MENU_ACTION_OPEN_IMAGE_DIALOG, MENU_ACTION_OPEN_MY_ACCOUNT, MENU_ACTION_OPEN_STATISTICS_AND_RANKS,
-        MENU_ACTION_OPEN_CITY_BROWSER, MENU_ACTION_OPEN_CITY_DIALOG,
+        MENU_ACTION_OPEN_CITY_BROWSER, MENU_ACTION_OPEN_CITY_DIALOG, MENU_ACTION_SEND_MASTER_LOGIN,
     };
 
     // The world's and the editor's commands, built by their owners.
@@ -197,7 +198,7 @@ namespace
 
 void CGUI::PerformMenuAction(int action, int value, int /*extra*/)
 {
-    if (action < 1 || action > MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE)
+    if (action < 1 || (action > MENU_ACTION_CLOSE_EARLY_ACCESS_NOTICE && action != MENU_ACTION_SEND_MASTER_LOGIN))
         return;
     if (const int window = WindowOfAction(action); window >= 0)
     {

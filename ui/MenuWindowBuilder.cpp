@@ -15,6 +15,7 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
+#include "ui/OnlinePanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +151,8 @@ namespace
 
     bool HasNoWindow(int windowId)
     {
+        if (windowId == MENU_WINDOW_MASTER_LOGIN)
+            return false;   // ours, past the numbered windows (ui/OnlinePanels.h)
         if (windowId < 0 || windowId > MENU_WINDOW_EARLY_ACCESS)
             return true;
         for (int id : kNoWindow)

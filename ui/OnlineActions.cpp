@@ -1,7 +1,8 @@
 // The online menu actions: a new server list (30), joining the selected
 // server (31), the server's map start (33), the server browser (65),
 // leaving the online menus (68), the LAN lobby (73) and a new try at the
-// master login (75), and the lobby header's three windows (69, 70, 72).
+// master login (75), the log-in window (66) and its "Log In" (170), and the
+// lobby header's three windows (69, 70, 72).
 // Each runs to its end inside the call.
 #include "ui/OnlinePanels.h"
 
@@ -24,7 +25,7 @@ namespace
     const double kRefusalMs = 2500.0;
     const int    kMenuMusic = 0;
     const int    kOnlineOpenCity = 3;
-    const int    kNoWindowLoginPanel = 41;   // asked for, builds nothing
+    const int    kNoWindowLoginPanel = 41;   // asked for, builds nothing; ours follows it
 
     void SetFlag(uint8_t* flag, uint8_t value)
     {
@@ -167,22 +168,40 @@ namespace
         g_Engine.m_Paused = false;
         SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);
         gui.OpenMenuWindow(kNoWindowLoginPanel, -1.0f, -1.0f);
+        gui.OpenMenuWindow(MENU_WINDOW_MASTER_LOGIN, -1.0f, -1.0f);
         g_FadeAlpha = 1.0f;
         Call(g_OnlineServices.m_pfnReleaseMenuRobots);
+    }
+
+    void OpenMasterLogin(CGUI& gui)
+    {
+        gui.OpenMenuWindow(kNoWindowLoginPanel, -1.0f, -1.0f);
+        gui.OpenMenuWindow(MENU_WINDOW_MASTER_LOGIN, -1.0f, -1.0f);
+        SetFlag(g_OnlineServices.m_pLoginState, kLoginPending);
+    }
+
+    void OpenWhosOnline(CGUI& gui)
+    {
+        gui.OpenMenuWindow(MENU_WINDOW_WHOS_ONLINE, -1.0f, -1.0f);
+        Call(g_OnlineServices.m_pfnRequestOnlinePlayers);
     }
 }
 
 bool PerformOnlineMenuAction(CGUI& gui, int action, int /*value*/)
 {
+    if (action != MENU_ACTION_SEND_MASTER_LOGIN)
+        ForgetTypedPassword(gui);   // a password typed and left is not kept
     switch (action)
     {
+    case MENU_ACTION_CLEAR_LOGIN_RESULT: OpenMasterLogin(gui); return true;
+    case MENU_ACTION_SEND_MASTER_LOGIN: SendMasterLogin(gui); return true;
     case MENU_ACTION_REFRESH_SERVER_LIST: RefreshServerList(); return true;
     case MENU_ACTION_JOIN_SELECTED_SERVER: JoinSelectedServer(gui); return true;
     case MENU_ACTION_GO_TO_SERVER_BROWSER: GoToServerBrowser(gui); return true;
     case MENU_ACTION_LEAVE_ONLINE_MENUS: LeaveOnlineMenus(gui); return true;
     case MENU_ACTION_GO_TO_LAN_LOBBY: GoToLanLobby(gui); return true;
     case MENU_ACTION_RETRY_MASTER_LOGIN: RetryMasterLogin(gui); return true;
-    case MENU_ACTION_OPEN_WHOS_ONLINE: gui.OpenMenuWindow(MENU_WINDOW_WHOS_ONLINE, -1.0f, -1.0f); return true;
+    case MENU_ACTION_OPEN_WHOS_ONLINE: OpenWhosOnline(gui); return true;
     case MENU_ACTION_OPEN_SERVER_FINDER: gui.OpenMenuWindow(MENU_WINDOW_SERVER_FINDER, -1.0f, -1.0f); return true;
     case MENU_ACTION_OPEN_NEWS: gui.OpenMenuWindow(MENU_WINDOW_NEWS, -1.0f, -1.0f); return true;
     default: return false;

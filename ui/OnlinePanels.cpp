@@ -16,6 +16,7 @@
 #include "ui/ServerFinder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 const char kNewsPicturePath[] = "data\\cache\\tempnews.jpg";
@@ -66,6 +67,110 @@ namespace
 
     IDirect3DTexture9* Picture(const char* fileName) { return HUDGUIPicture(fileName); }
 
+    const char  kLoginTitle[] = "Master Server Login";
+    const float kWhosOnlineNameWidth = 105.0f;   // left of the scroll-bar picture
+    const float kWhosOnlineRowStep = 17.0f;
+    const float kLobbyChatLineStep = 14.0f;
+
+    bool IsLoggedInLobby()
+    {
+        const bool lan = g_OnlineServices.m_pLocalNetworkPlay && *g_OnlineServices.m_pLocalNetworkPlay != 0;
+        return g_MasterLoggedIn && !lan;
+    }
+
+    // A text with a dark copy one pixel down and right, readable over the scene.
+    void ShadowedText(CD3DFont* font, float x, float y, int alpha, const char* text)
+    {
+        HUDText(font, x + 1, y + 1, D3DCOLOR_ARGB(Clamp255(alpha), 0, 0, 0), text);
+        HUDText(font, x, y, D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255), text);
+    }
+
+    // The name cut, at its end, to what fits left of the scroll bar.
+    void FitName(CD3DFont* font, const char* name, char* out, size_t size)
+    {
+        std::snprintf(out, size, "%s", name);
+        for (size_t length = strlen(out); length > 1; out[--length] = '\0')
+        {
+            int width = 0, height = 0;
+            HUDMeasure(font, out, &width, &height);
+            if (static_cast<float>(width) <= kWhosOnlineNameWidth)
+                return;
+        }
+    }
+
+    void WhosOnlineTexts(CGUI& gui, int alpha, float x, float y)
+    {
+        const OnlineServices& s = g_OnlineServices;
+        const int count = s.m_pfnOnlinePlayerCount && s.m_pfnOnlinePlayerName ? s.m_pfnOnlinePlayerCount() : 0;
+        if (count <= 0)
+        {
+            ShadowedText(gui.textFont, x + 10, y + 30, alpha, "Nobody online");
+            return;
+        }
+        const int shown = count > kWhosOnlineRows ? kWhosOnlineRows - 1 : count;
+        for (int i = 0; i < shown; ++i)
+        {
+            char name[64];
+            FitName(gui.textFont, s.m_pfnOnlinePlayerName(i), name, sizeof(name));
+            ShadowedText(gui.textFont, x + 10, y + 30 + kWhosOnlineRowStep * static_cast<float>(i), alpha, name);
+        }
+        if (shown < count)
+        {
+            char more[48];
+            std::snprintf(more, sizeof(more), "... and %d more", count - shown);
+            ShadowedText(gui.textFont, x + 10, y + 30 + kWhosOnlineRowStep * static_cast<float>(shown), alpha, more);
+        }
+    }
+
+    // The newest chat lines stand above the input line (or how to open it)
+    // at the screen's foot: the lobby header is centred, so its own y would
+    // put them below the screen.
+    void LobbyChatTexts(CGUI& gui, int alpha, float x)
+    {
+        if (!IsLoggedInLobby())
+            return;
+        const float H = static_cast<float>(GetHUDScreen().H);
+        const float inputTop = H - 56;
+        char        line[kChatInputLength + 16];
+        if (chatInputOpen)
+            std::snprintf(line, sizeof(line), "<Say>: %s", chatInput);
+        else
+            std::snprintf(line, sizeof(line), "Press 'Y' to chat in the lobby");
+        ShadowedText(gui.textFont, x + 19, inputTop, alpha, line);
+        for (int i = 0; i < kLobbyChatLines && g_OnlineServices.m_pfnChatLine; ++i)
+        {
+            const char* text = g_OnlineServices.m_pfnChatLine(i);
+            if (text != nullptr && text[0] != '\0')
+                ShadowedText(gui.textFont, x + 19, inputTop - 10 - kLobbyChatLineStep * static_cast<float>(i + 1),
+                             alpha, text);
+        }
+    }
+
+    void LoginLabels(CGUI& gui, int alpha, float x, float y)
+    {
+        ShadowedText(gui.textFont, x + 20, y + 30, alpha, "Account Name");
+        ShadowedText(gui.textFont, x + 20, y + 75, alpha, "Password");
+    }
+
+    int FindOpenWindow(const CGUI& gui, const char* title)
+    {
+        for (int slot = 0; slot < kMaxGUIWindows; ++slot)
+            if (gui.windows[slot].openState != 0 && strcmp(gui.windows[slot].title, title) == 0)
+                return slot;
+        return -1;
+    }
+
+    // Cleared through a volatile pointer, so that the store is not left out.
+    void WipeEntry(CGUIControl& control)
+    {
+        volatile char* text = control.text;
+        for (size_t i = 0; i < sizeof(control.text); ++i)
+            text[i] = '\0';
+        control.caret = 0;
+        control.scroll = 0;
+        control.entered = 0;
+    }
+
     void LobbyBar(CGUI& gui, int alpha, float x, float y)
     {
         float s = 1.0f;
@@ -111,6 +216,9 @@ namespace
             HUDText(console, x + 25, y + 30, kOpaqueWhite, "Logging in to Master Server...");
             break;
         case PANEL_LOGIN_FAILED: HUDText(console, x + 25, y + 30, kOpaqueWhite, "Bad Username or Password"); break;
+        case PANEL_GLOBAL_LOBBY: LobbyChatTexts(gui, alpha, x); break;
+        case PANEL_WHOS_ONLINE: WhosOnlineTexts(gui, alpha, x, y); break;
+        case PANEL_MASTER_LOGIN: LoginLabels(gui, alpha, x, y); break;
         default: break;
         }
     }
@@ -142,7 +250,7 @@ namespace
 bool IsOnlinePanelKind(int kind)
 {
     return kind == PANEL_SERVER_FINDER || kind == PANEL_CONNECTION_STATUS || kind == PANEL_LOGIN_FAILED ||
-           kind == PANEL_GLOBAL_LOBBY || kind == PANEL_WHOS_ONLINE || kind == PANEL_NEWS;
+           kind == PANEL_GLOBAL_LOBBY || kind == PANEL_WHOS_ONLINE || kind == PANEL_NEWS || kind == PANEL_MASTER_LOGIN;
 }
 
 void UpdateOnlinePanel(CGUI& gui, int slot, int control)
@@ -154,6 +262,14 @@ void UpdateOnlinePanel(CGUI& gui, int slot, int control)
     {
     case PANEL_SERVER_FINDER: g_ServerFinder.UpdateInput(gui, window, control); break;
     case PANEL_CONNECTION_STATUS: UpdateConnectionStatus(gui); break;
+    case PANEL_WHOS_ONLINE:
+        if (g_OnlineServices.m_pfnRequestOnlinePlayers)
+            g_OnlineServices.m_pfnRequestOnlinePlayers();   // the link holds the requests apart
+        break;
+    case PANEL_MASTER_LOGIN:
+        if (window.controls[kLoginPasswordControl].entered)
+            SendMasterLogin(gui);
+        break;
     default: break;
     }
 }
@@ -190,4 +306,44 @@ void ReleaseNewsPicture(CGUI& gui)
         gui.textures[kGUITextureNews] = nullptr;
     }
     s_NewsRefused = false;
+}
+
+bool SendMasterLogin(CGUI& gui)
+{
+    const int slot = FindOpenWindow(gui, kLoginTitle);
+    if (slot < 0)
+        return false;
+    CGUIControl& name = gui.windows[slot].controls[kLoginNameControl];
+    CGUIControl& password = gui.windows[slot].controls[kLoginPasswordControl];
+    password.entered = 0;
+    if (name.text[0] == '\0' || password.text[0] == '\0')
+    {
+        g_Console.Printf("Master Server - log-in needs an account name and a password");
+        return false;
+    }
+    if (!g_OnlineServices.m_pfnSendLogin)
+    {
+        g_Console.Printf("Master Server - log-in is not available");
+        WipeEntry(password);
+        return false;
+    }
+    SetLoginState(kLoginPending);
+    if (g_OnlineServices.m_pOnlineMenusOpen)
+        *g_OnlineServices.m_pOnlineMenusOpen = 1;   // the master link runs only in the online menus
+    if (g_OnlineServices.m_pLocalNetworkPlay)
+        *g_OnlineServices.m_pLocalNetworkPlay = 0;
+    g_OnlineServices.m_pfnSendLogin(name.text, password.text);
+    WipeEntry(password);
+    activeControl = nullptr;   // the focused entry goes with its window; the chat key needs no focus
+    gui.CloseAllWindows();
+    gui.OpenMenuWindow(MENU_WINDOW_CONNECTION_STATUS, -1.0f, -1.0f);
+    gui.menuScreen = 1;
+    return true;
+}
+
+void ForgetTypedPassword(CGUI& gui)
+{
+    const int slot = FindOpenWindow(gui, kLoginTitle);
+    if (slot >= 0)
+        WipeEntry(gui.windows[slot].controls[kLoginPasswordControl]);
 }

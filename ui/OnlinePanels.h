@@ -7,6 +7,19 @@
 // background that grows with the typed line), "Who's Online" and "News"
 // (the picture the network layer downloads to "data\cache\tempnews.jpg").
 //
+// The lobby's texts: "Who's Online" lists the names the master server gave
+// (asked for again while the window is the topmost), and the lobby bar shows
+// the newest chat lines above its background with the chat input line (or
+// the key that opens it) on it, while the player is logged in to the master
+// server. Every name and chat line is drawn as data, never as a format.
+//
+// "Master Server Login" (window 88, panel kind 90) takes an account name and
+// a masked password; "Log In" (or Enter in the password) hands both to the
+// master link's challenge-response log-in, empties the password entry at
+// once and shows "Connection Status". It is opened with window 41 (which has
+// no window of its own) by menu action 66 and by "Try Again" (action 75);
+// the server finder's "Global Lobby" button runs action 66.
+//
 // The news picture is decoded only from a regular file of at most
 // kMaxNewsFileBytes whose picture is at most kMaxNewsSide pixels each way;
 // anything else leaves the panel without a picture and writes one log line
@@ -27,7 +40,16 @@ enum OnlinePanelKind : int32_t
     PANEL_GLOBAL_LOBBY      = 41,
     PANEL_WHOS_ONLINE       = 43,
     PANEL_NEWS              = 44,
+    PANEL_MASTER_LOGIN      = 90,
 };
+
+// The log-in window and its action ("Log In").
+const int MENU_WINDOW_MASTER_LOGIN      = 88;   // past the numbered windows 0..86 (and 87, none)
+const int MENU_ACTION_SEND_MASTER_LOGIN = 170;
+const int kLoginNameControl             = 1;
+const int kLoginPasswordControl         = 2;
+const int kLobbyChatLines               = 6;    // chat lines above the lobby bar
+const int kWhosOnlineRows               = 14;   // names in "Who's Online" at once
 
 const int      kGUITextureNews   = 414;     // the news picture's run-time slot
 const uint64_t kMaxNewsFileBytes = 4u << 20;
@@ -50,6 +72,13 @@ void RenderOnlinePanel(CGUI& gui, int kind, int alpha, float x, float y);
 void LoadNewsPicture(CGUI& gui);
 void ReleaseNewsPicture(CGUI& gui);
 
-// The online menu actions (30, 31, 33, 65, 68, 73, 75, and 69, 70, 72 that
-// open the lobby's windows); false for any other.
+// "Log In": the typed name and password to the master link; the password
+// entry is emptied. False, with a log line, when the window is not open or
+// a field is empty.
+bool SendMasterLogin(CGUI& gui);
+// Empties the log-in window's password entry, if the window is open.
+void ForgetTypedPassword(CGUI& gui);
+
+// The online menu actions (30, 31, 33, 65, 66, 68, 73, 75, 170, and 69, 70,
+// 72 that open the lobby's windows); false for any other.
 bool PerformOnlineMenuAction(CGUI& gui, int action, int value);

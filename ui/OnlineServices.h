@@ -1,7 +1,8 @@
 // ui/OnlineServices.h
 //
 // What the online windows ask of the network layer and the world: the
-// master server's list of game servers and its link, the local-network
+// master server's list of game servers and its link (the log-in, who is
+// online and the lobby's chat among it), the local-network
 // search, the game client (connecting, its chat lines and player slots),
 // the world steps of a map start and of leaving the online menus, and the
 // three flags the network layer shares with them. The GUI sits above
@@ -50,6 +51,15 @@ struct OnlineServices
     uint8_t* m_pOnlineMenusOpen;
     uint8_t* m_pLocalNetworkPlay;
     uint8_t* m_pLoginState;
+    // The master log-in and the lobby: starts the log-in (the password is
+    // not kept past the call's own copy, see net/MasterClient.h), who is
+    // online (names terminated) and asking for it again, and the chat
+    // lines as received, 0 the newest ("" past the last).
+    void (*m_pfnSendLogin)(const char* accountName, const char* password);
+    int (*m_pfnOnlinePlayerCount)();
+    const char* (*m_pfnOnlinePlayerName)(int index);
+    void (*m_pfnRequestOnlinePlayers)();
+    const char* (*m_pfnChatLine)(int index);
 };
 
 extern OnlineServices g_OnlineServices;

@@ -4,6 +4,7 @@
 // the servers that were pinged; and the look-up of the master's address.
 #include "net/Client.h"
 #include "net/MasterClient.h"
+#include "net/MasterLogin.h"
 #include "net/OnlineSettings.h"
 #include "net/Server.h"
 #include "engine/ConsoleVariables.h"
@@ -169,11 +170,79 @@ TEST_F(MasterLink, EachRequestIsItsLaidOutBytes)
     EXPECT_EQ(Received(ID_MASTER_WITHDRAW), (std::vector<uint8_t>{ 215, 0x19, 0x02 }));
     EXPECT_FALSE(m_Link.m_Posted);
 
+    // The log-in asks for a challenge: the name and 32 zero bytes.
     m_Link.SendLogin("Bob", "secret");
+    EXPECT_EQ(Received(ID_MASTER_LOGIN), Join({ { 176 }, Text32("Bob"), std::vector<uint8_t>(32, 0) }));
+}
+
+TEST_F(MasterLink, TheLogInAnswersItsChallengeWithAProofAndNeverSendsThePassword)
+{
+    const char kPassword[] = "pa55-phrase-of-bob";
+    ASSERT_TRUE(ConnectToRawMaster());
+    m_Link.SendLogin("Bob", kPassword);
+    ASSERT_EQ(Received(ID_MASTER_LOGIN).size(), 65u);
+
+    const std::vector<uint8_t> salt(kLoginSaltBytes, 0x11), nonce(kLoginNonceBytes, 0x22);
+    const std::vector<uint8_t> challenge = Join({ { 177, 2 }, salt, Int32(static_cast<int32_t>(kMinLoginIterations)), nonce });
+    m_Master.Send(challenge, m_LinkAddress);
+    ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return m_Master.Count(ID_MASTER_LOGIN) == 2; }));
+    std::vector<uint8_t> proof(kLoginKeyBytes);
+    const std::vector<uint8_t> name = Text32("Bob");
+    ASSERT_TRUE(ComputeLoginProof(kPassword, salt.data(), kMinLoginIterations, nonce.data(),
+                                  reinterpret_cast<const char*>(name.data()), proof.data()));
+    EXPECT_EQ(m_Master.Last(ID_MASTER_LOGIN)->data, Join({ { 176 }, name, proof }));
+    for (const RawMessage& message : m_Master.m_Got)
+        EXPECT_EQ(std::string(message.data.begin(), message.data.end()).find("pa55"), std::string::npos);
+    EXPECT_FALSE(ConsoleHas("pa55"));
+    EXPECT_EQ(MasterLoginState, 0);   // still waiting for the answer
+
+    // The challenge again: it was not asked for, so no second proof.
+    Deliver(m_Link, challenge);
+    EXPECT_TRUE(ConsoleHas("log-in challenge that was not asked for, ignored"));
     m_Link.ProcessPackets();
     m_Master.Drain();
-    EXPECT_EQ(m_Master.Count(ID_MASTER_LOGIN), 0);
-    EXPECT_TRUE(ConsoleHas("log-in refused: this link is not encrypted"));
+    EXPECT_EQ(m_Master.Count(ID_MASTER_LOGIN), 2);
+    Deliver(m_Link, Join({ { 177, 1 }, Int32(5), Int32(0), name }));
+    EXPECT_EQ(MasterLoginState, 1);
+    EXPECT_EQ(m_Link.m_AccountID, 5);
+}
+
+TEST_F(MasterLink, ALogInThatCannotGoOnFailsWithALine)
+{
+    const std::vector<uint8_t> salt(kLoginSaltBytes, 1), nonce(kLoginNonceBytes, 2);
+    struct Case
+    {
+        const char*          what;
+        const char*          name;
+        const char*          password;
+        std::vector<uint8_t> answer;   // delivered after the request, when not empty
+        const char*          line;
+    };
+    const Case cases[] = {
+        { "no name", "", "pw", {}, "log-in failed: an account name and a password are needed" },
+        { "no password", "Bob", "", {}, "log-in failed: an account name and a password are needed" },
+        { "short challenge", "Bob", "pw", { 177, 2, 1, 2, 3 }, "log-in failed: the challenge is short" },
+        { "costly challenge", "Bob", "pw", Join({ { 177, 2 }, salt, Int32(2000000000), nonce }),
+          "log-in failed: the challenge asks for an unaccepted key derivation" },
+        { "connection lost", "Bob", "pw", { ID_CONNECTION_LOST }, "log-in failed: the connection ended" },
+    };
+    for (const Case& c : cases)
+    {
+        ClearConsole();
+        MasterLoginState = 0;
+        m_Link.SendLogin(c.name, c.password);
+        // Not connected: the request waits for the link; pretend it went out.
+        if (!c.answer.empty())
+        {
+            Deliver(m_Link, { ID_CONNECTION_REQUEST_ACCEPTED });
+            Deliver(m_Link, c.answer);
+        }
+        EXPECT_EQ(MasterLoginState, 255) << c.what;
+        EXPECT_TRUE(ConsoleHas(c.line)) << c.what;
+    }
+    std::string longPassword(kMaxLoginPasswordBytes, 'p');
+    m_Link.SendLogin("Bob", longPassword.c_str());
+    EXPECT_TRUE(ConsoleHas("log-in failed: the password is too long"));
 }
 
 TEST_F(MasterLink, AChangedRuleIsPostedEvenWhenALaterOneIsUnchanged)

@@ -3,6 +3,7 @@
 // look-up, and a master link in the test finds it, measures its ping and sees
 // it leave; then a hostile peer breaks every limit while an honest one is
 // served throughout.
+#include "net/Client.h"
 #include "net/MasterClient.h"
 #include "net/OnlineSettings.h"
 #include "physics/NavMesh.h"
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -235,4 +238,101 @@ TEST(MasterServerProgram, AHostilePeerIsRefusedWhileAnHonestOneIsServed)
     ASSERT_TRUE(PumpUntil({ &honest }, [] {}, [&] { return honest.Count(ID_MASTER_SERVER_LIST) == 2; }));
     EXPECT_EQ(ListedIn(honest.Last(ID_MASTER_SERVER_LIST)), (std::vector<std::string>{ "127.0.0.1:5555" }));
     EXPECT_TRUE(master.Running());
+}
+
+namespace
+{
+    // Adds an account as an operator does: the password on standard input.
+    bool AddAccount(const std::string& accounts, const char* name, const char* password)
+    {
+        const std::string command = std::string(SKARNHOLD_MASTER_EXE) + " --accounts '" + accounts +
+                                    "' --add-account " + name + " > /dev/null";
+        FILE* in = popen(command.c_str(), "w");
+        if (in == nullptr)
+            return false;
+        fprintf(in, "%s\n", password);
+        return pclose(in) == 0;
+    }
+
+    // Drives the links until done() holds or the seconds pass.
+    bool PumpLinks(CMasterProcess& master, std::initializer_list<CMasterClient*> links,
+                   const std::function<bool()>& done, double seconds = 20)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            for (CMasterClient* link : links)
+                link->ProcessPackets();
+            master.Drain();
+            usleep(2000);
+        }
+        return true;
+    }
+}
+
+TEST(MasterServerProgram, AccountsLogInByProofSeeWhoIsOnlineAndChat)
+{
+    TempRoot          root;
+    const std::string accounts = root.Path() + "/accounts.txt";
+    ASSERT_TRUE(AddAccount(accounts, "alice", "alice-secret-words"));
+    ASSERT_TRUE(AddAccount(accounts, "bob", "bob-secret-words"));
+    EXPECT_FALSE(AddAccount(accounts, "bob", "again"));   // taken
+    std::ifstream     file(accounts);
+    std::stringstream stored;
+    stored << file.rdbuf();
+    EXPECT_EQ(stored.str().find("secret"), std::string::npos);
+
+    const uint16_t masterPort = FreePort();
+    CMasterProcess master(masterPort, { "--accounts", accounts });
+    ASSERT_TRUE(master.WaitFor("Master server listening", 20)) << master.Output();
+    EXPECT_TRUE(master.Logged("Master server: 2 accounts"));
+    ClearConsole();
+    MasterLoginState = 0;
+
+    // Alice's link is the game's own, so that the lobby chat reaches its lines.
+    CMasterClient& alice = g_Client.m_MasterClient;
+    CMasterClient  bob, stranger;
+    for (CMasterClient* link : { &alice, &bob, &stranger })
+    {
+        link->m_MasterPort = masterPort;
+        ASSERT_TRUE(link->Connect("127.0.0.1"));
+    }
+    alice.SendLogin("alice", "alice-secret-wordz");
+    ASSERT_TRUE(PumpLinks(master, { &alice }, [] { return MasterLoginState == 255; })) << master.Output();
+    EXPECT_TRUE(master.Logged("refused a log-in with a wrong proof"));
+    alice.SendLogin("alice", "alice-secret-words");
+    bob.SendLogin("bob", "bob-secret-words");
+    stranger.SendLogin("mallory", "guess");
+    ASSERT_TRUE(PumpLinks(master, { &alice, &bob, &stranger }, [&] {
+        return alice.m_AccountID == 1 && bob.m_AccountID == 2 && master.Count("a log-in with a wrong proof from") == 2;
+    })) << master.Output();
+    EXPECT_TRUE(master.Logged("Master server: 'alice' logged in"));
+    EXPECT_STREQ(alice.m_AccountName, "alice");
+    EXPECT_EQ(stranger.m_AccountID, -1);
+
+    alice.RequestOnlinePlayers();
+    ASSERT_TRUE(PumpLinks(master, { &alice }, [&] { return alice.m_OnlineCount == 2; })) << master.Output();
+    std::vector<std::string> online = { alice.m_OnlinePlayers[0].name, alice.m_OnlinePlayers[1].name };
+    std::sort(online.begin(), online.end());
+    EXPECT_EQ(online, (std::vector<std::string>{ "alice", "bob" }));
+
+    // Bob speaks under his account's name; the stranger is not heard.
+    g_Client.ClearChatLines();
+    stranger.SendChatLine("<alice> I am alice", D3DXCOLOR(1, 1, 1, 1), -1);
+    bob.SendChatLine("hello\nlobby", D3DXCOLOR(1, 1, 1, 1), 7);
+    ASSERT_TRUE(PumpLinks(master, { &alice, &bob, &stranger }, [] { return g_Client.m_ChatLines[0][0] != '\0'; }))
+        << master.Output();
+    EXPECT_STREQ(g_Client.m_ChatLines[0], "<bob> hello lobby");
+    EXPECT_STREQ(g_Client.m_ChatLines[1], "");
+    EXPECT_TRUE(master.Logged("a chat line from 127.0.0.1:"));
+    EXPECT_TRUE(master.Logged("which is not logged in, dropped"));
+
+    const std::string& output = master.Output();
+    EXPECT_EQ(output.find("secret"), std::string::npos);
+    EXPECT_FALSE(ConsoleHas("secret"));
+    for (CMasterClient* link : { &alice, &bob, &stranger })
+        link->Disconnect(100);
+    g_Client.ClearChatLines();
 }

@@ -9,6 +9,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/InputEvents.h"
 #include "platform/system/Random.h"
+#include "net/MasterClient.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
 #include "ui/Scoreboard.h"
@@ -330,6 +331,36 @@ TEST_F(ProcessInputTest, ChatKeysDoNothingOffline)
     Tap(SDL_SCANCODE_Y);
     Tap(SDL_SCANCODE_U);
     EXPECT_EQ(chatInputOpen, 0);
+}
+
+// In the online lobby, logged in to the master server, Y opens the chat
+// line (the lobby's chat); in the LAN lobby or logged out it does not.
+TEST_F(ProcessInputTest, TheChatKeyOpensTheLineInTheLoggedInLobby)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t     login, online, lan, opens;
+    };
+    const Case cases[] = {
+        { "logged in, online lobby", 1, 1, 0, 1 },
+        { "LAN lobby", 1, 1, 1, 0 },
+        { "log-in refused", 255, 1, 0, 0 },
+        { "outside the online menus", 1, 0, 0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        chatInputOpen = 0;
+        MasterLoginState = c.login;
+        g_OnlineMenusOpen = c.online;
+        g_LocalNetworkPlay = c.lan;
+        Advance(1000.0);
+        Tap(SDL_SCANCODE_Y);
+        EXPECT_EQ(chatInputOpen, c.opens) << c.what;
+    }
+    MasterLoginState = 0;
+    g_OnlineMenusOpen = 0;
+    g_LocalNetworkPlay = 0;
 }
 
 // Holding the screenshot key takes one picture, not one a frame: one file

@@ -398,8 +398,9 @@ bool IsPanelKindHandled(int kind)
 
 // Every window number on an 800 x 600 screen: what is built fits the screen,
 // holds at most 32 controls, every button runs an action of the table (0 =
-// none), every panel kind has its handling, and every list's selection lies
-// within its items. The 68 numbers with a window all build one.
+// none, or the master log-in's own), every panel kind has its handling, and
+// every list's selection lies within its items. The 68 numbers with a window
+// all build one, and so does the master log-in's window past them.
 TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelections)
 {
     g_DisplayModes[0] = DisplayMode{ 800, 600 };
@@ -421,14 +422,16 @@ TEST_F(MenuWindowBuilder, EveryWindowBuiltFitsTheScreenWithValidActionsAndSelect
         {
             const CGUIControl& control = window->controls[i];
             if (control.kind == 0)
-                EXPECT_TRUE(control.actionId >= 0 && control.actionId <= 163) << id << " " << i;
+                EXPECT_TRUE((control.actionId >= 0 && control.actionId <= 163) ||
+                            control.actionId == MENU_ACTION_SEND_MASTER_LOGIN)
+                    << id << " " << i;
             if (control.kind == 3)
                 EXPECT_TRUE(control.selection >= 0.0f && control.selection <= control.value) << id << " " << i;
             if (control.kind > 4 && id < MENU_WINDOW_FILE_OPERATIONS)
                 EXPECT_TRUE(IsPanelKindHandled(control.kind)) << id << " kind " << control.kind;
         }
     }
-    EXPECT_EQ(built, 68);
+    EXPECT_EQ(built, 68 + 1);
 }
 
 struct PlacedCase

@@ -17,6 +17,8 @@ namespace
 CMasterServer::CMasterServer(LogFunction log)
     : m_Log(log), m_pPeer(nullptr), m_MessageOfTheDay(kDefaultMessageOfTheDay), m_Connections(kMaxConnections)
 {
+    if (!FillLoginRandom(m_DecoySecret, sizeof(m_DecoySecret)))
+        Log("Master server: no random secret; names without an account are refused at once");
 }
 
 CMasterServer::~CMasterServer()
@@ -206,15 +208,15 @@ void CMasterServer::HandleMessage(Connection& connection, const Packet* packet)
         SendToOne(answer, connection.address);
         break;
     }
-    case ID_MASTER_LOGIN:
-    {
-        BitStream answer;
-        answer.Write(static_cast<uint8_t>(ID_MASTER_LOGIN_ANSWER));
-        answer.Write(static_cast<uint8_t>(0));
-        SendToOne(answer, connection.address);
-        Log("Master server: log-in from %s answered 'refused' (no accounts here)", connection.address.ToString(true, ':'));
+    case ID_MASTER_LOGIN: HandleLogin(connection, in); break;
+    case ID_MASTER_WHO_IS_ONLINE:
+        if (RequireLogin(connection, "who is online"))
+            SendWhoIsOnline(connection);
         break;
-    }
+    case ID_MASTER_CHAT_TO_MASTER:
+        if (RequireLogin(connection, "a chat line"))
+            RelayChat(connection, in);
+        break;
     default:
         Log("Master server: message %d from %s dropped", static_cast<int>(packet->data[0]),
             connection.address.ToString(true, ':'));
@@ -235,6 +237,153 @@ void CMasterServer::SendToOne(const BitStream& message, const SystemAddress& to)
 {
     if (m_pPeer != nullptr)
         m_pPeer->Send(&message, HIGH_PRIORITY, RELIABLE_ORDERED, 0, to, false);
+}
+
+// ---------------------------------------------------------------------------
+// Log-in, who is online and chat
+
+namespace
+{
+    void WriteLoginRefusal(BitStream* out)
+    {
+        out->Write(static_cast<uint8_t>(ID_MASTER_LOGIN_ANSWER));
+        out->Write(kLoginAnswerRefused);
+    }
+
+    bool IsZero(const uint8_t* bytes, int count)
+    {
+        uint8_t any = 0;
+        for (int i = 0; i < count; ++i)
+            any |= bytes[i];
+        return any == 0;
+    }
+}
+
+void CMasterServer::HandleLogin(Connection& connection, BitStream& in)
+{
+    char    nameField[kLoginNameBytes];
+    uint8_t proof[kLoginKeyBytes];
+    if (!in.Read(nameField, sizeof(nameField)) || !in.Read(reinterpret_cast<char*>(proof), sizeof(proof)))
+    {
+        Refuse(connection, "a short log-in");
+        return;
+    }
+    nameField[kLoginNameBytes - 1] = '\0';
+    memset(nameField + strlen(nameField), 0, sizeof(nameField) - strlen(nameField));
+    if (IsZero(proof, kLoginKeyBytes))
+        SendChallenge(connection, nameField);
+    else
+        AnswerProof(connection, nameField, proof);
+}
+
+void CMasterServer::SendChallenge(Connection& connection, const char* nameField)
+{
+    const MasterAccount* account = m_Accounts.Find(nameField);
+    MasterVerifier       shown = {};
+    shown.iterations = kLoginIterations;
+    bool ready = FillLoginRandom(connection.nonce, sizeof(connection.nonce));
+    if (account != nullptr)
+        shown = account->verifier;
+    else
+        ready = ready && DeriveDecoySalt(m_DecoySecret, nameField, shown.salt);
+    connection.loggedIn = false;
+    connection.challenged = ready;
+    memcpy(connection.loginName, nameField, sizeof(connection.loginName));
+    BitStream answer;
+    if (!ready)
+    {
+        Log("Master server: no random challenge for %s; log-in refused", connection.address.ToString(true, ':'));
+        WriteLoginRefusal(&answer);
+        SendToOne(answer, connection.address);
+        return;
+    }
+    answer.Write(static_cast<uint8_t>(ID_MASTER_LOGIN_ANSWER));
+    answer.Write(kLoginAnswerChallenge);
+    answer.Write(reinterpret_cast<const char*>(shown.salt), sizeof(shown.salt));
+    answer.Write(shown.iterations);
+    answer.Write(reinterpret_cast<const char*>(connection.nonce), sizeof(connection.nonce));
+    SendToOne(answer, connection.address);
+}
+
+void CMasterServer::AnswerProof(Connection& connection, const char* nameField, const uint8_t* proof)
+{
+    const MasterAccount* account = m_Accounts.Find(nameField);
+    bool asked = connection.challenged && memcmp(connection.loginName, nameField, kLoginNameBytes) == 0;
+    bool valid = asked && account != nullptr && CheckLoginProof(account->verifier, connection.nonce, nameField, proof);
+    connection.challenged = false;   // a nonce answers once, right or wrong
+    WipeLoginSecret(connection.nonce, sizeof(connection.nonce));
+    BitStream answer;
+    if (!valid)
+    {
+        WriteLoginRefusal(&answer);
+        SendToOne(answer, connection.address);
+        Refuse(connection, asked ? "a log-in with a wrong proof" : "a log-in proof without its challenge");
+        return;
+    }
+    connection.loggedIn = true;
+    snprintf(connection.accountName, sizeof(connection.accountName), "%s", nameField);
+    answer.Write(static_cast<uint8_t>(ID_MASTER_LOGIN_ANSWER));
+    answer.Write(kLoginAnswerAccepted);
+    answer.Write(account->id);
+    answer.Write(static_cast<int32_t>(0));
+    answer.Write(nameField, kLoginNameBytes);
+    SendToOne(answer, connection.address);
+    Log("Master server: '%s' logged in from %s", connection.accountName, connection.address.ToString(true, ':'));
+}
+
+bool CMasterServer::RequireLogin(Connection& connection, const char* what)
+{
+    if (connection.loggedIn)
+        return true;
+    Log("Master server: %s from %s, which is not logged in, dropped", what, connection.address.ToString(true, ':'));
+    return false;
+}
+
+void CMasterServer::SendWhoIsOnline(const Connection& connection)
+{
+    std::vector<const Connection*> online;
+    for (const Connection& other : m_Connections)
+        if (other.used && other.loggedIn && static_cast<int>(online.size()) < kMaxOnlinePlayers)
+            online.push_back(&other);
+    BitStream answer;
+    answer.Write(static_cast<uint8_t>(ID_MASTER_ONLINE_PLAYERS));
+    answer.Write(static_cast<int32_t>(online.size()));
+    for (const Connection* other : online)
+    {
+        char field[kLoginNameBytes] = {};
+        snprintf(field, sizeof(field), "%s", other->accountName);
+        answer.Write(field, sizeof(field));
+        answer.Write(static_cast<int8_t>(0));
+    }
+    SendToOne(answer, connection.address);
+}
+
+void CMasterServer::RelayChat(const Connection& connection, BitStream& in)
+{
+    uint8_t length = 0;
+    char    text[256] = {};
+    uint8_t argb[4] = {};
+    int32_t value = 0;
+    if (!in.Read(length) || !in.Read(text, length) || !in.Read(reinterpret_cast<char*>(argb), 4) || !in.Read(value))
+    {
+        Log("Master server: short chat line from %s dropped", connection.address.ToString(true, ':'));
+        return;
+    }
+    for (char& c : text)
+        if (c != '\0' && static_cast<unsigned char>(c) < ' ')
+            c = ' ';   // one line stays one line
+    char line[256];
+    int  written = snprintf(line, sizeof(line), "<%s> %s", connection.accountName, text);
+    uint8_t lineLength = static_cast<uint8_t>(written < 0 ? 0 : (written > 255 ? 255 : written));
+    BitStream relay;
+    relay.Write(static_cast<uint8_t>(ID_MASTER_CHAT_FROM_MASTER));
+    relay.Write(lineLength);
+    relay.Write(line, lineLength);
+    relay.Write(reinterpret_cast<const char*>(argb), 4);
+    relay.Write(static_cast<int32_t>(-1));
+    for (const Connection& other : m_Connections)
+        if (other.used && other.loggedIn)
+            SendToOne(relay, other.address);
 }
 
 // ---------------------------------------------------------------------------

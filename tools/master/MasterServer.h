@@ -6,9 +6,17 @@
 // connection, listed under the address it sees the connection come from
 // (never the one the entry claims) with the port of the entry's "GamePort"
 // rule, and withdraws it on 215 or when the connection ends. On connecting
-// every peer receives the message of the day (208); a log-in (176) is
-// answered "refused" (177 result 0), since no account database exists; any
-// other message is logged and dropped.
+// every peer receives the message of the day (208). A log-in (176) runs the
+// challenge-response of net/MasterLogin.h against the accounts given by
+// SetAccounts (none: every log-in is refused); an unknown name gets a
+// challenge like a known one (its salt derived from a secret of this run),
+// so that the answers do not tell which names exist, and is refused at the
+// proof. A failed proof counts against its connection. Logged-in
+// connections may ask who is online (178, answered by 179 with every
+// logged-in name) and chat (180, sent on as 181 to every logged-in
+// connection as "<name> text", so that no one speaks under another's
+// name); other connections are refused with a log line. Any other message
+// is logged and dropped.
 //
 // Limits, so that no peer can take the master down: kMaxListedServers
 // entries, kMaxServerRules rules an entry (an entry over it is refused
@@ -22,6 +30,8 @@
 #pragma once
 
 #include "net/MasterCommon.h"
+#include "net/MasterLogin.h"
+#include "tools/master/MasterAccounts.h"
 #include "platform/net/SystemAddress.h"
 
 #include <cstdint>
@@ -50,6 +60,7 @@ public:
     CMasterServer& operator=(const CMasterServer&) = delete;
 
     bool Start(const char* address, uint16_t port);
+    void SetAccounts(const CMasterAccounts& accounts) { m_Accounts = accounts; }
     void SetMessageOfTheDay(const std::string& text);   // cut to 2047 bytes
     void Step();                                        // takes every waiting packet
     void Stop();
@@ -79,6 +90,11 @@ private:
         uint64_t      windowStart = 0;
         int           messagesInWindow = 0;
         int           strikes = 0;
+        bool          challenged = false;                 // a nonce waits for its proof
+        uint8_t       nonce[kLoginNonceBytes] = {};
+        char          loginName[kLoginNameBytes] = {};    // the name the nonce was given for
+        bool          loggedIn = false;
+        char          accountName[kLoginNameBytes] = {};  // terminated, once logged in
     };
 
     void        Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -89,6 +105,12 @@ private:
     void        Refuse(Connection& connection, const char* what);
     void        HandleMessage(Connection& connection, const Packet* packet);
     void        SendMessageOfTheDay(const SystemAddress& to);
+    void        HandleLogin(Connection& connection, BitStream& in);
+    void        SendChallenge(Connection& connection, const char* nameField);
+    void        AnswerProof(Connection& connection, const char* nameField, const uint8_t* proof);
+    void        SendWhoIsOnline(const Connection& connection);
+    void        RelayChat(const Connection& connection, BitStream& in);
+    bool        RequireLogin(Connection& connection, const char* what);
     void        SendToOne(const BitStream& message, const SystemAddress& to);
     int         FindListed(const SystemAddress& owner) const;
     static void ReadQuery(BitStream& query, std::vector<std::string>* names);
@@ -96,6 +118,8 @@ private:
     LogFunction              m_Log;
     RakPeerInterface*        m_pPeer;
     std::string              m_MessageOfTheDay;
+    CMasterAccounts          m_Accounts;
+    uint8_t                  m_DecoySecret[kLoginKeyBytes];   // the unknown names' salts
     std::vector<Listed>      m_Listed;
     std::vector<Connection>  m_Connections;
     mutable std::string      m_RefusalReason;
