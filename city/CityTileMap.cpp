@@ -4,7 +4,6 @@
 
 #include "city/CityTileSet.h"
 #include "city/WorldStart.h"
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/EngineLog.h"
 #include "engine/GameEngine.h"
@@ -16,6 +15,7 @@
 #include <vector>
 
 float        g_CityTileFade = 0.0f;
+int32_t      g_CityTilesInView = 0;
 CityTileCell g_CityTileGrid[kCityTileGridSize][kCityTileGridSize];
 int32_t      g_GuardedTemplateCount = 0;
 
@@ -179,7 +179,25 @@ namespace
 
 void UpdateCityTileVisibility()
 {
-    RecordCall("UpdateCityTileVisibility");
+    const D3DXVECTOR3 eye = -g_ViewerPosition;   // the view keeps the eye negated
+    const int column = CityTileCellOf(eye.x), row = CityTileCellOf(eye.z);
+    int32_t built = 0;
+    for (int c = std::max(0, column - kCityTileViewCells); c <= std::min(kCityTileGridSize - 1, column + kCityTileViewCells); ++c)
+        for (int r = std::max(0, row - kCityTileViewCells); r <= std::min(kCityTileGridSize - 1, row + kCityTileViewCells); ++r)
+            if (g_CityTileGrid[c][r].flag == kCityTileBuilt)
+                ++built;
+    g_CityTilesInView = built;
+    const float target = built > 0 ? 1.0f : 0.0f;
+    if (g_CityTileFade < target)
+        g_CityTileFade = std::min(target, g_CityTileFade + kCityTileFadeStep);
+    else
+        g_CityTileFade = std::max(target, g_CityTileFade - kCityTileFadeStep);
+}
+
+int CityTileCellOf(float coordinate)
+{
+    const int cell = static_cast<int>(kCityTileGridSize / 2 + coordinate / kCityTileSize + 0.5f);
+    return std::clamp(cell, 0, kCityTileGridSize - 1);
 }
 
 int32_t GetCityMapSize()

@@ -15,14 +15,17 @@
 // (CGameWorld::ClearCityTileMap, world/GameWorld.h), which also frees the
 // city's lists and the twelve named points.
 //
-// The visibility grid: every frame, while the render groups are reset, the
-// tiles near the viewer position (stored by the view update) are marked
-// visible; a tile fading in or out moves g_CityTileFade, and while that value
-// lies strictly between 0 and 1 the render groups are rebuilt every frame.
-// The grid holds one cell per terrain cell, [x cell][z cell], cell c centred
-// at (c - 1024) x 25.012207: the tile type standing there (a row of the tile
-// set, or kNoCityTile) and the cell's flag (1 where a tile is built). It is
-// zero, so nothing is built, until the city fills it.
+// The visibility grid: every frame, while the render groups are reset,
+// UpdateCityTileVisibility counts the built cells within kCityTileViewCells
+// of the viewer's cell (the viewer position stored by the view update) into
+// g_CityTilesInView. g_CityTileFade moves by kCityTileFadeStep a frame
+// towards 1 while any is in view and towards 0 while none is; while it lies
+// strictly between 0 and 1 the render groups are rebuilt every frame, so
+// tiles coming into view or leaving it are drawn at once. The grid holds one
+// cell per terrain cell, [x cell][z cell], cell c centred at (c - 1024) x
+// 25.012207: the tile type standing there (a row of the tile set, or
+// kNoCityTile) and the cell's flag (1 where a tile is built). It is zero, so
+// nothing is built and the fade stays 0, until the city fills it.
 //
 // ResetWorldLists empties the world triggers and the editor's camera lists
 // and puts the view at the origin (world start, entering the editor, new and
@@ -45,10 +48,17 @@ struct CityTileCell
     uint8_t flag;   // kCityTileBuilt where a tile stands
 };
 
+const int   kCityTileViewCells = 16;     // cells around the viewer's cell that count as in view
+const float kCityTileFadeStep  = 0.1f;   // fade change a frame
+
 extern float        g_CityTileFade;
+extern int32_t      g_CityTilesInView;   // built cells in view at the last update
 extern CityTileCell g_CityTileGrid[kCityTileGridSize][kCityTileGridSize];
 
 void UpdateCityTileVisibility();
+// The grid cell (column along x, row along z) of a world coordinate,
+// clamped to the grid.
+int CityTileCellOf(float coordinate);
 
 // The tile map.
 const int   kCityBlockSize       = 4;       // a block template's tiles a side

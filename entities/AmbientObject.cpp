@@ -1,14 +1,8 @@
 #include "entities/AmbientObject.h"
 
-#include "engine/CallJournal.h"
 
+// An ambient object has no field that anything in the game reads or writes:
+// making and destroying one has nothing to do.
+AmbientObject::AmbientObject() = default;
 
-AmbientObject::AmbientObject()
-{
-    RecordCall("AmbientObject::AmbientObject");
-}
-
-AmbientObject::~AmbientObject()
-{
-    RecordCall("AmbientObject::~AmbientObject");
-}
+AmbientObject::~AmbientObject() = default;

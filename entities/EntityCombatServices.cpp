@@ -1,8 +1,8 @@
 #include "entities/EntityCombatServices.h"
 
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "entities/PlayerView.h"
 #include "entities/PoliceDispatch.h"
 #include "net/Steamworks.h"
 #include "physics/Havok.h"
@@ -89,9 +89,9 @@ namespace
         return g_FrameStep > 0.0 ? static_cast<float>(30.0 / g_FrameStep) : 30.0f;
     }
 
-    void ClearDeathView()
+    void ClearPlayerDeathView()
     {
-        RecordCall("ClearDeathView");
+        ::ClearDeathView();
     }
 
     bool IsHUDHidden()
@@ -108,7 +108,7 @@ namespace
 const EntityCombatServices kGameEntityCombatServices = {
     &PlayCue, &Play3DCue, &ShowMessage, &ShowPopupMessage, &QueueHelp, &ReportToPolice, &PlayPoliceChatter,
     &CountOfflineKill, &CountOfflineDeath, &AddOfflineXP, &SpawnRagdoll, &RemoveRagdoll, &FindSeatOccupant,
-    &GetFrameRate, &ClearDeathView, &IsHUDHidden, &DeathScreen,
+    &GetFrameRate, &ClearPlayerDeathView, &IsHUDHidden, &DeathScreen,
 };
 
 EntityCombatServices g_EntityCombatServices = kGameEntityCombatServices;

@@ -16,6 +16,12 @@ void ResetPlayerView()
     g_ZoomFlag = 0;
 }
 
+void ClearDeathView()
+{
+    g_PlayerView.m_bDead = false;
+    g_PlayerView.m_DeadFactor = 1.0f;
+}
+
 void PlaceFlyByView(CBaseEntity& entity)
 {
     CameraSubject subject;

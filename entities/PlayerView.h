@@ -40,12 +40,19 @@ struct PlayerViewState
     D3DXVECTOR3 m_vCameraPosition{ 0.0f, 0.0f, 0.0f };
     bool        m_bInventoryView = false;     // the item view; no control opens it
     float       m_InventoryScroll = 0.0f;
+    // The view's dead state: a flag and a factor; a respawn of the
+    // controlled entity clears them (ClearDeathView).
+    bool        m_bDead = false;
+    float       m_DeadFactor = 1.0f;
 };
 
 extern PlayerViewState g_PlayerView;
 
 // Back to the start of a run: no aim, no crouch, no zoom, no scope.
 void ResetPlayerView();
+
+// The view's dead state back to alive (flag 0, factor 1).
+void ClearDeathView();
 
 // The cinematic view of the entity (the soldier's and the vehicles'): the
 // fly-by camera's eye and angles become the engine's view, and the frustum

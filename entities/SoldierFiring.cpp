@@ -242,7 +242,7 @@ void CSoldierEntity::UseItem(int32_t sendToServer, int32_t /*reserved*/, CServer
     if (row.m_FireKind == WEAPON_FIRE_BULLET || row.m_FireKind == WEAPON_FIRE_HEAVY_BULLET)
         ShotEffects(row, light);
     if (server != nullptr)
-        g_SoldierServices.m_pfnBroadcastShot(server, m_ID, slot.m_Clip, slot.m_Reserve);
+        g_SoldierServices.m_pfnBroadcastShot(server, m_ID, muzzle, shot, slot.m_Clip, slot.m_Reserve);
 }
 
 bool CSoldierEntity::RefusesUse(double now)

@@ -34,8 +34,10 @@ struct SoldierServices
     void    (*m_pfnSendUseItem)(int32_t slot, const D3DXVECTOR3& point, const D3DXVECTOR3& direction);
     void    (*m_pfnSendReloadItemRequest)(int32_t slot);
     void    (*m_pfnSendDropItemRequest)(int32_t slot);
-    // The server's shot message to its clients: slot, clip and reserve.
-    void    (*m_pfnBroadcastShot)(CServer* server, int32_t slot, int32_t clip, int32_t reserve);
+    // The server's shot message to its clients: slot, the shot's start and
+    // direction, clip and reserve.
+    void    (*m_pfnBroadcastShot)(CServer* server, int32_t slot, const D3DXVECTOR3& start,
+                                  const D3DXVECTOR3& direction, int32_t clip, int32_t reserve);
     void    (*m_pfnCountOfflineShotFired)();
     void    (*m_pfnPlayCue)(const char* name);
     void    (*m_pfnPlay3DCue)(const char* name, const D3DXVECTOR3& position);

@@ -294,10 +294,15 @@ void CClient::ProcessPacket(Packet* packet)
     DispatchPacket(&view, id);
 }
 
+int32_t CClient::GetLocalAvatarEntity() const
+{
+    const int slot = g_LocalPlayerSlot;
+    return slot >= 0 && slot < kMaxPlayerSlots ? m_PlayerCharacterEntity[slot] : -1;
+}
+
 void CClient::TakePendingControl()
 {
-    int slot = g_LocalPlayerSlot;
-    int character = slot >= 0 && slot < kMaxPlayerSlots ? m_PlayerCharacterEntity[slot] : -1;
+    const int32_t character = GetLocalAvatarEntity();
     if (character >= 0 && character < kMaxEntities && g_pEntities[character] != nullptr)
     {
         SendEntityControlRequest(character);

@@ -95,6 +95,9 @@ public:
     void ClearChatLines();
     void AddChatLine(const char* text, int32_t kind, const D3DXCOLOR& colour);
     uint16_t GetLocalPort() const;  // 0 without a peer
+    // The local player's soldier as the server's player names give it
+    // (message 144); -1 when there is none or no local slot.
+    int32_t GetLocalAvatarEntity() const;
     // Counts one received message and hands it to its handler (the receive
     // loop's step, without releasing the packet).
     void ProcessPacket(Packet* packet);

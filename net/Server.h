@@ -164,6 +164,11 @@ public:
     void    SendKillNotice(int victim, int killer, int32_t d1, int32_t d2, int32_t d3, uint8_t d4, float d5, float d6, uint8_t d7);
     void    SendRespawn(int entity, const float* position);
     void    SendDamageNotice(int16_t entity, int16_t weaponModel, int slot);
+    // A soldier's shot to every player (message 187): the shot's start and
+    // direction, which each client fires again for that soldier, and the
+    // soldier's clip and reserve after it (clamped to what the message holds).
+    void    BroadcastShot(int entity, const D3DXVECTOR3& start, const D3DXVECTOR3& direction, int32_t clip,
+                          int32_t reserve);
     // On a dedicated server: the victim's player gets a death, the killer's
     // a kill, points (5 from a vehicle, 15 with weapon model 67, else 10)
     // on its score and online experience, and its entity 1000 cash.

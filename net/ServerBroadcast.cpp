@@ -415,6 +415,24 @@ void CServer::SendDamageNotice(int16_t entity, int16_t weaponModel, int slot)
                   all ? UNASSIGNED_SYSTEM_ADDRESS : m_PlayerAddresses[slot], all);
 }
 
+void CServer::BroadcastShot(int entity, const D3DXVECTOR3& start, const D3DXVECTOR3& direction, int32_t clip,
+                            int32_t reserve)
+{
+    if (m_pPeer == nullptr || entity < 0 || entity >= kSharedEntitySlots)
+        return;
+    UseItemRelayMessage m{};
+    m.entity = uint16_t(entity);
+    const float values[6] = { start.x, start.y, start.z, direction.x, direction.y, direction.z };
+    for (int i = 0; i < 6; ++i)
+        memcpy(&m.values[i], &values[i], sizeof(float));
+    m.clip = uint8_t(std::clamp(clip, 0, 255));
+    m.reserve = uint16_t(std::clamp(reserve, 0, 65535));
+    uint8_t bytes[kUseItemRelaySize];
+    EncodeUseItemRelay(m, bytes);
+    m_pPeer->Send(reinterpret_cast<const char*>(bytes), int(sizeof(bytes)), HIGH_PRIORITY, RELIABLE_SEQUENCED, 10,
+                  UNASSIGNED_SYSTEM_ADDRESS, true);
+}
+
 void CServer::Frame(double now)
 {
     ReceivePackets();

@@ -1,10 +1,8 @@
 // The program's answers to what the game client asks of the interface and
 // the view (net/ClientServices.h): screen messages, menu actions, cues and
-// the strategy camera's start pose where they exist; the screen fade and
-// the player avatars wait for their owners and record their calls.
+// the strategy camera's start pose, the screen fade and the player avatars.
 #include "net/ClientServices.h"
 
-#include "engine/CallJournal.h"
 #include "world/PlayerAvatars.h"
 #include "engine/GameEngine.h"
 #include "render/Camera.h"
@@ -29,9 +27,10 @@ namespace
         g_Engine.m_XAudio.PlayCue(name);
     }
 
-    void SetScreenFade(float)
+    // The fade overlay darkens the screen and lowers the value again.
+    void SetScreenFade(float value)
     {
-        RecordCall("SetScreenFade");
+        g_FadeAlpha = value;
     }
 
     // The strategy camera's start pose per gameplay mode (position, then

@@ -1,7 +1,6 @@
 // The program's answers to what the GUI's frame, mouse and render passes ask
 // of the game around them, and the city tiles and world units that the
-// minimap helpers and the health bars read. Entries whose owner is not built
-// yet record their call.
+// minimap helpers and the health bars read.
 #include "ui/GUIFrameServices.h"
 
 #include "city/CityObject.h"
@@ -10,7 +9,6 @@
 #include "editor/EditorMenuBar.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "net/Client.h"
 #include "net/MasterClient.h"
@@ -29,6 +27,7 @@
 #include "ui/StrategyView.h"
 #include "world/ControlModes.h"
 #include "world/GameRules.h"
+#include "world/GameWorld.h"
 #include "world/StrategyOrders.h"
 
 namespace
@@ -79,7 +78,7 @@ namespace
         view.controlling = g_pControlledEntity != nullptr;
         ::DrawChatWindow(view, x, y);
     }
-    void ShiftDeveloperClock(int) { RecordCall("ShiftDeveloperClock"); }
+    void ShiftClockByKey(int direction) { ShiftDeveloperClock(&g_GameWorld, direction); }
     void UpdateRTSSelection() { ::UpdateRTSSelection(g_Engine); }
 
     void MarkersPass() { RenderProjectedMarkers(&g_Engine.m_GUI); }
@@ -139,7 +138,7 @@ namespace
 
 constexpr GUIFrameServices kGameGUIFrameServices = {
     &GetCursor, &IsLeftButtonHeld, &IsControllingEntity, &IsGameOver, &IsIndoorOrArenaLevel, &IsWorldEditorActive, &IsClientConnected, &ConnectedMs,
-    &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftDeveloperClock, &ResetRadialMenu, &UpdateRTSSelection,
+    &IsLanSearch, &ScrollChat, &SendChat, &SendSpeak, &DrawChatWindow, &ShiftClockByKey, &ResetRadialMenu, &UpdateRTSSelection,
     &MarkersPass, &RenderNextGameScreen, &DrawEditorMenuBar, &DrawMemoryGraph, &DebugTexture, &VirtualTextureAtlas,
     &NewsTickerText, &GetHoveredServer, &DrawEditorViewports,
 };

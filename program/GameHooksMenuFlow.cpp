@@ -1,11 +1,11 @@
 // The program's answers to what the menus' game-flow transitions ask of the
 // sound, the loading screen, the world, the client and the platform
-// statistics. The online menus' actions, the editor's commands, the
-// editor's view flags, the online scene's flags and the world effect tables
-// belong to owners not built yet: their entries record their calls.
+// statistics, and the world's effect tables, city table and menu robots. An
+// online menu action or an editor command that no owner ran is recorded.
 #include "ui/MenuFlowServices.h"
 
 #include "city/CityObject.h"
+#include "city/CityWorldTable.h"
 #include "editor/WorldEditor.h"
 #include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
@@ -25,6 +25,7 @@
 #include "world/GameRules.h"
 #include "world/GameWorld.h"
 #include "world/Robot.h"
+#include "world/WorldEffectTables.h"
 
 namespace
 {
@@ -45,9 +46,9 @@ namespace
     }
     void ReloadRenderGroupTextures() { g_Engine.ReloadRenderGroupTextures(); }
     void ResetImposters() { g_Engine.m_ImposterSystem.Reset(); }
-    void ClearEffectTables() { RecordCall("ClearWorldEffectTables"); }
+    void ClearEffectTables() { ClearWorldEffectTables(); }
     void ClearCityTileMap() { g_GameWorld.ClearCityTileMap(); }
-    void ResetCityTable() { RecordCall("ResetCityTable"); }
+    void ResetCityWorldTable() { ResetCityTable(); }
     void SpawnWorld() { g_GameWorld.SpawnAll(); }
     void SpawnMainMenuDisplay() { g_GameWorld.SpawnMainMenuDisplay(); }
     void SetNextGame(int, int gameMode) { g_CurrentGameplayMode = gameMode; }
@@ -64,7 +65,7 @@ namespace
         g_LocalNetworkPlay = 0;
     }
     bool IsLanMode() { return false; }   // the LAN lobby is not built yet
-    void SetMenuScene(bool) { RecordCall("SetMenuScene"); }
+    void SetMenuScene(bool shown) { SetMenuRobotsShown(shown); }
 
     // What exists of a fresh game's values: the army builder off, no
     // double-click armed, no unit under direct control.
@@ -137,7 +138,7 @@ namespace
 constexpr MenuFlowServices kGameMenuFlowServices = {
     &PlayMusic, &UpdateSound, &ShowLoading,
     &ReleaseHighDetailTextures, &ReleaseMenuRobotParts, &ReloadRenderGroupTextures, &ResetImposters,
-    &RemoveAllEntities, &ClearDecalPool, &ClearEffectTables, &ClearCityTileMap, &ResetCityTable, &SpawnWorld,
+    &RemoveAllEntities, &ClearDecalPool, &ClearEffectTables, &ClearCityTileMap, &ResetCityWorldTable, &SpawnWorld,
     &SpawnMainMenuDisplay, &SetNextGame,
     &SetWorldEditor, &IsWorldEditor, &SetGameScreen, &IsGameScreen, &ResetEditorFlags, &LeaveOnlineScene, &IsLanMode,
     &SetMenuScene, &ResetSceneState, &SetLocalPlayer, &CurrentGameplay,

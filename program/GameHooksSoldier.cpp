@@ -1,12 +1,10 @@
 // The program's answers to what the soldier asks of the world around it
 // (entities/SoldierServices.h). The table is constant-initialised, so it
 // holds before any code runs; tests replace it and put the game's back.
-// Answers whose owners are not built yet record their call in the call
-// journal and answer neutrally.
 #include "render/DecalPool.h"
 #include "entities/SoldierServices.h"
 
-#include "engine/CallJournal.h"
+#include "net/Server.h"
 #include "net/Steamworks.h"
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
@@ -40,9 +38,10 @@ namespace
         g_Client.SendDropItemRequest();
     }
 
-    void BroadcastShot(CServer*, int32_t, int32_t, int32_t)
+    void BroadcastShot(CServer* server, int32_t slot, const D3DXVECTOR3& start, const D3DXVECTOR3& direction,
+                       int32_t clip, int32_t reserve)
     {
-        RecordCall("CServer::BroadcastShot");
+        server->BroadcastShot(slot, start, direction, clip, reserve);
     }
 
     void CountOfflineShotFired()

@@ -6,7 +6,6 @@
 #include "world/WorldRulesServices.h"
 
 #include "city/StreetNodes.h"
-#include "engine/CallJournal.h"
 #include "net/Steamworks.h"
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
@@ -66,11 +65,10 @@ namespace
         g_Client.SendEntityControlRequest(slot);
     }
 
-    // Stands in for the client's avatar table: no avatar is known.
-    int32_t LocalAvatarWaitingForClient()
+    // The client's player names tell which soldier is the local player's.
+    int32_t LocalAvatarSlot()
     {
-        RecordCall("GetLocalAvatarEntity");
-        return -1;
+        return g_Client.GetLocalAvatarEntity();
     }
 
     // A building between the two points (the exit door's test).
@@ -124,7 +122,7 @@ const WorldRulesServices kGameWorldRulesServices = {
     &PlayMusicTrack,
     &CountOfflineGame,
     &SendEntityControlRequest,
-    &LocalAvatarWaitingForClient,
+    &LocalAvatarSlot,
     &RayHitsBuilding,
     &CursorUnit,
     &AlliedTeam,

@@ -2,9 +2,6 @@
 // of the subsystems beside and above the city, and of the world's triggers
 // and game rules. The table is constant-initialised, so it holds before any
 // code runs; tests replace it and put the game's back.
-//
-// The editor's sun is not built yet: its entry records its call until
-// its owner fills it in.
 #include "city/WorldStart.h"
 
 #include "city/BuildingMarkers.h"
@@ -13,7 +10,6 @@
 #include "city/StreetNodes.h"
 
 #include "editor/WorldEditor.h"
-#include "engine/CallJournal.h"
 #include "engine/GameEngine.h"
 #include "net/Client.h"
 #include "render/DeferredParticles.h"
@@ -23,6 +19,8 @@
 #include "terrain/GPUFences.h"
 #include "terrain/GPUFoliage.h"
 #include "terrain/ProceduralRocks.h"
+#include "terrain/Sky.h"
+#include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
 #include "world/GameRules.h"
 #include "world/SavedWorldState.h"
@@ -34,7 +32,9 @@ namespace
 
     void StartGPUTerrain(SavedWorldState state) { InitGPUTerrain(&g_Engine, state.BinaryWorldFile.FileName.c_str()); }
     void InitProceduralRocks() { ::InitProceduralRocks(&g_Engine); }
-    void UpdateSunDirectionFromSettings() { RecordCall("UpdateSunDirectionFromSettings"); }
+    // The editor's world lights from the sky's sun before the first frame
+    // draws the terrain.
+    void UpdateSunDirectionFromSettings() { g_Terrain.m_LightDir = TerrainLightDirection(g_Sky.m_SunPosition); }
     void RenderTerrainFrameForWorld()
     {
         FillTerrainFrameInputs();

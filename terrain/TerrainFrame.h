@@ -115,3 +115,7 @@ float NearShadowRadius(float eyeHeight, float waterHeight, float cameraReference
 float NearShadowFarPlane(float radius);
 // Whether the self-shadow map is redrawn now.
 bool  SelfShadowMapDue(bool indoor, bool dynamicTimeOfDay, double now, double last);
+// The light-direction values (g_Terrain.m_LightDir, w = 1) from the sky's
+// sun position: the negated sun direction, unit length; straight down when
+// the sun has no position yet.
+D3DXVECTOR4 TerrainLightDirection(const D3DXVECTOR3& sunPosition);

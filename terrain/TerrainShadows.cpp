@@ -151,19 +151,25 @@ void UpdateTerrainShaderParameters(Terrain* t, double time)
     ExtractFrustumPlanes(viewProjection, t->m_WorldFrustum);
     ExtractFrustumPlanes(g_TerrainWorldViewProjection, t->m_TerrainFrustum);
 
-    D3DXVECTOR3 sunDirection = g_Sky.m_SunPosition, light;   // the sun lies in its negated direction
-    if (D3DXVec3LengthSq(&sunDirection) == 0.0f)
-        sunDirection = D3DXVECTOR3(0.0f, -1.0f, 0.0f);
-    const D3DXVECTOR3 towardsSun = -sunDirection;
-    D3DXVec3Normalize(&light, &towardsSun);
-    t->m_LightDir = D3DXVECTOR4(light.x, light.y, light.z, 1.0f);
+    t->m_LightDir = TerrainLightDirection(g_Sky.m_SunPosition);
     e->SetVector("vecLightDir", &t->m_LightDir);
+    const D3DXVECTOR3 light(t->m_LightDir.x, t->m_LightDir.y, t->m_LightDir.z);
     t->m_StatisticsTime = time;
     // The shadow passes look along the light, from the sun towards the ground.
     const D3DXVECTOR3 fromSun = -light;
     SetGlobalShadow(t, fromSun, in);
     SetNearShadow(t, fromSun, in);
     SetFogAndLight(t, in);
+}
+
+D3DXVECTOR4 TerrainLightDirection(const D3DXVECTOR3& sunPosition)
+{
+    D3DXVECTOR3 sunDirection = sunPosition, light;   // the sun lies in its negated direction
+    if (D3DXVec3LengthSq(&sunDirection) == 0.0f)
+        sunDirection = D3DXVECTOR3(0.0f, -1.0f, 0.0f);
+    const D3DXVECTOR3 towardsSun = -sunDirection;
+    D3DXVec3Normalize(&light, &towardsSun);
+    return D3DXVECTOR4(light.x, light.y, light.z, 1.0f);
 }
 
 bool SelfShadowMapDue(bool indoor, bool dynamicTimeOfDay, double now, double last)

@@ -1,12 +1,12 @@
 #include "world/GameRules.h"
 
 #include "city/CityLots.h"
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "entities/BaseEntity.h"
+#include "entities/EntityCombatServices.h"
 #include "entities/EntityTable.h"
 #include "platform/system/Random.h"
 #include "render/Camera.h"
@@ -14,6 +14,7 @@
 #include "world/ControlModes.h"
 #include "world/WorldRulesServices.h"
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -274,8 +275,16 @@ void SetTerritoryOwner(int32_t lot, uint8_t team)
     CityBlockTeamIds[lot] = team < kGangTeams ? team : kNoOwner;
 }
 
-int32_t GetBaseZoneAtPoint(D3DXVECTOR3 /*point*/)
+int32_t GetBaseZoneAtPoint(D3DXVECTOR3 point)
 {
-    RecordCall("GetBaseZoneAtPoint");
+    for (int32_t base = 0; base < 2; ++base)
+    {
+        const D3DXVECTOR3& centre = g_TeamSpawnSquares[base].m_vPoint;
+        if (centre.x == kSpawnPointUnset)
+            continue;
+        if (std::fabs(point.x - centre.x) <= kBaseZoneWidth / 2.0f &&
+            std::fabs(point.z - centre.z) <= kBaseZoneDepth / 2.0f)
+            return base;
+    }
     return -1;
 }

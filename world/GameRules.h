@@ -104,5 +104,10 @@ double GetTerritoryPercentOwned();
 uint8_t GetTerritoryOwner(int32_t lot);
 void    SetTerritoryOwner(int32_t lot, uint8_t team);
 
-// The base whose rectangle holds the point (0 or 1), -1 for none.
+// The base whose rectangle holds the point (0 or 1), -1 for none. Each base
+// rectangle is kBaseZoneWidth along x by kBaseZoneDepth along z around its
+// team's base point (g_TeamSpawnSquares), edges included; an unset base
+// holds nothing, and base 0 wins where the two overlap.
+const float kBaseZoneWidth = 60.0f;
+const float kBaseZoneDepth = 260.0f;
 int32_t GetBaseZoneAtPoint(D3DXVECTOR3 point);

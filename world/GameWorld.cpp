@@ -3,7 +3,6 @@
 #include "city/CityObject.h"
 #include "city/CityTileMap.h"
 #include "city/WorldStart.h"
-#include "engine/CallJournal.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
@@ -11,6 +10,7 @@
 #include "entities/EntityTable.h"
 #include "physics/NavMesh.h"
 #include "platform/d3d9/D3DXMath.h"
+#include "platform/system/Paths.h"
 #include "render/ImposterSystem.h"
 #include "render/Lights.h"
 #include "render/ParticleRing.h"
@@ -23,6 +23,7 @@
 #include "world/WorldRulesServices.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 float   g_DaylightFactor;
@@ -215,14 +216,16 @@ void CGameWorld::Update()
     UpdateSunPlane(this);
 }
 
+// The world's arrays need no step of their own: the four robots are members
+// that the world's constructor makes and its destructor frees in reverse
+// order, and the city tile data is g_City, a static object whose own
+// constructor prepares it (InitCity) and whose destructor frees its buffers.
 void ConstructGameWorldArrays()
 {
-    RecordCall("ConstructGameWorldArrays");
 }
 
 void DestroyGameWorldArrays()
 {
-    RecordCall("DestroyGameWorldArrays");
 }
 
 void UpdateSunPlane(CGameWorld* world)
@@ -261,5 +264,38 @@ int32_t GetTimeTargetIndex(int32_t hour, int32_t minute)
 
 void SaveCameraViewMatrix()
 {
-    RecordCall("SaveCameraViewMatrix");
+    sys::CreateDirectories(kCameraMatrixFolder);
+    FILE* file = sys::OpenFile(kCameraMatrixFile, "ab");
+    if (file == nullptr)
+    {
+        g_Console.Printf("ERROR! Failed to open the camera matrix file '%s'!", kCameraMatrixFile);
+        return;
+    }
+    const size_t written = fwrite(&g_ViewTranslation, sizeof(g_ViewTranslation), 1, file);
+    if (fclose(file) != 0 || written != 1)
+        g_Console.Printf("ERROR! Failed to write the camera matrix file '%s'!", kCameraMatrixFile);
+}
+
+void ShiftDeveloperClock(CGameWorld* world, int direction)
+{
+    if (g_DynamicTimeOfDay == 0)
+        return;
+    int32_t hour = world->m_Hour;
+    int32_t minute = world->m_Minute + (direction > 0 ? kDeveloperClockStep : -kDeveloperClockStep);
+    if (minute >= 60)
+    {
+        ++hour;
+        minute = 0;
+    }
+    else if (minute < 0)
+    {
+        --hour;
+        minute = 59;
+    }
+    if (hour > 24)
+        hour = 0;
+    else if (hour < 0)
+        hour = 23;
+    world->SetClock(hour, minute);
+    g_LastManualClockChange = GetTimerTime();
 }

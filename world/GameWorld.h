@@ -25,7 +25,8 @@
 // step goes on from the minute set.
 //
 // The world's construction and destruction at program start and exit go
-// through ConstructGameWorldArrays and DestroyGameWorldArrays.
+// through ConstructGameWorldArrays and DestroyGameWorldArrays, which have
+// nothing of their own to do (see GameWorld.cpp).
 //
 // Threads: main thread only.
 #pragma once
@@ -107,5 +108,19 @@ void UpdateSunPlane(CGameWorld* world);
 // when none is.
 int32_t GetTimeTargetIndex(int32_t hour, int32_t minute);
 
-// Appends the camera matrix kept by the view update to the camera matrix file.
+// Appends the camera matrix kept by the view update (the view step's
+// translation, 16 floats row by row) to the camera matrix file; a file that
+// cannot be opened or written is logged and left as it was.
+const char kCameraMatrixFolder[] = "data\\cache";
+const char kCameraMatrixFile[] = "data\\cache\\CameraMatrices.dat";
 void SaveCameraViewMatrix();
+
+// The developer's clock keys (Page Up, Page Down): with dynamic time of day
+// on, the clock moves 3 minutes forward (direction > 0) or back. Forward, a
+// minute of 60 or more becomes 0 of the next hour, and only an hour above 24
+// wraps to 0 (23:58 gives 24:00, 24:58 gives 0:00); back, a minute below 0
+// becomes 59 of the hour before (0:01 gives 23:59). The sky follows the
+// clock at once, and the clock's own transitions hold off as after any
+// manual change.
+const int32_t kDeveloperClockStep = 3;
+void ShiftDeveloperClock(CGameWorld* world, int direction);

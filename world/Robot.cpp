@@ -38,6 +38,8 @@ int32_t                      g_LocalRobotIndex = -1;
 double                       g_MainMenuFade;
 double                       g_RobotPartsLoadTimes[2];
 uint8_t                      g_RobotPartsFailed;
+uint8_t                      g_MenuRobotsVisible = 1;
+double                       g_MenuRobotAnimationStart[2];
 
 namespace
 {
@@ -375,6 +377,15 @@ void CRobot::Reset(const D3DXVECTOR3& base0, const D3DXVECTOR3& base1)
     const float x = base1.x + 30.0f * (rand() % 10) - 195.0f;
     const float z = base1.z + 15.0f * (rand() % 15 - 7);
     m_vPosition = D3DXVECTOR3(x, 1528.5f, z);
+}
+
+void SetMenuRobotsShown(bool shown)
+{
+    g_MenuRobotsVisible = shown ? 1 : 0;
+    if (!shown)
+        return;
+    const double now = GetTimerTime();
+    g_MenuRobotAnimationStart[0] = g_MenuRobotAnimationStart[1] = now;
 }
 
 void InitRobots(CGameEngine* engine)

@@ -178,6 +178,13 @@ extern int32_t                      g_LocalRobotIndex;         // -1 none
 extern double                       g_MainMenuFade;            // falls by 0.75 a second while not below 0
 extern double                       g_RobotPartsLoadTimes[2];  // ms, the last city load
 extern uint8_t                      g_RobotPartsFailed;        // the city could not be loaded; kept until a reset
+extern uint8_t                      g_MenuRobotsVisible;       // the menu robots are shown (1 at start)
+extern double                       g_MenuRobotAnimationStart[2];   // ms, their two animation clocks
+
+// The menus' robot scene: entering the main menu shows the robots and
+// restarts both animation clocks; starting a game or the editor hides them
+// and leaves the clocks as they were.
+void SetMenuRobotsShown(bool shown);
 
 // The robot effect with its light constants, the vertex declaration and the
 // self-shadow map; each failure prints its own error, and clears the

@@ -40,7 +40,10 @@ namespace
     void SendUseItem(int32_t, const D3DXVECTOR3&, const D3DXVECTOR3&) { s_pRecord->messages.push_back("UseItem"); }
     void SendReload(int32_t) { s_pRecord->messages.push_back("ReloadItemRequest"); }
     void SendDrop(int32_t) { s_pRecord->messages.push_back("DropItemRequest"); }
-    void BroadcastShot(CServer*, int32_t, int32_t, int32_t) { s_pRecord->messages.push_back("Shot"); }
+    void BroadcastShot(CServer*, int32_t, const D3DXVECTOR3&, const D3DXVECTOR3&, int32_t, int32_t)
+    {
+        s_pRecord->messages.push_back("Shot");
+    }
     void CountShot() {}
     void PlayCue(const char* name) { s_pRecord->cues.push_back(name); }
     void Play3DCue(const char* name, const D3DXVECTOR3&) { s_pRecord->cues.push_back(name); }

@@ -4,6 +4,7 @@
 #include "net/Server.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
+#include "entities/SoldierServices.h"
 #include "entities/TreadedVehicleEntity.h"
 #include "engine/EngineTimer.h"
 #include "net/GameMessages.h"
@@ -876,4 +877,38 @@ TEST_F(GameServer, AReportedDriversInputOutlastsTheVehiclesOwnUpdate)
     vehicle->SetRemoteDriverInput(-1.0f, 0.0f, 0, GetTimerTime());
     vehicle->Update(0, 0);
     EXPECT_EQ(vehicle->GetHandbrake(), 1);
+}
+
+// A soldier's shot on the server reaches every connected player as message
+// 187, through the soldier's service entry: the shot's start and direction as
+// the bits of their floats, then the clip and the reserve, clamped to the
+// byte and the 16 bits the message holds. A slot outside the shared ones
+// sends nothing.
+TEST_F(GameServer, ShotsAreRelayedToEveryPlayer)
+{
+    auto ann = Connect();
+    auto eve = Connect();
+    const D3DXVECTOR3 start(10.5f, 1530.25f, -42.0f), direction(0.0f, 0.6f, -0.8f);
+    kGameSoldierServices.m_pfnBroadcastShot(m_pServer.get(), 12, start, direction, 300, 70000);
+    kGameSoldierServices.m_pfnBroadcastShot(m_pServer.get(), kSharedEntitySlots, start, direction, 1, 1);
+    kGameSoldierServices.m_pfnBroadcastShot(m_pServer.get(), 7, start, direction, -4, 25);
+    ASSERT_TRUE(Pump({ ann.get(), eve.get() }, [&] {
+        return ann->Count(MSG_USE_ITEM_RELAY) == 2 && eve->Count(MSG_USE_ITEM_RELAY) == 2;
+    }));
+    struct Expected { uint16_t entity; uint8_t clip; uint16_t reserve; };
+    const Expected kExpected[] = { { 12, 255, 65535 }, { 7, 0, 25 } };
+    for (CRawPeer* peer : { ann.get(), eve.get() })
+        for (int i = 0; i < 2; ++i)
+        {
+            const RawMessage* message = peer->Find(MSG_USE_ITEM_RELAY, i);
+            UseItemRelayMessage relay{};
+            ASSERT_TRUE(DecodeUseItemRelay(message->data.data(), message->data.size(), relay));
+            EXPECT_EQ(relay.entity, kExpected[i].entity);
+            EXPECT_EQ(relay.clip, kExpected[i].clip);
+            EXPECT_EQ(relay.reserve, kExpected[i].reserve);
+            float values[6];
+            memcpy(values, relay.values, sizeof(values));
+            EXPECT_EQ(D3DXVECTOR3(values[0], values[1], values[2]), start);
+            EXPECT_EQ(D3DXVECTOR3(values[3], values[4], values[5]), direction);
+        }
 }

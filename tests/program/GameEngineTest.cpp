@@ -21,6 +21,7 @@
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
 #include "ui/GUI.h"
+#include "city/WorldStart.h"
 #include "world/GameWorld.h"
 #include "world/ProjectilePool.h"
 #include "world/WeaponDefinition.h"
@@ -57,6 +58,11 @@ namespace
     private:
         CCallTimeline& m_Timeline;
     };
+
+    // The world start's first service call, marked: a look of the timeline
+    // between the frame's world update and the world start's loading.
+    CCallTimeline* s_pStartTimeline = nullptr;
+    void MarkWorldStartBegins() { s_pStartTimeline->Mark("world start:ClearWorldTriggers"); }
 
     // The engine started once in this process, with a windowed 800 x 600 game.
     class StartedEngine : public testing::Test
@@ -206,14 +212,19 @@ TEST_F(StartedEngine, StartsUpInOrderAndRunsTheFrameInEachState)
     // page, logs its look-up.
     g_OnlineMenusOpen = 1;
     const auto steamFrames = g_SteamFrameCounter;
+    const CityWorldServices savedCityServices = g_CityWorldServices;
+    s_pStartTimeline = &timeline;
+    g_CityWorldServices.m_pfnClearWorldTriggers = &MarkWorldStartBegins;
     timeline.Clear();
     g_Engine.Frame();
+    g_CityWorldServices = savedCityServices;
     g_OnlineMenusOpen = 0;
     gv_freelook = savedFreelook;
     EXPECT_EQ(g_SteamFrameCounter, (steamFrames + 1) % 3);   // the platform's step counts to three
     EXPECT_EQ(timeline.FirstOutOfOrder({ "log:*Resolving Master IP", "sound:update",
                                          "headset:pose", "CGUI::UpdateFrame", "UpdateProjectiles",
-                                         "log:Loading World State from", "CGameEngine::RenderGUI" }),
+                                         "world start:ClearWorldTriggers", "log:Loading World State from",
+                                         "CGameEngine::RenderGUI" }),
               "")
         << timeline.Dump();
     ShutdownOculus();

@@ -16,12 +16,10 @@ namespace
 
 // The engine is constructed before every other global object, so it is
 // destroyed after them: its constructor clears the particle ring (which
-// records nothing) and starts the timer (see below); the world arrays follow.
+// records nothing) and starts the timer (see below).
 TEST(Globals, EngineIsConstructedFirst)
 {
     const std::vector<std::string>& journal = GetProgramStartSnapshot().journal;
-    long world = IndexOf(journal, "ConstructGameWorldArrays");
-    ASSERT_GE(world, 0);
     EXPECT_EQ(IndexOf(journal, "ClearParticleRing"), -1);
 }
 
