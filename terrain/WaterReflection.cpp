@@ -67,7 +67,7 @@ namespace
                       1.0f, 0);
         const D3DXMATRIX view = g_matView;
         g_matView = g_matWaterReflect * view;
-        RenderFoliage3D(&g_Engine, 0, 0, 0, 1);
+        RenderFoliage3D(g_pEngineCore, 0, 0, 0, 1);
         BuildingPass pass;
         pass.reflection = true;
         RenderHighBuildings(pass);
@@ -88,7 +88,7 @@ D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float sno
 
 void GenerateWaterReflectionTexture()
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (g_Sky.m_World.windowOpen || device == nullptr || g_WaterTextures[kWaterReflectionTarget] == nullptr ||
         g_WaterTextures[kWaterRefractionTarget] == nullptr)
         return;
