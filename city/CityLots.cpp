@@ -7,7 +7,7 @@
 #include "city/TrafficLights.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
 #include "engine/FloatToInt.h"
 #include "platform/system/Random.h"
@@ -207,8 +207,8 @@ namespace
         int ignored = 0;
         for (size_t i = 0; i < solution.size(); ++i)
         {
-            CGameEngine::DrawLoadingProgress(&g_Engine, "Generating City Lots [%d%%]...",
-                                             static_cast<int>(i * 100 / solution.size()));
+            g_pEngineCore->DrawLoadingBar("Generating City Lots [%d%%]...",
+                                          static_cast<int>(i * 100 / solution.size()));
             CityLot lot = MakeLot(solution[i]);
             if (lot.area <= kMinLotArea)
             {
@@ -238,7 +238,7 @@ void GenerateProceduralCity(bool useCachedEnvironment)
 {
     ClearProceduralCity();
     sys::srand(static_cast<unsigned int>(CheckedFloatToInt(gv_procedural_map_seed)));
-    CGameEngine::DrawLoadingProgress(&g_Engine, "Cutting the road surface...", 0);
+    g_pEngineCore->DrawLoadingBar("Cutting the road surface...", 0);
     ClipperLib::Paths solution;
     ClipRoadSurface(&solution);
     LargestLotIndex = -1;

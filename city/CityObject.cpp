@@ -4,7 +4,7 @@
 
 #include "city/CityTileMap.h"
 #include "city/WorldStart.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/system/Random.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace
 
     bool MoversRun()
     {
-        return !g_Console.m_Visible && !g_Engine.m_Paused && !IsGameOver();
+        return !g_Console.m_Visible && !g_pEngineCore->m_Paused && !IsGameOver();
     }
 }
 
@@ -102,7 +102,7 @@ void UpdateCityFrame(CCityObject* city, const D3DXVECTOR3& viewPosition)
     g_CityViewPosition = viewPosition;
     // The dome stands at the origin: the sun's place, its ramp entry and the
     // lighting hang on the clock, never on where the camera is.
-    g_Engine.AddSkyDomeToRenderGroups(0.0f, 0.0f, 0.0f, kSkyDomeScale);
+    g_pEngineCore->AddSkyDomeToRenderGroups(0.0f, 0.0f, 0.0f, kSkyDomeScale);
     if (MoversRun())
     {
         const D3DXVECTOR3 camera = -viewPosition;

@@ -5,9 +5,10 @@
 #include "city/CityTileSet.h"
 #include "city/WorldStart.h"
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineLog.h"
-#include "engine/GameEngine.h"
 #include "models/VX_Model.h"
+#include "physics/Havok.h"
 #include "platform/system/Random.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ namespace
     {
         if (model->m_NumMaterials <= 0 || model->m_pMaterials[0].m_pTextureFilename == nullptr)
             return 0;
-        return std::max(0, g_Engine.FindRenderGroup(model->m_pMaterials[0].m_pTextureFilename));
+        return std::max(0, g_pEngineCore->FindRenderGroup(model->m_pMaterials[0].m_pTextureFilename));
     }
 }
 
@@ -245,7 +246,7 @@ void ResetCityTiles(CCityObject* map)
         for (int y = 0; y < n; ++y)
         {
             SetCityTile(map, 0, x, y, 0.0f);
-            g_Engine.m_TerrainHeights[x * kTerrainRowSamples + y] = 0.0f;
+            g_TerrainHeights[x * kTerrainRowSamples + y] = 0.0f;
         }
 }
 
@@ -336,5 +337,5 @@ void ResetWorldLists()
 {
     CallCityWorldService(g_CityWorldServices.m_pfnClearWorldTriggers, "ClearWorldTriggers");
     CallCityWorldService(g_CityWorldServices.m_pfnClearEditorCameraLists, "ClearEditorCameraLists");
-    g_Engine.m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    g_pEngineCore->m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 }

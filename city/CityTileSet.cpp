@@ -3,7 +3,7 @@
 #include "city/CityTileSet.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/VX_Model.h"
 
 #include <algorithm>
@@ -126,7 +126,7 @@ bool LoadCityTileMesh(int type, const char* modelFile, uint8_t flag1, uint8_t fl
     row.name[kCityTileTypeNameLength - 1] = '\0';
     CModel* model = new CModel();
     model->Init();
-    if (!g_Engine.m_Package.LoadModel(modelFile, model))
+    if (!g_pEngineCore->m_Package.LoadModel(modelFile, model))
     {
         g_Console.Printf("ERROR! Unable to load city tile model '%s', tile type %d stays missing!", modelFile, type);
         model->Destroy();

@@ -5,7 +5,7 @@
 #include "city/StreetNodes.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/GeometryHelpers.h"
 #include "engine/FloatToInt.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -151,8 +151,8 @@ void GenerateBuildingMarkersAndNodes()
     int total = 0;
     for (size_t i = 0; i < g_CityLots.size(); ++i)
     {
-        CGameEngine::DrawLoadingProgress(&g_Engine, "Constructing procedural buildings [%d%%]...",
-                                         static_cast<int>(i * 100 / g_CityLots.size()));
+        g_pEngineCore->DrawLoadingBar("Constructing procedural buildings [%d%%]...",
+                                      static_cast<int>(i * 100 / g_CityLots.size()));
         if (static_cast<int>(i) != LargestLotIndex)
             total += BuildLotBuildings(static_cast<int>(i), parkLot);
     }

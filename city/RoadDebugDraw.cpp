@@ -7,7 +7,7 @@
 #include "city/RoadSystem.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/GeometryHelpers.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
@@ -34,7 +34,7 @@ namespace
     bool NoCursorPoint(float*, float*) { return false; }
 
     // The engine keeps the view position negated.
-    void EngineCameraPosition(D3DXVECTOR3* position) { *position = -g_Engine.m_vViewPosition; }
+    void EngineCameraPosition(D3DXVECTOR3* position) { *position = -g_pEngineCore->m_vViewPosition; }
 
     void DrawWithDevice(const LineVertex* vertices, int32_t count)
     {

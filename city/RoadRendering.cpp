@@ -2,8 +2,8 @@
 
 #include "city/RoadMeshes.h"
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
@@ -50,7 +50,7 @@ namespace
         if (model <= 0 || model >= kMaxEntityModels || pEntityModels[model][0] == nullptr)
             return nullptr;
         const int32_t id = pEntityModels[model][0]->m_TextureIds[0][map];
-        return id < 0 ? nullptr : g_Engine.m_TextureBank.GetTexture(id, -1, lowOnly, 0);
+        return id < 0 ? nullptr : g_TextureBank.GetTexture(id, -1, lowOnly, 0);
     }
 
     // The pass's three maps. The grass has no model of its own: it takes
@@ -103,7 +103,7 @@ namespace
             device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     }
 
-    void RenderBufferPass(CGameEngine* engine, RoadPassId id, uint8_t cubeMap)
+    void RenderBufferPass(CEngineCore* engine, RoadPassId id, uint8_t cubeMap)
     {
         const RoadPassInfo& info = kRoadPasses[id];
         const RoadMeshBuffer& b = g_RoadMeshBuffers[info.buffer];
@@ -195,7 +195,7 @@ void AdvanceRainDrops(RainDropState* s, double now, bool paused)
     }
 }
 
-void SetRoadShaderParameters(CGameEngine* engine)
+void SetRoadShaderParameters(CEngineCore* engine)
 {
     ID3DXEffect* e = g_Terrain.m_pEffect;
     if (e == nullptr || engine == nullptr)
@@ -217,22 +217,22 @@ void SetRoadShaderParameters(CGameEngine* engine)
     e->SetFloat("gSnowAmount", in.snowAmount);
 }
 
-void RenderRoadAlleys(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_ALLEYS, cubeMap); }
-void RenderRoadGrass(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_GRASS, cubeMap); }
-void RenderPlazas(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_PLAZAS, cubeMap); }
-void RenderParkingLots(CGameEngine* engine, uint8_t cubeMap)
+void RenderRoadAlleys(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_ALLEYS, cubeMap); }
+void RenderRoadGrass(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_GRASS, cubeMap); }
+void RenderPlazas(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_PLAZAS, cubeMap); }
+void RenderParkingLots(CEngineCore* engine, uint8_t cubeMap)
 {
     RenderBufferPass(engine, ROAD_PASS_PARKING_LOTS, cubeMap);
 }
-void RenderRoads(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_ROADS, cubeMap); }
-void RenderRoadIntersections(CGameEngine* engine, uint8_t cubeMap)
+void RenderRoads(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_ROADS, cubeMap); }
+void RenderRoadIntersections(CEngineCore* engine, uint8_t cubeMap)
 {
     RenderBufferPass(engine, ROAD_PASS_INTERSECTIONS, cubeMap);
 }
-void RenderRoadCorners(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_CORNERS, cubeMap); }
-void RenderRoadExtras(CGameEngine* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_EXTRAS, cubeMap); }
+void RenderRoadCorners(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_CORNERS, cubeMap); }
+void RenderRoadExtras(CEngineCore* engine, uint8_t cubeMap) { RenderBufferPass(engine, ROAD_PASS_EXTRAS, cubeMap); }
 
-void RenderFenceWalls(CGameEngine* engine, uint8_t shadow, uint8_t postProcess, int32_t localShadow, uint8_t lowDetail)
+void RenderFenceWalls(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, int32_t localShadow, uint8_t lowDetail)
 {
     IDirect3DDevice9* device = engine ? engine->m_D3D.m_pDevice : nullptr;
     ID3DXEffect* e = g_Terrain.m_pEffect;

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-class CGameEngine;
+class CEngineCore;
 
 // One buffer pass: its buffer, its technique triple, what chooses the
 // ground-water technique, its texture source, cull mode and error line.
@@ -65,13 +65,13 @@ extern RainDropState g_RoadRainDrops;
 // the blend values 20 % of the way to (0, 1, 0) every 30 ms.
 void AdvanceRainDrops(RainDropState* state, double now, bool paused);
 
-void SetRoadShaderParameters(CGameEngine* engine);
-void RenderRoadAlleys(CGameEngine* engine, uint8_t cubeMap);
-void RenderRoadGrass(CGameEngine* engine, uint8_t cubeMap);
-void RenderPlazas(CGameEngine* engine, uint8_t cubeMap);
-void RenderParkingLots(CGameEngine* engine, uint8_t cubeMap);
-void RenderRoads(CGameEngine* engine, uint8_t cubeMap);
-void RenderRoadIntersections(CGameEngine* engine, uint8_t cubeMap);
-void RenderRoadCorners(CGameEngine* engine, uint8_t cubeMap);
-void RenderRoadExtras(CGameEngine* engine, uint8_t cubeMap);
-void RenderFenceWalls(CGameEngine* engine, uint8_t shadow, uint8_t postProcess, int32_t localShadow, uint8_t lowDetail);
+void SetRoadShaderParameters(CEngineCore* engine);
+void RenderRoadAlleys(CEngineCore* engine, uint8_t cubeMap);
+void RenderRoadGrass(CEngineCore* engine, uint8_t cubeMap);
+void RenderPlazas(CEngineCore* engine, uint8_t cubeMap);
+void RenderParkingLots(CEngineCore* engine, uint8_t cubeMap);
+void RenderRoads(CEngineCore* engine, uint8_t cubeMap);
+void RenderRoadIntersections(CEngineCore* engine, uint8_t cubeMap);
+void RenderRoadCorners(CEngineCore* engine, uint8_t cubeMap);
+void RenderRoadExtras(CEngineCore* engine, uint8_t cubeMap);
+void RenderFenceWalls(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, int32_t localShadow, uint8_t lowDetail);

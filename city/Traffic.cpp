@@ -8,9 +8,9 @@
 #include "city/TrafficServices.h"
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
 #include "engine/FloatToInt.h"
-#include "engine/GameEngine.h"
 #include "platform/system/Random.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ namespace
 
     D3DXVECTOR3 Viewer()
     {
-        return -g_Engine.m_vViewPosition;   // the engine keeps the eye negated
+        return -g_pEngineCore->m_vViewPosition;   // the engine keeps the eye negated
     }
 
     // Traffic the viewer left behind: vehicles beyond the vehicle distance,

@@ -7,8 +7,8 @@
 #include "city/StreetNodes.h"
 #include "city/TrafficServices.h"
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "platform/system/Random.h"
 
 #include <algorithm>
@@ -173,7 +173,7 @@ int SpawnTrafficAroundPoint(float x, float y, float z, float clearance, float mi
 void GenerateTraffic(int count, bool spawnAroundViewer)
 {
     count = ClampTrafficCount(count, "GenerateTraffic");
-    const D3DXVECTOR3 viewer = -g_Engine.m_vViewPosition;   // the engine keeps the eye negated
+    const D3DXVECTOR3 viewer = -g_pEngineCore->m_vViewPosition;   // the engine keeps the eye negated
     ClearCityNodeFlags();
     g_TrafficLastPassTime = GetTimerTime();
     RemoveAllTraffic();

@@ -5,8 +5,8 @@
 #include "city/CityMath.h"
 #include "city/RoadSystem.h"
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "terrain/GPUFoliage.h"
@@ -163,7 +163,7 @@ void UpdateTrafficLights()
     if (now >= g_TrafficLightsLastUpdate && now - g_TrafficLightsLastUpdate < kTrafficLightUpdateMs)
         return;
     g_TrafficLightsLastUpdate = now;
-    if (g_Engine.m_RoundOver)
+    if (g_pEngineCore->m_RoundOver)
         return;
     for (TrafficLightController& controller : g_TrafficLightControllers)
         AdvanceController(&controller);

@@ -4,14 +4,18 @@
 #include "engine/D3DXInterfaces.h"
 #include "engine/D3DFont.h"
 #include "engine/EngineTimer.h"
+#include "engine/TextHelpers.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/MessageBox.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <strings.h>
 
 CEngineCore* g_pEngineCore = nullptr;
 D3DXMATRIX   g_matView;
+D3DXMATRIX   g_matProjection;
+double       g_FrameStep = 1.0;
 IDirect3DTexture9* g_pReferenceTexture = nullptr;
 
 // The console is one object for the whole run, whichever core is running;
@@ -25,7 +29,7 @@ CConsole& g_Console = g_TheConsole;
 // A core is a static object (or a test's), so every member not set here starts at zero.
 CEngineCore::CEngineCore()
     : m_Console(g_TheConsole), m_pSprite(nullptr), m_pLine(nullptr), m_LoggingOn(false), m_pTimer(nullptr),
-      m_Clock1(0.0f), m_Clock2(0.0f)
+      m_Clock1(0.0f), m_Clock2(0.0f), m_RenderGroupCount(0)
 {
 }
 
@@ -72,6 +76,47 @@ void CEngineCore::DrawLoadingBar(const char*, int)
 
 void CEngineCore::ToggleFullscreen()
 {
+}
+
+void CEngineCore::SetWeatherCondition()
+{
+}
+
+void CEngineCore::AddSkyDomeToRenderGroups(float, float, float, float)
+{
+}
+
+void CEngineCore::RenderWater(IDirect3DTexture9*)
+{
+}
+
+void CEngineCore::SliceTerrainTexture(float, bool)
+{
+}
+
+bool CEngineCore::LoadWorldStateBinary(const char* path)
+{
+    WriteLogLine("CGameEngine::[No world loader: '%s' not loaded]", path ? path : "");
+    return false;
+}
+
+int CEngineCore::EngineObjectBytes() const
+{
+    return static_cast<int>(sizeof(CEngineCore));
+}
+
+int CEngineCore::FindRenderGroup(const char* name)
+{
+    char wanted[kRenderGroupNameLength];
+    snprintf(wanted, sizeof(wanted), "%s", GetFileNameFromPath(name));
+    for (int i = 0; i < m_RenderGroupCount; ++i)
+    {
+        if (strcasecmp(wanted, GetFileNameFromPath(m_RenderGroups[i].m_Name)) == 0)
+            return i;
+    }
+    // Callers draw into group 0 on a miss, so say which name was not found.
+    WriteLogLine("CGameEngine::[WARNING - no render group bound to '%s']", name ? name : "");
+    return 0;
 }
 
 void CEngineCore::ReleaseDevice()

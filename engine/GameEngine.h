@@ -66,8 +66,6 @@ enum EEngineTexture
     kEngineTextureCount
 };
 
-const int kCausticsTextures = 32;
-
 // The passes' timing record, milliseconds of the last frame.
 enum ETimingValue
 {
@@ -83,8 +81,6 @@ public:
     static const int kScreenSpriteSlots = kOverlaySpriteSlots;
     static const int kChatColours = 7;
     static const int kTimingValues = 18;
-    static const int kShaderSlots = 5;
-    static const int kNamedRenderGroups = 18;
 
     CGameEngine();
     ~CGameEngine();
@@ -127,7 +123,6 @@ public:
     // Render groups.
     int  CreateRenderGroup(const char* name, int capacity, bool dynamic, bool asNamed);
     void CreateRenderGroups();
-    int  FindRenderGroup(const char* name);
     void ResetRenderGroups();
     void ReleaseRenderGroups();
     void ReloadRenderGroupTextures();
@@ -135,11 +130,10 @@ public:
                             IDirect3DVertexBuffer9** buffer);
     int32_t AddTextureBankEntry(const char* name, int32_t highLevel, int32_t lowLevel, float p0, float p1);
 
-    // The HTML log of this run.
-    void WriteLogBanner();
+    int EngineObjectBytes() const override { return static_cast<int>(sizeof(CGameEngine)); }
 
     // Owned by other subsystems, called by the engine's sequences.
-    void SetWeatherCondition();
+    void SetWeatherCondition() override;
     void LoadSkyColorRamps();
     void ReleaseSkyResources();
     void InitProjectiveTextures();
@@ -148,16 +142,16 @@ public:
     void RenderGPUParticleCollisionTexture(float x, float y, float z, float width, float height);
     void StartWorld(int force);
     void ReloadEnvironment();
-    void SliceTerrainTexture(float normalStrength, bool showProgress);
+    void SliceTerrainTexture(float normalStrength, bool showProgress) override;
     bool SaveWorldStateBinary(const char* path);
-    bool LoadWorldStateBinary(const char* path);
+    bool LoadWorldStateBinary(const char* path) override;
     // The entity list file chosen in the file browser (entities/EntityListFile.cpp);
     // false, with the failure box shown, when it could not be written or was refused.
     bool SaveEntityList(const char* path);
     bool LoadEntityList(const char* path);
-    void AddSkyDomeToRenderGroups(float x, float y, float z, float scale);
+    void AddSkyDomeToRenderGroups(float x, float y, float z, float scale) override;
     void UpdateSkyLightingColors();
-    void RenderWater(IDirect3DTexture9* dataMap);
+    void RenderWater(IDirect3DTexture9* dataMap) override;
     void RenderGUI();
     void DrawSprite(const D3DXVECTOR2* scale, IDirect3DTexture9* texture, const RECT* sourceRect,
                     const D3DXVECTOR2* rotationCentre, float rotation, const D3DXVECTOR2* position,
@@ -179,10 +173,7 @@ public:
     IDirect3DTexture9*     m_pSunColorTexture;
     IDirect3DTexture9*     m_pRainParticleTexture;
     IDirect3DTexture9*     m_pRainDropSplatTexture;
-    IDirect3DCubeTexture9* m_pEnvironmentCubeMap;
     IDirect3DTexture9*     m_pEngineTextures[kEngineTextureCount];
-    IDirect3DTexture9*     m_pCausticsTextures[kCausticsTextures];
-    bool             m_Paused;
     int32_t          m_EngineState;         // EngineState
     bool             m_VSync;
 
@@ -194,7 +185,6 @@ public:
     int32_t          m_SmoothedRendersPerSecond;
     double           m_LastStatisticsTime;
 
-    int32_t          m_RenderGroupCount;
     CModel*          m_pSkyDome;
     CModel*          m_pBackgroundMesh;
     CModel*          m_pSpriteModel;
@@ -203,19 +193,13 @@ public:
     int32_t          m_TriangleCounters[2];
     float            m_Clock3;
     int32_t          m_Clock3Direction;     // 0 rising, 1 falling
-    int32_t          m_NamedRenderGroups[kNamedRenderGroups];   // indices of the fixed groups
     bool             m_RebuildRenderGroups;
     bool             m_bSpectating;
 
     CTextureBank&    m_TextureBank;
     CDevilInterface  m_DevilInterface;
 
-    // Vertex declarations and the shaders made by the assembly helpers.
-    IDirect3DVertexDeclaration9* m_pSkinnedMeshDecl;    // the 64-byte skinned vertex
-    IDirect3DPixelShader9*       m_pShaders[kShaderSlots];
-
     // Read and written by the scene passes.
-    IDirect3DTexture9*  m_pProjectedLightingTexture;
     IDirect3DTexture9*  m_pTerritoryLightingTexture;
     IDirect3DTexture9*  m_pHeatBlurTexture;
     float               m_fViewGroundHeight;
@@ -247,11 +231,9 @@ ResolutionChoice ChooseDisplayMode(int currentIndex, int width, int height, bool
 
 // Process-wide values of the engine's sequences.
 extern double   g_StartupTime;          // engine time when the timers started, ms
-extern double   g_FrameStep;            // ms since the previous input step / 33.333332 (1 at 30 frames a second)
 extern uint8_t  g_bInScene;             // 1 between the frame's BeginScene and EndScene
 extern uint8_t  g_bDepthOfField;        // blur the world behind open windows, read by the final pass
 extern double   g_TimingValues[kTimingValueCount];
-extern D3DXMATRIX  g_matProjection;     // the device's projection after the view step
 extern D3DXMATRIX  g_ViewTranslation;   // the view step's translation, kept for the saved camera
 extern D3DXVECTOR3 g_ViewerPosition;    // the view position, for the city tiles
 extern uint8_t  g_bArmyBuilderShown;    // set while the army builder is open (menu action 98); no world starts

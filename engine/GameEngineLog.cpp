@@ -1,7 +1,7 @@
 // The engine's HTML log: its name, its banner and the writing of one line.
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineLog.h"
-#include "engine/GameEngine.h"
 #include "engine/LogFile.h"
 #include "platform/system/Paths.h"
 
@@ -80,7 +80,7 @@ void CEngineCore::CreateLogFileName()
         m_LogFileName[0] = '\0';
 }
 
-void CGameEngine::WriteLogBanner()
+void CEngineCore::WriteLogBanner()
 {
     char root[sizeof(m_RootDirectory) * 5];
     EscapeLogText(m_RootDirectory, root, sizeof(root));
@@ -91,7 +91,7 @@ void CGameEngine::WriteLogBanner()
     WriteLogLine("<b>----------------------------------------------------------</b>");
     WriteLogLine("<b>CGameEngine::[Root directory, %s]</b>", root);
     WriteLogLine("<b>CGameEngine::[Initializing game engine (%dKB) and developers' console (%dKB)]</b>",
-                 static_cast<int>(sizeof(CGameEngine) / 1024), static_cast<int>(sizeof(CConsole) / 1024));
+                 EngineObjectBytes() / 1024, static_cast<int>(sizeof(CConsole) / 1024));
     WriteLogLine("<b>CGameEngine::[Local System Time - %d/%d/%d, %d:%d]</b>", t.tm_mon + 1, t.tm_mday,
                  t.tm_year + 1900, t.tm_hour, t.tm_min);
     m_Console.Printf("Initilized CGameEngine and CConsole ... ");

@@ -1,8 +1,7 @@
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineLog.h"
 #include "engine/Shaders.h"
-
-#include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXEffect.h"
 
 const D3DVERTEXELEMENT9 kBasicVertexElements[7] = {
@@ -107,7 +106,7 @@ HRESULT AssembleVertexShaderFromFile(IDirect3DDevice9* /*pDevice*/, const char* 
     return AssembleShaderFromFile(path, "vertex");
 }
 
-void DeleteAllShaders(CGameEngine& engine)
+void DeleteAllShaders(CEngineCore& engine)
 {
     engine.WriteLogLine("CGameEngine::[Deleting all shaders...]");
     for (IDirect3DPixelShader9*& shader : engine.m_pShaders)
@@ -119,7 +118,7 @@ void LoadAllShaders()
     WriteLogLine("CGameEngine::[Loading all shaders...]");
 }
 
-void CreateVertexDeclarations(CGameEngine& engine)
+void CreateVertexDeclarations(CEngineCore& engine)
 {
     IDirect3DDevice9* device = engine.m_D3D.m_pDevice;
     ReleaseSlot(engine.m_pVertDecl);
@@ -137,7 +136,7 @@ void CreateVertexDeclarations(CGameEngine& engine)
     }
 }
 
-void ReleaseVertexDeclarations(CGameEngine& engine)
+void ReleaseVertexDeclarations(CEngineCore& engine)
 {
     ReleaseSlot(engine.m_pVertDecl);
     ReleaseSlot(engine.m_pSkinnedMeshDecl);

@@ -30,7 +30,7 @@
 
 #include <cstddef>
 
-class CGameEngine;
+class CEngineCore;
 struct IDirect3DPixelShader9;
 struct IDirect3DVertexShader9;
 
@@ -63,8 +63,8 @@ HRESULT AssemblePixelShaderFromFile(IDirect3DDevice9* pDevice, const char* path,
 HRESULT AssembleVertexShaderFromFile(IDirect3DDevice9* pDevice, const char* path,
                                      IDirect3DVertexShader9** ppShader);
 
-void DeleteAllShaders(CGameEngine& engine);
+void DeleteAllShaders(CEngineCore& engine);
 void LoadAllShaders();
 
-void CreateVertexDeclarations(CGameEngine& engine);
-void ReleaseVertexDeclarations(CGameEngine& engine);
+void CreateVertexDeclarations(CEngineCore& engine);
+void ReleaseVertexDeclarations(CEngineCore& engine);

@@ -44,7 +44,7 @@ namespace
 CGameEngine::CGameEngine()
     : m_NetStatsHistory(g_NetStatsHistory), m_ParticleRing(g_ParticleRing),
       m_ImposterRenderTexture(g_ImposterRenderTexture), m_ImposterSystem(g_ImposterSystem), m_MenuSelection(-1),
-      m_GUI(g_GUI), m_EngineState(ENGINE_STATE_STARTING), m_RenderGroupCount(0), m_TextureBank(g_TextureBank),
+      m_GUI(g_GUI), m_EngineState(ENGINE_STATE_STARTING), m_TextureBank(g_TextureBank),
       m_TerrainHeights(g_TerrainHeights)
 {
     g_pEngineCore = this;

@@ -64,7 +64,6 @@
 
 #include <cstdio>
 
-D3DXMATRIX  g_matProjection;
 D3DXMATRIX  g_ViewTranslation;
 D3DXVECTOR3 g_ViewerPosition;
 

@@ -35,8 +35,6 @@
 #include <cstdio>
 #include <cstring>
 
-double g_FrameStep = 1.0;
-
 namespace
 {
     const double kPauseRepeatMs = 500.0;

@@ -128,20 +128,6 @@ void CGameEngine::CreateRenderGroups()
     ShowLoadingScreen("Finished Creating Render Groups...", this, nullptr);
 }
 
-int CGameEngine::FindRenderGroup(const char* name)
-{
-    char wanted[kRenderGroupNameLength];
-    snprintf(wanted, sizeof(wanted), "%s", GetFileNameFromPath(name));
-    for (int i = 0; i < m_RenderGroupCount; ++i)
-    {
-        if (strcasecmp(wanted, GetFileNameFromPath(m_RenderGroups[i].m_Name)) == 0)
-            return i;
-    }
-    // Callers draw into group 0 on a miss, so say which name was not found.
-    WriteLogLine("CGameEngine::[WARNING - no render group bound to '%s']", name ? name : "");
-    return 0;
-}
-
 void CGameEngine::ResetRenderGroups()
 {
     const RenderGroupView last = { g_RenderGroupLastViewPosition, g_RenderGroupLastViewYaw,

@@ -6,7 +6,7 @@
 #include "terrain/TerrainShadowMap.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
@@ -59,7 +59,7 @@ namespace
 
     IDirect3DDevice9* Device()
     {
-        return g_Engine.m_D3D.m_pDevice;
+        return g_pEngineCore->m_D3D.m_pDevice;
     }
 
     const CD3DSkinnedMesh* TypeModel(int type, int lod)
@@ -186,7 +186,7 @@ namespace
         const CD3DSkinnedMesh* mesh = TypeModel(type, lod);
         if (mesh == nullptr || mesh->m_TextureIds[0][map] < 0)
             return nullptr;
-        return g_Engine.m_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
+        return g_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
     }
 
     void SetSharedParameters(ID3DXEffect* e, const BuildingPass& pass, bool high)
@@ -196,7 +196,7 @@ namespace
         if (pass.shadow)
             viewProjection = pass.local == 0 ? g_GlobalLightViewProjection : g_NearLightViewProjection;
         const SkyLighting& sky = g_Sky.m_Lighting;
-        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
         const D3DXVECTOR4 fog(sky.fog.r, sky.fog.g, sky.fog.b, 1.0f);
         const D3DXVECTOR4 ambient(sky.ambient.r, sky.ambient.g, sky.ambient.b, 1.0f);
@@ -218,8 +218,8 @@ namespace
         e->SetTexture("g_GlobalShadowMap", g_pSelfShadowMap);
         if (high)
             e->SetTexture("g_LocalShadowMap", g_pSelfShadowMap);
-        e->SetTexture("ProjectedTexture", g_Engine.m_pProjectedLightingTexture);
-        e->SetTexture("cubeMapTexture", g_Engine.m_pEnvironmentCubeMap);
+        e->SetTexture("ProjectedTexture", g_pEngineCore->m_pProjectedLightingTexture);
+        e->SetTexture("cubeMapTexture", g_pEngineCore->m_pEnvironmentCubeMap);
     }
 
     void DrawType(IDirect3DDevice9* device, ID3DXEffect* e, int type, bool high, IDirect3DVertexBuffer9* page,
@@ -312,7 +312,7 @@ void InitGPUBuildings()
     g_Console.Printf("InitGPUBuildings::Setting up building system for %d types of buildings. %d MAX MARKERS. MEM "
                      "USAGE = (%0.1fKB VERTEX BUFFERS)(%0.1fKB MARKERS).",
                      kBuildingTypes, kMaxBuildingMarkers, 7168.0, 1920.0);
-    g_Engine.m_Package.LoadEffect("data\\shaders\\GPUBuildings.shader", &g_pBuildingEffect);
+    g_pEngineCore->m_Package.LoadEffect("data\\shaders\\GPUBuildings.shader", &g_pBuildingEffect);
     if (g_pBuildingEffect == nullptr)
         g_Console.Printf("ERROR! Unable to load the effect 'data\\shaders\\GPUBuildings.shader'; nothing of it is drawn");
     if (FAILED(device->CreateVertexDeclaration(kBuildingElements, &g_pBuildingDeclaration)))

@@ -8,8 +8,8 @@
 
 #include "engine/Console.h"
 #include "engine/DataFile.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
@@ -167,7 +167,7 @@ namespace
 
     IDirect3DDevice9* Device()
     {
-        return g_Engine.m_D3D.m_pDevice;
+        return g_pEngineCore->m_D3D.m_pDevice;
     }
 
     const CD3DSkinnedMesh* TypeModel(int type, int lod)
@@ -182,7 +182,7 @@ namespace
         const CD3DSkinnedMesh* mesh = TypeModel(type, lod);
         if (mesh == nullptr || mesh->m_TextureIds[0][map] < 0)
             return nullptr;
-        return g_Engine.m_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
+        return g_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
     }
 
     void ReleaseType(FenceTypeResources* r)
@@ -254,7 +254,7 @@ namespace
         D3DXMATRIX viewProjection = shadow ? g_NearLightViewProjection : g_matView * g_matProjection, inverseView;
         D3DXMatrixInverse(&inverseView, nullptr, &g_matView);
         const SkyLighting& sky = g_Sky.m_Lighting;
-        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
         const D3DXVECTOR4 fog(sky.fog.r, sky.fog.g, sky.fog.b, 1.0f);
         const D3DXVECTOR4 ambient(sky.ambient.r, sky.ambient.g, sky.ambient.b, 1.0f);
@@ -282,7 +282,7 @@ namespace
     }
 
     void DrawType(IDirect3DDevice9* device, ID3DXEffect* e, int type, bool high, IDirect3DVertexBuffer9* page,
-                  int32_t instances, CGameEngine* engine)
+                  int32_t instances, CEngineCore* engine)
     {
         const FenceTypeResources& r = g_FenceTypes[type];
         const InstancedModelMesh& mesh = high ? r.high : r.low;
@@ -311,7 +311,7 @@ namespace
             g_Console.Printf("ERROR! Unable to draw the fences of type %d!", type);
     }
 
-    void DrawPass(CGameEngine* engine, bool high, bool shadow)
+    void DrawPass(CEngineCore* engine, bool high, bool shadow)
     {
         IDirect3DDevice9* device = engine ? engine->m_D3D.m_pDevice : nullptr;
         ID3DXEffect* e = g_pFenceEffect;
@@ -630,7 +630,7 @@ void InitGPUFences()
     IDirect3DDevice9* device = Device();
     if (device == nullptr)
         return;
-    g_Engine.m_Package.LoadEffect("data\\shaders\\GPUFences.shader", &g_pFenceEffect);
+    g_pEngineCore->m_Package.LoadEffect("data\\shaders\\GPUFences.shader", &g_pFenceEffect);
     if (g_pFenceEffect == nullptr)
         g_Console.Printf("ERROR! Unable to load the effect 'data\\shaders\\GPUFences.shader'; no fence is drawn");
     if (FAILED(device->CreateVertexDeclaration(kFenceElements, &g_pFenceDeclaration)) ||
@@ -650,17 +650,17 @@ void ReleaseGPUFences()
         ReleaseType(&r);
 }
 
-void RenderLowFences(CGameEngine* engine, bool shadow)
+void RenderLowFences(CEngineCore* engine, bool shadow)
 {
     if (g_LandscapeRenderInputs.worldLoaded && g_pFenceEffect != nullptr)
     {
-        SetFenceCamera(-g_Engine.m_vViewPosition);
+        SetFenceCamera(-g_pEngineCore->m_vViewPosition);
         RefreshFencePages(GetTimerTime());
     }
     DrawPass(engine, false, shadow);
 }
 
-void RenderHighFences(CGameEngine* engine, bool shadow)
+void RenderHighFences(CEngineCore* engine, bool shadow)
 {
     DrawPass(engine, true, shadow);
 }

@@ -32,7 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CGameEngine;
+class CEngineCore;
 struct ID3DXEffect;
 struct IDirect3DVertexDeclaration9;
 
@@ -135,5 +135,5 @@ void RefreshFencePages(double now);
 
 void InitGPUFences();
 void ReleaseGPUFences();
-void RenderLowFences(CGameEngine* engine, bool shadow);
-void RenderHighFences(CGameEngine* engine, bool shadow);
+void RenderLowFences(CEngineCore* engine, bool shadow);
+void RenderHighFences(CEngineCore* engine, bool shadow);

@@ -7,8 +7,8 @@
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "physics/Havok.h"
@@ -173,7 +173,7 @@ namespace
         const CD3DSkinnedMesh* mesh = Model(ModelOf(type), lod);
         if (mesh == nullptr || mesh->m_TextureIds[0][map] < 0)
             return nullptr;
-        return g_Engine.m_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
+        return g_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
     }
 
     void SetSharedParameters(ID3DXEffect* e, const D3DXMATRIX& viewProjection)
@@ -181,7 +181,7 @@ namespace
         D3DXMATRIX inverseView;
         D3DXMatrixInverse(&inverseView, nullptr, &g_matView);
         const SkyLighting& sky = g_Sky.m_Lighting;
-        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
         const D3DXVECTOR4 fog(sky.fog.r, sky.fog.g, sky.fog.b, 1.0f);
         const D3DXVECTOR4 ambient(sky.ambient.r, sky.ambient.g, sky.ambient.b, 1.0f);
@@ -202,8 +202,8 @@ namespace
         e->SetVector("g_SunVector", &g_Terrain.m_LightDir);
         e->SetTexture("g_GlobalShadowMap", g_pSelfShadowMap);
         e->SetTexture("g_LocalShadowMap", g_pSelfShadowMap);
-        e->SetTexture("g_ProjectedTexture", g_Engine.m_pProjectedLightingTexture);
-        e->SetTexture("g_CubeMapTexture", g_Engine.m_pEnvironmentCubeMap);
+        e->SetTexture("g_ProjectedTexture", g_pEngineCore->m_pProjectedLightingTexture);
+        e->SetTexture("g_CubeMapTexture", g_pEngineCore->m_pEnvironmentCubeMap);
     }
 
     void DrawInstances(IDirect3DDevice9* device, ID3DXEffect* e, const char* technique, int type, int lod,
@@ -246,7 +246,7 @@ namespace
 
     void RefreshFrame(double now)
     {
-        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const int n = std::max(1, static_cast<int>(static_cast<float>(MarkerCount()) *
                                                    gv_foliage_percent_update_per_frame));
         UpdateFoliageMarkerDistances(n, eye);
@@ -306,10 +306,10 @@ void InitGPUFoliage()
                      "(%0.1fKB VERTEX BUFFERS)(%0.1fKB MARKERS).",
                      kFoliageTypes, kMaxFoliageMarkers, 17920.0, 2560.0);
     FillFoliageTypeTable();
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (device == nullptr)
         return;
-    g_Engine.m_Package.LoadEffect("data\\shaders\\GPUFoliage.shader", &g_pFoliageEffect);
+    g_pEngineCore->m_Package.LoadEffect("data\\shaders\\GPUFoliage.shader", &g_pFoliageEffect);
     if (g_pFoliageEffect == nullptr)
         g_Console.Printf("ERROR! Unable to load the effect 'data\\shaders\\GPUFoliage.shader'; nothing of it is drawn");
     if (FAILED(device->CreateVertexDeclaration(kFoliageElements, &g_pFoliageDeclaration)))
@@ -471,7 +471,7 @@ const char* GetFoliage3DTechnique(int model, bool shadow, bool postProcess, bool
     return reflection ? "Render3DFoliageReflection" : "Render3DFoliage";
 }
 
-void RenderFoliageLow(CGameEngine* engine)
+void RenderFoliageLow(CEngineCore* engine)
 {
     const LandscapeRenderInputs& in = g_LandscapeRenderInputs;
     IDirect3DDevice9* device = engine ? engine->m_D3D.m_pDevice : nullptr;
@@ -491,7 +491,7 @@ void RenderFoliageLow(CGameEngine* engine)
     }
 }
 
-void RenderFoliage3D(CGameEngine* engine, uint8_t shadow, uint8_t postProcess, uint8_t cubeMap, uint8_t reflection)
+void RenderFoliage3D(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, uint8_t cubeMap, uint8_t reflection)
 {
     IDirect3DDevice9* device = engine ? engine->m_D3D.m_pDevice : nullptr;
     ID3DXEffect* e = g_pFoliageEffect;

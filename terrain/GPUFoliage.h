@@ -31,7 +31,7 @@ struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
 struct IDirect3DVertexDeclaration9;
 struct ID3DXEffect;
-class CGameEngine;
+class CEngineCore;
 class btRigidBody;
 
 const int kMaxFoliageMarkers = 65536;
@@ -122,8 +122,8 @@ void RemoveFoliageMarkerBody(int index);
 
 // The frame's refresh and the imposters (once per world pass), and the 3D
 // instances in the world, shadow, early-depth, reflection and cube-map passes.
-void RenderFoliageLow(CGameEngine* engine);
-void RenderFoliage3D(CGameEngine* engine, uint8_t shadow, uint8_t postProcess, uint8_t cubeMap, uint8_t reflection);
+void RenderFoliageLow(CEngineCore* engine);
+void RenderFoliage3D(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, uint8_t cubeMap, uint8_t reflection);
 // The technique of a type's 3D draw, or null when the pass leaves it out.
 const char* GetFoliage3DTechnique(int model, bool shadow, bool postProcess, bool cubeMap, bool reflection);
 

@@ -7,8 +7,8 @@
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "engine/GeometryHelpers.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/system/Random.h"
@@ -129,7 +129,7 @@ namespace
         }
     }
 
-    void SetRockParameters(ID3DXEffect* e, CGameEngine* engine, bool shadow)
+    void SetRockParameters(ID3DXEffect* e, CEngineCore* engine, bool shadow)
     {
         if (shadow)
         {
@@ -216,7 +216,7 @@ void RegenerateProceduralRock()
     GenerateProceduralRock();
 }
 
-void InitProceduralRocks(CGameEngine* engine)
+void InitProceduralRocks(CEngineCore* engine)
 {
     ReleaseProceduralRocks();
     IDirect3DDevice9* device = engine != nullptr ? engine->m_D3D.m_pDevice : nullptr;
@@ -239,7 +239,7 @@ void ReleaseProceduralRocks()
     ReleaseRockTextures();
 }
 
-void LoadRockTextures(CGameEngine* engine, int lod)
+void LoadRockTextures(CEngineCore* engine, int lod)
 {
     ReleaseRockTextures();
     for (int kind = 0; kind < 3; ++kind)
@@ -250,7 +250,7 @@ void LoadRockTextures(CGameEngine* engine, int lod)
     }
 }
 
-void RenderProceduralRocks(CGameEngine* engine, bool shadow)
+void RenderProceduralRocks(CEngineCore* engine, bool shadow)
 {
     IDirect3DDevice9* device = engine != nullptr ? engine->m_D3D.m_pDevice : nullptr;
     if (!RockDrawable(device))

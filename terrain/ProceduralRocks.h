@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <vector>
 
-class CGameEngine;
+class CEngineCore;
 
 struct RockSettings
 {
@@ -108,10 +108,10 @@ void GenerateProceduralRock();
 void EvolveRockCell(int rule, float size, float x, float y, float z, int depth, int maximum);
 void RegenerateProceduralRock();
 
-void InitProceduralRocks(CGameEngine* engine);
+void InitProceduralRocks(CEngineCore* engine);
 void ReleaseProceduralRocks();
-void LoadRockTextures(CGameEngine* engine, int lod);
-void RenderProceduralRocks(CGameEngine* engine, bool shadow);
+void LoadRockTextures(CEngineCore* engine, int lod);
+void RenderProceduralRocks(CEngineCore* engine, bool shadow);
 
 // The nearest hit of the segment on the rock's lifted cubes; false, out
 // untouched, when nothing is hit.

@@ -5,7 +5,7 @@
 
 #include "engine/Console.h"
 #include "engine/Direct3D.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/MessageBox.h"
 
@@ -291,8 +291,8 @@ HRESULT Terrain::CheckCapabilities(IDirect3DDevice9* pDevice)
     IDirect3D9* d3d = nullptr;
     D3DDISPLAYMODE mode{};
     bool vertexTextures = SUCCEEDED(pDevice->GetDirect3D(&d3d)) && d3d != nullptr &&
-                          SUCCEEDED(d3d->GetAdapterDisplayMode(g_Engine.m_D3D.m_Adapter, &mode)) &&
-                          SUCCEEDED(d3d->CheckDeviceFormat(g_Engine.m_D3D.m_Adapter, D3DDEVTYPE_HAL, mode.Format,
+                          SUCCEEDED(d3d->GetAdapterDisplayMode(g_pEngineCore->m_D3D.m_Adapter, &mode)) &&
+                          SUCCEEDED(d3d->CheckDeviceFormat(g_pEngineCore->m_D3D.m_Adapter, D3DDEVTYPE_HAL, mode.Format,
                                                            D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE,
                                                            D3DFMT_R32F));
     ReleaseAndClear(d3d);
@@ -322,7 +322,7 @@ HRESULT Terrain::InitializeHeightfield()
         return E_INVALIDARG;
     TerrainMaxElevation = kTerrainHeightScale;
     m_fLODDistance = kTerrainLODDistance;
-    g_Engine.SetWeatherCondition();
+    g_pEngineCore->SetWeatherCondition();
     return S_OK;
 }
 

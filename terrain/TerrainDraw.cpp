@@ -7,7 +7,7 @@
 #include "terrain/TerrainShadowMap.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 
 namespace
 {
@@ -18,7 +18,7 @@ namespace
         effect->SetTexture("MaskRGBA_Map", t.m_pMaskMap);
         effect->SetTexture("Height16_Map", t.m_pHeightMap16);
         effect->SetTexture("FarShadowMap", g_pSelfShadowMap);
-        effect->SetTexture("ProjectedTexture", g_Engine.m_pProjectedLightingTexture);
+        effect->SetTexture("ProjectedTexture", g_pEngineCore->m_pProjectedLightingTexture);
     }
 
     void Unbind(IDirect3DDevice9* device)

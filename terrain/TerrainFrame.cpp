@@ -6,9 +6,9 @@
 #include "terrain/VirtualTexture.h"
 
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Window.h"
 
@@ -52,19 +52,19 @@ namespace
     }
 }
 
-void InitGPUTerrain(CGameEngine* engine, const char* binaryWorldFileName)
+void InitGPUTerrain(CEngineCore* engine, const char* binaryWorldFileName)
 {
     Terrain& t = g_Terrain;
     t.OnDestroyDevice();
     ReleaseVirtualTextureSystem();
     g_Console.Printf("Initializing GPU Terrain");
-    CGameEngine::ShowLoadingScreen("Initializing GPU Terrain", engine, nullptr);
+    engine->ShowLoading("Initializing GPU Terrain", nullptr);
     IDirect3DDevice9* device = engine->m_D3D.m_pDevice;
     if (device != nullptr && FAILED(t.Initialize(device)))
         FailTerrainInitialisation();
     t.m_fLODDistance = kWorldLODDistance;
     InitializeVirtualTextureSystem(engine);
-    CGameEngine::ShowLoadingScreen("Loading World Data...", engine, nullptr);
+    engine->ShowLoading("Loading World Data...", nullptr);
     if (engine->LoadWorldStateBinary(binaryWorldFileName))
         g_Console.Printf("LOADED all binary world data!");
     else
@@ -99,7 +99,7 @@ void UpdateGPUTerrain()
     g_TerrainFrameStatistics.selectionTimeMs = GetTimerTime() - start;
     if (!g_TerrainMiniMapRequested)
         return;
-    CGameEngine::ShowLoadingScreen("Generating minimap...", &g_Engine, nullptr);
+    g_pEngineCore->ShowLoading("Generating minimap...", nullptr);
     if (t.m_pEffect != nullptr)
         CallService(g_TerrainFrameServices.m_pfnGenerateMiniMap);
     g_TerrainMiniMapRequested = false;
@@ -109,10 +109,10 @@ void RenderTerrainFrame()
 {
     Terrain& t = g_Terrain;
     UpdateGPUTerrain();
-    UpdateVirtualTextureSystem(&g_Engine, false);
+    UpdateVirtualTextureSystem(g_pEngineCore, false);
     t.GenerateTerrainSelfShadowMap();
     CallService(g_TerrainFrameServices.m_pfnRenderNearShadowMap);
-    g_Engine.RenderWater(nullptr);
+    g_pEngineCore->RenderWater(nullptr);
     TerrainFrameStatistics& s = g_TerrainFrameStatistics;
     s.blockSize = t.m_BlockSize[0];
     s.frustumCulling = t.m_bFrustumCulling;

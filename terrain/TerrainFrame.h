@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-class CGameEngine;
+class CEngineCore;
 class Terrain;
 
 // What the frame reads of the camera and the water, set by the program
@@ -82,7 +82,7 @@ void RenderTerrainWorldStep();
 
 // Initialises the terrain for a world and loads its map file; a terrain that
 // cannot be initialised on a device ends the program as a fatal failure.
-void InitGPUTerrain(CGameEngine* engine, const char* binaryWorldFileName);
+void InitGPUTerrain(CEngineCore* engine, const char* binaryWorldFileName);
 // The map file's heights and the tables derived from its images, without a
 // device and without textures (the dedicated server's terrain); false, with
 // the map loader's lines, when the file does not load.

@@ -116,7 +116,7 @@ namespace
 
     // Replaces the terrain with a decoded map: the old textures go, the
     // tables are reset and rebuilt from the new images.
-    void CommitMap(CGameEngine* engine, const uint8_t* heights, DecodedMap* map)
+    void CommitMap(CEngineCore* engine, const uint8_t* heights, DecodedMap* map)
     {
         FlushVirtualTextures();
         ReleaseTerrainTextures();
@@ -132,7 +132,7 @@ namespace
                                                        &g_Terrain.m_pNormalLightingMap, &g_Terrain.m_pMaskMap };
         for (int image = 0; image < MAP_IMAGE_COUNT; ++image)
         {
-            CGameEngine::DrawLoadingProgress(engine, "Loading map...", 20 * (image + 1));
+            engine->DrawLoadingBar("Loading map...", 20 * (image + 1));
             *slots[image] = map->textures[image];
             map->textures[image] = nullptr;
             if (!map->present[image])
@@ -195,18 +195,19 @@ bool CGameEngine::SaveWorldStateBinary(const char* path)
 {
     if (path == nullptr)
         return false;
-    DrawLoadingProgress(this, "Saving map...", 0);
+    CEngineCore& core = *this;   // the terrain reaches the engine through its core alone
+    core.DrawLoadingBar("Saving map...", 0);
     g_Console.Printf("Saving binary world state data -> '%s'...", path);
     IDirect3DTexture9* textures[MAP_IMAGE_COUNT] = { g_Terrain.m_pHeightMap16, g_Terrain.m_pColorHeightMap,
                                                      g_Terrain.m_pNormalLightingMap, g_Terrain.m_pMaskMap };
     std::vector<uint8_t> images[MAP_IMAGE_COUNT];
     for (int image = 0; image < MAP_IMAGE_COUNT; ++image)
     {
-        DrawLoadingProgress(this, "Saving map...", 20 * (image + 1));
+        core.DrawLoadingBar("Saving map...", 20 * (image + 1));
         if (textures[image] != nullptr)
             SaveTextureToPng(image, textures[image], &images[image]);
     }
-    DrawLoadingProgress(this, "Saving map...", 100);
+    core.DrawLoadingBar("Saving map...", 100);
     std::vector<uint8_t> navigation;
     const bool hasNavigation = NavigationSetBytes(&navigation);
     std::vector<uint8_t> file;
@@ -220,7 +221,7 @@ bool CGameEngine::SaveWorldStateBinary(const char* path)
     return true;
 }
 
-static bool LoadMapFile(CGameEngine* engine, IDirect3DDevice9* device, const char* path);
+static bool LoadMapFile(CEngineCore* engine, IDirect3DDevice9* device, const char* path);
 
 bool CGameEngine::LoadWorldStateBinary(const char* path)
 {
@@ -240,12 +241,12 @@ bool LoadWorldStateTables(const char* path)
     if (path == nullptr)
         return false;
     g_Console.Printf("Loading the heights and tables of the binary world state, without textures");
-    return LoadMapFile(&g_Engine, nullptr, path);
+    return LoadMapFile(g_pEngineCore, nullptr, path);
 }
 
-static bool LoadMapFile(CGameEngine* engine, IDirect3DDevice9* device, const char* path)
+static bool LoadMapFile(CEngineCore* engine, IDirect3DDevice9* device, const char* path)
 {
-    CGameEngine::DrawLoadingProgress(engine, "Loading map...", 0);
+    engine->DrawLoadingBar("Loading map...", 0);
     g_Console.Printf("Loading binary world state data -> '%s'...", path);
     std::vector<uint8_t> bytes;
     const DataFileStatus status = ReadDataFile(path, kMaxMapFileBytes, &bytes);
@@ -269,6 +270,6 @@ static bool LoadMapFile(CGameEngine* engine, IDirect3DDevice9* device, const cha
             return false;
         }
     CommitMap(engine, bytes.data() + layout.heightsOffset, &map);
-    CGameEngine::DrawLoadingProgress(engine, "Loading map...", 100);
+    engine->DrawLoadingBar("Loading map...", 100);
     return true;
 }

@@ -10,8 +10,8 @@
 #include "terrain/TerrainTables.h"
 
 #include "engine/Console.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,7 +185,7 @@ bool Terrain::GenerateTerrainSelfShadowMap()
     if (!SelfShadowMapDue(g_Sky.m_IsIndoorLevel, g_Sky.m_DynamicTimeOfDay, now, m_LastSelfShadowTime))
         return true;
     m_LastSelfShadowTime = now;
-    IDirect3DDevice9* d = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* d = g_pEngineCore->m_D3D.m_pDevice;
     if (!CreateSelfShadowMap(d))
         return false;
     D3DVIEWPORT9 savedViewport{};

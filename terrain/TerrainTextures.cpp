@@ -186,7 +186,7 @@ void CopyHeight16ToHeights(const Height16Image& image)
 
 // ---------------------------------------------------------------- the editor's import
 
-void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16Path, CGameEngine* engine,
+void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16Path, CEngineCore* engine,
                               const char* normalLightingPath, const char* maskPath)
 {
     IDirect3DDevice9* device = engine->m_D3D.m_pDevice;
@@ -223,7 +223,7 @@ void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16P
                      8.533333672417534, 8.533333672417534);
 }
 
-bool ImportTerrainTextures(CGameEngine* engine, const char* prefix)
+bool ImportTerrainTextures(CEngineCore* engine, const char* prefix)
 {
     g_Console.Printf("Loading new GPU terrain textures...");
     g_Console.Printf("Terrain data texture prefix: '%s'...", prefix != nullptr ? prefix : "");
@@ -262,8 +262,9 @@ bool ImportTerrainTextures(CGameEngine* engine, const char* prefix)
 
 void CGameEngine::SliceTerrainTexture(float normalStrength, bool showProgress)
 {
+    CEngineCore& core = *this;   // the terrain reaches the engine through its core alone
     if (showProgress)
-        ShowLoadingScreen("Generating terrain textures...", this, nullptr);
+        core.ShowLoading("Generating terrain textures...", nullptr);
     g_Console.Printf("Generating terrain textures...");
     Terrain& t = g_Terrain;
     if (t.m_pColorHeightMap == nullptr || t.m_pNormalLightingMap == nullptr)

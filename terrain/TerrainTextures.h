@@ -18,7 +18,7 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/ImageFile.h"
 
-class CGameEngine;
+class CEngineCore;
 struct Height16Image;
 
 const D3DFORMAT kHeight16Format = D3DFMT_G16R16;
@@ -32,13 +32,13 @@ bool HasTerrainTextures();
 D3DXVECTOR3* GetTerrainNormal(int x, int z, D3DXVECTOR3* out, float normalStrength);
 
 // The editor's import of four image files; logs its failures.
-void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16Path, CGameEngine* engine,
+void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16Path, CEngineCore* engine,
                               const char* normalLightingPath, const char* maskPath);
 
 // The editor's import action for a typed prefix: only a plain file-name token
 // (letters, digits, '_', '-', '.', no "..") is taken; false when refused or
 // when its colour/height image is missing.
-bool ImportTerrainTextures(CGameEngine* engine, const char* prefix);
+bool ImportTerrainTextures(CEngineCore* engine, const char* prefix);
 
 // Texture helpers of the map reader and writer and the tests: a texture
 // from decoded levels (A8R8G8B8), the 16-bit height texture, and their

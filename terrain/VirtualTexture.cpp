@@ -8,8 +8,8 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
+#include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
 #include "engine/TextureHelpers.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXTexture.h"
@@ -92,7 +92,7 @@ namespace
         return quality == 0 ? "LOD3" : quality == 1 ? "LOD2" : "LOD1";
     }
 
-    void LoadGrassLayer(CGameEngine* engine)
+    void LoadGrassLayer(CEngineCore* engine)
     {
         ReleaseLayers();
         const char* folder = GrassFolder(engine->m_GameSettings.m_TextureQuality);
@@ -215,7 +215,7 @@ namespace
             return g_Console.Printf("ERROR! Unable to set NormalRGB_LightingA_Map in %s()", caller), false;
         if (FAILED(e->SetTexture("MaskRGBA_Map", t.m_pMaskMap)))
             return g_Console.Printf("ERROR! Unable to set MaskRGBA_Map in %s()", caller), false;
-        if (projected && FAILED(e->SetTexture("ProjectedRGBA_Map", g_Engine.m_pProjectedLightingTexture)))
+        if (projected && FAILED(e->SetTexture("ProjectedRGBA_Map", g_pEngineCore->m_pProjectedLightingTexture)))
             return g_Console.Printf("ERROR! Unable to set ProjectedRGBA_Map in %s()", caller), false;
         SetLayerTextures(e);
         return true;
@@ -364,13 +364,13 @@ D3DXCOLOR VirtualTextureClearColour(const D3DXCOLOR& ambient)
     return D3DXCOLOR(std::max(ambient.r, 0.001f), std::max(ambient.g, 0.001f), std::max(ambient.b, 0.001f), 1.0f);
 }
 
-void InitializeVirtualTextureSystem(CGameEngine* engine)
+void InitializeVirtualTextureSystem(CEngineCore* engine)
 {
     ReleaseVirtualTextureSystem();
     IDirect3DDevice9* device = engine != nullptr ? engine->m_D3D.m_pDevice : nullptr;
     if (device == nullptr)
         return;
-    CGameEngine::ShowLoadingScreen("Initializing Terrain Virtual Texturing System...", engine, nullptr);
+    engine->ShowLoading("Initializing Terrain Virtual Texturing System...", nullptr);
     VirtualTextureParameters& p = s_VT.parameters;
     p = ChooseVirtualTextureParameters(gv_virtual_texture_detail_level);
     g_Console.Printf("     *Setting Virtual Texture Parms (%d)*", p.set);
@@ -541,7 +541,7 @@ void RequestFrameVirtualTextureTiles()
     }
 }
 
-int UpdateVirtualTextureSystem(CGameEngine* engine, bool beginScene)
+int UpdateVirtualTextureSystem(CEngineCore* engine, bool beginScene)
 {
     IDirect3DDevice9* d = engine != nullptr ? engine->m_D3D.m_pDevice : nullptr;
     ID3DXEffect* e = g_Terrain.m_pSplattingEffect;

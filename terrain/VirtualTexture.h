@@ -33,7 +33,7 @@
 #include <cstdint>
 #include <vector>
 
-class CGameEngine;
+class CEngineCore;
 
 struct VirtualTextureTile
 {
@@ -93,7 +93,7 @@ enum VirtualTextureLayer
     VT_LAYER_COVERAGE_BLEND,
 };
 
-void InitializeVirtualTextureSystem(CGameEngine* engine);
+void InitializeVirtualTextureSystem(CEngineCore* engine);
 // Releases the atlases, layer textures, declarations and buffers and clears
 // every tile record.
 void ReleaseVirtualTextureSystem();
@@ -120,7 +120,7 @@ void RequestFrameVirtualTextureTiles();
 
 // Splats the due tiles into both atlases. beginScene: wrap the pass in
 // BeginScene and EndScene. The number of tiles written, 0 when nothing ran.
-int  UpdateVirtualTextureSystem(CGameEngine* engine, bool beginScene);
+int  UpdateVirtualTextureSystem(CEngineCore* engine, bool beginScene);
 // One splat pass over the level-0 terrain block with the given matrix.
 void GenerateProcedurallySplattedTexture(const D3DXMATRIX& matrix, float biasU, float biasV, float scale);
 

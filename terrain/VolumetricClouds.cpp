@@ -2,8 +2,8 @@
 
 #include "engine/Console.h"
 #include "engine/DataFile.h"
+#include "engine/EngineCore.h"
 #include "engine/GUIServices.h"
-#include "engine/GameEngine.h"
 #include "platform/system/Random.h"
 
 #include <cmath>
@@ -197,7 +197,7 @@ void VolumetricClouds::RenderVolumetricClouds(float cameraX, float cameraY, floa
     {
         const D3DXVECTOR3 d = cloud.centre - m_Camera;
         cloud.cameraDistance = D3DXVec3Length(&d);
-        if (g_Engine.m_Paused)
+        if (g_pEngineCore->m_Paused)
             continue;
         cloud.centre.x += drift;
         if (cloud.centre.x >= kCloudWrapX)
@@ -212,7 +212,7 @@ void VolumetricClouds::RenderVolumetricClouds(float cameraX, float cameraY, floa
         ++m_DrawnClouds;
         m_DrawnParticles += cloud.particleCount;
     }
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (device == nullptr || m_VertexCount < 3)
         return;
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(m_VertexCount / 3), m_Vertices.data(),

@@ -144,10 +144,10 @@ namespace
 
     RenderGroup* WaterGroup()
     {
-        const int32_t index = g_Engine.m_NamedRenderGroups[kGroupWater];
+        const int32_t index = g_pEngineCore->m_NamedRenderGroups[kGroupWater];
         if (index < 0 || index >= kMaxRenderGroups)
             return nullptr;
-        return &g_Engine.m_RenderGroups[index];
+        return &g_pEngineCore->m_RenderGroups[index];
     }
 }
 

@@ -53,7 +53,7 @@ namespace
         g_matView = SetCubeMapFaceView(face, centre.x, centre.y, centre.z);
         if (g_WaterEnvMapServices.m_pfnDrawCubeRoads != nullptr)
             g_WaterEnvMapServices.m_pfnDrawCubeRoads();
-        RenderFoliage3D(&g_Engine, 0, 0, 1, 0);
+        RenderFoliage3D(g_pEngineCore, 0, 0, 1, 0);
         BuildingPass pass;
         pass.cubeMap = true;
         RenderHighBuildings(pass);
@@ -66,7 +66,7 @@ namespace
     // The cube's centre: the test entity while it stands, else the eye.
     D3DXVECTOR3 CubeCentre()
     {
-        D3DXVECTOR3 centre = -g_Engine.m_vViewPosition;
+        D3DXVECTOR3 centre = -g_pEngineCore->m_vViewPosition;
         if (g_ReflectionTestEntity >= 0 && g_WaterEnvMapServices.m_pfnEntityPosition != nullptr)
             g_WaterEnvMapServices.m_pfnEntityPosition(g_ReflectionTestEntity, &centre);
         return centre;
@@ -130,7 +130,7 @@ namespace
         {
             if (g_ReflectionTestEntity < 0 && s.m_pfnSpawnTestEntity != nullptr)
             {
-                const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+                const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
                 g_ReflectionTestEntity = s.m_pfnSpawnTestEntity(D3DXVECTOR3(eye.x, kTestEntityHeight, eye.z));
             }
             return;
@@ -167,7 +167,7 @@ void ReleaseEnvironmentCube()
 
 void RenderToEnvMap(bool saveFlag)
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (gv_sphere_reflection_test == 0.0f || device == nullptr)
         return ReleaseEnvironmentCube();
     CreateEnvironmentCube(device);

@@ -47,7 +47,7 @@ namespace
 
 HRESULT CreateOcclusionRenderSurface()
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     ReleaseOcclusionResources();
     if (device == nullptr ||
         FAILED(device->CreateTexture(kOcclusionWidth, kOcclusionHeight, 1, D3DUSAGE_RENDERTARGET,
@@ -70,7 +70,7 @@ HRESULT CreateOcclusionRenderSurface()
 
 void RenderOcclusionQueries()
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (device == nullptr || g_pOcclusionSurface == nullptr || g_pOcclusionDepthSurface == nullptr)
         return g_Console.Printf("Error FAILED TO CREATE OCCLUSION RENDER TARGET");
     IDirect3DSurface9 *savedTarget = nullptr, *savedDepth = nullptr;

@@ -82,7 +82,7 @@ namespace
         const D3DXMATRIX view = g_matView;
         g_matView = g_matWaterReflect * view;
         DrawTerrainBlocksForWater("GPUTerrainInstancedReflection", g_matView * g_matProjection, 1.0f);
-        RenderFoliage3D(&g_Engine, 0, 0, 0, 1);
+        RenderFoliage3D(g_pEngineCore, 0, 0, 0, 1);
         BuildingPass pass;
         pass.reflection = true;
         RenderHighBuildings(pass);
@@ -131,7 +131,7 @@ D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float sno
 
 void GenerateWaterReflectionTexture()
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (!GroundWet())
         g_bWaterTargetsDrawn = false;
     if (!GroundWet() || g_Sky.m_World.windowOpen || device == nullptr ||

@@ -21,8 +21,8 @@ namespace
 
     RenderGroup* WaterGroup()
     {
-        const int32_t index = g_Engine.m_NamedRenderGroups[kGroupWater];
-        return index >= 0 && index < kMaxRenderGroups ? &g_Engine.m_RenderGroups[index] : nullptr;
+        const int32_t index = g_pEngineCore->m_NamedRenderGroups[kGroupWater];
+        return index >= 0 && index < kMaxRenderGroups ? &g_pEngineCore->m_RenderGroups[index] : nullptr;
     }
 
     // light.dir points towards the light in the shared effect: towards the
@@ -87,12 +87,12 @@ namespace
         effect->SetMatrix("viewMatrix", &g_matView);
         const D3DXVECTOR4 origin(0.0f, 0.0f, 0.0f, 0.0f);
         effect->SetVector("gWorldPos", &origin);
-        const D3DXVECTOR3 eye = -g_Engine.m_vViewPosition;
+        const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
         effect->SetVector("cameraPos", &camera);
         effect->SetFloat("g_DaySkyFade", g_Sky.m_World.daySkyFade);
         effect->SetFloat("gCoastlineWaterSize", g_CoastlineWaterSize);
-        if (!g_Engine.m_Paused)
+        if (!g_pEngineCore->m_Paused)
             s_WaterSeconds = GetTimerTime() / 1000.0;
         effect->SetFloat("gTime", static_cast<float>(s_WaterSeconds));
         float shadowColour = 1.0f;
@@ -137,7 +137,7 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     effect->SetTexture("specularMapTexture", nullptr);
     effect->SetTexture("selfShadowMapTexture", nullptr);
     if (g_pDynamicCubeTexture != nullptr)
-        effect->SetTexture("cubeMapTexture", g_Engine.m_pEnvironmentCubeMap);
+        effect->SetTexture("cubeMapTexture", g_pEngineCore->m_pEnvironmentCubeMap);
 }
 
 namespace
@@ -156,7 +156,7 @@ namespace
 
 HRESULT RenderWaterPostProcessQuad(float height)
 {
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     ID3DXEffect* effect = pRobotsEffect;
     if (device == nullptr || effect == nullptr)
         return E_FAIL;

@@ -38,7 +38,7 @@ namespace
         {
             char path[128];
             snprintf(path, sizeof(path), "data\\textures\\environment\\%s", file.name);
-            g_Engine.m_Package.LoadTexture(path, &g_WaterTextures[file.slot], D3DX_DEFAULT, D3DPOOL_MANAGED,
+            g_pEngineCore->m_Package.LoadTexture(path, &g_WaterTextures[file.slot], D3DX_DEFAULT, D3DPOOL_MANAGED,
                                            kWaterColourKey);
         }
     }
@@ -58,7 +58,7 @@ namespace
 void CreateWaterResources()
 {
     ReleaseWaterResources();
-    IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+    IDirect3DDevice9* device = g_pEngineCore->m_D3D.m_pDevice;
     if (device == nullptr)
         return g_Console.Printf("ERROR! - CGameEngine::[FAILED to create planar reflection texture!]");
     LoadWaterTextures();
