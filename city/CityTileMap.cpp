@@ -178,9 +178,9 @@ namespace
     }
 }
 
-void UpdateCityTileVisibility()
+void UpdateCityTileVisibility(const D3DXVECTOR3& viewerPosition)
 {
-    const D3DXVECTOR3 eye = -g_ViewerPosition;   // the view keeps the eye negated
+    const D3DXVECTOR3 eye = -viewerPosition;   // the view keeps the eye negated
     const int column = CityTileCellOf(eye.x), row = CityTileCellOf(eye.z);
     int32_t built = 0;
     for (int c = std::max(0, column - kCityTileViewCells); c <= std::min(kCityTileGridSize - 1, column + kCityTileViewCells); ++c)

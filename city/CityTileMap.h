@@ -55,7 +55,7 @@ extern float        g_CityTileFade;
 extern int32_t      g_CityTilesInView;   // built cells in view at the last update
 extern CityTileCell g_CityTileGrid[kCityTileGridSize][kCityTileGridSize];
 
-void UpdateCityTileVisibility();
+void UpdateCityTileVisibility(const D3DXVECTOR3& viewerPosition);
 // The grid cell (column along x, row along z) of a world coordinate,
 // clamped to the grid.
 int CityTileCellOf(float coordinate);

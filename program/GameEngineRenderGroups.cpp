@@ -155,7 +155,7 @@ void CGameEngine::ResetRenderGroups()
             EmptyGroup(group);
     }
     g_RenderGroupBufferSlot = 0;
-    UpdateCityTileVisibility();
+    UpdateCityTileVisibility(g_ViewerPosition);
     for (int i = 0; i < kScreenSpriteSlots / 2; ++i)
         m_ScreenSprites[i].used = false;
 }

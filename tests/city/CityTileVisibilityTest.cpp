@@ -56,13 +56,13 @@ TEST_F(CityTileVisibility, CountsTheBuiltCellsAroundTheEye)
     g_CityTileGrid[column - kCityTileViewCells - 1][row] = CityTileCell{ 7, kCityTileBuilt };
     g_CityTileGrid[column][row + 1] = CityTileCell{ 8, 0 };
     PutEyeAt(100 * kCell + 0.3f * kCell, -40 * kCell - 0.3f * kCell);
-    UpdateCityTileVisibility();
+    UpdateCityTileVisibility(g_ViewerPosition);
     EXPECT_EQ(g_CityTilesInView, 2);
 
     // At the grid's corner the range stops at the grid.
     g_CityTileGrid[0][0] = CityTileCell{ 9, kCityTileBuilt };
     PutEyeAt(-1e9f, -1e9f);
-    UpdateCityTileVisibility();
+    UpdateCityTileVisibility(g_ViewerPosition);
     EXPECT_EQ(g_CityTilesInView, 1);
 }
 
