@@ -61,6 +61,10 @@ namespace
     const int kStepSeconds = 120;
     const int kWorldStartSeconds = 900;
     const int kPictureAttempts = 15;
+    // The round fades in from black after its world start; at the two frames
+    // a second or fewer of the sanitizer build the fade takes half a minute
+    // or more, and the HUD's white shows only once it has ended.
+    const int kRoundPictureAttempts = 45;
     const char kWorldStartBegun[] = "CGameEngine::[World start 1/22:";
     const char kWorldStarted[] = "CGameEngine::[World start 22/22:";
     const int kWidth = 800;
@@ -212,7 +216,7 @@ namespace
                                 CountPixels(round, left, 16, kWidth - 16, bottom, NearWhite));
                 std::printf("round: status text %d, clock %d, help card %d\n", status, clock, card);
                 return status >= 40 && clock >= 30 && card >= 60;
-            }, kPictureAttempts);
+            }, kRoundPictureAttempts);
             if (!shown && (status < 40 || clock < 30))
                 return "the HUD showed no soldier's health or no clock at their pixels";
             if (!shown)
