@@ -209,12 +209,12 @@ TEST(MasterServerProgram, AHostilePeerIsRefusedWhileAnHonestOneIsServed)
     std::vector<uint8_t> login(65, 'x');
     login[0] = ID_MASTER_LOGIN;
     hostile.Send(login, to);
-    ASSERT_TRUE(master.WaitFor("refused an entry for a server another connection lists from " + hostileName, 10,
-                               [&] { hostile.Drain(); }))
-        << master.Output();
+    // The oversized message arrives in pieces, after the others: each
+    // refusal is waited for, not only the first.
     for (const char* reason : { "an unreadable entry", "an entry with too many rules", "an entry without a valid \"GamePort\"",
-                                "a message above the size limit" })
-        EXPECT_TRUE(master.Logged(std::string("refused ") + reason + " from " + hostileName)) << reason;
+                                "an entry for a server another connection lists", "a message above the size limit" })
+        EXPECT_TRUE(master.WaitFor(std::string("refused ") + reason + " from " + hostileName, 10, [&] { hostile.Drain(); }))
+            << reason << "\n" << master.Output();
     ASSERT_TRUE(PumpUntil({ &hostile }, [] {}, [&] { return hostile.Find(ID_MASTER_LOGIN_ANSWER) != nullptr; }));
     EXPECT_EQ(hostile.Find(ID_MASTER_LOGIN_ANSWER)->data, (std::vector<uint8_t>{ 177, 0 }));
 
