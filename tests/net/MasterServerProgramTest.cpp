@@ -231,7 +231,8 @@ TEST(MasterServerProgram, AHostilePeerIsRefusedWhileAnHonestOneIsServed)
     }
     ASSERT_TRUE(master.WaitFor("Master server: closing " + hostileName, 20, [&] { hostile.Drain(); honest.Drain(); }))
         << master.Output();
-    EXPECT_TRUE(master.Logged("Server 127.0.0.1:6000 withdrawn"));
+    // Withdrawn as the connection closes: logged just after the closing line.
+    EXPECT_TRUE(master.WaitFor("Server 127.0.0.1:6000 withdrawn", 5)) << master.Output();
     EXPECT_TRUE(master.Logged("refused a message above the rate limit from " + hostileName));
 
     honest.Send(std::vector<uint8_t>{ ID_MASTER_LIST_REQUEST }, to);
@@ -326,8 +327,10 @@ TEST(MasterServerProgram, AccountsLogInByProofSeeWhoIsOnlineAndChat)
         << master.Output();
     EXPECT_STREQ(g_Client.m_ChatLines[0], "<bob> hello lobby");
     EXPECT_STREQ(g_Client.m_ChatLines[1], "");
+    // The stranger's line comes on a connection of its own: it may reach
+    // the master after Bob's.
+    EXPECT_TRUE(master.WaitFor("which is not logged in, dropped", 5)) << master.Output();
     EXPECT_TRUE(master.Logged("a chat line from 127.0.0.1:"));
-    EXPECT_TRUE(master.Logged("which is not logged in, dropped"));
 
     const std::string& output = master.Output();
     EXPECT_EQ(output.find("secret"), std::string::npos);
