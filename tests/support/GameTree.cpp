@@ -26,6 +26,7 @@ namespace
     const char kNavigationBuilt[] = "ComputeNavMesh::[... Completed computing mesh pathfinding data!]";
     int         g_NavigationLock = -1;   // held while this test's game builds the navigation
     std::string g_NavigationGame;
+    std::string g_NavigationStamp;   // what that game's navigation is built from
 
     fs::path KeptNavigationFolder() { return fs::path(SKARNHOLD_EXE).parent_path() / "demo-navigation"; }
 
@@ -59,7 +60,8 @@ namespace
                 close(lock);
             return;
         }
-        if (ReadWhole(folder / "stamp") == NavigationStamp() &&
+        const std::string stamp = NavigationStamp();
+        if (ReadWhole(folder / "stamp") == stamp &&
             fs::copy_file(folder / "NavMeshOutput.dat", fs::path(game) / kNavigationCache,
                           fs::copy_options::overwrite_existing, failed))
         {
@@ -68,6 +70,7 @@ namespace
         }
         g_NavigationLock = lock;
         g_NavigationGame = game;
+        g_NavigationStamp = stamp;
     }
 
     // Once the building test's game has written its navigation, it is kept
@@ -80,7 +83,7 @@ namespace
         std::error_code failed;
         if (fs::copy_file(fs::path(game) / kNavigationCache, folder / "NavMeshOutput.dat",
                           fs::copy_options::overwrite_existing, failed))
-            std::ofstream(folder / "stamp", std::ios::binary) << NavigationStamp();
+            std::ofstream(folder / "stamp", std::ios::binary) << g_NavigationStamp;
         else
             std::fprintf(stderr, "the built navigation was not kept: %s\n", failed.message().c_str());
         close(g_NavigationLock);
