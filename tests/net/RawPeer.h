@@ -79,9 +79,11 @@ public:
     std::vector<RawMessage> m_Got;
 };
 
-// Runs step() and drains the peers until done() holds or the time is up.
+// Runs step() and drains the peers until done() holds or the time is up
+// (long by default: a loaded two-core machine delays local messages for
+// seconds, and a wait that holds returns at once).
 inline bool PumpUntil(std::initializer_list<CRawPeer*> peers, const std::function<void()>& step,
-                      const std::function<bool()>& done, int timeoutMs = 4000)
+                      const std::function<bool()>& done, int timeoutMs = 15000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;)
