@@ -48,10 +48,7 @@ namespace
         }();
         (void)done;
     }
-}
 
-namespace
-{
     void Deliver(CMasterClient& link, std::vector<uint8_t> bytes)
     {
         Packet packet{};
@@ -85,13 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMasterClient&       link = (data[0] & 1) ? g_Client.m_MasterClient : ServerLink();
     if (data[0] & 2)
         StartLogIn(link);
-    std::vector<uint8_t> message(data + 1, data + size);
-    Packet               packet{};
-    packet.systemAddress = SystemAddress("127.0.0.1", 5390);
-    packet.length = uint32_t(message.size());
-    packet.bitSize = packet.length * 8;
-    packet.data = message.data();
-    link.HandlePacket(&packet);
+    Deliver(link, std::vector<uint8_t>(data + 1, data + size));
     if (link.GetServerCount() > kMaxServerListEntries || link.m_OnlineCount > kMaxOnlinePlayers ||
         link.m_MessageOfTheDay[kMessageOfTheDayLength - 1] != '\0')
         abort();
