@@ -239,6 +239,20 @@ TEST_F(MasterLink, AnAcceptanceWithoutTheMastersServerProofIsRefused)
         std::vector<uint8_t> acceptance;
         const char*          line;   // null: accepted
     };
+    // Over the wire first: a raw peer in the master's place challenges, then
+    // accepts without a server proof.
+    ASSERT_TRUE(ConnectToRawMaster());
+    m_Link.SendLogin("Bob", kPassword);
+    ASSERT_EQ(Received(ID_MASTER_LOGIN).size(), 65u);
+    m_Master.Send(challenge, m_LinkAddress);
+    ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return m_Master.Count(ID_MASTER_LOGIN) == 2; }));
+    m_Master.Send(Join({ { 177, 1 }, Int32(5), Int32(0), name }), m_LinkAddress);
+    ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [] { return MasterLoginState != 0; }));
+    EXPECT_EQ(MasterLoginState, 255);
+    EXPECT_EQ(m_Link.m_AccountID, -1);
+    EXPECT_TRUE(ConsoleHas("Master Server - log-in failed: the master sent no server proof"));
+    m_Link.Disconnect(100);
+
     const Case cases[] = {
         { "no server proof", Join({ { 177, 1 }, Int32(5), Int32(0), name }), "log-in failed: the master sent no server proof" },
         { "a short server proof", Join({ { 177, 1 }, Int32(5), Int32(0), name, { 1, 2, 3 } }),

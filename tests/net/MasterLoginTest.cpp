@@ -161,7 +161,7 @@ TEST(MasterAccountStore, ADamagedFileIsRefusedWholeAndKeepsTheAccountsLoaded)
     const Case cases[] = {
         { "four fields", "bob\t2\t20000\t" + salt + "\n", "line 2 is not an account" },
         { "no server key", "bob\t2\t20000\t" + salt + "\t" + key + "\n",
-          "line 2 has no server key; add the account 'bob' again" },
+          "line 2 has no server key (an older accounts file): add its accounts to a new file" },
         { "short server key", "bob\t2\t20000\t" + salt + "\t" + key + serverKey.substr(0, serverKey.size() - 2) + "\n",
           "line 2 is not an account" },
         { "short salt", "bob\t2\t20000\t" + salt.substr(2) + "\t" + key + serverKey + "\n", "line 2 is not an account" },

@@ -94,7 +94,7 @@ bool CMasterAccounts::ParseLine(const std::string& line, MasterAccount* out, std
     long long                iterations = 0;
     *why = "is not an account";
     if (fields.size() == 5 && IsValidName(fields[0].c_str()))
-        *why = "has no server key; add the account '" + fields[0] + "' again";
+        *why = "has no server key (an older accounts file): add its accounts to a new file";
     if (fields.size() != 6 || !IsValidName(fields[0].c_str()) || !ParseNumber(fields[1], 0, INT32_MAX, &id) ||
         !ParseNumber(fields[2], kMinLoginIterations, kMaxLoginIterations, &iterations) ||
         !FromHex(fields[3], out->verifier.salt, kLoginSaltBytes) ||

@@ -10,7 +10,8 @@
 // Loading refuses the whole file (with the line's number in the reason) when
 // a line is malformed, so that a damaged file never half-loads. A line
 // without the server key (written before the master proved itself) is
-// refused with its own reason: such an account is added again. Saving
+// refused with its own reason: such a file's accounts are added to a new
+// file. Saving
 // writes a temporary file beside it and renames it over the old one.
 //
 // Main thread only.
