@@ -25,6 +25,7 @@ namespace
     const double   kInformationIntervalMs  = 10000.0;
     const double   kWhoIsOnlineIntervalMs  = 333.0;
     const unsigned kLeaveWaitMs            = 100;
+    const double   kLoginTimeoutMs         = 20000.0;   // a log-in unanswered this long has failed
     const int      kMaxPing                = 9999;
 
     void WriteText32(BitStream& out, const char* text)
@@ -52,7 +53,8 @@ namespace
 
 CMasterClient::CMasterClient()
     : m_Posted(false), m_PostPending(false), m_pOwnEntry(new GameServerEntry()), m_SecondLoginValue(0), m_AccountID(-1),
-      m_AccountStatus(0), m_LoginTime(0.0), m_Clan(-1), m_TotalXPPoints(0), m_Kills(0), m_Deaths(0), m_OnlineCount(0),
+      m_AccountStatus(0), m_LoginTime(0.0), m_LoginAskedTime(0.0), m_Clan(-1), m_TotalXPPoints(0), m_Kills(0),
+      m_Deaths(0), m_OnlineCount(0),
       m_MasterAddressResolved(false), m_AddressLookups(0), m_MasterPort(kDefaultMasterPort), m_LogToServerLog(false),
       m_LastConnectAttempt(-1.0e12), m_LastLookupAttempt(-1.0e12), m_LastRulesUpdate(-1.0e12),
       m_LastInformationSend(-1.0e12), m_LastWhoIsOnlineSend(-1.0e12), m_LoginStep(kNoLogin), m_Connecting(false),
@@ -61,6 +63,7 @@ CMasterClient::CMasterClient()
     memset(m_AccountName, 0, sizeof(m_AccountName));
     memset(m_LoginName, 0, sizeof(m_LoginName));
     memset(m_LoginPassword, 0, sizeof(m_LoginPassword));
+    memset(m_ExpectedServerProof, 0, sizeof(m_ExpectedServerProof));
     memset(m_OnlinePlayers, 0, sizeof(m_OnlinePlayers));
     ResetStatisticsRows();
     memset(m_MessageOfTheDay, 0, sizeof(m_MessageOfTheDay));
@@ -91,6 +94,8 @@ void CMasterClient::Update()
         EndLogin();   // a log-in left waiting keeps no password
         return;
     }
+    if (m_LoginStep != kNoLogin && GetTimerTime() - m_LoginAskedTime > kLoginTimeoutMs)
+        AbandonLogin("the master server did not answer in time");
     if (!m_MasterAddressResolved)
     {
         FetchMasterServerAddress();
@@ -242,17 +247,21 @@ void CMasterClient::HandlePacket(Packet* packet)
     case ID_CONNECTION_ATTEMPT_FAILED:
         m_Connecting = false;
         Log("Master Server connection FAILED!");
+        if (m_LoginStep != kNoLogin)
+            AbandonLogin("the master server cannot be reached");
         break;
     case ID_NO_FREE_INCOMING_CONNECTIONS:
         m_Connecting = false;
         Log("Master Server full!");
+        if (m_LoginStep != kNoLogin)
+            AbandonLogin("the master server is full");
         break;
     case ID_DISCONNECTION_NOTIFICATION:
     case ID_CONNECTION_LOST:
         m_Connecting = false;
         Log("Master Server connection lost!");
         if (m_LoginStep != kNoLogin)
-            RefuseLogin("the connection ended");
+            AbandonLogin("the connection ended");
         break;
     case ID_CONNECTED_PING:
         break;
@@ -278,21 +287,40 @@ void CMasterClient::HandlePacket(Packet* packet)
 void CMasterClient::HandleLoginAnswer(BitStream& in)
 {
     uint8_t result = 0;
+    bool    read = in.Read(result);
+    if (read && result == kLoginAnswerChallenge)
+        HandleLoginChallenge(in);
+    else if (read && result == kLoginAnswerAccepted)
+        HandleLoginAcceptance(in);
+    else
+    {
+        EndLogin();
+        Log("Login response packet received...INVALID LOGIN");
+        MasterLoginState = 255;
+    }
+}
+
+// An acceptance counts only as the answer to this link's own proof, and only
+// with the master's server proof: a master that cannot make it does not hold
+// the account's keys, whatever it answers.
+void CMasterClient::HandleLoginAcceptance(BitStream& in)
+{
     int32_t id = 0;
     int32_t second = 0;
     char    name[kMasterAccountNameLength];
-    if (in.Read(result) && result == kLoginAnswerChallenge)
+    uint8_t serverProof[kLoginKeyBytes];
+    if (m_LoginStep != kLoginProofSent)
     {
-        HandleLoginChallenge(in);
+        Log("Master Server - log-in acceptance that was not asked for, ignored");
         return;
     }
+    if (!in.Read(id) || !in.Read(second) || !ReadText32(in, name))
+        return RefuseLogin("the acceptance is short");
+    if (!in.Read(reinterpret_cast<char*>(serverProof), sizeof(serverProof)))
+        return RefuseLogin("the master sent no server proof");
+    if (!IsServerProofRight(m_ExpectedServerProof, serverProof))
+        return RefuseLogin("the master's server proof is wrong");
     EndLogin();
-    if (result != kLoginAnswerAccepted || !in.Read(id) || !in.Read(second) || !ReadText32(in, name))
-    {
-        Log("Login response packet received...INVALID LOGIN");
-        MasterLoginState = 255;
-        return;
-    }
     Log("Login response packet received...VALID LOGIN");
     m_AccountID = id;
     m_SecondLoginValue = second;
@@ -601,6 +629,7 @@ void CMasterClient::SendLogin(const char* accountName, const char* password)
     strcpy(m_LoginPassword, password);
     Log("Sending login request for '%s' to master server...", m_LoginName);
     m_LoginStep = kLoginWaitsForLink;
+    m_LoginAskedTime = GetTimerTime();
     if (!IsConnected())
         return;   // asked for when the connection is accepted
     const uint8_t ask[kLoginKeyBytes] = {};
@@ -634,7 +663,7 @@ void CMasterClient::HandleLoginChallenge(BitStream& in)
         return;
     }
     uint8_t proof[kLoginKeyBytes];
-    if (!ComputeLoginProof(m_LoginPassword, salt, iterations, nonce, m_LoginName, proof))
+    if (!ComputeLoginProof(m_LoginPassword, salt, iterations, nonce, m_LoginName, proof, m_ExpectedServerProof))
     {
         RefuseLogin("the challenge asks for an unaccepted key derivation");
         return;
@@ -647,6 +676,7 @@ void CMasterClient::HandleLoginChallenge(BitStream& in)
 void CMasterClient::EndLogin()
 {
     WipeLoginSecret(m_LoginPassword, sizeof(m_LoginPassword));
+    WipeLoginSecret(m_ExpectedServerProof, sizeof(m_ExpectedServerProof));
     m_LoginStep = kNoLogin;
 }
 
@@ -655,6 +685,15 @@ void CMasterClient::RefuseLogin(const char* why)
     EndLogin();
     Log("Master Server - log-in failed: %s", why);
     MasterLoginState = 255;
+}
+
+// The master was not reached or did not finish: not a refused password, so
+// the menus tell the player so and let him try again.
+void CMasterClient::AbandonLogin(const char* why)
+{
+    EndLogin();
+    Log("Master Server - log-in failed: %s", why);
+    MasterLoginState = kMasterLoginUnreachable;
 }
 
 void CMasterClient::SendInformation()

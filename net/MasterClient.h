@@ -24,7 +24,8 @@
 //                    request (with the query's rule names)
 //   from the master  177 log-in answer (byte result: 0 refused; 1
 //                    accepted, then int32 id, int32 second value, text[32]
-//                    name; 2 a challenge, then 16 bytes salt, uint32
+//                    name, 32 bytes server proof, taken only as the answer
+//                    to this link's proof; 2 a challenge, then 16 bytes salt, uint32
 //                    iterations, 32 bytes nonce), 179 online players (at most 512
 //                    rows), 181 chat line, 182 user statistics, 184
 //                    statistics (at most 20 rows), 208 message of the day
@@ -39,6 +40,7 @@
 
 #include "net/MasterAddressPage.h"
 #include "net/MasterCommon.h"
+#include "net/MasterLogin.h"
 #include "platform/net/BitStream.h"
 
 #include <cstdint>
@@ -140,6 +142,7 @@ public:
     uint8_t             m_AccountStatus;
     char                m_AccountName[kMasterAccountNameLength];
     double              m_LoginTime;          // engine milliseconds
+    double              m_LoginAskedTime;     // engine milliseconds of the running log-in's start
     int32_t             m_Clan;
     int32_t             m_TotalXPPoints;
     int32_t             m_Kills;
@@ -171,9 +174,11 @@ private:
     void Send(const BitStream& message);
     void HandleLoginAnswer(BitStream& in);
     void HandleLoginChallenge(BitStream& in);
+    void HandleLoginAcceptance(BitStream& in);
     void SendLoginField(const uint8_t* field);   // 176 with the pending name
     void EndLogin();                              // forgets the pending password
-    void RefuseLogin(const char* why);
+    void RefuseLogin(const char* why);            // the master said no: state 255
+    void AbandonLogin(const char* why);           // the master was not reached: kMasterLoginUnreachable
     void HandleOnlinePlayers(BitStream& in);
     void HandleChatLine(BitStream& in);
     void HandleUserStatistics(BitStream& in);
@@ -191,13 +196,17 @@ private:
     LoginStep                m_LoginStep;
     char                     m_LoginName[kMasterAccountNameLength];       // zero-padded wire field
     char                     m_LoginPassword[kMaxLoginPasswordBytes];     // wiped by EndLogin
+    uint8_t                  m_ExpectedServerProof[kLoginKeyBytes];      // the master's, once the proof is sent
     bool                     m_Connecting;      // an attempt runs
     uint32_t                 m_ListMark;        // numbers the list messages
     std::vector<std::string> m_PingedServers;   // "ip:port" of the last pings
 };
 
 // The master login state shared with the user interface:
-// 0 not logged in, 1 logged in, 255 refused.
+// 0 not logged in, 1 logged in, 255 refused, kMasterLoginUnreachable when
+// the master could not be reached or did not answer within the link's
+// time-out (20 s from the log-in's start).
+const uint8_t kMasterLoginUnreachable = 254;
 extern uint8_t MasterLoginState;
 
 // The engine's online-menu and local-network flags: set by the menu actions

@@ -11,6 +11,7 @@
 namespace
 {
     const char kClientKeyLabel[] = "Client Key";
+    const char kServerKeyLabel[] = "Server Key";
 
     bool IsAcceptedCount(uint32_t iterations)
     {
@@ -24,25 +25,32 @@ namespace
                written == static_cast<unsigned int>(kLoginKeyBytes);
     }
 
-    bool ClientKey(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* clientKey)
+    bool HmacOfLabel(const uint8_t* key, const char* label, uint8_t* out)
+    {
+        return Hmac(key, reinterpret_cast<const uint8_t*>(label), strlen(label), out);
+    }
+
+    // The client and server keys of a password under a salt.
+    bool PasswordKeys(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* clientKey,
+                      uint8_t* serverKey)
     {
         if (password == nullptr || !IsAcceptedCount(iterations))
             return false;
         uint8_t salted[kLoginKeyBytes];
         bool    made = PKCS5_PBKDF2_HMAC(password, static_cast<int>(strlen(password)), salt, kLoginSaltBytes,
                                          static_cast<int>(iterations), EVP_sha256(), kLoginKeyBytes, salted) == 1 &&
-                    Hmac(salted, reinterpret_cast<const uint8_t*>(kClientKeyLabel), sizeof(kClientKeyLabel) - 1,
-                         clientKey);
+                    HmacOfLabel(salted, kClientKeyLabel, clientKey) && HmacOfLabel(salted, kServerKeyLabel, serverKey);
         WipeLoginSecret(salted, sizeof(salted));
         return made;
     }
 
-    bool Signature(const uint8_t* storedKey, const uint8_t* nonce, const char* nameField, uint8_t* signature)
+    // Both signatures sign the nonce and the name field under their key.
+    bool Signature(const uint8_t* key, const uint8_t* nonce, const char* nameField, uint8_t* signature)
     {
         uint8_t message[kLoginNonceBytes + kLoginNameBytes];
         memcpy(message, nonce, kLoginNonceBytes);
         memcpy(message + kLoginNonceBytes, nameField, kLoginNameBytes);
-        return Hmac(storedKey, message, sizeof(message), signature);
+        return Hmac(key, message, sizeof(message), signature);
     }
 }
 
@@ -56,10 +64,12 @@ void WipeLoginSecret(void* bytes, size_t count)
     OPENSSL_cleanse(bytes, count);
 }
 
-bool DeriveStoredKey(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* storedKey)
+bool DeriveVerifierKeys(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* storedKey,
+                        uint8_t* serverKey)
 {
     uint8_t clientKey[kLoginKeyBytes];
-    bool    made = ClientKey(password, salt, iterations, clientKey) && SHA256(clientKey, kLoginKeyBytes, storedKey);
+    bool    made = PasswordKeys(password, salt, iterations, clientKey, serverKey) &&
+                SHA256(clientKey, kLoginKeyBytes, storedKey);
     WipeLoginSecret(clientKey, sizeof(clientKey));
     return made;
 }
@@ -69,24 +79,38 @@ bool MakeMasterVerifier(const char* password, uint32_t iterations, MasterVerifie
     MasterVerifier made = {};
     made.iterations = iterations;
     if (!FillLoginRandom(made.salt, sizeof(made.salt)) ||
-        !DeriveStoredKey(password, made.salt, iterations, made.storedKey))
+        !DeriveVerifierKeys(password, made.salt, iterations, made.storedKey, made.serverKey))
         return false;
     *out = made;
     return true;
 }
 
 bool ComputeLoginProof(const char* password, const uint8_t* salt, uint32_t iterations, const uint8_t* nonce,
-                       const char* nameField, uint8_t* proof)
+                       const char* nameField, uint8_t* proof, uint8_t* expectedServerProof)
 {
     uint8_t clientKey[kLoginKeyBytes];
+    uint8_t serverKey[kLoginKeyBytes];
     uint8_t storedKey[kLoginKeyBytes];
     uint8_t signature[kLoginKeyBytes];
-    bool    made = ClientKey(password, salt, iterations, clientKey) && SHA256(clientKey, kLoginKeyBytes, storedKey) &&
-                Signature(storedKey, nonce, nameField, signature);
+    bool    made = PasswordKeys(password, salt, iterations, clientKey, serverKey) &&
+                SHA256(clientKey, kLoginKeyBytes, storedKey) && Signature(storedKey, nonce, nameField, signature) &&
+                Signature(serverKey, nonce, nameField, expectedServerProof);
     for (int i = 0; made && i < kLoginKeyBytes; ++i)
         proof[i] = clientKey[i] ^ signature[i];
     WipeLoginSecret(clientKey, sizeof(clientKey));
+    WipeLoginSecret(serverKey, sizeof(serverKey));
     return made;
+}
+
+bool ComputeServerProof(const MasterVerifier& verifier, const uint8_t* nonce, const char* nameField,
+                        uint8_t* serverProof)
+{
+    return Signature(verifier.serverKey, nonce, nameField, serverProof);
+}
+
+bool IsServerProofRight(const uint8_t* expected, const uint8_t* received)
+{
+    return CRYPTO_memcmp(expected, received, kLoginKeyBytes) == 0;
 }
 
 bool CheckLoginProof(const MasterVerifier& verifier, const uint8_t* nonce, const char* nameField, const uint8_t* proof)

@@ -9,18 +9,25 @@
 //   salted key  = PBKDF2-HMAC-SHA256(password, salt, iterations), 32 bytes
 //   client key  = HMAC-SHA256(salted key, "Client Key")
 //   stored key  = SHA-256(client key)                  (the master keeps this)
+//   server key  = HMAC-SHA256(salted key, "Server Key") (the master keeps this)
 //   signature   = HMAC-SHA256(stored key, nonce | account name field)
 //   proof       = client key XOR signature             (the client sends this)
+//   server proof = HMAC-SHA256(server key, nonce | account name field)
 //
 // The master recomputes the signature, recovers the client key from the
 // proof and compares its hash with the stored key in constant time. A proof
 // answers one nonce only, and the stored key alone does not make a proof.
+// The master then proves itself with the server proof, which only one who
+// holds the account's server key can make: the client, which derives it from
+// the password, accepts no log-in without it, so a false master learns
+// nothing it could test passwords against without first holding the keys.
 //
 // The exchange (net/MasterClient.h gives the framing):
 //   client  176  name, 32 zero bytes             asks for a challenge
 //   master  177  result 2, salt, iterations, nonce
 //   client  176  name, proof
-//   master  177  result 1 (accepted, as before) or 0 (refused)
+//   master  177  result 1 (accepted, as before, then the 32-byte server
+//                proof) or 0 (refused)
 //
 // Passwords given to these functions are never kept, logged or copied
 // beyond the call. Any thread.
@@ -45,6 +52,7 @@ struct MasterVerifier
     uint8_t  salt[kLoginSaltBytes];
     uint32_t iterations;
     uint8_t  storedKey[kLoginKeyBytes];
+    uint8_t  serverKey[kLoginKeyBytes];
 };
 
 // Cryptographically random bytes; false when the system gives none.
@@ -54,13 +62,22 @@ bool FillLoginRandom(uint8_t* bytes, size_t count);
 // randomness is available or the count is outside the accepted range.
 bool MakeMasterVerifier(const char* password, uint32_t iterations, MasterVerifier* out);
 
-// The stored key of a password under a salt (what MakeMasterVerifier keeps).
-bool DeriveStoredKey(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* storedKey);
+// The stored and server keys of a password under a salt (what
+// MakeMasterVerifier keeps).
+bool DeriveVerifierKeys(const char* password, const uint8_t* salt, uint32_t iterations, uint8_t* storedKey,
+                        uint8_t* serverKey);
 
-// The client's proof for a challenge; false for an iteration count outside
-// kMinLoginIterations..kMaxLoginIterations.
+// The client's proof for a challenge and the server proof it expects back;
+// false for an iteration count outside kMinLoginIterations..kMaxLoginIterations.
 bool ComputeLoginProof(const char* password, const uint8_t* salt, uint32_t iterations, const uint8_t* nonce,
-                       const char* nameField, uint8_t* proof);
+                       const char* nameField, uint8_t* proof, uint8_t* expectedServerProof);
+
+// The master's server proof for the nonce it gave and the name it accepted.
+bool ComputeServerProof(const MasterVerifier& verifier, const uint8_t* nonce, const char* nameField,
+                        uint8_t* serverProof);
+
+// The client's check of a received server proof (constant time).
+bool IsServerProofRight(const uint8_t* expected, const uint8_t* received);
 
 // The master's check of a proof (constant time in the proof).
 bool CheckLoginProof(const MasterVerifier& verifier, const uint8_t* nonce, const char* nameField, const uint8_t* proof);

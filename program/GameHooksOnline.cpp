@@ -83,3 +83,6 @@ constexpr OnlineServices kGameOnlineServices = {
     &SendLogin, &OnlinePlayerCount, &OnlinePlayerName, &RequestOnlinePlayers, &ChatLine,
 };
 constinit OnlineServices g_OnlineServices = kGameOnlineServices;
+// The menus read the master link's state byte through the table above.
+static_assert(kLoginUnreachable == kMasterLoginUnreachable && kLoginFailed == 255 && kLoginAccepted == 1,
+              "the menus and the master link name the log-in states alike");

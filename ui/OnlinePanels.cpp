@@ -10,11 +10,13 @@
 #include "platform/system/RegularFile.h"
 #include "ui/ChatInput.h"
 #include "ui/GUI.h"
+#include "ui/GUIFrameServices.h"
 #include "ui/HUDDrawing.h"
 #include "ui/MenuWindows.h"
 #include "ui/OnlineServices.h"
 #include "ui/ServerFinder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,6 +44,37 @@ namespace
             *g_OnlineServices.m_pLoginState = state;
     }
 
+    const char kLoginTitle[] = "Master Server Login";
+
+    // The name last handed to the log-in and why the last log-in did not
+    // reach the master ("" when it did), shown when the log-in window is
+    // opened again.
+    char s_LastLoginName[kGUITextLength] = {};
+    char s_LoginNotice[kGUITextLength] = {};
+
+    int FindOpenWindow(const CGUI& gui, const char* title)
+    {
+        for (int slot = 0; slot < kMaxGUIWindows; ++slot)
+            if (gui.windows[slot].openState != 0 && strcmp(gui.windows[slot].title, title) == 0)
+                return slot;
+        return -1;
+    }
+
+    // An unreached master is not a refused password: the player goes back
+    // to the log-in window he left, his name filled in, with the reason.
+    void ReturnToLogin(CGUI& gui)
+    {
+        g_Console.Printf("Master Server - not reached; back to the log-in");
+        std::snprintf(s_LoginNotice, sizeof(s_LoginNotice), "The master server could not be reached.");
+        gui.CloseAllWindows();
+        gui.OpenMenuWindow(MENU_WINDOW_MASTER_LOGIN, -1.0f, -1.0f);
+        const int slot = FindOpenWindow(gui, kLoginTitle);
+        if (slot >= 0)
+            std::snprintf(gui.windows[slot].controls[kLoginNameControl].text, kGUITextLength, "%s", s_LastLoginName);
+        gui.menuScreen = 1;
+        g_MasterLoggedIn = 0;
+    }
+
     void UpdateConnectionStatus(CGUI& gui)
     {
         if (LoginState() == kLoginAccepted)
@@ -63,11 +96,15 @@ namespace
             gui.menuScreen = 1;
             g_MasterLoggedIn = 0;
         }
+        else if (LoginState() == kLoginUnreachable)
+        {
+            SetLoginState(kLoginPending);
+            ReturnToLogin(gui);
+        }
     }
 
     IDirect3DTexture9* Picture(const char* fileName) { return HUDGUIPicture(fileName); }
 
-    const char  kLoginTitle[] = "Master Server Login";
     const float kWhosOnlineNameWidth = 105.0f;   // left of the scroll-bar picture
     const float kWhosOnlineRowStep = 17.0f;
     const float kLobbyChatLineStep = 14.0f;
@@ -98,27 +135,90 @@ namespace
         }
     }
 
-    void WhosOnlineTexts(CGUI& gui, int alpha, float x, float y)
+    // "Who's Online" scrolls by its scroll-bar picture: drawn where the
+    // window puts it while every name fits, it becomes the thumb over a
+    // track the rows' height long once they do not, and dragging it moves
+    // the first name shown in step with it.
+    const float kWhosOnlineBarLeft = 120.0f;
+    const float kWhosOnlineBarTop = 26.0f;
+    const float kWhosOnlineBarWidth = 16.0f;     // the picture's size
+    const float kWhosOnlineBarLength = 128.0f;
+    const float kWhosOnlineTrackLength = 4.0f + kWhosOnlineRowStep * kWhosOnlineRows;
+    const int   kWhosOnlineTravel = static_cast<int>(kWhosOnlineTrackLength - kWhosOnlineBarLength);
+
+    struct WhosOnlineScroll
+    {
+        int  offset = 0;   // the thumb's travel, 0..kWhosOnlineTravel
+        bool dragging = false;
+    };
+    WhosOnlineScroll s_WhosOnlineScroll;
+
+    int WhosOnlineCount()
     {
         const OnlineServices& s = g_OnlineServices;
-        const int count = s.m_pfnOnlinePlayerCount && s.m_pfnOnlinePlayerName ? s.m_pfnOnlinePlayerCount() : 0;
+        return s.m_pfnOnlinePlayerCount && s.m_pfnOnlinePlayerName ? s.m_pfnOnlinePlayerCount() : 0;
+    }
+
+    int WhosOnlineFirstRow(int count)
+    {
+        if (count <= kWhosOnlineRows)
+            return 0;
+        const float share = static_cast<float>(s_WhosOnlineScroll.offset) / static_cast<float>(kWhosOnlineTravel);
+        return static_cast<int>(share * static_cast<float>(count - kWhosOnlineRows) + 0.5f);
+    }
+
+    void UpdateWhosOnlineScroll(CGUI& gui, CGUIWindow& window, int panel)
+    {
+        WhosOnlineScroll& scroll = s_WhosOnlineScroll;
+        const bool        held = g_GUIFrameServices.m_pfnIsLeftButtonHeld();
+        if (WhosOnlineCount() <= kWhosOnlineRows || !held)
+        {
+            scroll.dragging = false;
+            if (WhosOnlineCount() <= kWhosOnlineRows)
+                scroll.offset = 0;
+            return;
+        }
+        POINT cursor = { 0, 0 };
+        g_GUIFrameServices.m_pfnGetCursor(&cursor);
+        const float left = window.x + kWhosOnlineBarLeft;
+        const float top = window.y + kWhosOnlineBarTop + static_cast<float>(scroll.offset);
+        const float cx = static_cast<float>(cursor.x), cy = static_cast<float>(cursor.y);
+        if (scroll.dragging || (cx >= left && cx < left + kWhosOnlineBarWidth && cy >= top &&
+                                cy < top + kWhosOnlineBarLength))
+        {
+            scroll.dragging = true;
+            scroll.offset = std::clamp(scroll.offset + static_cast<int>(gui.mouseDeltaY), 0, kWhosOnlineTravel);
+            activeControl = &window.controls[panel];   // held off the window, the drag starts no selection
+        }
+    }
+
+    void WhosOnlineBar(int alpha, float x, float y)
+    {
+        float top = y + kWhosOnlineBarTop;
+        if (WhosOnlineCount() > kWhosOnlineRows)
+        {
+            HUDBox(x + kWhosOnlineBarLeft, top, kWhosOnlineBarWidth, kWhosOnlineTrackLength,
+                   D3DCOLOR_ARGB(Clamp255(alpha), 30, 30, 34));
+            top += static_cast<float>(s_WhosOnlineScroll.offset);
+        }
+        HUDPicture(Picture("WhoIsOnlineScrollBar.tga"), x + kWhosOnlineBarLeft, top, 1.0f, 1.0f,
+                   D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255));
+    }
+
+    void WhosOnlineTexts(CGUI& gui, int alpha, float x, float y)
+    {
+        const int count = WhosOnlineCount();
         if (count <= 0)
         {
             ShadowedText(gui.textFont, x + 10, y + 30, alpha, "Nobody online");
             return;
         }
-        const int shown = count > kWhosOnlineRows ? kWhosOnlineRows - 1 : count;
-        for (int i = 0; i < shown; ++i)
+        const int first = WhosOnlineFirstRow(count);
+        for (int row = 0; row < kWhosOnlineRows && first + row < count; ++row)
         {
             char name[64];
-            FitName(gui.textFont, s.m_pfnOnlinePlayerName(i), name, sizeof(name));
-            ShadowedText(gui.textFont, x + 10, y + 30 + kWhosOnlineRowStep * static_cast<float>(i), alpha, name);
-        }
-        if (shown < count)
-        {
-            char more[48];
-            std::snprintf(more, sizeof(more), "... and %d more", count - shown);
-            ShadowedText(gui.textFont, x + 10, y + 30 + kWhosOnlineRowStep * static_cast<float>(shown), alpha, more);
+            FitName(gui.textFont, g_OnlineServices.m_pfnOnlinePlayerName(first + row), name, sizeof(name));
+            ShadowedText(gui.textFont, x + 10, y + 30 + kWhosOnlineRowStep * static_cast<float>(row), alpha, name);
         }
     }
 
@@ -150,14 +250,8 @@ namespace
     {
         ShadowedText(gui.textFont, x + 20, y + 30, alpha, "Account Name");
         ShadowedText(gui.textFont, x + 20, y + 75, alpha, "Password");
-    }
-
-    int FindOpenWindow(const CGUI& gui, const char* title)
-    {
-        for (int slot = 0; slot < kMaxGUIWindows; ++slot)
-            if (gui.windows[slot].openState != 0 && strcmp(gui.windows[slot].title, title) == 0)
-                return slot;
-        return -1;
+        if (s_LoginNotice[0] != '\0')
+            HUDText(gui.textFont, x + 20, y + 150, D3DCOLOR_ARGB(Clamp255(alpha), 255, 90, 90), s_LoginNotice);
     }
 
     // Cleared through a volatile pointer, so that the store is not left out.
@@ -197,10 +291,7 @@ namespace
                        D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255));
             break;
         case PANEL_GLOBAL_LOBBY: LobbyBar(gui, alpha, x, y); break;
-        case PANEL_WHOS_ONLINE:
-            HUDPicture(Picture("WhoIsOnlineScrollBar.tga"), x + 120, y + 26, 1.0f, 1.0f,
-                       D3DCOLOR_ARGB(Clamp255(alpha), 255, 255, 255));
-            break;
+        case PANEL_WHOS_ONLINE: WhosOnlineBar(alpha, x, y); break;
         case PANEL_NEWS: LoadNewsPicture(gui); break;
         default: break;
         }
@@ -263,6 +354,7 @@ void UpdateOnlinePanel(CGUI& gui, int slot, int control)
     case PANEL_SERVER_FINDER: g_ServerFinder.UpdateInput(gui, window, control); break;
     case PANEL_CONNECTION_STATUS: UpdateConnectionStatus(gui); break;
     case PANEL_WHOS_ONLINE:
+        UpdateWhosOnlineScroll(gui, window, control);
         if (g_OnlineServices.m_pfnRequestOnlinePlayers)
             g_OnlineServices.m_pfnRequestOnlinePlayers();   // the link holds the requests apart
         break;
@@ -328,6 +420,8 @@ bool SendMasterLogin(CGUI& gui)
         return false;
     }
     SetLoginState(kLoginPending);
+    std::snprintf(s_LastLoginName, sizeof(s_LastLoginName), "%s", name.text);
+    s_LoginNotice[0] = '\0';
     if (g_OnlineServices.m_pOnlineMenusOpen)
         *g_OnlineServices.m_pOnlineMenusOpen = 1;   // the master link runs only in the online menus
     if (g_OnlineServices.m_pLocalNetworkPlay)
@@ -343,6 +437,7 @@ bool SendMasterLogin(CGUI& gui)
 
 void ForgetTypedPassword(CGUI& gui)
 {
+    s_LoginNotice[0] = '\0';   // the online menus are left: the next log-in starts afresh
     const int slot = FindOpenWindow(gui, kLoginTitle);
     if (slot >= 0)
         WipeEntry(gui.windows[slot].controls[kLoginPasswordControl]);

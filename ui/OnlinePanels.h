@@ -8,7 +8,8 @@
 // (the picture the network layer downloads to "data\cache\tempnews.jpg").
 //
 // The lobby's texts: "Who's Online" lists the names the master server gave
-// (asked for again while the window is the topmost), and the lobby bar shows
+// (asked for again while the window is the topmost; kWhosOnlineRows at once,
+// the rest reached by dragging its scroll-bar picture), and the lobby bar shows
 // the newest chat lines above its background with the chat input line (or
 // the key that opens it) on it, while the player is logged in to the master
 // server. Every name and chat line is drawn as data, never as a format.
@@ -18,7 +19,10 @@
 // master link's challenge-response log-in, empties the password entry at
 // once and shows "Connection Status". It is opened with window 41 (which has
 // no window of its own) by menu action 66 and by "Try Again" (action 75);
-// the server finder's "Global Lobby" button runs action 66.
+// the server finder's "Global Lobby" button runs action 66. When the master
+// cannot be reached (the link's state kLoginUnreachable, after its time-out)
+// "Connection Status" gives way to the log-in window again, the name filled
+// in and "The master server could not be reached." under its buttons.
 //
 // The news picture is decoded only from a regular file of at most
 // kMaxNewsFileBytes whose picture is at most kMaxNewsSide pixels each way;
@@ -76,7 +80,8 @@ void ReleaseNewsPicture(CGUI& gui);
 // entry is emptied. False, with a log line, when the window is not open or
 // a field is empty.
 bool SendMasterLogin(CGUI& gui);
-// Empties the log-in window's password entry, if the window is open.
+// Empties the log-in window's password entry, if the window is open, and
+// forgets the last log-in's failure notice.
 void ForgetTypedPassword(CGUI& gui);
 
 // The online menu actions (30, 31, 33, 65, 66, 68, 73, 75, 170, and 69, 70,

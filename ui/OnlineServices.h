@@ -21,6 +21,7 @@
 const uint8_t kLoginPending  = 0;
 const uint8_t kLoginAccepted = 1;
 const uint8_t kLoginFailed   = 255;
+const uint8_t kLoginUnreachable = 254;   // the master was not reached or did not answer in time
 
 struct OnlineServices
 {

@@ -78,6 +78,21 @@ namespace
         return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
     }
 
+    // What a master holding the account's keys answers for a nonce.
+    std::vector<uint8_t> ServerProof(const char* password, const std::vector<uint8_t>& salt,
+                                     const std::vector<uint8_t>& nonce, const char* name)
+    {
+        MasterVerifier verifier = {};
+        memcpy(verifier.salt, salt.data(), sizeof(verifier.salt));
+        verifier.iterations = kMinLoginIterations;
+        std::vector<uint8_t> proof(kLoginKeyBytes);
+        const std::vector<uint8_t> field = Text32(name);
+        if (!DeriveVerifierKeys(password, verifier.salt, verifier.iterations, verifier.storedKey, verifier.serverKey) ||
+            !ComputeServerProof(verifier, nonce.data(), reinterpret_cast<const char*>(field.data()), proof.data()))
+            ADD_FAILURE() << "no server proof";
+        return proof;
+    }
+
     int32_t Ping(CMasterClient& link, int index)
     {
         bool flag = true;
@@ -186,10 +201,10 @@ TEST_F(MasterLink, TheLogInAnswersItsChallengeWithAProofAndNeverSendsThePassword
     const std::vector<uint8_t> challenge = Join({ { 177, 2 }, salt, Int32(static_cast<int32_t>(kMinLoginIterations)), nonce });
     m_Master.Send(challenge, m_LinkAddress);
     ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return m_Master.Count(ID_MASTER_LOGIN) == 2; }));
-    std::vector<uint8_t> proof(kLoginKeyBytes);
+    std::vector<uint8_t> proof(kLoginKeyBytes), expected(kLoginKeyBytes);
     const std::vector<uint8_t> name = Text32("Bob");
     ASSERT_TRUE(ComputeLoginProof(kPassword, salt.data(), kMinLoginIterations, nonce.data(),
-                                  reinterpret_cast<const char*>(name.data()), proof.data()));
+                                  reinterpret_cast<const char*>(name.data()), proof.data(), expected.data()));
     EXPECT_EQ(m_Master.Last(ID_MASTER_LOGIN)->data, Join({ { 176 }, name, proof }));
     for (const RawMessage& message : m_Master.m_Got)
         EXPECT_EQ(std::string(message.data.begin(), message.data.end()).find("pa55"), std::string::npos);
@@ -202,9 +217,79 @@ TEST_F(MasterLink, TheLogInAnswersItsChallengeWithAProofAndNeverSendsThePassword
     m_Link.ProcessPackets();
     m_Master.Drain();
     EXPECT_EQ(m_Master.Count(ID_MASTER_LOGIN), 2);
-    Deliver(m_Link, Join({ { 177, 1 }, Int32(5), Int32(0), name }));
+    Deliver(m_Link, Join({ { 177, 1 }, Int32(5), Int32(0), name, ServerProof(kPassword, salt, nonce, "Bob") }));
     EXPECT_EQ(MasterLoginState, 1);
     EXPECT_EQ(m_Link.m_AccountID, 5);
+}
+
+// A master that accepts without proving it holds the account's keys (a false
+// master, or one in the middle) is refused, and the account is not taken.
+TEST_F(MasterLink, AnAcceptanceWithoutTheMastersServerProofIsRefused)
+{
+    const char                 kPassword[] = "pa55-phrase-of-bob";
+    const std::vector<uint8_t> salt(kLoginSaltBytes, 3), nonce(kLoginNonceBytes, 4), name = Text32("Bob");
+    const std::vector<uint8_t> challenge = Join({ { 177, 2 }, salt, Int32(static_cast<int32_t>(kMinLoginIterations)), nonce });
+    const std::vector<uint8_t> right = ServerProof(kPassword, salt, nonce, "Bob");
+    std::vector<uint8_t>       flipped = right;
+    flipped[31] ^= 0x80;
+    const std::vector<uint8_t> otherNonce(kLoginNonceBytes, 5);
+    struct Case
+    {
+        const char*          what;
+        std::vector<uint8_t> acceptance;
+        const char*          line;   // null: accepted
+    };
+    // Over the wire first: a raw peer in the master's place challenges, then
+    // accepts without a server proof.
+    ASSERT_TRUE(ConnectToRawMaster());
+    m_Link.SendLogin("Bob", kPassword);
+    ASSERT_EQ(Received(ID_MASTER_LOGIN).size(), 65u);
+    m_Master.Send(challenge, m_LinkAddress);
+    ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [&] { return m_Master.Count(ID_MASTER_LOGIN) == 2; }));
+    m_Master.Send(Join({ { 177, 1 }, Int32(5), Int32(0), name }), m_LinkAddress);
+    ASSERT_TRUE(PumpUntil({ &m_Master }, [&] { m_Link.ProcessPackets(); }, [] { return MasterLoginState != 0; }));
+    EXPECT_EQ(MasterLoginState, 255);
+    EXPECT_EQ(m_Link.m_AccountID, -1);
+    EXPECT_TRUE(ConsoleHas("Master Server - log-in failed: the master sent no server proof"));
+    m_Link.Disconnect(100);
+
+    const Case cases[] = {
+        { "no server proof", Join({ { 177, 1 }, Int32(5), Int32(0), name }), "log-in failed: the master sent no server proof" },
+        { "a short server proof", Join({ { 177, 1 }, Int32(5), Int32(0), name, { 1, 2, 3 } }),
+          "log-in failed: the master sent no server proof" },
+        { "one bit changed", Join({ { 177, 1 }, Int32(5), Int32(0), name, flipped }),
+          "log-in failed: the master's server proof is wrong" },
+        { "another nonce's proof", Join({ { 177, 1 }, Int32(5), Int32(0), name, ServerProof(kPassword, salt, otherNonce, "Bob") }),
+          "log-in failed: the master's server proof is wrong" },
+        { "another password's proof", Join({ { 177, 1 }, Int32(5), Int32(0), name, ServerProof("guess", salt, nonce, "Bob") }),
+          "log-in failed: the master's server proof is wrong" },
+        { "the acceptance cut short", { 177, 1, 0, 0 }, "log-in failed: the acceptance is short" },
+        { "the right proof", Join({ { 177, 1 }, Int32(5), Int32(0), name, right }), nullptr },
+    };
+    for (const Case& c : cases)
+    {
+        ClearConsole();
+        MasterLoginState = 0;
+        m_Link.m_AccountID = -1;
+        m_Link.SendLogin("Bob", kPassword);
+        Deliver(m_Link, { ID_CONNECTION_REQUEST_ACCEPTED });
+        Deliver(m_Link, challenge);
+        Deliver(m_Link, c.acceptance);
+        EXPECT_EQ(MasterLoginState, c.line == nullptr ? 1 : 255) << c.what;
+        EXPECT_EQ(m_Link.m_AccountID, c.line == nullptr ? 5 : -1) << c.what;
+        if (c.line != nullptr)
+            EXPECT_TRUE(ConsoleHas(c.line)) << c.what;
+    }
+
+    // An acceptance that answers no proof of this link's is ignored, proof or
+    // not: nothing was asked.
+    ClearConsole();
+    MasterLoginState = 0;
+    m_Link.m_AccountID = -1;
+    Deliver(m_Link, Join({ { 177, 1 }, Int32(9), Int32(0), name, right }));
+    EXPECT_EQ(MasterLoginState, 0);
+    EXPECT_EQ(m_Link.m_AccountID, -1);
+    EXPECT_TRUE(ConsoleHas("log-in acceptance that was not asked for, ignored"));
 }
 
 TEST_F(MasterLink, ALogInThatCannotGoOnFailsWithALine)
@@ -217,6 +302,7 @@ TEST_F(MasterLink, ALogInThatCannotGoOnFailsWithALine)
         const char*          password;
         std::vector<uint8_t> answer;   // delivered after the request, when not empty
         const char*          line;
+        uint8_t              state = 255;   // refused, unless the master was not reached
     };
     const Case cases[] = {
         { "no name", "", "pw", {}, "log-in failed: an account name and a password are needed" },
@@ -224,7 +310,10 @@ TEST_F(MasterLink, ALogInThatCannotGoOnFailsWithALine)
         { "short challenge", "Bob", "pw", { 177, 2, 1, 2, 3 }, "log-in failed: the challenge is short" },
         { "costly challenge", "Bob", "pw", Join({ { 177, 2 }, salt, Int32(2000000000), nonce }),
           "log-in failed: the challenge asks for an unaccepted key derivation" },
-        { "connection lost", "Bob", "pw", { ID_CONNECTION_LOST }, "log-in failed: the connection ended" },
+        { "connection lost", "Bob", "pw", { ID_CONNECTION_LOST }, "log-in failed: the connection ended",
+          kMasterLoginUnreachable },
+        { "master full", "Bob", "pw", { ID_NO_FREE_INCOMING_CONNECTIONS }, "log-in failed: the master server is full",
+          kMasterLoginUnreachable },
     };
     for (const Case& c : cases)
     {
@@ -237,12 +326,49 @@ TEST_F(MasterLink, ALogInThatCannotGoOnFailsWithALine)
             Deliver(m_Link, { ID_CONNECTION_REQUEST_ACCEPTED });
             Deliver(m_Link, c.answer);
         }
-        EXPECT_EQ(MasterLoginState, 255) << c.what;
+        EXPECT_EQ(MasterLoginState, c.state) << c.what;
         EXPECT_TRUE(ConsoleHas(c.line)) << c.what;
     }
     std::string longPassword(kMaxLoginPasswordBytes, 'p');
     m_Link.SendLogin("Bob", longPassword.c_str());
     EXPECT_TRUE(ConsoleHas("log-in failed: the password is too long"));
+}
+
+// "Connection Status" waits on the log-in's state: a master nobody answers
+// for, or one that never answers the log-in, ends it within the time-out.
+TEST_F(MasterLink, ALogInToAnUnreachableMasterFailsWithinTheTimeOut)
+{
+    uint16_t deadPort = 0;
+    {
+        CRawPeer probe;
+        deadPort = probe.Port();
+    }
+    m_Link.m_MasterAddressResolved = true;
+    strcpy(m_Link.m_MasterAddress, "127.0.0.1");
+    m_Link.m_MasterPort = deadPort;
+    g_OnlineMenusOpen = 1;
+    m_Link.SendLogin("Bob", "pw");
+    ASSERT_TRUE(PumpUntil({}, [&] { m_Link.Update(); }, [] { return MasterLoginState != 0; }, 20000));
+    EXPECT_EQ(MasterLoginState, kMasterLoginUnreachable);
+    EXPECT_TRUE(ConsoleHas("Master Server connection FAILED!"));
+    EXPECT_TRUE(ConsoleHas("Master Server - log-in failed: the master server cannot be reached"));
+
+    // Connected, but the master never answers the log-in.
+    MasterLoginState = 0;
+    ClearConsole();
+    ASSERT_TRUE(ConnectToRawMaster());
+    m_Link.SendLogin("Bob", "pw");
+    ASSERT_EQ(Received(ID_MASTER_LOGIN).size(), 65u);
+    m_Link.Update();
+    EXPECT_EQ(MasterLoginState, 0);   // within the time-out it waits
+    m_Link.m_LoginAskedTime -= 20001.0;
+    m_Link.Update();
+    EXPECT_EQ(MasterLoginState, kMasterLoginUnreachable);
+    EXPECT_TRUE(ConsoleHas("Master Server - log-in failed: the master server did not answer in time"));
+    // The log-in is over: a late challenge is not answered.
+    Deliver(m_Link, Join({ { 177, 2 }, std::vector<uint8_t>(kLoginSaltBytes, 1),
+                           Int32(static_cast<int32_t>(kMinLoginIterations)), std::vector<uint8_t>(kLoginNonceBytes, 2) }));
+    EXPECT_TRUE(ConsoleHas("log-in challenge that was not asked for, ignored"));
 }
 
 TEST_F(MasterLink, AChangedRuleIsPostedEvenWhenALaterOneIsUnchanged)
@@ -301,12 +427,18 @@ TEST_F(MasterLink, ReceivedMessagesAreKeptWithinTheirTables)
     Deliver(m_Link, Join({ { 182 }, Int32(4), Int32(100), Int32(5), Int32(6) }));
     EXPECT_TRUE(ConsoleHas("Received user's statistics packet [4 Clan] [100 Total XP Points] [5 Kills] [6 Deaths]"));
 
-    // 177: a refusal keeps the account; a valid answer takes it.
+    // 177: a refusal keeps the account; a proven answer takes it, its name
+    // cut to the field.
     m_Link.m_AccountID = 12;
     Deliver(m_Link, { 177, 0 });
     EXPECT_EQ(MasterLoginState, 255);
     EXPECT_EQ(m_Link.m_AccountID, 12);
-    Deliver(m_Link, Join({ { 177, 1 }, Int32(33), Int32(2), std::vector<uint8_t>(32, 'N') }));
+    const std::vector<uint8_t> salt(kLoginSaltBytes, 6), nonce(kLoginNonceBytes, 7);
+    m_Link.SendLogin("Nina", "nina's words");
+    Deliver(m_Link, { ID_CONNECTION_REQUEST_ACCEPTED });
+    Deliver(m_Link, Join({ { 177, 2 }, salt, Int32(static_cast<int32_t>(kMinLoginIterations)), nonce }));
+    Deliver(m_Link, Join({ { 177, 1 }, Int32(33), Int32(2), std::vector<uint8_t>(32, 'N'),
+                           ServerProof("nina's words", salt, nonce, "Nina") }));
     EXPECT_EQ(MasterLoginState, 1);
     EXPECT_EQ(m_Link.m_AccountID, 33);
     EXPECT_EQ(std::string(m_Link.m_AccountName), std::string(31, 'N'));

@@ -62,10 +62,15 @@ TEST(MasterLoginProof, PassesOnlyForTheRightPasswordNonceAndName)
     };
     for (const Case& c : cases)
     {
-        uint8_t proof[kLoginKeyBytes];
+        uint8_t proof[kLoginKeyBytes], expected[kLoginKeyBytes], serverProof[kLoginKeyBytes];
         ASSERT_TRUE(ComputeLoginProof(c.password, verifier.salt, verifier.iterations, c.proofNonce, c.proofName->bytes,
-                                      proof))
+                                      proof, expected))
             << c.what;
+        // The master's server proof, made for the nonce it gave and the name
+        // it was asked for, is what this client expects exactly when the
+        // client holds the right password for the same exchange.
+        ASSERT_TRUE(ComputeServerProof(verifier, nonce, alice.bytes, serverProof));
+        EXPECT_EQ(IsServerProofRight(expected, serverProof), c.passes || c.flipBit >= 0) << c.what;
         if (c.flipBit >= 0)
             proof[c.flipBit / 8] ^= static_cast<uint8_t>(1 << (c.flipBit % 8));
         EXPECT_EQ(CheckLoginProof(verifier, nonce, alice.bytes, proof), c.passes) << c.what;
@@ -79,9 +84,11 @@ TEST(MasterLoginProof, TheVerifierIsSaltedAndIsNotAProof)
     ASSERT_TRUE(MakeMasterVerifier("hunter22", kFastIterations, &second));
     EXPECT_NE(memcmp(first.salt, second.salt, kLoginSaltBytes), 0);
     EXPECT_NE(memcmp(first.storedKey, second.storedKey, kLoginKeyBytes), 0);
-    uint8_t again[kLoginKeyBytes];
-    ASSERT_TRUE(DeriveStoredKey("hunter22", first.salt, first.iterations, again));
+    EXPECT_NE(memcmp(first.serverKey, first.storedKey, kLoginKeyBytes), 0);
+    uint8_t again[kLoginKeyBytes], againServer[kLoginKeyBytes];
+    ASSERT_TRUE(DeriveVerifierKeys("hunter22", first.salt, first.iterations, again, againServer));
     EXPECT_EQ(memcmp(again, first.storedKey, kLoginKeyBytes), 0);
+    EXPECT_EQ(memcmp(againServer, first.serverKey, kLoginKeyBytes), 0);
 
     // One who stole the stored key sends it, or a proof built from it as if
     // it were the client key: neither passes.
@@ -97,10 +104,10 @@ TEST(MasterLoginProof, ARefusedIterationCountMakesNoProof)
     const uint8_t   salt[kLoginSaltBytes] = {};
     const uint8_t   nonce[kLoginNonceBytes] = {};
     const NameField name("alice");
-    uint8_t         proof[kLoginKeyBytes];
+    uint8_t         proof[kLoginKeyBytes], expected[kLoginKeyBytes];
     for (uint32_t iterations : { 0u, kMinLoginIterations - 1, kMaxLoginIterations + 1, 0xFFFFFFFFu })
-        EXPECT_FALSE(ComputeLoginProof("pw", salt, iterations, nonce, name.bytes, proof)) << iterations;
-    EXPECT_TRUE(ComputeLoginProof("pw", salt, kMinLoginIterations, nonce, name.bytes, proof));
+        EXPECT_FALSE(ComputeLoginProof("pw", salt, iterations, nonce, name.bytes, proof, expected)) << iterations;
+    EXPECT_TRUE(ComputeLoginProof("pw", salt, kMinLoginIterations, nonce, name.bytes, proof, expected));
     MasterVerifier verifier;
     EXPECT_FALSE(MakeMasterVerifier("pw", kMaxLoginIterations + 1, &verifier));
 }
@@ -132,17 +139,19 @@ TEST(MasterAccountStore, AccountsAreSavedWithoutTheirPasswordsAndReadBack)
     EXPECT_EQ(alice->id, 1);
     EXPECT_EQ(loaded.Find("bob")->id, 2);
     EXPECT_EQ(loaded.Find("carol"), nullptr);
-    uint8_t key[kLoginKeyBytes];
-    ASSERT_TRUE(DeriveStoredKey("sw0rdfish-passphrase", alice->verifier.salt, alice->verifier.iterations, key));
+    uint8_t key[kLoginKeyBytes], serverKey[kLoginKeyBytes];
+    ASSERT_TRUE(DeriveVerifierKeys("sw0rdfish-passphrase", alice->verifier.salt, alice->verifier.iterations, key,
+                                   serverKey));
     EXPECT_EQ(memcmp(key, alice->verifier.storedKey, kLoginKeyBytes), 0);
+    EXPECT_EQ(memcmp(serverKey, alice->verifier.serverKey, kLoginKeyBytes), 0);
 }
 
 TEST(MasterAccountStore, ADamagedFileIsRefusedWholeAndKeepsTheAccountsLoaded)
 {
     TempRoot          root;
     const std::string path = root.Path() + "/accounts.txt";
-    const std::string salt(32, 'a'), key(64, 'b');
-    const std::string good = "alice\t1\t20000\t" + salt + "\t" + key + "\n";
+    const std::string salt(32, 'a'), key(64, 'b'), serverKey = "\t" + std::string(64, 'c');
+    const std::string good = "alice\t1\t20000\t" + salt + "\t" + key + serverKey + "\n";
     struct Case
     {
         const char* what;
@@ -151,12 +160,16 @@ TEST(MasterAccountStore, ADamagedFileIsRefusedWholeAndKeepsTheAccountsLoaded)
     };
     const Case cases[] = {
         { "four fields", "bob\t2\t20000\t" + salt + "\n", "line 2 is not an account" },
-        { "short salt", "bob\t2\t20000\t" + salt.substr(2) + "\t" + key + "\n", "line 2 is not an account" },
-        { "not hex", "bob\t2\t20000\t" + std::string(32, 'g') + "\t" + key + "\n", "line 2 is not an account" },
-        { "iterations too few", "bob\t2\t999\t" + salt + "\t" + key + "\n", "line 2 is not an account" },
-        { "iterations too many", "bob\t2\t99999999\t" + salt + "\t" + key + "\n", "line 2 is not an account" },
-        { "negative id", "bob\t-2\t20000\t" + salt + "\t" + key + "\n", "line 2 is not an account" },
-        { "blank in name", "b b\t2\t20000\t" + salt + "\t" + key + "\n", "line 2 is not an account" },
+        { "no server key", "bob\t2\t20000\t" + salt + "\t" + key + "\n",
+          "line 2 has no server key (an older accounts file): add its accounts to a new file" },
+        { "short server key", "bob\t2\t20000\t" + salt + "\t" + key + serverKey.substr(0, serverKey.size() - 2) + "\n",
+          "line 2 is not an account" },
+        { "short salt", "bob\t2\t20000\t" + salt.substr(2) + "\t" + key + serverKey + "\n", "line 2 is not an account" },
+        { "not hex", "bob\t2\t20000\t" + std::string(32, 'g') + "\t" + key + serverKey + "\n", "line 2 is not an account" },
+        { "iterations too few", "bob\t2\t999\t" + salt + "\t" + key + serverKey + "\n", "line 2 is not an account" },
+        { "iterations too many", "bob\t2\t99999999\t" + salt + "\t" + key + serverKey + "\n", "line 2 is not an account" },
+        { "negative id", "bob\t-2\t20000\t" + salt + "\t" + key + serverKey + "\n", "line 2 is not an account" },
+        { "blank in name", "b b\t2\t20000\t" + salt + "\t" + key + serverKey + "\n", "line 2 is not an account" },
         { "repeated name", good, "line 2 repeats the name 'alice'" },
     };
     for (const Case& c : cases)

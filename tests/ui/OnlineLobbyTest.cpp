@@ -1,7 +1,7 @@
 // The master log-in window and the lobby's texts: "Log In" hands the typed
 // name and password to the master link and keeps no copy of the password;
-// "Who's Online" draws the names as data, cut to its column, with the rest
-// counted; the lobby bar draws the newest chat lines and the input line only
+// "Who's Online" draws the names as data, cut to its column, and scrolls
+// by its scroll bar when they are more than its rows; the lobby bar draws the newest chat lines and the input line only
 // while logged in to the master server.
 #include "tests/ui/GUITestSupport.h"
 
@@ -152,7 +152,7 @@ TEST_F(OnlineLobby, AnEmptyFieldSendsNothingAndCancelForgetsThePassword)
     EXPECT_STREQ(Gui().windows[Gui().TopmostWindow()].title, "Master Server Login");
 }
 
-TEST_F(OnlineLobby, WhosOnlineDrawsTheNamesAsDataCutToTheColumnWithTheRestCounted)
+TEST_F(OnlineLobby, WhosOnlineDrawsTheNamesAsDataCutToTheColumn)
 {
     FakeLobby::online = { "%s%n%x", "NameFarTooLongForTheColumnXYZ", "bob" };
     RenderOnlinePanel(Gui(), PANEL_WHOS_ONLINE, 255, 100.0f, 50.0f);
@@ -162,16 +162,6 @@ TEST_F(OnlineLobby, WhosOnlineDrawsTheNamesAsDataCutToTheColumnWithTheRestCounte
     EXPECT_EQ(first->x, 110);
     ASSERT_NE(Lit("bob"), nullptr);
     EXPECT_EQ(Lit("bob")->y, 50 + 30 + 2 * 17);
-
-    m_TextFont.m_Texts.clear();
-    FakeLobby::online.clear();
-    for (int i = 0; i < 20; ++i)
-        FakeLobby::online.push_back("p" + std::to_string(i));
-    RenderOnlinePanel(Gui(), PANEL_WHOS_ONLINE, 255, 100.0f, 50.0f);
-    std::vector<std::string> drawn = Drawn();
-    ASSERT_EQ(drawn.size(), static_cast<size_t>(kWhosOnlineRows));
-    EXPECT_EQ(drawn[kWhosOnlineRows - 2], "p12");
-    EXPECT_EQ(drawn.back(), "... and 7 more");
 
     m_TextFont.m_Texts.clear();
     FakeLobby::online.clear();
@@ -222,4 +212,84 @@ TEST_F(OnlineLobby, TheLobbyBarShowsTheChatOnlyWhileLoggedIn)
     ASSERT_NE(Lit("<bob> newest %n"), nullptr);
     EXPECT_EQ(Lit("<Say>: hi %d")->y, 480 - 56);
     EXPECT_EQ(Lit("<bob> newest %n")->y, 480 - 56 - 10 - 14);
+}
+
+TEST_F(OnlineLobby, AnUnreachableMasterReturnsToTheLogInWithTheReason)
+{
+    OpenLogin("alice", "pw-never-sent");
+    Gui().PerformMenuAction(MENU_ACTION_SEND_MASTER_LOGIN, 0, 0);
+    ASSERT_STREQ(Gui().windows[Gui().TopmostWindow()].title, "Connection Status");
+    Frame(1, 1, false);   // still waiting: the status stays
+    EXPECT_STREQ(Gui().windows[Gui().TopmostWindow()].title, "Connection Status");
+
+    FakeLobby::login = kLoginUnreachable;   // the link's time-out ran out
+    Frame(1, 1, false);
+    const int slot = Gui().TopmostWindow();
+    ASSERT_GE(slot, 0);
+    EXPECT_STREQ(Gui().windows[slot].title, "Master Server Login");
+    EXPECT_FALSE(Gui().IsWindowTitleUsed("Connection Status"));
+    EXPECT_FALSE(Gui().IsWindowTitleUsed("Login Failed!"));   // not a refused password
+    EXPECT_STREQ(Gui().windows[slot].controls[kLoginNameControl].text, "alice");
+    EXPECT_STREQ(Gui().windows[slot].controls[kLoginPasswordControl].text, "");
+    EXPECT_EQ(FakeLobby::login, kLoginPending);
+    EXPECT_EQ(g_MasterLoggedIn, 0);
+    EXPECT_TRUE(ConsoleHas("Master Server - not reached; back to the log-in"));
+    RenderOnlinePanel(Gui(), PANEL_MASTER_LOGIN, 255, 0.0f, 0.0f);
+    const FixedMetricFont::Text* notice = m_TextFont.Find("The master server could not be reached.");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->y, 150);
+
+    // Leaving the online menus forgets the notice; a new log-in starts without it.
+    Gui().PerformMenuAction(MENU_ACTION_LEAVE_ONLINE_MENUS, 0, 0);
+    m_TextFont.m_Texts.clear();
+    RenderOnlinePanel(Gui(), PANEL_MASTER_LOGIN, 255, 0.0f, 0.0f);
+    EXPECT_EQ(m_TextFont.Find("The master server could not be reached."), nullptr);
+}
+
+TEST_F(OnlineLobby, WhosOnlineScrollsByDraggingItsScrollBar)
+{
+    for (int i = 0; i < 20; ++i)
+        FakeLobby::online.push_back("p" + std::to_string(i));
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_WHOS_ONLINE, 0, 0);
+    const int slot = Gui().TopmostWindow();
+    ASSERT_STREQ(Gui().windows[slot].title, "Who's Online");
+    const float x = Gui().windows[slot].x, y = Gui().windows[slot].y;
+    auto shown = [&] {
+        m_TextFont.m_Texts.clear();
+        RenderOnlinePanel(Gui(), PANEL_WHOS_ONLINE, 255, x, y);
+        return Drawn();
+    };
+    auto names = [](int first) {
+        std::vector<std::string> expected;
+        for (int i = first; i < first + kWhosOnlineRows; ++i)
+            expected.push_back("p" + std::to_string(i));
+        return expected;
+    };
+    EXPECT_EQ(shown(), names(0));   // the first rows, no more than fit
+    const int barX = static_cast<int>(x) + 128, barY = static_cast<int>(y) + 26 + 60;
+
+    // A press beside the bar and dragged does not scroll.
+    Frame(barX - 60, barY, false);
+    Frame(barX - 60, barY, true);
+    Frame(barX - 60, barY + 40, true);
+    Frame(barX - 60, barY + 40, false);
+    EXPECT_EQ(shown(), names(0));
+
+    // Dragged half its travel (114 pixels): the six names past the rows,
+    // half of them passed; then past its end, where it stops.
+    Frame(barX, barY, false);
+    Frame(barX, barY, true);
+    Frame(barX, barY + 57, true);
+    EXPECT_EQ(shown(), names(3));
+    Frame(barX + 200, barY + 400, true);   // held, the drag goes on off the bar
+    EXPECT_EQ(shown(), names(6));
+    EXPECT_EQ(shown().back(), "p19");
+    Frame(barX, barY, false);
+    Frame(barX, barY - 300, true);   // let go: a later press elsewhere leaves it
+    EXPECT_EQ(shown(), names(6));
+
+    // A list that fits again puts the bar back at its rest.
+    FakeLobby::online.resize(5);
+    Frame(barX, barY, false);
+    EXPECT_EQ(shown().size(), 5u);
 }

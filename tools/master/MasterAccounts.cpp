@@ -87,15 +87,19 @@ bool CMasterAccounts::IsValidName(const char* name)
     return true;
 }
 
-bool CMasterAccounts::ParseLine(const std::string& line, MasterAccount* out)
+bool CMasterAccounts::ParseLine(const std::string& line, MasterAccount* out, std::string* why)
 {
     std::vector<std::string> fields = SplitTabs(line);
     long long                id = 0;
     long long                iterations = 0;
-    if (fields.size() != 5 || !IsValidName(fields[0].c_str()) || !ParseNumber(fields[1], 0, INT32_MAX, &id) ||
+    *why = "is not an account";
+    if (fields.size() == 5 && IsValidName(fields[0].c_str()))
+        *why = "has no server key (an older accounts file): add its accounts to a new file";
+    if (fields.size() != 6 || !IsValidName(fields[0].c_str()) || !ParseNumber(fields[1], 0, INT32_MAX, &id) ||
         !ParseNumber(fields[2], kMinLoginIterations, kMaxLoginIterations, &iterations) ||
         !FromHex(fields[3], out->verifier.salt, kLoginSaltBytes) ||
-        !FromHex(fields[4], out->verifier.storedKey, kLoginKeyBytes))
+        !FromHex(fields[4], out->verifier.storedKey, kLoginKeyBytes) ||
+        !FromHex(fields[5], out->verifier.serverKey, kLoginKeyBytes))
         return false;
     out->name = fields[0];
     out->id = static_cast<int32_t>(id);
@@ -120,9 +124,10 @@ bool CMasterAccounts::Load(const char* path, std::string* why)
         if (line.empty())
             continue;
         MasterAccount account;
-        if (!ParseLine(line, &account) || static_cast<int>(loaded.size()) >= kMaxAccounts)
+        std::string   refusal = "is not an account";
+        if (!ParseLine(line, &account, &refusal) || static_cast<int>(loaded.size()) >= kMaxAccounts)
         {
-            *why = "line " + std::to_string(number) + " is not an account";
+            *why = "line " + std::to_string(number) + " " + refusal;
             return false;
         }
         for (const MasterAccount& other : loaded)
@@ -148,10 +153,11 @@ bool CMasterAccounts::Save(const char* path, std::string* why) const
     }
     bool written = true;
     for (const MasterAccount& account : m_Accounts)
-        written = written && fprintf(file, "%s\t%d\t%u\t%s\t%s\n", account.name.c_str(), account.id,
+        written = written && fprintf(file, "%s\t%d\t%u\t%s\t%s\t%s\n", account.name.c_str(), account.id,
                                      account.verifier.iterations,
                                      ToHex(account.verifier.salt, kLoginSaltBytes).c_str(),
-                                     ToHex(account.verifier.storedKey, kLoginKeyBytes).c_str()) > 0;
+                                     ToHex(account.verifier.storedKey, kLoginKeyBytes).c_str(),
+                                     ToHex(account.verifier.serverKey, kLoginKeyBytes).c_str()) > 0;
     written = fclose(file) == 0 && written;
     if (!written || rename(temporary.c_str(), path) != 0)
     {

@@ -5,9 +5,13 @@
 //
 // The accounts file is text, one account a line, fields split by one tab:
 //   name  id  iterations  salt (32 hex digits)  stored key (64 hex digits)
+//   server key (64 hex digits)
 // A name is 1..31 printable characters without blanks; names are unique.
 // Loading refuses the whole file (with the line's number in the reason) when
-// a line is malformed, so that a damaged file never half-loads. Saving
+// a line is malformed, so that a damaged file never half-loads. A line
+// without the server key (written before the master proved itself) is
+// refused with its own reason: such a file's accounts are added to a new
+// file. Saving
 // writes a temporary file beside it and renames it over the old one.
 //
 // Main thread only.
@@ -45,7 +49,7 @@ public:
     static bool IsValidName(const char* name);
 
 private:
-    static bool ParseLine(const std::string& line, MasterAccount* out);
+    static bool ParseLine(const std::string& line, MasterAccount* out, std::string* why);
 
     std::vector<MasterAccount> m_Accounts;
 };

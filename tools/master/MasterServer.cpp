@@ -310,14 +310,20 @@ void CMasterServer::AnswerProof(Connection& connection, const char* nameField, c
     const MasterAccount* account = m_Accounts.Find(nameField);
     bool asked = connection.challenged && memcmp(connection.loginName, nameField, kLoginNameBytes) == 0;
     bool valid = asked && account != nullptr && CheckLoginProof(account->verifier, connection.nonce, nameField, proof);
+    uint8_t serverProof[kLoginKeyBytes];
+    bool    proven = valid && ComputeServerProof(account->verifier, connection.nonce, nameField, serverProof);
     connection.challenged = false;   // a nonce answers once, right or wrong
     WipeLoginSecret(connection.nonce, sizeof(connection.nonce));
     BitStream answer;
-    if (!valid)
+    if (!proven)
     {
         WriteLoginRefusal(&answer);
         SendToOne(answer, connection.address);
-        Refuse(connection, asked ? "a log-in with a wrong proof" : "a log-in proof without its challenge");
+        if (valid)   // the master's own failure: no strike against the peer
+            Log("Master server: no server proof could be made for %s; log-in refused",
+                connection.address.ToString(true, ':'));
+        else
+            Refuse(connection, asked ? "a log-in with a wrong proof" : "a log-in proof without its challenge");
         return;
     }
     connection.loggedIn = true;
@@ -327,6 +333,7 @@ void CMasterServer::AnswerProof(Connection& connection, const char* nameField, c
     answer.Write(account->id);
     answer.Write(static_cast<int32_t>(0));
     answer.Write(nameField, kLoginNameBytes);
+    answer.Write(reinterpret_cast<const char*>(serverProof), sizeof(serverProof));
     SendToOne(answer, connection.address);
     Log("Master server: '%s' logged in from %s", connection.accountName, connection.address.ToString(true, ':'));
 }
