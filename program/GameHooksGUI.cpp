@@ -22,6 +22,7 @@
 #include "ui/MinimapCells.h"
 #include "ui/NewsTicker.h"
 #include "ui/NextGameScreen.h"
+#include "ui/OnlinePanels.h"
 #include "ui/ProjectedMarkers.h"
 #include "ui/ServerFinder.h"
 #include "ui/StrategyView.h"
@@ -96,8 +97,13 @@ namespace
     void DrawEditorMenuBar() { RenderEditorMenuBar(g_Engine.m_GUI); }
     void DrawEditorViewports() { RenderEditorViewports(g_Engine); }
 
-    // The online scene and the server browser are not built yet: no news.
-    const char* NewsTickerText() { return nullptr; }
+    // The news: the master server's message of the day, while the online
+    // scene and the server browser are up and the master has sent one.
+    const char* NewsTickerText()
+    {
+        const char* news = g_Client.m_MasterClient.m_MessageOfTheDay;
+        return g_OnlineMenusOpen && g_ServerBrowserFlag && news[0] != '\0' ? news : nullptr;
+    }
 
     // The finder's hovered row, only while it is below the row count.
     bool GetHoveredServer(ServerTooltipRow* out)

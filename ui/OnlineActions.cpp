@@ -118,6 +118,7 @@ namespace
     {
         g_MasterLoginFlag = 1;
         g_FadeAlpha = 1.0f;
+        g_ServerBrowserFlag = 1;
         Call(g_OnlineServices.m_pfnDisconnect);
         SetFlag(g_OnlineServices.m_pLocalNetworkPlay, 0);
         gui.CloseAllWindows();
@@ -137,6 +138,7 @@ namespace
         gui.CloseAllWindows();
         gui.OpenMenuWindow(MENU_WINDOW_MAIN_MENU, -1.0f, -1.0f);
         gui.menuScreen = 1;
+        g_ServerBrowserFlag = 0;
         g_FadeAlpha = 1.0f;
         g_Engine.m_Paused = false;
         SetFlag(g_OnlineServices.m_pOnlineMenusOpen, 0);

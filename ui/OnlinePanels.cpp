@@ -24,6 +24,7 @@
 const char kNewsPicturePath[] = "data\\cache\\tempnews.jpg";
 uint8_t g_MasterLoggedIn = 0;
 uint8_t g_MasterLoginFlag = 0;
+uint8_t g_ServerBrowserFlag = 0;
 
 namespace
 {

@@ -64,6 +64,9 @@ extern const char kNewsPicturePath[];       // "data\cache\tempnews.jpg"
 extern uint8_t g_MasterLoggedIn;
 // The master login is asked for (the server browser was entered).
 extern uint8_t g_MasterLoginFlag;
+// The server browser was entered and the online menus not yet left: the
+// news ticker runs only then.
+extern uint8_t g_ServerBrowserFlag;
 
 bool IsOnlinePanelKind(int kind);
 // The control passes' share: the panel's input step in the topmost window,

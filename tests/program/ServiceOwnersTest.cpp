@@ -16,6 +16,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/MenuFlowServices.h"
+#include "ui/OnlinePanels.h"
 #include "world/GameWorld.h"
 #include "world/Robot.h"
 #include "world/WorldEffectTables.h"
@@ -146,4 +147,28 @@ TEST(ServiceOwners, MenuCleanUpReachesItsOwners)
     EXPECT_EQ(g_MenuRobotsVisible, 1);
     EXPECT_EQ(g_MenuRobotAnimationStart[0], 2500.0);
     g_MenuRobotsVisible = savedVisible;
+}
+
+// The news ticker shows the master's message of the day, only while the
+// online scene and the server browser are both up and there is a message.
+TEST(ServiceOwners, NewsTickerShowsTheMastersMessageInTheServerBrowser)
+{
+    char (&message)[sizeof(g_Client.m_MasterClient.m_MessageOfTheDay)] = g_Client.m_MasterClient.m_MessageOfTheDay;
+    const uint8_t savedOnline = std::exchange(g_OnlineMenusOpen, 1);
+    const uint8_t savedBrowser = std::exchange(g_ServerBrowserFlag, 1);
+    snprintf(message, sizeof(message), "%s", "Welcome to the Skarnhold master server.");
+    const char* news = kGameGUIFrameServices.m_pfnNewsTickerText();
+    ASSERT_NE(news, nullptr);
+    EXPECT_STREQ(news, "Welcome to the Skarnhold master server.");
+    const struct { uint8_t online, browser; bool message; } hidden[] = { { 0, 1, true }, { 1, 0, true }, { 1, 1, false } };
+    for (const auto& c : hidden)
+    {
+        g_OnlineMenusOpen = c.online;
+        g_ServerBrowserFlag = c.browser;
+        message[0] = c.message ? 'W' : '\0';
+        EXPECT_EQ(kGameGUIFrameServices.m_pfnNewsTickerText(), nullptr) << int(c.online) << int(c.browser) << c.message;
+    }
+    message[0] = '\0';
+    g_OnlineMenusOpen = savedOnline;
+    g_ServerBrowserFlag = savedBrowser;
 }

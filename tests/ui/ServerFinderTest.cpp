@@ -415,12 +415,13 @@ TEST_F(ServerFinder, TheOnlineTransitionsSetTheSharedFlags)
         uint8_t     onlineMenus, localNetwork;
         const char* top;
         uint8_t     loginFlag;
+        uint8_t     browserFlag;
     };
     const Case cases[] = {
-        { MENU_ACTION_GO_TO_SERVER_BROWSER, 1, 0, "Server Finder", 1 },
-        { MENU_ACTION_GO_TO_LAN_LOBBY, 1, 1, "Brimwold Sector Local Network (LAN) Game Lobby", 1 },
-        { MENU_ACTION_LEAVE_ONLINE_MENUS, 0, 1, "Main Menu", 1 },
-        { MENU_ACTION_RETRY_MASTER_LOGIN, 0, 1, "Main Menu", 0 },
+        { MENU_ACTION_GO_TO_SERVER_BROWSER, 1, 0, "Server Finder", 1, 1 },
+        { MENU_ACTION_GO_TO_LAN_LOBBY, 1, 1, "Brimwold Sector Local Network (LAN) Game Lobby", 1, 1 },
+        { MENU_ACTION_LEAVE_ONLINE_MENUS, 0, 1, "Main Menu", 1, 0 },
+        { MENU_ACTION_RETRY_MASTER_LOGIN, 0, 1, "Main Menu", 0, 0 },
     };
     for (const Case& c : cases)
     {
@@ -428,11 +429,13 @@ TEST_F(ServerFinder, TheOnlineTransitionsSetTheSharedFlags)
         EXPECT_EQ(FakeNetwork::onlineMenus, c.onlineMenus) << c.action;
         EXPECT_EQ(FakeNetwork::localNetwork, c.localNetwork) << c.action;
         EXPECT_EQ(g_MasterLoginFlag, c.loginFlag) << c.action;
+        EXPECT_EQ(g_ServerBrowserFlag, c.browserFlag) << c.action;
         if (Gui().TopmostWindow() >= 0 && std::string(c.top) != "Main Menu")
             EXPECT_STREQ(Gui().windows[Gui().TopmostWindow()].title, c.top);
         EXPECT_EQ(Gui().menuScreen, 1) << c.action;
     }
     g_MasterLoginFlag = 0;
+    g_ServerBrowserFlag = 0;
 }
 
 TEST_F(ServerFinder, TheLanLobbyDisablesTheButtonsThatNeedTheMasterServer)
