@@ -7,9 +7,8 @@
 #include "terrain/GPUFoliage.h"
 
 #include "engine/ConsoleVariables.h"
-#include "engine/EngineCore.h"
-#include "engine/VX_Timer.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
@@ -199,28 +198,12 @@ TEST(GPUFoliage, EachPassDrawsItsTechniqueAndLeavesOutWhatItShouldNot)
     }
 }
 
-namespace
-{
-    class HandClock : public VX_Timer
-    {
-    public:
-        void   Reset() override { m_Time = 0.0; }
-        double GetTime() override { return m_Time; }
-        void   Pause() override {}
-        void   Resume() override {}
-        double m_Time = 50000.0;
-    };
-}
-
 // The editor's terrain tool marks the heights changed; the next page refill
 // puts every marker back at the ground height, but at most once a second, so
 // a long stroke does not reset the markers every refill.
 TEST_F(GPUFoliageTest, ChangedGroundPutsTheMarkersBackOnTheGroundAtMostOnceASecond)
 {
-    ASSERT_NE(g_pEngineCore, nullptr);
-    HandClock clock;
-    VX_Timer* savedTimer = g_pEngineCore->m_pTimer;
-    g_pEngineCore->m_pTimer = &clock;
+    CHarnessClock clock(50000.0);
     const int kTree = 9;
     Add(kTree, 3000.0f);
     Add(kTree + 1, 3000.0f);   // every marker, not only the refilled type's
@@ -242,7 +225,7 @@ TEST_F(GPUFoliageTest, ChangedGroundPutsTheMarkersBackOnTheGroundAtMostOnceASeco
     {
         SCOPED_TRACE(c.what);
         g_FoliageMarkers[0].y = g_FoliageMarkers[1].y = kRaised;
-        g_LastFoliageHeightReset = clock.m_Time - c.sinceReset;
+        g_LastFoliageHeightReset = clock.m_Now - c.sinceReset;
         g_FoliageHeightsChanged = c.changed;
         UpdateFoliageInstances(kTree);
         const float expected = c.reset ? kFoliageGroundHeight : kRaised;
@@ -250,8 +233,7 @@ TEST_F(GPUFoliageTest, ChangedGroundPutsTheMarkersBackOnTheGroundAtMostOnceASeco
         EXPECT_EQ(g_FoliageMarkers[1].y, expected);
         EXPECT_EQ(g_FoliageHeightsChanged, c.changed && !c.reset);
         if (c.reset)
-            EXPECT_EQ(g_LastFoliageHeightReset, clock.m_Time);
+            EXPECT_EQ(g_LastFoliageHeightReset, clock.m_Now);
     }
     g_FoliageHeightsChanged = false;
-    g_pEngineCore->m_pTimer = savedTimer;
 }
