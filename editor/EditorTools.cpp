@@ -346,7 +346,8 @@ void UpdateTerrainBrush()
     {
         int rowMin = 0, colMin = 0, rowMax = 0, colMax = 0;
         BrushTerrain(g_CursorPick.m_vPoint, raise, &rowMin, &colMin, &rowMax, &colMax);
-        g_BuildingsChanged = true;   // the buildings go back onto the ground at their next refill
+        g_BuildingsChanged = true;        // the buildings go back onto the ground at their next refill
+        g_FoliageHeightsChanged = true;   // and so do the foliage markers
         CHavok::UpdateTerrainHeightField();
         ReGroundEntitiesInCellRect(rowMin, colMin, rowMax, colMax);
     }

@@ -137,7 +137,9 @@ namespace
         return tileType >= 0 && tileType < kCityTileSetSize ? g_CityTileSet[tileType].category : 0;
     }
 
-    // The game world keeps no unit records yet, so no unit has a bar.
+    // The world's 300 unit records (active and health-bar flags, visibility,
+    // kind, health, position) are only read: nothing in the game says what
+    // fills them, so no record exists and no unit has a bar.
     bool GetHealthBarUnit(int, HealthBarUnit*) { return false; }
     void StoreUnitScreenPoint(int, float, float) {}
 }

@@ -21,6 +21,8 @@
 FoliageMarker                g_FoliageMarkers[kMaxFoliageMarkers];
 int32_t                      g_FoliageMarkerCount = 0;
 FoliageType                  g_FoliageTypes[kFoliageTypes];
+bool                         g_FoliageHeightsChanged = false;
+double                       g_LastFoliageHeightReset = -1.0e30;
 ID3DXEffect*                 g_pFoliageEffect = nullptr;
 IDirect3DVertexDeclaration9* g_pFoliageDeclaration = nullptr;
 
@@ -368,6 +370,8 @@ void UpdateFoliageInstances(int type)
     FoliageType& t = g_FoliageTypes[type];
     if (t.disabled || t.imposterPage == nullptr)
         return;
+    if (g_FoliageHeightsChanged && GetTimerTime() - g_LastFoliageHeightReset >= kFoliageHeightResetIntervalMs)
+        ResetFoliageMarkerHeights();
     std::vector<FoliageInstance> out;
     for (int i = 0, n = MarkerCount(); i < n; ++i)
     {
@@ -418,6 +422,8 @@ void ResetFoliageMarkerHeights()
 {
     for (FoliageMarker& m : g_FoliageMarkers)
         m.y = kFoliageGroundHeight;
+    g_FoliageHeightsChanged = false;
+    g_LastFoliageHeightReset = GetTimerTime();
 }
 
 bool GetFoliageMarkerRemoved(int index)

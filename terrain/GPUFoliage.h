@@ -91,6 +91,16 @@ extern FoliageMarker g_FoliageMarkers[kMaxFoliageMarkers];
 extern int32_t       g_FoliageMarkerCount;
 extern FoliageType   g_FoliageTypes[kFoliageTypes];
 
+// The editor's terrain tool sets g_FoliageHeightsChanged after it raised or
+// lowered the ground; a type's next page refill at least
+// kFoliageHeightResetIntervalMs after the last reset puts every marker back
+// at the ground height (ResetFoliageMarkerHeights), which clears the flag and
+// stamps g_LastFoliageHeightReset (engine timer ms), so a long stroke resets
+// the markers at most once a second.
+const double  kFoliageHeightResetIntervalMs = 1000.0;
+extern bool   g_FoliageHeightsChanged;
+extern double g_LastFoliageHeightReset;
+
 extern ID3DXEffect*                 g_pFoliageEffect;
 extern IDirect3DVertexDeclaration9* g_pFoliageDeclaration;
 

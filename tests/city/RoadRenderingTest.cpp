@@ -3,7 +3,8 @@
 // every pass picks its technique by the weather (while snowing the extras
 // take their ground-water technique and the rest follow the puddles), the
 // rain drops hold still while paused, and only the park fence (type 1) is
-// clipped and left out of the global shadow map.
+// clipped and left out of the global shadow map; the environment cube draws
+// the fence walls with its roads.
 #include "city/RoadRendering.h"
 
 #include "city/RoadMeshes.h"
@@ -11,6 +12,7 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "terrain/LandscapeRenderInputs.h"
 #include "terrain/Terrain.h"
+#include "terrain/Water.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
 
@@ -204,4 +206,21 @@ TEST_F(RoadRenderingTest, OnlyTheParkFenceIsClippedAndItStaysOutOfTheGlobalShado
     RenderFenceWalls(&g_Engine, 0, 0, -1, 0);
     EXPECT_EQ(journal.Count("DrawPrimitive"), 4);
     EXPECT_EQ(journal.Count(Technique("GPUTerrainFenceWallClip").c_str()), 1);
+}
+
+// The environment cube draws the fence walls with the roads, in the
+// low-detail form of the world pass's techniques (only the park fence
+// clipped), after the road layers.
+TEST_F(RoadRenderingTest, TheEnvironmentCubeDrawsTheFenceWallsAfterTheRoads)
+{
+    ASSERT_NE(g_WaterEnvMapServices.m_pfnDrawCubeRoads, nullptr);
+    Fill(ROAD_MESH_PLAZA, 6);
+    for (int type = 0; type < kFenceTypes; ++type)
+        Fill(ROAD_MESH_FENCE_0 + type, 6);
+    CGraphicsJournal& journal = *m_Device.Journal();
+    journal.Clear();
+    g_WaterEnvMapServices.m_pfnDrawCubeRoads();
+    EXPECT_EQ(journal.Count(Technique("GPUTerrainFenceWall").c_str()), kFenceTypes - 1);
+    EXPECT_EQ(journal.Count(Technique("GPUTerrainFenceWallClip").c_str()), 1);
+    EXPECT_EQ(journal.Count("DrawPrimitive"), 1 + kFenceTypes) << "the plaza and every fence type";
 }

@@ -281,18 +281,23 @@ TEST_F(EditorToolsTest, ATerrainStrokeMarksTheBuildingsChangedAndAnIdleBrushDoes
     float* heights = g_Engine.m_TerrainHeights;
     std::vector<float> saved(heights, heights + kTerrainSampleCount);
     g_BuildingsChanged = false;
+    g_FoliageHeightsChanged = false;
     UpdateTerrainBrush();
     EXPECT_FALSE(g_BuildingsChanged);   // no button held
+    EXPECT_FALSE(g_FoliageHeightsChanged);
     for (int button : { 0, 1 })
     {
         g_BuildingsChanged = false;
+        g_FoliageHeightsChanged = false;
         HoldButton(button, true);
         UpdateTerrainBrush();
         HoldButton(button, false);
         EXPECT_TRUE(g_BuildingsChanged) << "button " << button;
+        EXPECT_TRUE(g_FoliageHeightsChanged) << "button " << button;
     }
     std::copy(saved.begin(), saved.end(), heights);
     g_BuildingsChanged = false;
+    g_FoliageHeightsChanged = false;
 }
 
 namespace

@@ -8,6 +8,7 @@
 
 #include "engine/ConsoleVariables.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +196,44 @@ TEST(GPUFoliage, EachPassDrawsItsTechniqueAndLeavesOutWhatItShouldNot)
         else
             EXPECT_STREQ(got, c.technique) << c.model;
     }
+}
+
+// The editor's terrain tool marks the heights changed; the next page refill
+// puts every marker back at the ground height, but at most once a second, so
+// a long stroke does not reset the markers every refill.
+TEST_F(GPUFoliageTest, ChangedGroundPutsTheMarkersBackOnTheGroundAtMostOnceASecond)
+{
+    CHarnessClock clock(50000.0);
+    const int kTree = 9;
+    Add(kTree, 3000.0f);
+    Add(kTree + 1, 3000.0f);   // every marker, not only the refilled type's
+    const float kRaised = 1600.0f;
+    struct Case
+    {
+        const char* what;
+        bool        changed;
+        double      sinceReset;
+        bool        reset;
+    };
+    const Case cases[] = {
+        { "unchanged ground", false, 5000.0, false },
+        { "changed 999 ms after the last reset", true, 999.0, false },
+        { "changed 1000 ms after the last reset", true, 1000.0, true },
+        { "changed long after", true, 60000.0, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_FoliageMarkers[0].y = g_FoliageMarkers[1].y = kRaised;
+        g_LastFoliageHeightReset = clock.m_Now - c.sinceReset;
+        g_FoliageHeightsChanged = c.changed;
+        UpdateFoliageInstances(kTree);
+        const float expected = c.reset ? kFoliageGroundHeight : kRaised;
+        EXPECT_EQ(g_FoliageMarkers[0].y, expected);
+        EXPECT_EQ(g_FoliageMarkers[1].y, expected);
+        EXPECT_EQ(g_FoliageHeightsChanged, c.changed && !c.reset);
+        if (c.reset)
+            EXPECT_EQ(g_LastFoliageHeightReset, clock.m_Now);
+    }
+    g_FoliageHeightsChanged = false;
 }
