@@ -129,10 +129,15 @@ namespace
             return;
         }
         gv_gui_update_rate = 0.0f;
+        IDirect3DDevice9* device = Scene().bench.device;
         for (auto _ : state)
         {
+            // The game's frame draws the GUI inside its scene; outside one
+            // the device refuses the sprite batches' draws.
+            device->BeginScene();
             g_dLastGUIRenderMs = -1.0e12;
             g_Engine.RenderGUI();
+            device->EndScene();
         }
     }
 }

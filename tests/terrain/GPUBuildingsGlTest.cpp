@@ -1,7 +1,7 @@
 // A building drawn on the gl backend with the game's building effect: a grey
 // block of one instance, lit by a sun in front and to its right, shows its
 // sunny face brighter than the face turned away, and the instance stands
-// where its marker puts it.
+// where its marker puts it; the fog of war's texture dims it by its red.
 #include "terrain/GPUBuildings.h"
 
 #include "terrain/Sky.h"
@@ -154,4 +154,34 @@ TEST_F(GPUBuildingsGl, TheSunnyFaceIsBrighterThanTheFaceTurnedAway)
     EXPECT_EQ(beside, kBackground);   // nothing is drawn where no building stands
     EXPECT_GT(rgbe::DecodedBrightness(south), 1.8f * rgbe::DecodedBrightness(west))
         << std::hex << south << " " << west;
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the ground: a building there keeps that
+// share of its light; where the texture holds 255 it is lit as without one.
+TEST_F(GPUBuildingsGl, TheFogOfWarDimsABuildingItHides)
+{
+    const D3DXVECTOR3 eye(-90.0f, kGround + 40.0f, -110.0f), at(0.0f, kGround + 30.0f, 0.0f);
+    const D3DXVECTOR3 face(5.0f, kGround + 30.0f, -20.0f);
+    DrawFrom(eye, at);
+    const float plain = rgbe::DecodedBrightness(PixelAt(face));
+    ASSERT_GT(plain, 0.0f) << Log();
+    for (const uint32_t red : { 255u, 44u })
+    {
+        IDirect3DTexture9* fog = nullptr;
+        ASSERT_EQ(m_Device.Device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fog, nullptr),
+                  S_OK);
+        D3DLOCKED_RECT locked = {};
+        fog->LockRect(0, &locked, nullptr, 0);
+        for (int row = 0; row < 64; ++row)
+            for (int column = 0; column < 64; ++column)
+                static_cast<uint32_t*>(locked.pBits)[row * locked.Pitch / 4 + column] = 0xFF00FF00u | red << 16;
+        fog->UnlockRect(0);
+        g_Engine.m_pProjectedLightingTexture = fog;
+        DrawFrom(eye, at);
+        g_Engine.m_pProjectedLightingTexture = nullptr;
+        fog->Release();
+        const float lit = rgbe::DecodedBrightness(PixelAt(face));
+        EXPECT_NEAR(lit, plain * red / 255.0f, plain * 0.06f) << red;
+    }
 }

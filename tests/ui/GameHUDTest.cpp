@@ -41,6 +41,8 @@ namespace
         ScoreboardRow rows[kScoreboardSlots] = {};
         bool        nextHeld = false, previousHeld = false;
         std::vector<std::string> cues;
+        bool        robotControlled = false;
+        RobotDashboard robot = {};
     };
     FakeWorld g_World;
 
@@ -103,7 +105,10 @@ namespace
         s.m_pfnServerName = [] { return "Test Server"; };
         s.m_pfnPlayerAvatar = [](int32_t, D3DXVECTOR2*) { return static_cast<IDirect3DTexture9*>(nullptr); };
         s.m_pfnPlayerTagPoint = [](int32_t, D3DXVECTOR3*, int32_t*) { return false; };
-        s.m_pfnGetControlledRobot = [](RobotDashboard*) { return false; };
+        s.m_pfnGetControlledRobot = [](RobotDashboard* out) {
+            *out = g_World.robot;
+            return g_World.robotControlled;
+        };
         s.m_pfnIsHelpKeyHeld = [](bool next) { return next ? g_World.nextHeld : g_World.previousHeld; };
         s.m_pfnIsHeadsetInUse = [] { return false; };
         s.m_pfnPlayCue = [](const char* name) { g_World.cues.push_back(name); };
@@ -454,6 +459,45 @@ TEST(GameHUDTexts, GaugesGearsAndCountdowns)
     EXPECT_FLOAT_EQ(PadHintFade(100.0), 2.55f);
     EXPECT_FLOAT_EQ(PadHintFade(600.0), 25.5f * 0.25f);
     EXPECT_FLOAT_EQ(PadHintFade(1001.0), 0.0f);
+}
+
+// The robot's armour and energy gauges in the image pass: a dark backing
+// 102 x 10 and a bar as many pixels long as the value, green at 100 and
+// turning red as it falls; none for a dead robot, one without its dashboard,
+// or in the main menu.
+TEST_F(GameHUD, TheRobotsGaugesAreAsLongAsTheirValues)
+{
+    g_World.robotControlled = true;
+    struct Case { uint8_t alive, hud; int menu; float armour, energy; bool drawn; };
+    const Case cases[] = {
+        { 1, 1, 0, 100.0f, 50.0f, true },
+        { 1, 1, 0, 30.0f, 0.0f, true },
+        { 0, 1, 0, 100.0f, 100.0f, false },
+        { 1, 0, 0, 100.0f, 100.0f, false },
+        { 1, 1, 1, 100.0f, 100.0f, false },
+    };
+    for (const Case& c : cases)
+    {
+        g_World.robot = RobotDashboard{};
+        g_World.robot.alive = c.alive;
+        g_World.robot.hud = c.hud;
+        g_World.robot.armour = c.armour;
+        g_World.robot.energy = c.energy;
+        Gui().menuScreen = c.menu;
+        ClearDrawn();
+        RenderProjectedMarkers(&Gui());
+        Gui().menuScreen = 0;
+        auto find = [this](float x, float y, float w, float h, D3DCOLOR colour) {
+            for (const Box& b : Boxes())
+                if (b.x == x && b.y == y && b.w == w && b.h == h && b.colour == colour)
+                    return true;
+            return false;
+        };
+        const float armourY = 1080.0f - 159.0f, energyY = 1080.0f - 119.0f;
+        EXPECT_EQ(find(43.0f, armourY, 102.0f, 10.0f, 0x96000000), c.drawn) << c.armour;
+        EXPECT_EQ(find(44.0f, armourY + 1.0f, c.armour, 8.0f, GaugeBarColour(c.armour)), c.drawn) << c.armour;
+        EXPECT_EQ(find(44.0f, energyY + 1.0f, c.energy, 8.0f, GaugeBarColour(c.energy)), c.drawn) << c.energy;
+    }
 }
 
 TEST_F(GameHUD, HelpCardsQueueOnceAndNotWhileConnected)
