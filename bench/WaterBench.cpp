@@ -5,9 +5,9 @@
 // the towers mirrored into the reflection target, then the water's draw)
 // against the same frame with the reflection pass left out and the water's
 // draw skipped; the ratio of the two is the water's share of a frame; and
-// the frame on dry ground, where the reflection pass does not run. And
-// one update of the environment cube map (six faces, each drawing the
-// towers).
+// the frame on dry ground, where the reflection pass does not run; the
+// frame from under the water (its own technique and passes). And one
+// update of the environment cube map (six faces, each drawing the towers).
 #include "bench/BenchDevice.h"
 #include "bench/BenchFolder.h"
 
@@ -17,6 +17,7 @@
 #include "engine/RenderGroup.h"
 #include "engine/VX_Timer.h"
 #include "models/D3DSkinnedMesh.h"
+#include "terrain/TerrainFrame.h"
 #include "terrain/Water.h"
 #include "tools/fixtures/DepthRoom.h"
 
@@ -178,6 +179,25 @@ namespace
     // Dry ground: the water is drawn, its reflection pass is not.
     void BM_CoastFrameWithWaterDryGround(benchmark::State& state) { RunFrames(state, true, 0.0f); }
 
+    // From 20 under the surface looking up and out: the under-water
+    // technique, with both targets drawn from below.
+    void BM_CoastFrameFromUnderWater(benchmark::State& state)
+    {
+        s_Wetness = 1.0f;
+        Coast coast;
+        if (!coast.ready)
+            return state.SkipWithError("no gl device, effect or water targets");
+        const float h = GetWaterShaderHeight();
+        const D3DXVECTOR3 eye(0.0f, h - 20.0f, 0.0f), at(0.0f, h + 60.0f, 300.0f), up(0.0f, 1.0f, 0.0f);
+        D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
+        g_Engine.m_vViewPosition = -eye;
+        g_TerrainFrameInputs.cameraUnderwater = true;
+        coast.Frame(true);
+        for (auto _ : state)
+            coast.Frame(true);
+        g_TerrainFrameInputs.cameraUnderwater = false;
+    }
+
     void BM_CubeMapUpdate(benchmark::State& state)
     {
         Coast coast;
@@ -197,4 +217,5 @@ namespace
 BENCHMARK(BM_CoastFrameWithWater)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoastFrameWithoutWater)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoastFrameWithWaterDryGround)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoastFrameFromUnderWater)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubeMapUpdate)->Unit(benchmark::kMillisecond);

@@ -39,11 +39,15 @@ void CGameEngine::UpdateSkyLightingColors()
     g_Sky.UpdateSkyLightingColors();
 }
 
-void CGameEngine::LoadSkyColorRamps() { g_Sky.LoadSkyColorRamps(*this); }
+void CGameEngine::LoadSkyColorRamps()
+{
+    g_Sky.LoadSkyColorRamps({ m_pSkyColorTexture, m_pAmbientColorTexture, m_pEngineTextures[kTexAmbientColorSecond],
+                              m_pCloudColorTexture });
+}
 void CGameEngine::ReleaseSkyResources() { g_Sky.ReleaseSkyResources(); }
 
 void CGameEngine::AddSkyDomeToRenderGroups(float x, float y, float z, float scale)
 {
     FillSkyInputs(*this);
-    g_Sky.AddSkyDomeToRenderGroups(*this, x, y, z, scale);
+    g_Sky.AddSkyDomeToRenderGroups(*this, m_pSkyDome, x, y, z, scale);
 }

@@ -1,7 +1,8 @@
 // The program's side of the terrain frame: what the terrain reads of the
 // camera, the water and the other effects each frame, the services it calls
-// above its layer (the near shadow map, the self-shadow casters), and the
-// world pass's terrain step.
+// above its layer (the near shadow map, the self-shadow casters), the world
+// pass's terrain step, and the engine's terrain and water methods, which the
+// terrain does with the engine's core.
 #include "terrain/TerrainFrame.h"
 
 #include "city/RoadRendering.h"
@@ -12,6 +13,7 @@
 #include "render/ProjectiveTextures.h"
 #include "terrain/GPUBuildings.h"
 #include "terrain/Sky.h"
+#include "terrain/TerrainTextures.h"
 #include "terrain/Water.h"
 #include "ui/GUI.h"
 #include "world/SavedWorldState.h"
@@ -82,3 +84,12 @@ void RenderTerrainWorldStep()
     HDRRenderNearShadowMap();
     DrawTerrainBlocks();
 }
+
+void CGameEngine::SliceTerrainTexture(float normalStrength, bool showProgress)
+{
+    ::SliceTerrainTexture(this, normalStrength, showProgress);
+}
+
+bool CGameEngine::SaveWorldStateBinary(const char* path) { return ::SaveWorldStateBinary(this, path); }
+bool CGameEngine::LoadWorldStateBinary(const char* path) { return ::LoadWorldStateBinary(this, path); }
+void CGameEngine::RenderWater(IDirect3DTexture9* dataMap) { ::RenderWater(this, dataMap); }

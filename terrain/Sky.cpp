@@ -2,7 +2,7 @@
 #include "terrain/SkyClock.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/VX_Model.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -59,7 +59,7 @@ namespace
     }
 }
 
-SkyRenderGroups GetSkyRenderGroups(const CGameEngine& engine)
+SkyRenderGroups GetSkyRenderGroups(const CEngineCore& engine)
 {
     const int32_t* named = engine.m_NamedRenderGroups;
     return { named[kGroupSky], named[kGroupSky] + 1, named[kGroupArenaSky], named[kGroupNightClouds],
@@ -86,7 +86,7 @@ float CSky::StormAmount() const
     return std::max({ m_World.rainAmount, m_World.weatherType5Amount, m_World.snowAmount });
 }
 
-void CSky::LoadGroupTexture(CGameEngine& engine, int32_t group, const char* path)
+void CSky::LoadGroupTexture(CEngineCore& engine, int32_t group, const char* path)
 {
     if (group < 0 || group >= engine.m_RenderGroupCount)
     {
@@ -102,7 +102,7 @@ void CSky::LoadGroupTexture(CGameEngine& engine, int32_t group, const char* path
     engine.m_Package.LoadTexture(path, &target.m_pTexture, D3DX_DEFAULT, D3DPOOL_MANAGED, kSkyColourKey);
 }
 
-void CSky::SetWeatherCondition(CGameEngine& engine)
+void CSky::SetWeatherCondition(CEngineCore& engine)
 {
     if (!m_World.worldEditor)
         g_Console.Printf("SETTING WEATHER CONDITION (%d)", m_EnvironmentSetting);
@@ -178,23 +178,21 @@ namespace
     }
 }
 
-void CSky::LoadSkyColorRamps(CGameEngine& engine)
+void CSky::LoadSkyColorRamps(const SkyRampTextures& textures)
 {
     SkyColorRamps& ramps = g_SkyColorRamps;
     const RampSource sources[] = {
-        { engine.m_pSkyColorTexture, "linear_SkyColor.tga", &ramps.sky[0][0], kSkyColorRampRows },
-        { engine.m_pAmbientColorTexture, "linear_AmbientColor.tga", &ramps.ambient[0][0], kAmbientColorRampRows },
-        { engine.m_pEngineTextures[kTexAmbientColorSecond], "linear_AmbientColor.tga", &ramps.fog[0][0],
-          kAmbientColorRampRows },
-        { engine.m_pCloudColorTexture, "CloudColor.tga", &ramps.cloud[0][0], kCloudColorRampRows },
+        { textures.sky, "linear_SkyColor.tga", &ramps.sky[0][0], kSkyColorRampRows },
+        { textures.ambient, "linear_AmbientColor.tga", &ramps.ambient[0][0], kAmbientColorRampRows },
+        { textures.fog, "linear_AmbientColor.tga", &ramps.fog[0][0], kAmbientColorRampRows },
+        { textures.cloud, "CloudColor.tga", &ramps.cloud[0][0], kCloudColorRampRows },
     };
     for (const RampSource& source : sources)
         CopyRamp(source);
 }
 
-void CSky::AddSkyDomeToRenderGroups(CGameEngine& engine, float x, float y, float z, float scale)
+void CSky::AddSkyDomeToRenderGroups(CEngineCore& engine, CModel* dome, float x, float y, float z, float scale)
 {
-    CModel* dome = engine.m_pSkyDome;
     if (!dome || dome->m_NumGroups <= 0)
         return;
     if (dome->m_NumGroups <= kMeshPlaceholder)
@@ -205,7 +203,7 @@ void CSky::AddSkyDomeToRenderGroups(CGameEngine& engine, float x, float y, float
     }
     const SkyRenderGroups groups = GetSkyRenderGroups(engine);
     WriteDayFraction(dome, SkyDayFraction(m_World.hour, m_World.minute));
-    PlaceDomeGroups(engine, groups, x, y, z, scale);
+    PlaceDomeGroups(dome, groups, x, y, z, scale);
 
     const int hour = std::clamp(m_World.hour, 0, 23);
     const int minute = std::clamp(static_cast<int>(m_World.fractionalMinute), 0, 59);
@@ -214,13 +212,12 @@ void CSky::AddSkyDomeToRenderGroups(CGameEngine& engine, float x, float y, float
     m_SunPosition = D3DXVECTOR3(sun.x - x, sun.y - y, sun.z - z);
     m_SunLightPosition = g_SkyClock.GetSunDirection(kSunLightDistance);
 
-    PlaceCloudLayers(engine, groups, x, y, z, scale);
+    PlaceCloudLayers(dome, groups, x, y, z, scale);
     if (!m_World.paused && !m_World.windowOpen && m_World.worldStarted && m_DynamicTimeOfDay)
         UpdateLightning(GetTimerTime(), gv_worldspeed);
 }
 
-void CSky::PlaceDomeGroups(CGameEngine& engine, const SkyRenderGroups& groups, float x, float y, float z,
-                           float scale)
+void CSky::PlaceDomeGroups(CModel* dome, const SkyRenderGroups& groups, float x, float y, float z, float scale)
 {
     struct Placement
     {
@@ -235,19 +232,18 @@ void CSky::PlaceDomeGroups(CGameEngine& engine, const SkyRenderGroups& groups, f
     const D3DXMATRIX still = IdentityMatrix();
     const D3DXCOLOR white(1.0f, 1.0f, 1.0f, 1.0f);
     for (const Placement& placement : placements)
-        AddToRenderGroup(placement.group, engine.m_pSkyDome, -x, -y, -z, scale, scale, scale, placement.mesh, still,
+        AddToRenderGroup(placement.group, dome, -x, -y, -z, scale, scale, scale, placement.mesh, still,
                          white);
 }
 
-void CSky::PlaceCloudLayers(CGameEngine& engine, const SkyRenderGroups& groups, float x, float y, float z,
-                            float scale)
+void CSky::PlaceCloudLayers(CModel* dome, const SkyRenderGroups& groups, float x, float y, float z, float scale)
 {
     const double now = GetTimerTime();
     const double step = std::min(now - m_LastDriftTime, kMaxDriftStep);
     if (!m_World.paused)
         m_CloudAngles[0] += static_cast<float>(step) * kDriftRate;
     m_LastDriftTime = now;
-    AddToRenderGroup(groups.driftingClouds, engine.m_pSkyDome, -x, -y, -z, scale, scale, scale, kMeshDriftingClouds,
+    AddToRenderGroup(groups.driftingClouds, dome, -x, -y, -z, scale, scale, scale, kMeshDriftingClouds,
                      TurnAboutVertical(m_CloudAngles[0] * 0.5f), m_Lighting.cloud);
     if (!m_DynamicTimeOfDay)
         return;
@@ -259,7 +255,7 @@ void CSky::PlaceCloudLayers(CGameEngine& engine, const SkyRenderGroups& groups, 
     const D3DXCOLOR storm(g8 / 255.0f, g8 / 255.0f, g8 / 255.0f, a8 / 255.0f);
     if (!m_World.paused)
         m_CloudAngles[1] += static_cast<float>(step) * kDriftRate;
-    AddToRenderGroup(groups.stormClouds, engine.m_pSkyDome, -x, -y, -z, scale, scale, scale, kMeshStormClouds,
+    AddToRenderGroup(groups.stormClouds, dome, -x, -y, -z, scale, scale, scale, kMeshStormClouds,
                      TurnAboutVertical(m_CloudAngles[1]), storm);
 }
 

@@ -15,7 +15,10 @@
 // a window is open, a world has started) is handed in through m_World by
 // the engine before each call, and the clock that a preset holds at 16:15
 // is handed back there. The settings (the environment preset, indoor,
-// dynamic time of day) are the world state's, copied in the same way.
+// dynamic time of day) are the world state's, copied in the same way. The
+// engine's render groups and package come through its core; the ramp
+// textures and the dome model the program's engine object keeps are handed
+// in with the calls that read them.
 //
 // Render groups (engine/RenderGroup.h) and the dome's mesh groups:
 //   mesh 0  -> the sky strip group ("sky.tga"); its triangles' U is the day
@@ -43,7 +46,8 @@
 
 #include <cstdint>
 
-class CGameEngine;
+class CEngineCore;
+class CModel;
 
 // What the sky reads of the world and the game's flow each frame.
 struct SkyWorldInputs
@@ -75,7 +79,18 @@ struct SkyRenderGroups
     int32_t placeholder;
 };
 
-SkyRenderGroups GetSkyRenderGroups(const CGameEngine& engine);
+SkyRenderGroups GetSkyRenderGroups(const CEngineCore& engine);
+
+// The loaded ramp images the tables are read from (empty slots keep their
+// tables): the sky colour, the ambient colour, its second copy for the fog,
+// and the cloud colour.
+struct SkyRampTextures
+{
+    IDirect3DTexture9* sky;
+    IDirect3DTexture9* ambient;
+    IDirect3DTexture9* fog;
+    IDirect3DTexture9* cloud;
+};
 
 // (hour x 60 + minute) / 1440 - 0.25, plus 1 when negative: 0 at 06:00.
 float SkyDayFraction(int hour, int minute);
@@ -85,10 +100,10 @@ class CSky
 public:
     CSky();
 
-    void SetWeatherCondition(CGameEngine& engine);
+    void SetWeatherCondition(CEngineCore& engine);
     void UpdateSkyLightingColors();
-    void LoadSkyColorRamps(CGameEngine& engine);
-    void AddSkyDomeToRenderGroups(CGameEngine& engine, float x, float y, float z, float scale);
+    void LoadSkyColorRamps(const SkyRampTextures& textures);
+    void AddSkyDomeToRenderGroups(CEngineCore& engine, CModel* dome, float x, float y, float z, float scale);
     void ReleaseSkyResources();
 
     // The flash timing at engine time now (ms); part of the dome's frame.
@@ -117,10 +132,9 @@ public:
     float          m_FlashVariant;          // 0..11
 
 private:
-    void LoadGroupTexture(CGameEngine& engine, int32_t group, const char* path);
-    void PlaceDomeGroups(CGameEngine& engine, const SkyRenderGroups& groups, float x, float y, float z, float scale);
-    void PlaceCloudLayers(CGameEngine& engine, const SkyRenderGroups& groups, float x, float y, float z,
-                          float scale);
+    void LoadGroupTexture(CEngineCore& engine, int32_t group, const char* path);
+    void PlaceDomeGroups(CModel* dome, const SkyRenderGroups& groups, float x, float y, float z, float scale);
+    void PlaceCloudLayers(CModel* dome, const SkyRenderGroups& groups, float x, float y, float z, float scale);
 };
 
 extern CSky g_Sky;

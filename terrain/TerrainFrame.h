@@ -87,6 +87,12 @@ void InitGPUTerrain(CEngineCore* engine, const char* binaryWorldFileName);
 // device and without textures (the dedicated server's terrain); false, with
 // the map loader's lines, when the file does not load.
 bool LoadWorldStateTables(const char* binaryWorldFileName);
+// The engine's map file save and load (the editor's, the world start's):
+// the heights, the four images and the navigation set, with the loading
+// bar; false, logged, when the file cannot be written or read. Without a
+// device the load makes no texture.
+bool SaveWorldStateBinary(CEngineCore* core, const char* path);
+bool LoadWorldStateBinary(CEngineCore* core, const char* path);
 void UpdateGPUTerrain();
 void RenderTerrainFrame();
 // Draws the blocks selected this frame (set 0) with "GPUTerrainInstanced".

@@ -9,7 +9,7 @@
 
 #include "engine/Console.h"
 #include "engine/DataFile.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
@@ -191,11 +191,11 @@ namespace
     }
 }
 
-bool CGameEngine::SaveWorldStateBinary(const char* path)
+bool SaveWorldStateBinary(CEngineCore* engine, const char* path)
 {
     if (path == nullptr)
         return false;
-    CEngineCore& core = *this;   // the terrain reaches the engine through its core alone
+    CEngineCore& core = *engine;
     core.DrawLoadingBar("Saving map...", 0);
     g_Console.Printf("Saving binary world state data -> '%s'...", path);
     IDirect3DTexture9* textures[MAP_IMAGE_COUNT] = { g_Terrain.m_pHeightMap16, g_Terrain.m_pColorHeightMap,
@@ -223,17 +223,17 @@ bool CGameEngine::SaveWorldStateBinary(const char* path)
 
 static bool LoadMapFile(CEngineCore* engine, IDirect3DDevice9* device, const char* path);
 
-bool CGameEngine::LoadWorldStateBinary(const char* path)
+bool LoadWorldStateBinary(CEngineCore* engine, const char* path)
 {
     if (path == nullptr)
         return false;
     // Without a device (the dedicated server) the heights and tables load
     // and no texture is made.
-    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    IDirect3DDevice9* device = engine->m_D3D.m_pDevice;
     if (device == nullptr)
         g_Console.Printf("CGameEngine::[No Direct3D device: loading the heights and tables of '%s' without textures]",
                          path);
-    return LoadMapFile(this, device, path);
+    return LoadMapFile(engine, device, path);
 }
 
 bool LoadWorldStateTables(const char* path)

@@ -5,7 +5,7 @@
 #include "terrain/TerrainTables.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/D3DXTexture.h"
 
@@ -260,11 +260,10 @@ bool ImportTerrainTextures(CEngineCore* engine, const char* prefix)
     return true;
 }
 
-void CGameEngine::SliceTerrainTexture(float normalStrength, bool showProgress)
+void SliceTerrainTexture(CEngineCore* core, float normalStrength, bool showProgress)
 {
-    CEngineCore& core = *this;   // the terrain reaches the engine through its core alone
     if (showProgress)
-        core.ShowLoading("Generating terrain textures...", nullptr);
+        core->ShowLoading("Generating terrain textures...", nullptr);
     g_Console.Printf("Generating terrain textures...");
     Terrain& t = g_Terrain;
     if (t.m_pColorHeightMap == nullptr || t.m_pNormalLightingMap == nullptr)

@@ -5,7 +5,7 @@
 // editor from "data\terrain\<prefix>_ColorHeight.bmp", "_NormalLight.bmp",
 // "_Mask.bmp" and "_16bitHeightMap.png", each missing one replaced by its
 // "EMPTY_" image. The import then recomputes the normals from the heights
-// (CGameEngine::SliceTerrainTexture) but leaves the CPU tables as they were
+// (SliceTerrainTexture) but leaves the CPU tables as they were
 // until the next map load.
 //
 // The 16-bit height texture is kept as G16R16 with the height in red: the
@@ -30,6 +30,11 @@ bool HasTerrainTextures();
 
 // The height field's normal at a sample; straight up on the border.
 D3DXVECTOR3* GetTerrainNormal(int x, int z, D3DXVECTOR3* out, float normalStrength);
+
+// Recomputes the normals/lighting texture from the heights (the engine's
+// SliceTerrainTexture, the console's and the editor's import); the loading
+// screen shows it when asked. Logs and stops without the textures.
+void SliceTerrainTexture(CEngineCore* core, float normalStrength, bool showProgress);
 
 // The editor's import of four image files; logs its failures.
 void LoadSlicedTerrainTexture(const char* colorHeightPath, const char* height16Path, CEngineCore* engine,

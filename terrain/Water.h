@@ -138,10 +138,18 @@ D3DXCOLOR WaterReflectionClearColour(const D3DXCOLOR& sky, float rain, float sno
 // Draws the mirrored world (sky, the ground above the water, 3-D foliage,
 // buildings, fence walls and entities in their reflection variants) into
 // the reflection target, and the ground under the water seen from the eye
-// into the refraction target: the frame's water reflection pass. It runs
-// only while the ground is wet; nothing happens while a window is open or
-// before the targets exist.
+// into the refraction target: the frame's water reflection pass. With the
+// eye under the water the reflection holds the ground below the water
+// mirrored and the refraction the ground above it. It runs only while the
+// ground is wet; nothing happens while a window is open or before the
+// targets exist.
 void GenerateWaterReflectionTexture();
+
+// The water render group's triangles with the shared effect's water
+// technique for the eye's side of the surface (the engine's RenderWater,
+// called by the terrain frame); nothing with fewer than three vertices.
+class CEngineCore;
+void RenderWater(CEngineCore* core, IDirect3DTexture9* dataMap);
 
 // The water's plane at the height as one quad over the whole world, with the
 // shared effect's "RenderWaterPostProcess", into the bound target: the early

@@ -12,7 +12,7 @@
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXTexture.h"
 

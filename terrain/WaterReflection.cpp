@@ -11,7 +11,7 @@
 #include "terrain/TerrainTables.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
@@ -92,13 +92,43 @@ namespace
         g_matView = view;
     }
 
-    // What lies under the surface, seen from the eye: the ground below the
-    // water's clip height. Where nothing is drawn the target stays clear
-    // (alpha 0) and the water shows its own depth there.
-    void DrawUnderwaterWorld(IDirect3DDevice9* device)
+    // What lies beyond the surface, seen from the eye: the ground on the
+    // surface's other side (`side` -1 below the water's clip height, 1
+    // above it). Where nothing is drawn the target stays clear (alpha 0)
+    // and the water shows its own colour there.
+    void DrawThroughSurface(IDirect3DDevice9* device, float side)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-        DrawTerrainBlocksForWater("GPUTerrainInstancedRefraction", g_matView * g_matProjection, -1.0f);
+        DrawTerrainBlocksForWater("GPUTerrainInstancedRefraction", g_matView * g_matProjection, side);
+    }
+
+    // From below the surface mirrors the water's depths (beyond Snell's
+    // window, where no light leaves the water): the ground under the water,
+    // mirrored. The world above it is out of sight there.
+    void DrawMirroredDepths(IDirect3DDevice9* device)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        const D3DXMATRIX view = g_matView;
+        g_matView = g_matWaterReflectUnder * view;
+        DrawTerrainBlocksForWater("GPUTerrainInstancedReflection", g_matView * g_matProjection, -1.0f);
+        g_matView = view;
+    }
+
+    // Both targets from the eye's side of the surface: above it the world
+    // mirrored and the ground below seen through; below it the depths
+    // mirrored and the ground above seen through (the water draw swaps the
+    // two targets' slots there).
+    void DrawWaterTargets(IDirect3DDevice9* device, IDirect3DSurface9* reflection, IDirect3DSurface9* refraction)
+    {
+        const bool underwater = g_TerrainFrameInputs.cameraUnderwater;
+        device->SetDepthStencilSurface(g_pWaterDepthSurface);
+        device->SetRenderTarget(0, reflection);
+        if (underwater)
+            DrawMirroredDepths(device);
+        else
+            DrawMirroredWorld(device);
+        device->SetRenderTarget(0, refraction);
+        DrawThroughSurface(device, underwater ? 1.0f : -1.0f);
     }
 
     // The shared effect's ground inputs the reflection variants read.
@@ -148,11 +178,7 @@ void GenerateWaterReflectionTexture()
                       g_WaterReflectionServices.m_pfnMainMenuShown();
     if (TargetSurfaces(&reflection, &refraction) && !menu)
     {
-        device->SetDepthStencilSurface(g_pWaterDepthSurface);
-        device->SetRenderTarget(0, reflection);
-        DrawMirroredWorld(device);
-        device->SetRenderTarget(0, refraction);
-        DrawUnderwaterWorld(device);
+        DrawWaterTargets(device, reflection, refraction);
         g_bWaterTargetsDrawn = true;
     }
     device->SetRenderTarget(0, savedTarget);

@@ -1,5 +1,5 @@
-// The water's draw in the world pass (CGameEngine::RenderWater, called by the
-// terrain frame): the water render group's triangles with the shared object
+// The water's draw in the world pass (RenderWater, the engine's, called by
+// the terrain frame): the water render group's triangles with the shared object
 // effect's water techniques; and the water's plane in the early depth pass
 // (RenderWaterPostProcessQuad).
 #include "terrain/Water.h"
@@ -10,7 +10,7 @@
 #include "terrain/TerrainFrame.h"
 
 #include "engine/EngineTimer.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "engine/RenderGroup.h"
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -105,10 +105,10 @@ namespace
     }
 }
 
-void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
+void RenderWater(CEngineCore* core, IDirect3DTexture9* dataMap)
 {
     RenderGroup* group = WaterGroup();
-    IDirect3DDevice9* device = m_D3D.m_pDevice;
+    IDirect3DDevice9* device = core->m_D3D.m_pDevice;
     ID3DXEffect* effect = pRobotsEffect;
     // Fewer than three vertices make no triangle to draw.
     if (g_bWaterDrawSkipped || group == nullptr || group->m_pVertexBuffers[0] == nullptr || group->m_NumVertices < 3 || device == nullptr ||
@@ -137,7 +137,7 @@ void CGameEngine::RenderWater(IDirect3DTexture9* dataMap)
     effect->SetTexture("specularMapTexture", nullptr);
     effect->SetTexture("selfShadowMapTexture", nullptr);
     if (g_pDynamicCubeTexture != nullptr)
-        effect->SetTexture("cubeMapTexture", g_pEngineCore->m_pEnvironmentCubeMap);
+        effect->SetTexture("cubeMapTexture", core->m_pEnvironmentCubeMap);
 }
 
 namespace

@@ -3,7 +3,7 @@
 #include "terrain/Water.h"
 
 #include "engine/Console.h"
-#include "engine/GameEngine.h"
+#include "engine/EngineCore.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
 #include <cstdio>

@@ -38,8 +38,12 @@
 //                                    mixed in by a Fresnel term over the deep
 //                                    water's tint,
 //                                    the sun's glint, fogged
-//   RenderWaterHighUnderwater        the surface seen from below: the deep
-//                                    tint with the light through the ripples
+//   RenderWaterHighUnderwater        the surface seen from below: the world
+//                                    above through Snell's window (the
+//                                    targets swap: specularMapTexture holds
+//                                    the view through), the depths mirrored
+//                                    outside it (selfShadowMapTexture), both
+//                                    dimmed by the water before the eye
 //   RenderWaterPostProcess           the water's plane in the early depth
 //                                    pass (the post-process quad's 56-byte
 //                                    vertices, already in the world): its
@@ -470,6 +474,47 @@ fragment PS_Water
     }
 }
 
+glsl
+{
+// Seen from below, light leaves the water only within Snell's window (rays
+// within 48.6 degrees of the surface's normal); outside it the surface
+// mirrors the water's own depths whole. The share that comes through, by
+// Schlick's curve on the bent ray's angle: 1 - 0.02 straight up, none at the
+// window's edge and beyond.
+float UnderwaterThrough(vec3 up, vec3 bent)
+{
+    if (dot(bent, bent) < 1.0e-6)
+        return 0.0;
+    float facing = max(dot(bent, up), 0.0);
+    return 1.0 - (0.0204 + 0.9796 * pow(1.0 - facing, 5.0));
+}
+
+// The world above through the surface: the pass's through-view (bound as
+// specularMapTexture from below) where it drew, else the environment cube
+// along the bent ray, else the sky.
+vec3 UnderwaterSkyward(vec4 clip, vec3 n, vec3 bent)
+{
+    vec3 sky = WaterCubeReflection(bent, WaterSkyColour());
+    if (!WaterMapBound(s_SpecularMap))
+        return sky;
+    vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
+    vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.03;
+    return DrawnOr(texture(s_SpecularMap, clamp(uv, vec2(0.001), vec2(0.999))), sky);
+}
+
+// The water's depths mirrored in the surface: the pass's mirrored view
+// (bound as selfShadowMapTexture from below) where it drew, else the water
+// body's own colour.
+vec3 UnderwaterMirrored(vec4 clip, vec3 n)
+{
+    if (!WaterMapBound(s_SelfShadow))
+        return WaterDeepColour();
+    vec2 ndc = clip.xy / max(clip.w, 1.0e-4);
+    vec2 uv = vec2(ndc.x, -ndc.y) * 0.5 + 0.5 + n.xz * 0.03;
+    return DrawnOr(texture(s_SelfShadow, clamp(uv, vec2(0.001), vec2(0.999))), WaterDeepColour());
+}
+}
+
 fragment PS_WaterUnderwater
 {
     in vec3 v_World;
@@ -477,11 +522,15 @@ fragment PS_WaterUnderwater
     layout(location = 0) out vec4 o_Color;
     void main()
     {
-        vec3 n = WaterNormal(v_World.xz, gTime, length(cameraPos - v_World));
-        vec3 toEye = normalize(cameraPos - v_World);
-        float through = pow(max(dot(-n, toEye), 0.0), 4.0);
-        vec3 colour = mix(WaterDeepColour(), WaterSkyColour() * 0.6, through);
-        o_Color = EncodeRGBE8(colour);
+        float distance = length(cameraPos - v_World);
+        vec3 up = WaterNormal(v_World.xz, gTime, distance);
+        vec3 rise = normalize(v_World - cameraPos);
+        vec3 bent = refract(rise, -up, 1.333);
+        float through = UnderwaterThrough(up, bent);
+        vec3 colour = mix(UnderwaterMirrored(v_Clip, -up), UnderwaterSkyward(v_Clip, up, bent), through);
+        // The water between the eye and the surface takes the light in.
+        float clarity = exp(-distance * gWaterDepthScaleValue * 40.0);
+        o_Color = EncodeRGBE8(mix(WaterDeepColour(), colour, clarity));
     }
 }
 

@@ -227,7 +227,7 @@ TEST_F(SkyTest, RampTablesComeFromTheTexturesAndAreClampedToTheirSize)
 {
     g_Engine.m_pCloudColorTexture = MakeRamp(512, 32, 40);          // larger than its 256 x 16 table
     g_Engine.m_pSkyColorTexture = MakeRamp(256, 4, 90);
-    g_Sky.LoadSkyColorRamps(g_Engine);
+    g_Engine.LoadSkyColorRamps();   // the engine hands its ramp textures to the sky
 
     EXPECT_NEAR(g_SkyColorRamps.cloud[8][7].r, 40 / 255.0f, 1e-6);
     EXPECT_NEAR(g_SkyColorRamps.cloud[8][7].g, 8 / 255.0f, 1e-6);
@@ -249,7 +249,7 @@ TEST_F(SkyTest, TheDomeGoesIntoItsGroupsWithTheDayFractionAndTheSun)
     g_Sky.m_World.rainAmount = 0.5f;
     g_Sky.m_Lighting.cloud = D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f);
     g_Sky.m_Lighting.ambient = D3DXCOLOR(0.1f, 0.1f, 0.1f, 1.0f);
-    g_Sky.AddSkyDomeToRenderGroups(g_Engine, 10.0f, 20.0f, 30.0f, 150.0f);
+    g_Sky.AddSkyDomeToRenderGroups(g_Engine, g_Engine.m_pSkyDome, 10.0f, 20.0f, 30.0f, 150.0f);
 
     const SkyRenderGroups groups = GetSkyRenderGroups(g_Engine);
     struct Placement
@@ -306,13 +306,13 @@ TEST_F(SkyTest, TheCityFramePutsTheSunWhereTheClockSaysFromAnyCamera)
 
 TEST_F(SkyTest, WithoutDynamicTimeThereIsNoStormLayerAndWithoutADomeNothing)
 {
-    g_Sky.AddSkyDomeToRenderGroups(g_Engine, 0, 0, 0, 150);   // no dome yet
+    g_Sky.AddSkyDomeToRenderGroups(g_Engine, g_Engine.m_pSkyDome, 0, 0, 0, 150);   // no dome yet
     const SkyRenderGroups groups = GetSkyRenderGroups(g_Engine);
     EXPECT_EQ(Vertices(groups.skyStrip), 0);
 
     LoadDome();
     g_Sky.m_DynamicTimeOfDay = false;
-    g_Sky.AddSkyDomeToRenderGroups(g_Engine, 0, 0, 0, 150);
+    g_Sky.AddSkyDomeToRenderGroups(g_Engine, g_Engine.m_pSkyDome, 0, 0, 0, 150);
     EXPECT_EQ(Vertices(groups.stormClouds), 0);
     EXPECT_EQ(Vertices(groups.driftingClouds), MeshVertices(8));
 }
@@ -320,7 +320,7 @@ TEST_F(SkyTest, WithoutDynamicTimeThereIsNoStormLayerAndWithoutADomeNothing)
 TEST_F(SkyTest, ADomeWithTooFewMeshGroupsIsRefusedAndSaidSo)
 {
     LoadDome(4);
-    g_Sky.AddSkyDomeToRenderGroups(g_Engine, 0, 0, 0, 150);
+    g_Sky.AddSkyDomeToRenderGroups(g_Engine, g_Engine.m_pSkyDome, 0, 0, 0, 150);
     EXPECT_EQ(Vertices(GetSkyRenderGroups(g_Engine).skyStrip), 0);
     EXPECT_NE(Log().find("The sky dome has 4 mesh groups"), std::string::npos);
 }

@@ -65,6 +65,23 @@ namespace
         device->Clear(1, &rect, D3DCLEAR_TARGET, 0x80FF0000, 1.0f, 0);
     }
 
+    // One of the water's targets filled with an RGBE8 colour, as if its
+    // pass had drawn it whole.
+    void FillWaterTarget(int slot, D3DCOLOR colour)
+    {
+        IDirect3DDevice9* d = g_Engine.m_D3D.m_pDevice;
+        IDirect3DSurface9 *target = nullptr, *depth = nullptr;
+        g_WaterTextures[slot]->GetSurfaceLevel(0, &target);
+        d->GetDepthStencilSurface(&depth);
+        d->SetDepthStencilSurface(g_pWaterDepthSurface);   // a depth surface of the target's size
+        d->SetRenderTarget(0, target);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        d->SetDepthStencilSurface(depth);
+        target->Release();
+        if (depth != nullptr)
+            depth->Release();
+    }
+
     class WaterReflectionGlTest : public LoggedRootTest
     {
     protected:
@@ -112,6 +129,7 @@ namespace
                 m_pEffect->Release();
             g_Engine.m_D3D.m_pDevice = nullptr;
             g_Sky = CSky();
+            g_TerrainFrameInputs.cameraUnderwater = false;
             LoggedRootTest::TearDown();
         }
 
@@ -210,6 +228,23 @@ namespace
                            between);
         }
 
+        // From 10 under the water, the surface where `probe` lies, after
+        // the pass's through-view was filled red and its mirrored view
+        // green (or neither).
+        D3DXCOLOR FromBelow(const D3DXVECTOR3& probe, bool filled)
+        {
+            g_WaterReflectionServices = { nullptr, nullptr, [] { return 1.0f; }, nullptr };
+            g_TerrainFrameInputs.cameraUnderwater = true;
+            auto fill = [filled] {
+                if (!filled)
+                    return;
+                FillWaterTarget(kWaterRefractionTarget, 0x80FF0000);
+                FillWaterTarget(kWaterReflectionTarget, 0x8000FF00);
+            };
+            const float h = GetWaterShaderHeight();
+            return WaterAt(D3DXVECTOR3(0.0f, h - 10.0f, 0.0f), probe, probe, fill);
+        }
+
         CGraphicsTestDevice     m_Device;
         ID3DXEffect*            m_pEffect = nullptr;
         ID3DXEffect*            m_pSavedEffect = nullptr;
@@ -241,19 +276,7 @@ TEST_F(WaterReflectionGlTest, OnDryGroundTheBoxIsNotMirrored)
 TEST_F(WaterReflectionGlTest, TheRefractionShowsThroughShallowWater)
 {
     g_WaterReflectionServices = { nullptr, nullptr, [] { return 1.0f; }, nullptr };
-    auto greenFloor = [] {
-        IDirect3DDevice9* d = g_Engine.m_D3D.m_pDevice;
-        IDirect3DSurface9 *refraction = nullptr, *depth = nullptr;
-        g_WaterTextures[kWaterRefractionTarget]->GetSurfaceLevel(0, &refraction);
-        d->GetDepthStencilSurface(&depth);
-        d->SetDepthStencilSurface(g_pWaterDepthSurface);   // a depth surface of the target's size
-        d->SetRenderTarget(0, refraction);
-        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x8000FF00, 1.0f, 0);
-        d->SetDepthStencilSurface(depth);
-        refraction->Release();
-        if (depth != nullptr)
-            depth->Release();
-    };
+    auto greenFloor = [] { FillWaterTarget(kWaterRefractionTarget, 0x8000FF00); };
     WaterDepthScale = 0.001f;   // the open sea's
     GroundBelowWater(16.0f);    // below the coast's foam
     const D3DXCOLOR shallow = WaterBelow(greenFloor);
@@ -300,4 +323,40 @@ TEST_F(WaterReflectionGlTest, ShallowWaterAlongTheCoastFoams)
     const D3DXCOLOR open = WaterBelow();
     EXPECT_GT(coast.r, open.r + 0.1f) << "coast " << coast.r << ", open sea " << open.r;
     EXPECT_GT(coast.r, 0.6f * coast.b) << "foam is white, not blue";
+}
+
+// From below, looking up into Snell's window, the world above shows through
+// (the through-view, red here), not the mirrored depths (green).
+TEST_F(WaterReflectionGlTest, FromBelowTheWorldAboveShowsThroughSnellsWindow)
+{
+    WaterDepthScale = 0.0001f;   // clear water: the eye sees the surface's own light
+    const D3DXVECTOR3 overhead(0.0f, GetWaterShaderHeight(), 1.0f);
+    const D3DXCOLOR plain = FromBelow(overhead, false);
+    const D3DXCOLOR filled = FromBelow(overhead, true);
+    EXPECT_GT(filled.r, plain.r + 0.1f) << "with the world above " << filled.r << ", without " << plain.r;
+    EXPECT_GT(filled.r, filled.g + 0.1f) << "the mirrored depths show through the window: " << filled.g;
+}
+
+// Beyond the window's edge (48.6 degrees from straight up) no light leaves
+// the water: the surface mirrors the depths (green) and none of the world
+// above (red).
+TEST_F(WaterReflectionGlTest, FromBelowBeyondTheWindowTheSurfaceMirrorsTheDepths)
+{
+    WaterDepthScale = 0.0001f;
+    const D3DXVECTOR3 aslant(0.0f, GetWaterShaderHeight(), 40.0f);   // 76 degrees from straight up
+    const D3DXCOLOR plain = FromBelow(aslant, false);
+    const D3DXCOLOR filled = FromBelow(aslant, true);
+    EXPECT_GT(filled.g, plain.g + 0.1f) << "with the depths mirrored " << filled.g << ", without " << plain.g;
+    EXPECT_GT(filled.g, filled.r + 0.1f) << "the world above shows beyond the window: " << filled.r;
+}
+
+// Murky water between the eye and the surface hides what comes through it.
+TEST_F(WaterReflectionGlTest, FromBelowMurkyWaterHidesTheWorldAbove)
+{
+    const D3DXVECTOR3 overhead(0.0f, GetWaterShaderHeight(), 1.0f);
+    WaterDepthScale = 0.0001f;
+    const float clear = FromBelow(overhead, true).r;
+    WaterDepthScale = 0.15f;   // a world without open sea
+    const float murky = FromBelow(overhead, true).r;
+    EXPECT_LT(murky, clear - 0.1f) << "clear " << clear << ", murky " << murky;
 }

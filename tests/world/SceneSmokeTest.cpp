@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +56,25 @@ namespace
     {
         const std::string text = std::regex_replace(ReadWhole(path), std::regex(pattern), replacement);
         std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // A pixel's hue as its red against its blue: the same under any
+    // exposure of the picture.
+    double RedToBlue(uint32_t pixel)
+    {
+        return double((pixel >> 16) & 0xFF) / double(std::max(1u, pixel & 0xFF));
+    }
+
+    // The water step's row 4 degrees below the horizon (about 3.6 km out to
+    // sea from 250 m up), from its two marks: the sea mark 25 degrees down
+    // and the sky mark 8 degrees up, with the view pitched 10 degrees down.
+    int SeaRowNearTheHorizon(const Marks& sea)
+    {
+        const double kDegree = 0.017453292519943295;
+        const double below = std::tan(15.0 * kDegree), above = std::tan(18.0 * kDegree);
+        const double focal = (sea.changedY - sea.skyY) / (below + above);
+        const double centre = sea.skyY + focal * above;
+        return int(std::lround(centre + focal * std::tan(6.0 * kDegree)));
     }
 
     // The demo tree's script and settings with the window at 800 x 600.
@@ -144,6 +165,19 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     EXPECT_GT(surface, square / 2);
     EXPECT_LT(skyMoved, square / 2);
     EXPECT_GT(seaColour & 0xFF, (seaColour >> 16) & 0xFF) << "the sea bluer than red";
+    // The sea mirrors the sky: toward the horizon, where the surface mirrors
+    // most, it takes the sky's hue; steeply below the eye it shows its own
+    // deeper blue.
+    const int horizonY = SeaRowNearTheHorizon(sea);
+    ASSERT_TRUE(SquareInside(wet, sea.changedX, horizonY, kMark)) << sea.changedX << ", " << horizonY;
+    const uint32_t farSea = wet.At(sea.changedX, horizonY), sky = wet.At(sea.skyX, sea.skyY);
+    std::printf("sea near the horizon at (%d, %d): colour %06x; sky %06x\n", sea.changedX, horizonY,
+                farSea & 0xFFFFFFu, sky & 0xFFFFFFu);
+    EXPECT_GT(ChangedBetween(wet, sea.changedX, horizonY, dry, sea.changedX, horizonY, kMark, kChanged), square / 2)
+        << "the water is drawn out to the horizon";
+    EXPECT_LT(std::abs(RedToBlue(farSea) - RedToBlue(sky)), std::abs(RedToBlue(seaColour) - RedToBlue(sky)))
+        << "the far sea " << std::hex << farSea << " no nearer the sky's hue " << sky << " than the near sea "
+        << seaColour;
 
     // The buildings: from the street, the block across it stands where the
     // ground and the sky showed without the buildings' pass, and it is not
