@@ -23,6 +23,7 @@
 // fails, the game's output and log files go there too, and the failure
 // names the step. Under CI a missing display fails the run.
 #include "net/TestJoinHook.h"
+#include "tests/endtoend/EveningEditorStep.h"
 #include "tests/net/MasterProcess.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/LocalHttpServer.h"
@@ -74,7 +75,10 @@ namespace
     // The steps this run plays; the others are left out, not faked:
     //   3   the round's soldier stands far from every car (the nearest
     //       some 5000 units away), and the run does not yet place him by one;
-    //   5   placing, saving and loading the world again are not driven yet;
+    //   5   driven (EveningEditorStep) but not yet passing: the name typed
+    //       into "File Operations" does not reach its entry (the world is
+    //       saved under its old name), and INSERT over the "Top" view places
+    //       the entity millions of units away along z;
     //   6   choosing the row, joining and chatting are not driven yet.
     const std::vector<int> kPlayedSteps = { 1, 2, 4, 7 };
 
@@ -261,17 +265,10 @@ namespace
             const int begun = m_Play.Count(kWorldStartBegun), worlds = m_Play.Count(kWorldStarted);
             if (!ChooseEntry(kWorldEditor, "Finished Entering World Editor..."))
                 return "\"WORLD EDITOR\" did not open the editor";
-            // The editor may start its world a moment later.
-            if (m_Play.WaitForLog(kWorldStartBegun, begun + 1, 20) &&
-                !m_Play.WaitForLog(kWorldStarted, worlds + 1, kWorldStartSeconds))
-                return "the editor's world did not start";
-            if (!m_Play.PictureShowing("editor"))
-                return "the editor was not pictured";
-            // The editor's menu bar along the top edge.
-            const int bar = CountPixels(m_Play.LastPicture(), 0, 0, kWidth, 18, NearWhite);
-            if (bar < 100)
-                return "the editor's menu bar did not show";
-            return "placing an entity, saving the world under a new name and loading it are not yet driven";
+            const EditorStepSettings settings = { kWidth, kHeight, kWorldStartSeconds, kPictureAttempts, kRoundPictureAttempts,
+                                                  fs::current_path() / "evening-run-screenshots", kWorldStartBegun,
+                                                  kWorldStarted, MainMenuShows };
+            return PlayEditorStep(m_Play, m_Game, settings, begun, worlds);
         }
 
         std::string Online();
