@@ -315,20 +315,6 @@ namespace
             return -1;
         }
 
-        // Holds `walk` and taps `use` until the log holds `text`.
-        bool WalkUntil(const std::string& walk, const std::string& text, const std::string& use)
-        {
-            m_Play.Xdo("keydown " + walk);
-            bool seen = false;
-            for (int tap = 0; tap < 15 && !seen; ++tap)
-            {
-                m_Play.Xdo("key --delay 200 " + use);
-                seen = m_Play.WaitForLog(text, 1, 2);
-            }
-            m_Play.Xdo("keyup " + walk);
-            return seen;
-        }
-
         std::string                    m_Game;
         CScriptedGame&                 m_Play;
         COnlineServices&               m_Services;

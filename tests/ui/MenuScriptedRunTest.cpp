@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,20 +80,39 @@ namespace
     }
 }
 
-TEST(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
+// A display and a laid-out tree of the run's own; the game is started by the
+// test, which names the folder of its pictures.
+class MenuScriptedRun : public testing::Test
 {
-    VirtualDisplay display;
-    const std::string missing = MissingForScriptedRun(display.Name());
-    if (!missing.empty() && UnderCI())
-        FAIL() << missing << " on this CI machine";
-    if (!missing.empty())
-        GTEST_SKIP() << missing << " on this machine";
-    TempRoot root;
-    std::string error;
-    ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
-    const std::vector<std::string> environment = ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock"));
-    CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
-                       fs::current_path() / "menu-run-screenshots", kStepSeconds);
+protected:
+    void SetUp() override
+    {
+        const std::string missing = MissingForScriptedRun(m_Display.Name());
+        if (!missing.empty() && UnderCI())
+            FAIL() << missing << " on this CI machine";
+        if (!missing.empty())
+            GTEST_SKIP() << missing << " on this machine";
+        std::string error;
+        ASSERT_TRUE(LayOutGameTree(m_Root.Path(), &error)) << error;
+    }
+
+    std::unique_ptr<CScriptedGame> Start(const std::string& pictures)
+    {
+        const std::vector<std::string> environment =
+            ScriptedGameEnvironment(m_Display.Name(), m_Root.Native("skarnhold.lock"));
+        return std::make_unique<CScriptedGame>(m_Display.Name(), m_Root.Path(),
+                                               StartProgram({}, m_Root.Path(), environment),
+                                               fs::current_path() / pictures, kStepSeconds);
+    }
+
+    VirtualDisplay m_Display;
+    TempRoot       m_Root;
+};
+
+TEST_F(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
+{
+    const std::unique_ptr<CScriptedGame> game = Start("menu-run-screenshots");
+    CScriptedGame& play = *game;
     bool ok = play.FindWindow() && play.WaitForLog("Finished entering Main Menu...") &&
               play.WaitForLog("Opened window 86:");
     EXPECT_TRUE(ok) << "the main menu and its notice did not come up";
@@ -121,20 +141,10 @@ TEST(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
     EXPECT_TRUE(ok) << play.Logs();
 }
 
-TEST(MenuScriptedRun, ANewUserChoosesOfflinePracticeWithTheKeys)
+TEST_F(MenuScriptedRun, ANewUserChoosesOfflinePracticeWithTheKeys)
 {
-    VirtualDisplay display;
-    const std::string missing = MissingForScriptedRun(display.Name());
-    if (!missing.empty() && UnderCI())
-        FAIL() << missing << " on this CI machine";
-    if (!missing.empty())
-        GTEST_SKIP() << missing << " on this machine";
-    TempRoot root;
-    std::string error;
-    ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
-    const std::vector<std::string> environment = ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock"));
-    CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
-                       fs::current_path() / "menu-keys-run-screenshots", kStepSeconds);
+    const std::unique_ptr<CScriptedGame> game = Start("menu-keys-run-screenshots");
+    CScriptedGame& play = *game;
     bool ok = play.FindWindow() && play.WaitForLog("Finished entering Main Menu...") &&
               play.WaitForLog("Opened window 86:") && play.PictureShowing("main-menu-and-notice") &&
               play.ClickButton(kNoticeButton, "notice-closed");
