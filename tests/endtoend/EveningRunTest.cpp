@@ -24,6 +24,7 @@
 // names the step. Under CI a missing display fails the run.
 #include "net/TestJoinHook.h"
 #include "tests/endtoend/EveningEditorStep.h"
+#include "tests/endtoend/EveningVehicleStep.h"
 #include "tests/net/MasterProcess.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/LocalHttpServer.h"
@@ -73,8 +74,8 @@ namespace
     const char kMasterPagePath[] = "/master.txt";
 
     // The steps this run plays; the others are left out, not faked:
-    //   3   the round's soldier stands far from every car (the nearest
-    //       some 5000 units away), and the run does not yet place him by one;
+    //   3   written (tests/endtoend/EveningVehicleStep.cpp, its car, pistol
+    //       and target placed in front of the soldier), not yet seen to hold;
     //   5   driven (EveningEditorStep) but not yet passing: the name typed
     //       into "File Operations" does not reach its entry (the world is
     //       saved under its old name), and INSERT over the "Top" view places
@@ -228,24 +229,7 @@ namespace
             return "";
         }
 
-        std::string Vehicle()
-        {
-            // The soldier walks on until the car in front of him offers its
-            // seat, and the interaction key takes it.
-            if (!WalkUntil("w", "EnterVehicle::[Entity ", "e"))
-                return "the soldier found no car to enter";
-            if (!m_Play.Picture("in-the-car"))
-                return "the car was not pictured";
-            const ScreenPicture parked = m_Play.LastPicture();
-            m_Play.HoldKeyFor("w", 6);
-            if (!m_Play.Picture("driving") || ChangedWhole(parked, m_Play.LastPicture()) < 5000)
-                return "driving the car changed nothing on the screen";
-            if (!m_Play.HoldKeyUntilLog("e", "ExitVehicle::[Entity "))
-                return "the soldier did not leave the car";
-            if (!m_Play.HoldKeyUntilLog("ctrl", "Fired weapon"))
-                return "the soldier did not fire";
-            return m_Play.Picture("fired") ? "" : "the shot was not pictured";
-        }
+        std::string Vehicle() { return PlayVehicleStep(m_Play, kWidth, kHeight); }
 
         std::string BackToMainMenu()
         {
@@ -328,20 +312,6 @@ namespace
             return -1;
         }
 
-        // Holds `walk` and taps `use` until the log holds `text`.
-        bool WalkUntil(const std::string& walk, const std::string& text, const std::string& use)
-        {
-            m_Play.Xdo("keydown " + walk);
-            bool seen = false;
-            for (int tap = 0; tap < 15 && !seen; ++tap)
-            {
-                m_Play.Xdo("key --delay 200 " + use);
-                seen = m_Play.WaitForLog(text, 1, 2);
-            }
-            m_Play.Xdo("keyup " + walk);
-            return seen;
-        }
-
         std::string                    m_Game;
         CScriptedGame&                 m_Play;
         COnlineServices&               m_Services;
@@ -406,6 +376,7 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     std::string error;
     ASSERT_TRUE(LayOutGameTree(root.Path(), &error)) << error;
     SetLowSettings(root.Path());
+    ASSERT_EQ(PlaceVehicleStepProps(root.Path()), "");
     COnlineServices services;
     ASSERT_TRUE(services.m_Page.Started());
     root.WriteFile("Online.xml", services.OnlineFile());

@@ -18,6 +18,7 @@ namespace
     const int kPressCycleSeconds = 2;
     const int kLongestPressSeconds = 8;
     const int kTapSeconds = 5;
+    const char kTapHold[] = "0.3";   // seconds a tap holds its key: less than a slow frame
     const int kFadePictures = 10;
     const int kFlatColours = 16;
     // The pointer over the window's top edge gives the window the keyboard.
@@ -145,11 +146,18 @@ void CScriptedGame::HoldKeyFor(const std::string& key, int seconds)
     Xdo("keyup " + key);
 }
 
+void CScriptedGame::TapKey(const std::string& key)
+{
+    MoveTo(kKeyboardPoint);
+    // Down for a moment, not xdotool's instant press and release.
+    Xdo("keydown " + key + " sleep " + kTapHold + " keyup " + key);
+}
+
 bool CScriptedGame::TapKeyUntilLog(const std::string& key, const std::string& text, int times, int seconds)
 {
     for (int waited = 0; waited < seconds; waited += kTapSeconds)
     {
-        Xdo("key " + key);
+        TapKey(key);
         if (WaitForLog(text, times, kTapSeconds))
             return true;
     }

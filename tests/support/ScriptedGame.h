@@ -54,6 +54,9 @@ public:
     // Holds a key for the given frames' worth of the game's log growing:
     // at least `seconds`, so slow frames still see it held.
     void HoldKeyFor(const std::string& key, int seconds);
+    // One tap of a key: the pointer over the window's top edge, the key
+    // down for less than a slow frame.
+    void TapKey(const std::string& key);
     // Taps a key (a press shorter than a frame) every few seconds until the
     // log holds `text` `times` times, for at most `seconds`.
     bool TapKeyUntilLog(const std::string& key, const std::string& text, int times, int seconds);
