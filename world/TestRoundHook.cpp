@@ -100,10 +100,10 @@ namespace
     }
 
     // The play, as fractions of the round's time: walk forward, crouch while
-    // walking, jump, then stand, aim and fire. Each phase logs what the
-    // controlled soldier does once it has had a few frames.
-    enum PlayPhase { kPhaseWalk, kPhaseCrouch, kPhaseJump, kPhaseAimAndFire, kPhaseCount };
-    const double kPhaseEnds[kPhaseCount] = { 0.25, 0.35, 0.45, 1.0 };
+    // walking, jump, then stand, aim and fire, and last reload. Each phase
+    // logs what the controlled soldier does once it has had a few frames.
+    enum PlayPhase { kPhaseWalk, kPhaseCrouch, kPhaseJump, kPhaseAimAndFire, kPhaseReload, kPhaseCount };
+    const double kPhaseEnds[kPhaseCount] = { 0.25, 0.35, 0.45, 0.7, 1.0 };
 
     PlayPhase s_Phase = kPhaseWalk;
 
@@ -127,6 +127,11 @@ namespace
             PushMouseButton(SDL_BUTTON_RIGHT, true);
             PushMouseButton(SDL_BUTTON_LEFT, true);
             break;
+        case kPhaseReload:
+            PushMouseButton(SDL_BUTTON_LEFT, false);
+            PushMouseButton(SDL_BUTTON_RIGHT, false);
+            PushKey(SDL_SCANCODE_R, true);
+            break;
         default:
             break;
         }
@@ -137,7 +142,7 @@ namespace
     {
         PushMouseButton(SDL_BUTTON_LEFT, false);
         PushMouseButton(SDL_BUTTON_RIGHT, false);
-        for (SDL_Scancode key : { SDL_SCANCODE_W, SDL_SCANCODE_LCTRL, SDL_SCANCODE_Q })
+        for (SDL_Scancode key : { SDL_SCANCODE_W, SDL_SCANCODE_LCTRL, SDL_SCANCODE_Q, SDL_SCANCODE_R })
             PushKey(key, false);
     }
 
@@ -152,14 +157,15 @@ namespace
         const InventorySlot& slot = player->m_Inventory[0];
         g_Console.Printf("CGameWorld::[Test round: %s, controlled soldier %d at (%.2f, %.2f, %.2f)]", when,
                          player->m_ID, player->m_vPosition.x, player->m_vPosition.y, player->m_vPosition.z);
-        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f]",
+        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f, "
+                         "reserve %d, reloading %d]",
                          when, player->m_bCrouching ? 1 : 0, player->m_AnimIdA, player->m_AnimIdB, slot.m_Clip,
-                         player->m_LastShotTime);
+                         player->m_LastShotTime, slot.m_Reserve, player->m_bReloading ? 1 : 0);
     }
 
     const char* PhaseName(PlayPhase phase)
     {
-        static const char* const kNames[kPhaseCount] = { "walk", "crouch", "jump", "fire" };
+        static const char* const kNames[kPhaseCount] = { "walk", "crouch", "jump", "fire", "reload" };
         return kNames[phase];
     }
 
