@@ -1,5 +1,6 @@
 #include "world/TestRoundHook.h"
 
+#include "city/WorldStart.h"
 #include "engine/Console.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimer.h"
@@ -40,11 +41,14 @@ namespace
 
 namespace
 {
-    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookPlaying, kHookScene, kHookDone };
+    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookWaitingForWorld, kHookPlaying, kHookScene, kHookDone };
 
     const float kGround = 1523.5f;
     const int32_t kBikerType = 139;
     const int32_t kRoundWeapon = WEAPON_USP_PISTOL;
+    // World updates to wait for the world start; a tree without a world to
+    // start (a test's bare root) plays on the bare ground after them.
+    const int     kWorldStartWaitUpdates = 20;
 
     struct TestRound
     {
@@ -53,6 +57,7 @@ namespace
         double    seconds = 0.0;
         double    startTime = 0.0;
         int32_t   player = -1;
+        int       waitedUpdates = 0;
     };
 
     TestRound s_Round;
@@ -169,9 +174,20 @@ namespace
         return kNames[phase];
     }
 
+    // The world start removes every entity and places its own, so the
+    // round's units come once it is over.
+    bool WorldStartIsOver()
+    {
+        if (IsWorldStarted())
+            return true;
+        if (++s_Round.waitedUpdates < kWorldStartWaitUpdates)
+            return false;
+        g_Console.Printf("CGameWorld::[Test round: no world has started; the round plays on the bare ground]");
+        return true;
+    }
+
     void StartRound()
     {
-        LeaveMenuForRound(s_Round.mode);
         CBaseEntity* player = SpawnTeamEntity(-1, kVigilanteType, 0.0f, kGround, -530.0f, 0, false);
         CBaseEntity* bikers[] = { SpawnTeamEntity(-1, kBikerType, 200.0f, kGround, -530.0f, 1, false),
                                   SpawnTeamEntity(-1, kBikerType, 230.0f, kGround, -530.0f, 1, false) };
@@ -218,6 +234,12 @@ void RunTestRoundHook()
     if (s_Round.state == kHookUnread)
         ReadVariable();
     if (s_Round.state == kHookStarting)
+    {
+        LeaveMenuForRound(s_Round.mode);
+        s_Round.state = kHookWaitingForWorld;
+        return;
+    }
+    if (s_Round.state == kHookWaitingForWorld && WorldStartIsOver())
         StartRound();
     if (s_Round.state == kHookScene)
         RunSceneSmokeHook();

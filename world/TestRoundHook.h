@@ -3,7 +3,9 @@
 // A test hook for the whole program: when the environment variable
 // SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>", the first frame
 // leaves the main menu as a player does (the practice card of that mode,
-// then Play on the start-game screen) and starts the round (the round's
+// then Play on the start-game screen), waits for the world start to finish
+// (at most 20 world updates: a tree without a world plays on the bare
+// ground), and starts the round (the round's
 // units - one vigilante of team 0 for the player and two bikers of team 1 -
 // and direct control of the vigilante, who is given a pistol),
 // plays the given seconds through synthetic SDL input - the forward key,
