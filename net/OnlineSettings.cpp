@@ -164,6 +164,8 @@ static void ReadOnlineFile()
             TakeText(g_OnlineSettings.m_UploadUser, kOnlineAddressLength, "UploadUser", a->Value(), true);
         else if (strcmp(a->Name(), "UploadPassword") == 0)
             TakeText(g_OnlineSettings.m_UploadPassword, kOnlineAddressLength, "UploadPassword", a->Value(), true);
+        else if (strcmp(a->Name(), "WebSite") == 0)
+            TakeText(g_OnlineSettings.m_WebSite, kOnlineUrlLength, "WebSite", a->Value(), false);
         else if (!TakeMasterSetting(a->Name(), a->Value()))
             g_Console.Printf("Online settings: unknown setting '%s' ignored.", a->Name());
     }

@@ -32,6 +32,9 @@
 //                  the upload's account; empty by default. The environment's
 //                  SKARNHOLD_UPLOAD_USER and SKARNHOLD_UPLOAD_PASSWORD, when
 //                  set, take their place. Neither is ever logged.
+//   WebSite        the maker's web site, which two buttons of the online
+//                  menus open in the browser (http or https); empty or
+//                  missing: the buttons say there is none.
 //
 // A missing file or value gives the default; a bad value, an unknown key or
 // another root element is logged and the default kept.
@@ -57,6 +60,7 @@ struct OnlineSettings
     char m_UploadAddress[kOnlineUrlLength];       // "" = nowhere
     char m_UploadUser[kOnlineAddressLength];
     char m_UploadPassword[kOnlineAddressLength];
+    char m_WebSite[kOnlineUrlLength];             // "" = none
 };
 
 const int kDefaultQueryPort = 2248;

@@ -206,6 +206,10 @@ void FillHDRFrameInputs(CGameEngine& engine)
     in.zoomed = g_ZoomFlag != 0;
     FillCrosshairInputs(engine, in);
     in.armyBuilder = g_bArmyBuilderShown != 0;
+    // The main menu's final pass fades with the robots' scene and lays its
+    // scan lines in from the moment the menu restarted their clocks.
+    in.mainMenuFade = static_cast<float>(g_MainMenuFade);
+    in.mainMenuStartTime = g_MenuRobotAnimationStart[0];
     in.sunPosition = g_Sky.m_SunPosition;
     SkyDomeInputs& sky = g_SkyDomeInputs;
     const SkyLighting& light = g_Sky.m_Lighting;

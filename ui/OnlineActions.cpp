@@ -1,8 +1,9 @@
 // The online menu actions: a new server list (30), joining the selected
 // server (31), the server's map start (33), the server browser (65),
 // leaving the online menus (68), the LAN lobby (73) and a new try at the
-// master login (75), the log-in window (66) and its "Log In" (170), and the
-// lobby header's three windows (69, 70, 72).
+// master login (75), the log-in window (66) and its "Log In" (170), the
+// lobby header's windows (69..72, 82..84), the gang symbol's file dialog
+// (79) and the city browser's (85).
 // Each runs to its end inside the call.
 #include "ui/OnlinePanels.h"
 
@@ -189,6 +190,36 @@ namespace
     }
 }
 
+namespace
+{
+    struct OnlineWindowAction
+    {
+        int action;
+        int window;
+    };
+
+    // The lobby's and the gang window's buttons that only open a window.
+    const OnlineWindowAction kOnlineWindowActions[] = {
+        { MENU_ACTION_OPEN_GANGS, MENU_WINDOW_GANGS },
+        { MENU_ACTION_OPEN_IMAGE_DIALOG, MENU_WINDOW_OPEN_IMAGE },
+        { MENU_ACTION_OPEN_MY_ACCOUNT, MENU_WINDOW_MY_ACCOUNT },
+        { MENU_ACTION_OPEN_STATISTICS_AND_RANKS, MENU_WINDOW_STATISTICS_AND_RANKS },
+        { MENU_ACTION_OPEN_CITY_BROWSER, MENU_WINDOW_CITY_BROWSER },
+        { MENU_ACTION_OPEN_CITY_DIALOG, MENU_WINDOW_OPEN_CITY },
+    };
+
+    bool OpenOnlineWindow(CGUI& gui, int action)
+    {
+        for (const OnlineWindowAction& entry : kOnlineWindowActions)
+            if (entry.action == action)
+            {
+                gui.OpenMenuWindow(entry.window, -1.0f, -1.0f);
+                return true;
+            }
+        return false;
+    }
+}
+
 bool PerformOnlineMenuAction(CGUI& gui, int action, int /*value*/)
 {
     if (action != MENU_ACTION_SEND_MASTER_LOGIN)
@@ -206,6 +237,6 @@ bool PerformOnlineMenuAction(CGUI& gui, int action, int /*value*/)
     case MENU_ACTION_OPEN_WHOS_ONLINE: OpenWhosOnline(gui); return true;
     case MENU_ACTION_OPEN_SERVER_FINDER: gui.OpenMenuWindow(MENU_WINDOW_SERVER_FINDER, -1.0f, -1.0f); return true;
     case MENU_ACTION_OPEN_NEWS: gui.OpenMenuWindow(MENU_WINDOW_NEWS, -1.0f, -1.0f); return true;
-    default: return false;
+    default: return OpenOnlineWindow(gui, action);
     }
 }

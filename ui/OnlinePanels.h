@@ -87,6 +87,7 @@ bool SendMasterLogin(CGUI& gui);
 // forgets the last log-in's failure notice.
 void ForgetTypedPassword(CGUI& gui);
 
-// The online menu actions (30, 31, 33, 65, 66, 68, 73, 75, 170, and 69, 70,
-// 72 that open the lobby's windows); false for any other.
+// The online menu actions (30, 31, 33, 65, 66, 68, 73, 75, 170, and 69..72,
+// 79 and 82..85 that open windows); false for any other: the web site and
+// the gang symbol's upload and conversion belong to the program.
 bool PerformOnlineMenuAction(CGUI& gui, int action, int value);

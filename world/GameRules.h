@@ -107,7 +107,10 @@ void    SetTerritoryOwner(int32_t lot, uint8_t team);
 // The base whose rectangle holds the point (0 or 1), -1 for none. Each base
 // rectangle is kBaseZoneWidth along x by kBaseZoneDepth along z around its
 // team's base point (g_TeamSpawnSquares), edges included; an unset base
-// holds nothing, and base 0 wins where the two overlap.
+// holds nothing, and base 0 wins where the two overlap. Nothing in the game
+// asks yet: its one user, the footstep sound of an early first-person
+// controller for the instanced crowd humans, belongs to a facility that no
+// part of the game reaches.
 const float kBaseZoneWidth = 60.0f;
 const float kBaseZoneDepth = 260.0f;
 int32_t GetBaseZoneAtPoint(D3DXVECTOR3 point);

@@ -1,5 +1,6 @@
 #include "world/TestRoundHook.h"
 
+#include "city/WorldStart.h"
 #include "engine/Console.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimer.h"
@@ -40,11 +41,14 @@ namespace
 
 namespace
 {
-    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookPlaying, kHookScene, kHookDone };
+    enum HookState { kHookUnread, kHookOff, kHookStarting, kHookWaitingForWorld, kHookPlaying, kHookScene, kHookDone };
 
     const float kGround = 1523.5f;
     const int32_t kBikerType = 139;
     const int32_t kRoundWeapon = WEAPON_USP_PISTOL;
+    // World updates to wait for the world start; a tree without a world to
+    // start (a test's bare root) plays on the bare ground after them.
+    const int     kWorldStartWaitUpdates = 20;
 
     struct TestRound
     {
@@ -53,6 +57,7 @@ namespace
         double    seconds = 0.0;
         double    startTime = 0.0;
         int32_t   player = -1;
+        int       waitedUpdates = 0;
     };
 
     TestRound s_Round;
@@ -100,10 +105,10 @@ namespace
     }
 
     // The play, as fractions of the round's time: walk forward, crouch while
-    // walking, jump, then stand, aim and fire. Each phase logs what the
-    // controlled soldier does once it has had a few frames.
-    enum PlayPhase { kPhaseWalk, kPhaseCrouch, kPhaseJump, kPhaseAimAndFire, kPhaseCount };
-    const double kPhaseEnds[kPhaseCount] = { 0.25, 0.35, 0.45, 1.0 };
+    // walking, jump, then stand, aim and fire, and last reload. Each phase
+    // logs what the controlled soldier does once it has had a few frames.
+    enum PlayPhase { kPhaseWalk, kPhaseCrouch, kPhaseJump, kPhaseAimAndFire, kPhaseReload, kPhaseCount };
+    const double kPhaseEnds[kPhaseCount] = { 0.25, 0.35, 0.45, 0.7, 1.0 };
 
     PlayPhase s_Phase = kPhaseWalk;
 
@@ -127,6 +132,11 @@ namespace
             PushMouseButton(SDL_BUTTON_RIGHT, true);
             PushMouseButton(SDL_BUTTON_LEFT, true);
             break;
+        case kPhaseReload:
+            PushMouseButton(SDL_BUTTON_LEFT, false);
+            PushMouseButton(SDL_BUTTON_RIGHT, false);
+            PushKey(SDL_SCANCODE_R, true);
+            break;
         default:
             break;
         }
@@ -137,7 +147,7 @@ namespace
     {
         PushMouseButton(SDL_BUTTON_LEFT, false);
         PushMouseButton(SDL_BUTTON_RIGHT, false);
-        for (SDL_Scancode key : { SDL_SCANCODE_W, SDL_SCANCODE_LCTRL, SDL_SCANCODE_Q })
+        for (SDL_Scancode key : { SDL_SCANCODE_W, SDL_SCANCODE_LCTRL, SDL_SCANCODE_Q, SDL_SCANCODE_R })
             PushKey(key, false);
     }
 
@@ -152,20 +162,32 @@ namespace
         const InventorySlot& slot = player->m_Inventory[0];
         g_Console.Printf("CGameWorld::[Test round: %s, controlled soldier %d at (%.2f, %.2f, %.2f)]", when,
                          player->m_ID, player->m_vPosition.x, player->m_vPosition.y, player->m_vPosition.z);
-        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f]",
+        g_Console.Printf("CGameWorld::[Test round: %s, crouching %d, animations %d %d, clip %d, last shot %.0f, "
+                         "reserve %d, reloading %d]",
                          when, player->m_bCrouching ? 1 : 0, player->m_AnimIdA, player->m_AnimIdB, slot.m_Clip,
-                         player->m_LastShotTime);
+                         player->m_LastShotTime, slot.m_Reserve, player->m_bReloading ? 1 : 0);
     }
 
     const char* PhaseName(PlayPhase phase)
     {
-        static const char* const kNames[kPhaseCount] = { "walk", "crouch", "jump", "fire" };
+        static const char* const kNames[kPhaseCount] = { "walk", "crouch", "jump", "fire", "reload" };
         return kNames[phase];
+    }
+
+    // The world start removes every entity and places its own, so the
+    // round's units come once it is over.
+    bool WorldStartIsOver()
+    {
+        if (IsWorldStarted())
+            return true;
+        if (++s_Round.waitedUpdates < kWorldStartWaitUpdates)
+            return false;
+        g_Console.Printf("CGameWorld::[Test round: no world has started; the round plays on the bare ground]");
+        return true;
     }
 
     void StartRound()
     {
-        LeaveMenuForRound(s_Round.mode);
         CBaseEntity* player = SpawnTeamEntity(-1, kVigilanteType, 0.0f, kGround, -530.0f, 0, false);
         CBaseEntity* bikers[] = { SpawnTeamEntity(-1, kBikerType, 200.0f, kGround, -530.0f, 1, false),
                                   SpawnTeamEntity(-1, kBikerType, 230.0f, kGround, -530.0f, 1, false) };
@@ -212,6 +234,12 @@ void RunTestRoundHook()
     if (s_Round.state == kHookUnread)
         ReadVariable();
     if (s_Round.state == kHookStarting)
+    {
+        LeaveMenuForRound(s_Round.mode);
+        s_Round.state = kHookWaitingForWorld;
+        return;
+    }
+    if (s_Round.state == kHookWaitingForWorld && WorldStartIsOver())
         StartRound();
     if (s_Round.state == kHookScene)
         RunSceneSmokeHook();

@@ -3,13 +3,16 @@
 // A test hook for the whole program: when the environment variable
 // SKARNHOLD_TEST_ROUND holds "<game mode> <seconds>", the first frame
 // leaves the main menu as a player does (the practice card of that mode,
-// then Play on the start-game screen) and starts the round (the round's
+// then Play on the start-game screen), waits for the world start to finish
+// (at most 20 world updates: a tree without a world plays on the bare
+// ground), and starts the round (the round's
 // units - one vigilante of team 0 for the player and two bikers of team 1 -
 // and direct control of the vigilante, who is given a pistol),
 // plays the given seconds through synthetic SDL input - the forward key,
-// then crouching on the move, a jump, and last aiming and firing with the
-// mouse - logs the controlled soldier's place, crouch flag, animations,
-// clip and last shot at the start, at the end of each phase and at the end,
+// then crouching on the move, a jump, aiming and firing with the mouse, and
+// last the reload key - logs the controlled soldier's place, crouch flag,
+// animations, clip, last shot, reserve and reload flag at the start, at the
+// end of each phase ("walk", "crouch", "jump", "fire") and at the end,
 // and then exits the program the way the console's `exit` does. Without
 // the variable it does nothing. With the scene smoke asked for as well
 // (world/SceneSmokeHook.h) the round starts and the scene smoke runs in

@@ -84,6 +84,10 @@ TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
     EXPECT_NE(result.output.find("CGameEngine::[City generated: "), std::string::npos);
     EXPECT_NE(result.output.find("Starting OFFLINE [ City ]"), std::string::npos);
     EXPECT_EQ(result.output.find("ERORR! Unable to load XML world state"), std::string::npos);
-    EXPECT_NE(result.output.find("Test round: offline round of mode 0 started"), std::string::npos);
+    // The world start removes every entity: the round's units come after it,
+    // so the round plays the soldier it spawned.
+    const size_t roundStart = result.output.find("Test round: offline round of mode 0 started");
+    EXPECT_NE(roundStart, std::string::npos);
+    EXPECT_GT(roundStart, result.output.find("CGameEngine::[World start 22/22: "));
     EXPECT_NE(result.output.find("Test round: done; exiting"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 // The whole program under a virtual X server: an offline round started by
 // the test hook, a few seconds of play through synthetic key and mouse
-// events (walk, crouch on the move, jump, aim and fire), and a normal exit.
+// events (walk, crouch on the move, jump, aim and fire, reload), and a normal
+// exit.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
@@ -49,6 +50,8 @@ namespace
         int    animB = -1;
         int    clip = -1;
         double lastShot = -1.0;
+        int    reserve = -1;
+        int    reloading = -1;
     };
 
     bool PlayerState(const std::string& output, const char* when, SoldierState* state)
@@ -56,8 +59,10 @@ namespace
         const std::string key = std::string("Test round: ") + when + ", crouching ";
         const size_t at = output.find(key);
         return at != std::string::npos &&
-               sscanf(output.c_str() + at + key.size(), "%d, animations %d %d, clip %d, last shot %lf",
-                      &state->crouching, &state->animA, &state->animB, &state->clip, &state->lastShot) == 5;
+               sscanf(output.c_str() + at + key.size(),
+                      "%d, animations %d %d, clip %d, last shot %lf, reserve %d, reloading %d", &state->crouching,
+                      &state->animA, &state->animB, &state->clip, &state->lastShot, &state->reserve,
+                      &state->reloading) == 7;
     }
 }
 
@@ -87,16 +92,21 @@ TEST(OfflineRoundSmoke, StartsARoundControlsTheVigilanteAndExitsNormally)
     ASSERT_TRUE(PlayerPosition(result.output, "end", &endX, &endZ)) << result.output;
     EXPECT_TRUE(startX != endX || startZ != endZ) << "the controlled soldier stood still\n" << result.output;
 
-    SoldierState start, crouch, jump, end;
+    SoldierState start, crouch, jump, fire, end;
     ASSERT_TRUE(PlayerState(result.output, "start", &start)) << result.output;
     ASSERT_TRUE(PlayerState(result.output, "crouch", &crouch)) << result.output;
     ASSERT_TRUE(PlayerState(result.output, "jump", &jump)) << result.output;
+    ASSERT_TRUE(PlayerState(result.output, "fire", &fire)) << result.output;
     ASSERT_TRUE(PlayerState(result.output, "end", &end)) << result.output;
     EXPECT_EQ(crouch.crouching, 1) << result.output;
     EXPECT_EQ(jump.animA, 74) << result.output;   // the jump animation on both channels
     EXPECT_EQ(jump.animB, 74) << result.output;
     // This root holds no weapon models: a trigger pull without the muzzle
-    // joints a shot leaves from takes no round and says why.
+    // joints a shot leaves from takes no round and says why, so the reload
+    // key that follows finds a full clip and takes nothing from the reserve.
+    EXPECT_EQ(fire.clip, start.clip) << result.output;
     EXPECT_EQ(end.clip, start.clip) << result.output;
+    EXPECT_EQ(end.reserve, start.reserve) << result.output;
+    EXPECT_EQ(end.reloading, 0) << result.output;
     EXPECT_NE(result.output.find("lacks its muzzle joints; no shot!"), std::string::npos) << result.output;
 }
