@@ -26,6 +26,7 @@ namespace
     const int kChatSeconds = 30;
     const char kChatText[] = "hello all";
     const char kJoined[] = "has joined the server.";
+    const char kWorldStarted[] = "CGameEngine::[World start 22/22:";
     // The second game walks its soldier again and again once in the world,
     // so that the player sees it move whenever he first sees it.
     const char kOtherWalks[] = "walk;walk;walk;walk;walk;walk;walk;walk";
@@ -239,7 +240,7 @@ std::string CEveningOnlineStep::JoinAndEnter()
 {
     const int fx = (m_Width - kFinderWidth) / 2, fy = (m_Height - kFinderHeight) / 2;
     const int joins = Occurrences(ServerLog(), kJoined);
-    const int maps = m_Play.Count("Finished starting MULTIPLAYER game...");
+    const int maps = m_Play.Count("Finished starting MULTIPLAYER game..."), worlds = m_Play.Count(kWorldStarted);
     if (!m_Play.ClickButton({ fx + kJoinButtonX, fy + kJoinButtonY }, "join-selected-server"))
         return "\"Join Selected Server\" was not pictured";
     std::string log;
@@ -254,8 +255,9 @@ std::string CEveningOnlineStep::JoinAndEnter()
     // The second game starts now, so that its world loads while the player
     // takes his seat.
     StartOtherGame();
-    if (!m_Play.WaitForLog("Finished starting MULTIPLAYER game...", maps + 1, kWorldStartSeconds) ||
-        !m_Play.PictureShowing("online-setup-screen"))
+    // The map's world starts at the next frame, after the start line.
+    if (!m_Play.WaitForLog("Finished starting MULTIPLAYER game...", maps + 1) ||
+        !m_Play.WaitForLog(kWorldStarted, worlds + 1, kWorldStartSeconds) || !m_Play.PictureShowing("online-setup-screen"))
         return "the setup screen did not show after the join";
     if (!m_Play.HoldKeyUntilLog("Return", "Team selected"))
         return "Play (Enter) on the setup screen did nothing";
