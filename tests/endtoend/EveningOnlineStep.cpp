@@ -146,6 +146,15 @@ bool CEveningOnlineStep::WaitWhileDraining(int seconds, const std::function<bool
     return true;
 }
 
+bool CEveningOnlineStep::WaitForMaster(const std::string& text, int seconds)
+{
+    bool logged = false;
+    return WaitWhileDraining(seconds, [&] {
+        Locked([&] { logged = m_Master.Logged(text); });
+        return logged;
+    });
+}
+
 std::string CEveningOnlineStep::ServerLog()
 {
     return ReadWhole(fs::path(m_ServerRoot.Path()) / "GameServerLog.txt");
@@ -182,12 +191,7 @@ std::string CEveningOnlineStep::Play(const std::function<bool()>& openFinder, Sc
 
 std::string CEveningOnlineStep::StartServer()
 {
-    bool listening = false;
-    Locked([&] { listening = m_Master.Logged("Master server listening on 127.0.0.1:"); });
-    if (!listening && !WaitWhileDraining(30, [&] {
-            Locked([&] { listening = m_Master.Logged("Master server listening on 127.0.0.1:"); });
-            return listening;
-        }))
+    if (!WaitForMaster("Master server listening on 127.0.0.1:", 30))
         return "the master server did not start";
     if (!CopyTree(m_Game, m_ServerRoot.Path()))
         return "the server's copy of the game tree was not made";
@@ -197,11 +201,7 @@ std::string CEveningOnlineStep::StartServer()
                                                    fs::current_path() / "evening-run-server", kStepSeconds);
     });
     const std::string posted = "Server 127.0.0.1:" + std::to_string(m_Port) + " posted (";
-    bool seen = false;
-    if (!WaitWhileDraining(kWorldStartSeconds, [&] {
-            Locked([&] { seen = m_Master.Logged(posted); });
-            return seen;
-        }))
+    if (!WaitForMaster(posted, kWorldStartSeconds))
         return "the dedicated server was not posted to the master server";
     return "";
 }
@@ -266,8 +266,7 @@ std::string CEveningOnlineStep::JoinAndEnter()
     if (!m_Play.PictureShowing("online-world"))
         return "the joined world was not pictured";
     const std::string players = "Server 127.0.0.1:" + std::to_string(m_Port) + " has 1 players (was 0)";
-    bool posted = false;
-    if (!WaitWhileDraining(kStepSeconds, [&] { Locked([&] { posted = m_Master.Logged(players); }); return posted; }))
+    if (!WaitForMaster(players, kStepSeconds))
         return "the master server did not log the player's join";
     return "";
 }
@@ -358,8 +357,7 @@ std::string CEveningOnlineStep::Leave(ScreenPoint mainMenuButton,
     if (!WaitWhileDraining(kStepSeconds, [&] { return ServerLog().find(left) != std::string::npos; }))
         return "the server did not log the player's leave";
     const std::string players = "Server 127.0.0.1:" + std::to_string(m_Port) + " has 1 players (was 2)";
-    bool posted = false;
-    if (!WaitWhileDraining(kStepSeconds, [&] { Locked([&] { posted = m_Master.Logged(players); }); return posted; }))
+    if (!WaitForMaster(players, kStepSeconds))
         return "the master server did not log the player's leave";
     return "";
 }

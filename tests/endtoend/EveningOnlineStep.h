@@ -61,6 +61,7 @@ private:
     // Waits while the other programs' output is drained; false after `seconds`.
     bool WaitWhileDraining(int seconds, const std::function<bool()>& ready);
     void Locked(const std::function<void()>& action);
+    bool WaitForMaster(const std::string& text, int seconds);
 
     std::string                    m_Game;
     CScriptedGame&                 m_Play;
