@@ -27,7 +27,8 @@ namespace
 {
     enum JoinState
     {
-        kJoinUnread, kJoinOff, kJoinWaitingForWorld, kJoinConnecting, kJoinEntering, kJoinInWorld, kJoinLeaving, kJoinDone
+        kJoinUnread, kJoinOff, kJoinWaitingForWorld, kJoinConnecting, kJoinEntering, kJoinInWorld, kJoinLeaving, kJoinDone,
+        kJoinWatching
     };
 
     const double kWalkMs          = 2000.0;
@@ -67,6 +68,7 @@ namespace
         bool      driving = false;
         int32_t   drivenVehicle = -1;
         D3DXVECTOR3 driveFrom;
+        bool      watchArrived = false;   // watching: the player has had his soldier in this connection
     };
 
     // Where each shared entity was first seen, and whether it has moved.
@@ -458,13 +460,30 @@ namespace
         RunSteps(now);
         WatchSharedEntities();
     }
+
+    // Watching only: a slot is watched from the moment it holds another
+    // player's soldier, since before that (or before the connection) it may
+    // have held an entity of the offline world somewhere else.
+    void Watch()
+    {
+        const bool connected = g_Client.IsConnected();
+        for (int index = 0; index < kSharedEntitySlots; ++index)
+            if (!connected || !IsOtherPlayersSoldier(index))
+                s_Watched[index] = Watched();
+        const bool arrived = connected && IsOwnSoldierControlled();
+        if (arrived && !s_Join.watchArrived)
+            g_Console.Printf("Test join: in the world as entity %d", g_pControlledEntity->m_ID);
+        s_Join.watchArrived = arrived || (connected && s_Join.watchArrived);
+        if (connected)
+            WatchSharedEntities();
+    }
 }
 
 void RunTestJoinHook()
 {
     if (s_Join.state == kJoinUnread)
     {
-        s_Join.state = ReadVariable() ? kJoinWaitingForWorld : kJoinOff;
+        s_Join.state = ReadVariable() ? kJoinWaitingForWorld : (getenv(kTestWatchVariable) ? kJoinWatching : kJoinOff);
         // The game starts at its main menu: an offline practice world is
         // started from it, and the join waits for that world.
         if (s_Join.state == kJoinWaitingForWorld)
@@ -472,6 +491,11 @@ void RunTestJoinHook()
     }
     if (s_Join.state == kJoinOff || s_Join.state == kJoinDone)
         return;
+    if (s_Join.state == kJoinWatching)
+    {
+        Watch();
+        return;
+    }
     if (s_Join.state == kJoinLeaving)
     {
         Leave(GetTimerTime());

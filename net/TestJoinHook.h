@@ -46,6 +46,13 @@
 // moves at least 5 units across the ground: "Test join: vehicle %d moved
 // %.1f".
 //
+// With SKARNHOLD_TEST_WATCH set instead of SKARNHOLD_TEST_JOIN (any value),
+// the hook joins nothing: a player who joins through the menus keeps
+// playing, and while connected the hook logs "Test join: in the world as
+// entity %d" once the player controls his soldier, and, as above, the other
+// players' soldiers that move and what they say, from the moment each is
+// first seen in that connection.
+//
 // A value that does not read as the format is logged and the hook stays off.
 // Without the variable the hook does nothing.
 //
@@ -55,6 +62,7 @@
 const char kTestJoinVariable[] = "SKARNHOLD_TEST_JOIN";
 const char kTestWalkVariable[] = "SKARNHOLD_TEST_WALK";
 const char kTestRequestsVariable[] = "SKARNHOLD_TEST_REQUESTS";
+const char kTestWatchVariable[] = "SKARNHOLD_TEST_WATCH";
 
 // Once per client update.
 void RunTestJoinHook();

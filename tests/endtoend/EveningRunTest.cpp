@@ -11,9 +11,11 @@
 //   5 "WORLD EDITOR" opens the editor, an entity is placed, the world saved
 //     under a new name and loaded again;
 //   6 a dedicated server on 127.0.0.1 posted to the project's master
-//     server, listed by the game's server finder, joined from it; a second
-//     game (the join hook's) walks and talks there; the player chats and
-//     leaves, and the server logs the join and the leave;
+//     server, listed by the game's server finder, joined from it; the
+//     player chats; a second game (the join hook's) walks there and the
+//     player's game sees its soldier move; the player leaves, and the
+//     server and the master log the join and the leave
+//     (tests/endtoend/EveningOnlineStep.*);
 //   7 `exit` typed in the console ends the game with 0.
 //
 // Each step waits for the game's own log lines (never a guessed sleep),
@@ -24,6 +26,7 @@
 // names the step. Under CI a missing display fails the run.
 #include "net/TestJoinHook.h"
 #include "tests/endtoend/EveningEditorStep.h"
+#include "tests/endtoend/EveningOnlineStep.h"
 #include "tests/endtoend/EveningVehicleStep.h"
 #include "tests/net/MasterProcess.h"
 #include "tests/support/GameTree.h"
@@ -80,7 +83,11 @@ namespace
     //       into "File Operations" does not reach its entry (the world is
     //       saved under its old name), and INSERT over the "Top" view places
     //       the entity millions of units away along z;
-    //   6   choosing the row, joining and chatting are not driven yet.
+    //   6   the finder's row and the join are driven, but the server drops
+    //       the player as timed out while his game starts the server's map
+    //       (minutes under the sanitizers, with nothing servicing the
+    //       connection meanwhile), so the seat, the chat, the other game's
+    //       soldier and the leave never come.
     const std::vector<int> kPlayedSteps = { 1, 2, 4, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by
@@ -315,8 +322,6 @@ namespace
         std::string                    m_Game;
         CScriptedGame&                 m_Play;
         COnlineServices&               m_Services;
-        TempRoot                       m_ServerRoot;
-        std::unique_ptr<CScriptedGame> m_Server;
     };
 
     // The master server and the page that names it, up before the game
@@ -339,29 +344,8 @@ namespace
 
     std::string CEvening::Online()
     {
-        if (!m_Services.m_Master.WaitFor("Master server listening on 127.0.0.1:" + std::to_string(m_Services.m_MasterPort), 30))
-            return "the master server did not start";
-        // The server plays in a copy of the player's tree (the join compares
-        // the description files), made now so that it finds the city's
-        // navigation already built.
-        const fs::path serverRoot = m_ServerRoot.Path();
-        std::error_code failed;
-        fs::copy(m_Game, serverRoot, fs::copy_options::recursive | fs::copy_options::skip_symlinks, failed);
-        fs::remove_all(serverRoot / "data" / "LogFiles", failed);
-        fs::remove_all(serverRoot / "data" / "screenshots", failed);
-        const uint16_t port = FreePort();
-        m_Server = std::make_unique<CScriptedGame>("", serverRoot.string(),
-                                                   StartProgram({ "dedicated", std::to_string(port) }, serverRoot.string(), {}),
-                                                   fs::current_path() / "evening-run-server", kStepSeconds);
-        const std::string posted = "Server 127.0.0.1:" + std::to_string(port) + " posted (";
-        if (!m_Services.m_Master.WaitFor(posted, kWorldStartSeconds, [&] { m_Server->Ended(); m_Play.Ended(); }))
-            return "the dedicated server was not posted to the master server";
-        if (!ChooseEntry(kPlayOnline, "Server Finder]"))
-            return "\"PLAY ONLINE\" did not open the server finder";
-        if (!m_Play.PictureShowing("server-finder"))
-            return "the server finder was not pictured";
-        m_Server->KeepLogs();
-        return "choosing the listed row, joining, the other client, the chat and the leave are not yet driven";
+        CEveningOnlineStep online(m_Game, m_Play, m_Services.m_Master, FreePort(), kWidth, kHeight);
+        return online.Play([&] { return ChooseEntry(kPlayOnline, "Server Finder]"); }, kMainMenuButton, MainMenuShows);
     }
 }
 TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
@@ -380,7 +364,8 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     COnlineServices services;
     ASSERT_TRUE(services.m_Page.Started());
     root.WriteFile("Online.xml", services.OnlineFile());
-    const std::vector<std::string> environment = ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock"));
+    const std::vector<std::string> environment =
+        WithOnlineWatch(ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock")));
     const auto started = std::chrono::steady_clock::now();
     CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
                        fs::current_path() / "evening-run-screenshots", kStepSeconds);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -251,6 +253,24 @@ TEST_F(EntityDescriptionTest, AMissingFileAddsNothingAndHasNoDigest)
     EXPECT_TRUE(ConsoleHas("  Entity Description Md5 Hash: ''"));
     EXPECT_TRUE(ConsoleHas("ERROR! Unable to load XML entity descriptions 'data\\ModEntityDescriptions.xml'!"));
     EXPECT_FALSE(ConsoleHas("entities total"));
+    EXPECT_EQ(g_EntityDescriptions.size(), 3u);
+}
+
+// Joining a server compares the digest of the modder's file, so the demo tree
+// ships one: it reads, has a digest and adds no type.
+TEST_F(EntityDescriptionTest, TheDemoTreesModFileReadsWithADigestAndAddsNoType)
+{
+    Load(kFirstFile, File(Types("Base", 3)));
+    std::ifstream demo(std::string(SKARNHOLD_SOURCE_ROOT) + "data/ModEntityDescriptions.xml", std::ios::binary);
+    ASSERT_TRUE(demo.good()) << "the demo data tree has no ModEntityDescriptions.xml";
+    const std::string bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
+    ClearConsole();
+    Load(kSecondFile, bytes);
+    EXPECT_FALSE(ConsoleHas("  Entity Description Md5 Hash: ''"));
+    EXPECT_TRUE(ConsoleHas("  Entity Description Md5 Hash: '"));
+    EXPECT_FALSE(ConsoleHas("Unable to load"));
+    EXPECT_FALSE(ConsoleHas("Unable to find header"));
+    EXPECT_FALSE(ConsoleHas("ModelDirectory"));
     EXPECT_EQ(g_EntityDescriptions.size(), 3u);
 }
 

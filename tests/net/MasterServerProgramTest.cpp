@@ -273,6 +273,39 @@ namespace
     }
 }
 
+// The posted "Players" count is how the master learns of players joining and
+// leaving a server: each change is logged, an unchanged count is not, and a
+// server posted empty says nothing of players.
+TEST(MasterServerProgram, LogsThePlayersComingAndGoingByThePostedCount)
+{
+    const uint16_t masterPort = FreePort();
+    CMasterProcess master(masterPort, {});
+    ASSERT_TRUE(master.WaitFor("Master server listening", 20)) << master.Output();
+    CRawPeer server;
+    ASSERT_TRUE(Connect(server, masterPort));
+    const SystemAddress to("127.0.0.1", masterPort);
+    const std::string   posted = "Server 127.0.0.1:5600 posted (";
+    const std::string   players = "Server 127.0.0.1:5600 has ";
+    const int           counts[] = { 0, 1, 1, 2, 0 };
+    for (int at = 0; at < 5; ++at)
+    {
+        GameServerEntry entry;
+        entry.SetRule("GamePort", nullptr, 5600);
+        entry.SetRule("Players", nullptr, counts[at]);
+        entry.SetRule("Round", nullptr, at);   // every post differs
+        BitStream out;
+        out.Write(static_cast<uint8_t>(ID_MASTER_SERVER_LIST));
+        CMasterCommon::SerializeServer(entry, &out);
+        server.Send(Bytes(out), to);
+        ASSERT_TRUE(PumpUntil({ &server }, [] {}, [&] { return master.Count(posted) == at + 1; }, 10000)) << master.Output();
+    }
+    const std::string log = master.Output();
+    EXPECT_EQ(master.Count(players), 3) << log;
+    EXPECT_TRUE(master.Logged(players + "1 players (was 0)")) << log;
+    EXPECT_TRUE(master.Logged(players + "2 players (was 1)")) << log;
+    EXPECT_TRUE(master.Logged(players + "0 players (was 2)")) << log;
+}
+
 TEST(MasterServerProgram, AccountsLogInByProofSeeWhoIsOnlineAndChat)
 {
     TempRoot          root;

@@ -7,11 +7,20 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
     const char kDefaultMessageOfTheDay[] = "Welcome to the Skarnhold master server.";
+
+    // The entry's "Players" count; -1 when it posts none or a text.
+    int PlayersRule(GameServerEntry& entry)
+    {
+        if (!entry.FindRule("Players") || entry.rules[entry.keyIndex]->text != nullptr)
+            return -1;
+        return entry.rules[entry.keyIndex]->value;
+    }
 }
 
 CMasterServer::CMasterServer(LogFunction log)
@@ -433,13 +442,15 @@ bool CMasterServer::PostEntry(const SystemAddress& seen, BitStream& in)
             delete entry;
             return false;
         }
-    int index = FindListed(seen);
+    const int index = FindListed(seen);
     if (index == -1 && CountListed() >= kMaxListedServers)
     {
         m_RefusalReason = "an entry for a full list";
         delete entry;
         return false;
     }
+    const int players = PlayersRule(*entry);
+    const int before = index == -1 ? -1 : PlayersRule(*m_Listed[index].entry);
     if (index == -1)
         m_Listed.push_back(Listed{ seen, entry });
     else
@@ -448,6 +459,9 @@ bool CMasterServer::PostEntry(const SystemAddress& seen, BitStream& in)
         m_Listed[index].entry = entry;
     }
     Log("Server %s:%d posted (%d rules)", entry->address.ToString(false), gamePort, static_cast<int>(entry->rules.size()));
+    // Players coming and going show in the log by the count the server posts.
+    if (players >= 0 && players != (index == -1 ? 0 : before))
+        Log("Server %s:%d has %d players (was %d)", entry->address.ToString(false), gamePort, players, std::max(before, 0));
     return true;
 }
 
