@@ -24,7 +24,6 @@
 // "evening-run-screenshots" beside the test, named by step; when a step
 // fails, the game's output and log files go there too, and the failure
 // names the step. Under CI a missing display fails the run.
-#include "net/TestJoinHook.h"
 #include "tests/endtoend/EveningEditorStep.h"
 #include "tests/endtoend/EveningOnlineStep.h"
 #include "tests/endtoend/EveningVehicleStep.h"
