@@ -104,17 +104,7 @@ namespace
 
         IDirect3DTexture9* Plain(int width, int height, const std::function<D3DCOLOR(int, int)>& colour)
         {
-            IDirect3DTexture9* texture = nullptr;
-            if (FAILED(m_Device.Device()->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                        &texture, nullptr)))
-                return nullptr;
-            D3DLOCKED_RECT locked = {};
-            texture->LockRect(0, &locked, nullptr, 0);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    static_cast<D3DCOLOR*>(locked.pBits)[y * (locked.Pitch / 4) + x] = colour(x, y);
-            texture->UnlockRect(0);
-            return texture;
+            return m_Device.MakeTexture(width, height, colour);
         }
 
         // One frame of the game's GUI pass over a plain background; the GUI

@@ -75,17 +75,7 @@ namespace
 
         IDirect3DTexture9* Plain(int width, int height, D3DCOLOR colour)
         {
-            IDirect3DTexture9* texture = nullptr;
-            if (FAILED(m_Device.Device()->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                        &texture, nullptr)))
-                return nullptr;
-            D3DLOCKED_RECT locked = {};
-            texture->LockRect(0, &locked, nullptr, 0);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    static_cast<D3DCOLOR*>(locked.pBits)[y * (locked.Pitch / 4) + x] = colour;
-            texture->UnlockRect(0);
-            return texture;
+            return m_Device.MakeTexture(width, height, [=](int, int) { return colour; });
         }
 
         std::vector<D3DCOLOR> Draw(const std::function<void()>& draw)

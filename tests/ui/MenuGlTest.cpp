@@ -89,17 +89,7 @@ namespace
         // Left half one colour, right half the other.
         IDirect3DTexture9* Plain(int width, int height, D3DCOLOR left, D3DCOLOR right)
         {
-            IDirect3DTexture9* texture = nullptr;
-            if (FAILED(m_Device.Device()->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                                        &texture, nullptr)))
-                return nullptr;
-            D3DLOCKED_RECT locked = {};
-            texture->LockRect(0, &locked, nullptr, 0);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    static_cast<D3DCOLOR*>(locked.pBits)[y * (locked.Pitch / 4) + x] = x < width / 2 ? left : right;
-            texture->UnlockRect(0);
-            return texture;
+            return m_Device.MakeTexture(width, height, [=](int x, int) { return x < width / 2 ? left : right; });
         }
 
         std::vector<D3DCOLOR> DrawFrame()

@@ -179,6 +179,21 @@ bool CGraphicsTestDevice::InOrder(std::initializer_list<int> indices)
     return true;
 }
 
+IDirect3DTexture9* CGraphicsTestDevice::MakeTexture(int width, int height, const std::function<D3DCOLOR(int, int)>& colour)
+{
+    IDirect3DTexture9* texture = nullptr;
+    if (!m_pDevice ||
+        FAILED(m_pDevice->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr)))
+        return nullptr;
+    D3DLOCKED_RECT locked = {};
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            static_cast<D3DCOLOR*>(locked.pBits)[y * (locked.Pitch / 4) + x] = colour(x, y);
+    texture->UnlockRect(0);
+    return texture;
+}
+
 bool ColorNear(D3DCOLOR actual, D3DCOLOR expected, int tolerance)
 {
     for (int shift = 0; shift < 32; shift += 8)

@@ -10,6 +10,7 @@
 #include "platform/d3d9/Direct3D9.h"
 #include "platform/d3d9/GraphicsJournal.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     // ReadPixels with the alpha channel cleared (0x00RRGGBB), for frames whose
     // alpha the drawing leaves to the blend and the test does not judge.
     std::vector<D3DCOLOR> ReadColours(IDirect3DSurface9* target = nullptr);
+
+    // A managed A8R8G8B8 texture painted texel by texel (colour(x, y)); null
+    // when it cannot be made.
+    IDirect3DTexture9* MakeTexture(int width, int height, const std::function<D3DCOLOR(int, int)>& colour);
 
     // True when each named call (by journal index) comes after the previous one.
     static bool InOrder(std::initializer_list<int> indices);
