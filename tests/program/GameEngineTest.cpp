@@ -20,6 +20,7 @@
 #include "tests/platform/audio/AudioFixture.h"
 #include "tests/support/CallTimeline.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/VirtualDisplay.h"
 #include "ui/GUI.h"
 #include "city/WorldStart.h"
 #include "world/GameWorld.h"
@@ -389,8 +390,11 @@ TEST(Headset, FirstGenerationWithoutAHeadsetEmulatesTheDummyDevice)
 // "Config.cfg" ends it after start-up, cleanly and in order.
 TEST(ProgramSmoke, StartsUnderAnXServerAndQuitsOnExitInTheConfigFile)
 {
-    if (access("/usr/bin/xvfb-run", X_OK) != 0)
-        GTEST_SKIP() << "no xvfb-run";
+    // A display of the tests' own: an xvfb-run server chooses its number
+    // apart from the other tests' and can take one that is just being freed.
+    VirtualDisplay display;
+    if (display.Name().empty())
+        GTEST_SKIP() << "no Xvfb on this machine";
     TempRoot root;
     root.WriteFile("Config.cfg", "gv_freelook 0\ngv_windowed 1\nexit\n");
     pid_t pid = fork();
@@ -399,12 +403,13 @@ TEST(ProgramSmoke, StartsUnderAnXServerAndQuitsOnExitInTheConfigFile)
     {
         if (chdir(root.Path().c_str()) != 0)
             _exit(126);
+        setenv("DISPLAY", display.Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SKARNHOLD_HEADLESS", "1", 1);
         setenv("SKARNHOLD_LOCK", root.Native("skarnhold.lock").c_str(), 1);
         unsetenv("SKARNHOLD_GRAPHICS");
         freopen("/dev/null", "w", stdout);
-        execl("/usr/bin/xvfb-run", "xvfb-run", "-a", SKARNHOLD_EXE, static_cast<char*>(nullptr));
+        execl(SKARNHOLD_EXE, SKARNHOLD_EXE, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -157,7 +157,7 @@ bool CScriptedGame::TapKeyUntilLog(const std::string& key, const std::string& te
 {
     for (int waited = 0; waited < seconds; waited += kTapSeconds)
     {
-        TapKey(key);
+        Xdo("key " + key);
         if (WaitForLog(text, times, kTapSeconds))
             return true;
     }

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,6 +19,34 @@ namespace
     const int kStartTimeoutMs   = 20000;
     const int kServerAttempts   = 3;
     const int kHandshakeTries   = 50;     // 100 ms apart
+
+    // Held while a test's X server starts or stops, across the test
+    // processes that run side by side: a server that is going away removes
+    // its display's socket after freeing the display's number, so a server
+    // started meanwhile on that number loses its socket and its clients fail
+    // with "No such file or directory".
+    class CServerTurn
+    {
+    public:
+        CServerTurn() : m_Fd(open("/tmp/skarnhold-xvfb-turn.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+        {
+            if (m_Fd >= 0 && flock(m_Fd, LOCK_EX) != 0)
+            {
+                close(m_Fd);
+                m_Fd = -1;
+            }
+        }
+        ~CServerTurn()
+        {
+            if (m_Fd >= 0)
+                close(m_Fd);
+        }
+        CServerTurn(const CServerTurn&) = delete;
+        CServerTurn& operator=(const CServerTurn&) = delete;
+
+    private:
+        int m_Fd;
+    };
 
     // One X connection set-up on the display's local socket: true when the
     // server answers "success" (first reply byte 1).
@@ -67,6 +97,7 @@ bool VirtualDisplay::Restart()
 
 bool VirtualDisplay::StartServer()
 {
+    CServerTurn turn;
     int fds[2];
     if (pipe(fds) != 0)
         return false;
@@ -105,6 +136,7 @@ void VirtualDisplay::StopServer()
     m_Display.clear();
     if (m_Pid <= 0)
         return;
+    CServerTurn turn;
     kill(m_Pid, SIGTERM);
     waitpid(m_Pid, nullptr, 0);
     m_Pid = -1;
