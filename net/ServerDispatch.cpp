@@ -82,6 +82,9 @@ void CServer::DispatchPacket(Packet* packet)
         if (FindPlayerSlot(view.systemAddress) != -1)
             RemovePlayer(view.systemAddress, view.data[0] == ID_DISCONNECTION_NOTIFICATION ? 1 : 0);
         break;
+    case ID_UNCONNECTED_PING:
+    case ID_UNCONNECTED_PING_OPEN_CONNECTIONS:
+        break;   // a game searching for servers; the network layer has answered it
     case MSG_CHAT:                ProcessClientChatPacket(&view); break;
     case MSG_JOIN_REQUEST:        ProcessClientJoinRequestPacket(&view); break;
     case MSG_VIEW_POSITION:       ProcessClientGamePacket(&view); break;

@@ -10,9 +10,11 @@
 #include "net/SteamStats.h"
 #include "net/Steamworks.h"
 #include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "tests/net/NetTestWorld.h"
 #include "tests/net/RawPeer.h"
+#include "tests/net/TextureRefusingDevice.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
@@ -52,6 +54,15 @@ namespace
     }
 
     const uint64_t kKnownID = CSteamID(4242, 1, k_EAccountTypeIndividual, k_EUniversePublic).ConvertToUint64();
+
+    // A 2x2 avatar image in the store's format: "RGBA", width, height, pixels.
+    const uint8_t kAvatarPixels[16] = { 0x10, 0x20, 0x30, 0x40, 0xFF, 0x00, 0x00, 0xFF,
+                                        0x00, 0xFF, 0x00, 0x80, 0x01, 0x02, 0x03, 0x04 };
+    std::string AvatarFile()
+    {
+        return std::string("RGBA") + std::string("\x02\x00\x00\x00\x02\x00\x00\x00", 8) +
+               std::string(reinterpret_cast<const char*>(kAvatarPixels), sizeof(kAvatarPixels));
+    }
 
     class Steamworks : public testing::Test
     {
@@ -279,16 +290,12 @@ TEST_F(Steamworks, BoardsAreFoundOneARoundHighestFirstAndUploadedOneAtATime)
 TEST_F(Steamworks, TheAvatarBecomesAnArgbTextureAndAMissingOneIsAskedForAgain)
 {
     WriteAccount("Ann");
-    const uint8_t rgba[16] = { 0x10, 0x20, 0x30, 0x40, 0xFF, 0x00, 0x00, 0xFF,
-                               0x00, 0xFF, 0x00, 0x80, 0x01, 0x02, 0x03, 0x04 };
-    std::string file = std::string("RGBA") + std::string("\x02\x00\x00\x00\x02\x00\x00\x00", 8) +
-                       std::string(reinterpret_cast<const char*>(rgba), sizeof(rgba));
     Start();
     m_pHarness->SetNow(3000.0);
     Pump();
     EXPECT_FALSE(g_LocalAvatar.m_bLoaded);   // no image yet
     EXPECT_EQ(g_LocalAvatar.m_RequestTime, 3000.0);
-    Root().WriteFile("data/LocalStore/Avatar_" + std::to_string(kKnownID) + ".rgba", file);
+    Root().WriteFile("data/LocalStore/Avatar_" + std::to_string(kKnownID) + ".rgba", AvatarFile());
     m_pHarness->SetNow(4000.0);
     Pump();
     EXPECT_EQ(g_LocalAvatar.m_RequestTime, 3000.0);   // not before 2500 ms
@@ -308,6 +315,56 @@ TEST_F(Steamworks, TheAvatarBecomesAnArgbTextureAndAMissingOneIsAskedForAgain)
         EXPECT_EQ(texel, expected[i]) << i;
     }
     g_LocalAvatar.m_pTexture->UnlockRect(0);
+}
+
+// A texture the device refuses marks the avatar -1: neither the local
+// player's nor a player slot's is asked for again, however long the game
+// waits, until the cache is reset (as connecting and leaving reset it).
+TEST_F(Steamworks, AnAvatarWhoseTextureFailsIsNotAskedForAgainUntilTheCacheResets)
+{
+    WriteAccount("Ann");
+    Root().WriteFile("data/LocalStore/Avatar_" + std::to_string(kKnownID) + ".rgba", AvatarFile());
+    Start();
+    CRawPeer server(8, 8);
+    g_Client.Initialize();
+    g_Client.Connect("127.0.0.1", server.Port());
+    ASSERT_TRUE(PumpUntil({ &server }, [] { g_Client.Update(); }, [] { return g_Client.IsConnected(); }));
+    const int slot = 3;
+    g_Client.m_PlayerInUse[slot] = 1;
+    g_Client.m_PlayerSteamID[slot] = kKnownID;
+
+    IDirect3DDevice9* const working = g_pD3DDevice;
+    ASSERT_NE(working, nullptr);
+    CTextureRefusingDevice refusing;
+    g_pD3DDevice = &refusing;
+    m_pHarness->SetNow(3000.0);
+    Pump();
+    EXPECT_EQ(refusing.m_Refused, 2);   // the local player's and the slot's
+    EXPECT_EQ(g_LocalAvatar.m_RequestValues[0], -1);
+    EXPECT_EQ(g_PlayerAvatars[slot].m_ImageHandle, -1);
+    for (double now : { 6000.0, 9000.0, 60000.0 })
+    {
+        m_pHarness->SetNow(now);
+        Pump();
+    }
+    EXPECT_EQ(refusing.m_Refused, 2);
+    g_pD3DDevice = working;   // a working device does not bring the retry back either
+    m_pHarness->SetNow(70000.0);
+    Pump();
+    EXPECT_FALSE(g_LocalAvatar.m_bLoaded);
+    EXPECT_FALSE(g_PlayerAvatars[slot].m_bLoaded);
+    EXPECT_EQ(g_LocalAvatar.m_RequestTime, 3000.0);
+    EXPECT_EQ(g_PlayerAvatars[slot].m_RequestTime, 3000.0);
+
+    ReleasePlayerAvatars();
+    m_pHarness->SetNow(80000.0);
+    Pump();
+    EXPECT_TRUE(g_LocalAvatar.m_bLoaded);
+    EXPECT_NE(g_LocalAvatar.m_pTexture, nullptr);
+    EXPECT_TRUE(g_PlayerAvatars[slot].m_bLoaded);
+    EXPECT_NE(g_PlayerAvatars[slot].m_pTexture, nullptr);
+    g_Client.Disconnect();
+    g_Client.Destroy();
 }
 
 TEST_F(Steamworks, ARefreshWhileOneRunsIsIgnoredAndNoServersLeavesAnEmptyList)
