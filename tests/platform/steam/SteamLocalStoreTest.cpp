@@ -326,6 +326,14 @@ namespace
     };
 
     int NoMasterList(SteamMasterServer*, int) { return -1; }
+
+    struct PingListener : ISteamMatchmakingPingResponse
+    {
+        void ServerResponded(gameserveritem_t& server) override { ping = server.m_nPing; }
+        void ServerFailedToRespond() override { failed = true; }
+        int  ping = -1;
+        bool failed = false;
+    };
 }
 
 TEST_F(SteamLocalStore, TheLocalNetworkListAsksTheResponderWithItsChallenge)
@@ -343,6 +351,26 @@ TEST_F(SteamLocalStore, TheLocalNetworkListAsksTheResponderWithItsChallenge)
     }
     EXPECT_EQ(listener.response, eServerResponded);
     EXPECT_EQ(listener.names, std::vector<std::string>{ "Harbour Server" });
+}
+
+// The answer waits while the game is busy (a slow frame) before the
+// callbacks run: the ping is the round trip up to its arrival.
+TEST_F(SteamLocalStore, APingIsTheRoundTripToTheAnswersArrivalNotToTheNextCallbacks)
+{
+    FakeResponder responder;
+    ASSERT_TRUE(SteamAPI_Init());
+    PingListener listener;
+    ASSERT_NE(SteamMatchmakingServers()->PingServer(0x7F000001u, uint16_t(responder.Port()), &listener),
+              HSERVERQUERY_INVALID);
+    for (int i = 0; i < 400 && listener.ping < 0 && !listener.failed; ++i)
+    {
+        responder.Answer();   // the challenge, then the description
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        SteamAPI_RunCallbacks();
+    }
+    ASSERT_FALSE(listener.failed);
+    EXPECT_GE(listener.ping, 0);
+    EXPECT_LT(listener.ping, 200);
 }
 
 TEST_F(SteamLocalStore, ListsWithoutServersEndWithTheirFailureAnswers)
