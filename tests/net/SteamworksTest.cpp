@@ -425,6 +425,7 @@ TEST_F(Steamworks, AWorldIsSavedToTheCloudUnderItsRemoteNameAndShared)
     Pump();
     EXPECT_TRUE(ConsoleHas("Remote storage result received '"));
     EXPECT_FALSE(ConsoleHas("Remote storage result received FAILURE!"));
+    EXPECT_FALSE(ConsoleHas("Remote storage result received '0'!"));   // the share's handle
 }
 
 TEST_F(Steamworks, TheGameServerWritesAVouchedPlayersStatisticsEveryFiveSecondsOfAMatch)
