@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -374,6 +375,20 @@ TEST_F(EditorWorldFiles, AFailedSaveKeepsTheOldPair)
     EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to save map 'Harbour' ...");
     EXPECT_EQ(Read("data/maps/Harbour.xml"), oldXml);
     EXPECT_EQ(Read("data/maps/Harbour.bin"), oldBinary);
+
+    // A maps folder without the right to write refuses the save the same way
+    // (for a user that rights bind: the superuser writes all the same).
+    const std::filesystem::path maps = m_pHarness->Root().Native("data/maps");
+    std::filesystem::remove_all(m_pHarness->Root().Native("data/maps/Harbour.xml.tmp"));
+    std::filesystem::permissions(maps, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0)
+    {
+        PressInFileOperations("Harbour", MENU_ACTION_SAVE_CURRENT_WORLD);
+        EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to save map 'Harbour' ...");
+        EXPECT_EQ(Read("data/maps/Harbour.xml"), oldXml);
+        EXPECT_EQ(Read("data/maps/Harbour.bin"), oldBinary);
+    }
+    std::filesystem::permissions(maps, std::filesystem::perms::owner_all);
     g_TerrainHeights[0] = height;
 }
 
