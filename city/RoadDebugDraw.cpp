@@ -95,18 +95,19 @@ namespace
         }
     }
 
-    // What one call draws, from gv_debug_roads as it stands (2.5 is above 2).
+    // What one call draws, from gv_debug_roads as it stands (2.5 is above 2)
+    // and the road tool's switches.
     struct DrawModes
     {
         float value;
-        bool  roadBoxes;      // at least 2
-        bool  segmentBoxes;   // at least 3
+        bool  roadBoxes;      // at least 2, or the road box view
+        bool  segmentBoxes;   // at least 3, or the spline box view
         int   step;           // samples between drawn points
     };
 
     void DrawSegment(const RoadSegment& segment, const DrawModes& modes, EdgeTrail* trail)
     {
-        if (modes.segmentBoxes && modes.value <= 2.0f)   // never both: no value shows them
+        if (modes.segmentBoxes && modes.value <= 2.0f)   // only the spline box view shows them
             AddBoundsBox(segment.boundsMin, segment.boundsMax, kGreen);
         AddCross(segment.samples[0], kSegmentCrossSize, kWhite);
         D3DXVECTOR3 previous = segment.samples[0];
@@ -180,6 +181,8 @@ const RoadDebugServices kDefaultRoadDebugServices = {&NoCursorPoint, &EngineCame
 RoadDebugServices       g_RoadDebugServices = kDefaultRoadDebugServices;
 
 bool  g_bRoadToolDetail = true;
+bool  g_bRoadBoxView = false;
+bool  g_bSplineBoxView = false;
 float g_fRoadDebugCornerCrossSize = 10.0f;
 float g_fRoadDebugExitCrossSize = 25.0f;
 
@@ -191,7 +194,8 @@ void DrawRoadNetworkDebug()
     const float value = gv_debug_roads;
     if (!(value > 0.0f))
         return;
-    const DrawModes modes = {value, value >= 2.0f, value >= 3.0f, g_bRoadToolDetail ? kDetailStep : kCoarseStep};
+    const DrawModes modes = {value, value >= 2.0f || g_bRoadBoxView, value >= 3.0f || g_bSplineBoxView,
+                             g_bRoadToolDetail ? kDetailStep : kCoarseStep};
     for (const RoadPath& road : g_RoadPaths)
         DrawRoad(road, modes);
     FlushRoadDebugLines();

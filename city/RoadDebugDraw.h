@@ -51,6 +51,11 @@ extern const RoadDebugServices kDefaultRoadDebugServices;
 // The road tool's detail switch (visit every sample); on at program start,
 // set by the world editor's road-system tool.
 extern bool  g_bRoadToolDetail;
+// The road tool's "Render Road AABBs" and "Render Spline AABBs" add the
+// roads' and the segments' bounds where bounds are drawn at all, at
+// gv_debug_roads 1 and 2. Off at start.
+extern bool  g_bRoadBoxView;
+extern bool  g_bSplineBoxView;
 // Half sizes of the crosses at intersection corners and exits.
 extern float g_fRoadDebugCornerCrossSize;   // 10
 extern float g_fRoadDebugExitCrossSize;     // 25

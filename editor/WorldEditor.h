@@ -71,6 +71,10 @@ struct EditorSwitches
     uint8_t debugEntityPosition;
     uint8_t onlyShowBuildings;
     uint8_t canSelectLockedEntities;
+    // Procedural Buildings: what the city's debug drawing shows while that
+    // window is on top
+    uint8_t visualizeCityLots;
+    uint8_t visualizeBuildingFootprints;
 };
 extern EditorSwitches g_EditorSwitches;
 

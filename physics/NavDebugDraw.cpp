@@ -96,7 +96,8 @@ void TileNavMesh::Render()
         AddNavDebugBox(m_pInputGeometry->m_MeshBoundsMin, m_pInputGeometry->m_MeshBoundsMax, colour);
         FlushNavDebugLines();
     }
-    if (m_pNavMesh != nullptr && gv_debug_ai_nav <= 1.0f)
+    // The pathfinding window's "Visualize Generated NavMesh" hides the mesh.
+    if (m_pNavMesh != nullptr && gv_debug_ai_nav <= 1.0f && g_NavBuilderFlags.navMeshView)
     {
         const dtNavMesh* mesh = m_pNavMesh;
         for (int i = 0; i < mesh->getMaxTiles(); ++i)

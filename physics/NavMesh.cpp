@@ -21,6 +21,7 @@
 TileNavMesh*       g_pTileNavMesh = nullptr;
 CNavInputGeometry* g_pNavInputGeometry = nullptr;
 NavBuildSettings   g_NavBuildSettings;
+NavBuilderFlags    g_NavBuilderFlags;
 NavStatistics      g_NavStatistics = {};
 NavStatus          NavStatusText = {};
 

@@ -54,6 +54,21 @@ struct NavBuildSettings
     float m_AgentHeight        = 9.9f;     // also the height of agents placed by the editor
 };
 
+// The pathfinding window's switches of the builder, kept across builds. Of
+// the views only the generated mesh's is drawn (on at start); the others,
+// and the input switches, are kept for the window and nothing reads them.
+struct NavBuilderFlags
+{
+    uint8_t terrainInput      = 0;
+    uint8_t foliageInput      = 0;
+    uint8_t roadsInput        = 0;
+    uint8_t inputOptimisation = 0;   // without it the largest area takes terrain detail 2 or more
+    uint8_t boundsView        = 0;
+    uint8_t inputGeometryView = 0;
+    uint8_t tileCacheView     = 0;
+    uint8_t navMeshView       = 1;
+};
+
 // Figures of the current mesh, shown by the GUI's pathfinding display.
 struct NavStatistics
 {
@@ -92,6 +107,7 @@ extern const NavMeshServices kGameNavMeshServices;
 extern TileNavMesh*       g_pTileNavMesh;
 extern CNavInputGeometry* g_pNavInputGeometry;
 extern NavBuildSettings   g_NavBuildSettings;
+extern NavBuilderFlags    g_NavBuilderFlags;
 extern NavStatistics      g_NavStatistics;
 extern NavStatus          NavStatusText;
 

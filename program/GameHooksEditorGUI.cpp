@@ -4,6 +4,7 @@
 // it and put the game's back.
 #include "city/CityLots.h"
 #include "city/EnvironmentCache.h"
+#include "city/RoadDebugDraw.h"
 #include "city/RoadMeshes.h"
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorTools.h"
@@ -14,6 +15,7 @@
 #include "entities/EntityDrawing.h"
 #include "entities/EntityTable.h"
 #include "entities/WorldPopulation.h"
+#include "physics/NavMesh.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/FogOfWar.h"
@@ -36,42 +38,65 @@ namespace
     void SetEditorTool(int tool) { editorTool = tool; }
     void ClearCameraPath() { g_CameraPathNodes.count = 0; }
     void CenterViewsOn(float x, float y, float z, float zoom) { SetEditorViewCameras(false, x, y, z, zoom); }
+    // A check box's switch: a byte of the editor's, the builder's or the
+    // road tool's, or a flag of the road drawing.
     struct SwitchLabel
     {
         const char* label;
-        uint8_t EditorSwitches::*member;
+        uint8_t*    byte;
+        bool*       flag;
     };
     const SwitchLabel kSwitchLabels[] = {
-        { "Display Entity AABBs", &EditorSwitches::displayEntityAABBs },
-        { "Display Cells/Portals", &EditorSwitches::displayCellsPortals },
-        { "Display Gameplay Triggers", &EditorSwitches::displayGameplayTriggers },
-        { "Display Entity Selection Box", &EditorSwitches::displayEntitySelectionBox },
-        { "Display Saved World Cameras", &EditorSwitches::displaySavedWorldCameras },
-        { "Display Respawn Zones", &EditorSwitches::displayRespawnZones },
-        { "Display Entity Center Axis", &EditorSwitches::displayEntityCenterAxis },
-        { "Display Lighting Debug Lines", &EditorSwitches::displayLightingDebugLines },
-        { "Display Resource Clusters", &EditorSwitches::displayResourceClusters },
-        { "Display Bounding Spheres", &EditorSwitches::displayBoundingSpheres },
-        { "Display Terrain In Top Viewport", &EditorSwitches::displayTerrainInTopViewport },
-        { "Terrain Wireframe Mode", &EditorSwitches::wireframe },
-        { "Snap Entity To Ground", &EditorSwitches::snapEntityToGround },
-        { "Randomize Rotation", &EditorSwitches::randomizeRotation },
-        { "Debug Entity Position In Console", &EditorSwitches::debugEntityPosition },
-        { "Only Show Buildings", &EditorSwitches::onlyShowBuildings },
-        { "Can Select Locked Entities", &EditorSwitches::canSelectLockedEntities },
+        { "Display Entity AABBs", &g_EditorSwitches.displayEntityAABBs, nullptr },
+        { "Display Cells/Portals", &g_EditorSwitches.displayCellsPortals, nullptr },
+        { "Display Gameplay Triggers", &g_EditorSwitches.displayGameplayTriggers, nullptr },
+        { "Display Entity Selection Box", &g_EditorSwitches.displayEntitySelectionBox, nullptr },
+        { "Display Saved World Cameras", &g_EditorSwitches.displaySavedWorldCameras, nullptr },
+        { "Display Respawn Zones", &g_EditorSwitches.displayRespawnZones, nullptr },
+        { "Display Entity Center Axis", &g_EditorSwitches.displayEntityCenterAxis, nullptr },
+        { "Display Lighting Debug Lines", &g_EditorSwitches.displayLightingDebugLines, nullptr },
+        { "Display Resource Clusters", &g_EditorSwitches.displayResourceClusters, nullptr },
+        { "Display Bounding Spheres", &g_EditorSwitches.displayBoundingSpheres, nullptr },
+        { "Display Terrain In Top Viewport", &g_EditorSwitches.displayTerrainInTopViewport, nullptr },
+        { "Display Collision Nodes (SLOW!)", &g_EditorSwitches.displayCollisionNodes, nullptr },
+        { "Display Capture Point Spheres", &g_EditorSwitches.displayCapturePointSpheres, nullptr },
+        { "Terrain Wireframe Mode", &g_EditorSwitches.wireframe, nullptr },
+        { "Snap Entity To Ground", &g_EditorSwitches.snapEntityToGround, nullptr },
+        { "Randomize Rotation", &g_EditorSwitches.randomizeRotation, nullptr },
+        { "Debug Entity Position In Console", &g_EditorSwitches.debugEntityPosition, nullptr },
+        { "Only Show Buildings", &g_EditorSwitches.onlyShowBuildings, nullptr },
+        { "Can Select Locked Entities", &g_EditorSwitches.canSelectLockedEntities, nullptr },
+        { "Visualize City Lots", &g_EditorSwitches.visualizeCityLots, nullptr },
+        { "Visualize Building Footprints", &g_EditorSwitches.visualizeBuildingFootprints, nullptr },
+        { "Include Terrain Geometry In Build", &g_NavBuilderFlags.terrainInput, nullptr },
+        { "Include Foliage Geometry In Build", &g_NavBuilderFlags.foliageInput, nullptr },
+        { "Include Roads In Optimized Build", &g_NavBuilderFlags.roadsInput, nullptr },
+        { "Optimize Input Geometry Before Build", &g_NavBuilderFlags.inputOptimisation, nullptr },
+        { "Visualize Bounds/Extents", &g_NavBuilderFlags.boundsView, nullptr },
+        { "Visualize Input Geometry (SLOW!)", &g_NavBuilderFlags.inputGeometryView, nullptr },
+        { "Visualize TileCache Bounds", &g_NavBuilderFlags.tileCacheView, nullptr },
+        { "Visualize Generated NavMesh", &g_NavBuilderFlags.navMeshView, nullptr },
+        { "Render Road AABBs", nullptr, &g_bRoadBoxView },
+        { "Render Spline AABBs", nullptr, &g_bSplineBoxView },
+        { "Road Render Style", nullptr, &g_bRoadToolDetail },   // a list: "Spline Curve" is on
     };
 
     void SetEditorSwitch(const char* label, bool on)
     {
         for (const SwitchLabel& entry : kSwitchLabels)
             if (std::strcmp(entry.label, label) == 0)
-                g_EditorSwitches.*entry.member = on ? 1 : 0;
+            {
+                if (entry.byte)
+                    *entry.byte = on ? 1 : 0;
+                else
+                    *entry.flag = on;
+            }
     }
     bool GetEditorSwitch(const char* label)
     {
         for (const SwitchLabel& entry : kSwitchLabels)
             if (std::strcmp(entry.label, label) == 0)
-                return g_EditorSwitches.*entry.member != 0;
+                return entry.byte ? *entry.byte != 0 : *entry.flag;
         return false;
     }
     void UpdateEntityTool() { UpdateEditorEntityTool(true); }

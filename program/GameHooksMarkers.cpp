@@ -5,8 +5,9 @@
 //
 // Answers that stand in for an owner not built yet say so: the traffic-light
 // controllers are gathered by the traffic lights once they publish their
-// builder, and the editor's procedural-city window with its check boxes is
-// not built yet (never open, boxes clear).
+// builder, and the editor's cursor pick is not handed to the city drawing.
+// The editor's procedural-city window counts as open while it is the tool
+// window on top (it names the buildings tool).
 #include "city/CityMarkers.h"
 #include "city/ProceduralCityDebugDraw.h"
 #include "city/TrafficLights.h"
@@ -21,9 +22,10 @@ namespace
     // The engine keeps the view position negated.
     void ViewerPosition(D3DXVECTOR3* position) { *position = -g_Engine.m_vViewPosition; }
 
-    // Stand-ins for the editor's procedural-city window.
     bool NoCursorGroundPoint(float*, float*) { return false; }
-    bool CityWindowNotBuilt() { return false; }
+    bool IsEditorCityWindowOpen() { return g_WorldEditorActive != 0 && editorTool == EDITOR_TOOL_BUILDINGS; }
+    bool IsVisualizeCityLotsSet() { return g_EditorSwitches.visualizeCityLots != 0; }
+    bool IsVisualizeBuildingFootprintsSet() { return g_EditorSwitches.visualizeBuildingFootprints != 0; }
 }
 
 constexpr CityMarkerServices kGameCityMarkerServices = {
@@ -35,8 +37,8 @@ constinit CityMarkerServices g_CityMarkerServices = kGameCityMarkerServices;
 constexpr ProceduralCityDebugServices kGameProceduralCityDebugServices = {
     &ViewerPosition,
     &NoCursorGroundPoint,        // the editor's cursor pick: not built yet
-    &CityWindowNotBuilt,         // the editor's procedural-city window: not built yet
-    &CityWindowNotBuilt,         // "Visualize City Lots"
-    &CityWindowNotBuilt,         // "Visualize Building Footprints"
+    &IsEditorCityWindowOpen,
+    &IsVisualizeCityLotsSet,
+    &IsVisualizeBuildingFootprintsSet,
 };
 constinit ProceduralCityDebugServices g_ProceduralCityDebugServices = kGameProceduralCityDebugServices;

@@ -6,6 +6,7 @@
 // window builder asks this table after its own and the online windows'.
 #include "ui/MenuWindowDecl.h"
 
+#include "city/RoadSystem.h"
 #include "physics/NavMesh.h"
 #include "ui/EditorActions.h"
 #include "ui/EditorServices.h"
@@ -129,6 +130,20 @@ namespace
                 SetBox(gui, slot, i, g_EditorServices.m_pfnGetEditorSwitch(window.controls[i].text));
     }
 
+    // The road plan's numbers as they stand, so that "Update Road
+    // Coordinates" pressed without typing keeps them.
+    void RoadSystemExtraStep(CGUI& gui, int slot)
+    {
+        BoxesFromSwitchesStep(gui, slot);
+        const float numbers[3] = { g_fRoadPlanOffsetX, g_fRoadPlanOffsetY, g_fRoadPlanScale };
+        for (int i = 0; i < 3; ++i)
+        {
+            char text[32];
+            std::snprintf(text, sizeof text, "%f", static_cast<double>(numbers[i]));
+            SetEntryText(gui, slot, 3 + i, text);
+        }
+    }
+
     void EnvironmentExtraStep(CGUI& gui, int slot)
     {
         CGUIWindow& window = gui.windows[slot];
@@ -235,7 +250,8 @@ namespace
             { kTextEntry, "800.000000", 12, 88, 176, 0, 0 },
             { kCheckBox, "Render Road AABBs", 12, 165, 240, 0, 0 },
             { kCheckBox, "Render Spline AABBs", 12, 190, 240, 0, 0 },
-            { kButton, "Re-Build 3D Road Geometry", 12, 210, 176, 0, MENU_ACTION_REBUILD_ROAD_GEOMETRY } } },
+            { kButton, "Re-Build 3D Road Geometry", 12, 210, 176, 0, MENU_ACTION_REBUILD_ROAD_GEOMETRY } },
+          nullptr, &RoadSystemExtraStep },
         { MENU_WINDOW_MAP_TEXTURE_VIEWER, "Map Texture Viewer", 528, 570, 1, 3,
           { { 67, "MapViewerDummy", 0, 0, 1, 0, 0 },
             { kButton, "RE-GENERATE", 6, 22, 256, 0, MENU_ACTION_REGENERATE_MAP_TEXTURE },
@@ -286,7 +302,8 @@ namespace
             { kSlider, "Terrain Near Entity Buffer", 12, 350, 200, 0, 0, NearEntityBuffer },
             { kButton, "Import NavMesh From File", 12, 545, 200, 0, MENU_ACTION_IMPORT_NAVMESH },
             { kCheckBox, "Optimize Input Geometry Before Build", 12, 380, 200, 0, 0 },
-            { kButton, "Navigation & Crowd Tool", 12, 570, 200, 0, MENU_ACTION_OPEN_NAVIGATION_AND_CROWD_TOOL } } },
+            { kButton, "Navigation & Crowd Tool", 12, 570, 200, 0, MENU_ACTION_OPEN_NAVIGATION_AND_CROWD_TOOL } },
+          nullptr, &BoxesFromSwitchesStep },
         { MENU_WINDOW_CREATE_NEW_WORLD, "Create New World", 274, 126, 1, 2,
           { { kDropDown, "Select Preset World Type", 12, 37, 250, 0, 0, FirstItem, kWorldPresets, 4 },
             { kButton, "Create NEW World", 12, 77, 250, 0, MENU_ACTION_CREATE_NEW_WORLD } } },
@@ -329,7 +346,8 @@ namespace
             { kCheckBox, "Visualize City Lots", 12, 52, 200, 0, 0 },
             { kCheckBox, "Visualize Building Footprints", 12, 75, 200, 0, 0 },
             { kButton, "Save Buildings To File", 12, 100, 200, 0, MENU_ACTION_SAVE_BUILDINGS_TO_FILE },
-            { kButton, "Load Buildings From File", 12, 125, 200, 0, MENU_ACTION_LOAD_BUILDINGS_FROM_FILE } } },
+            { kButton, "Load Buildings From File", 12, 125, 200, 0, MENU_ACTION_LOAD_BUILDINGS_FROM_FILE } },
+          nullptr, &BoxesFromSwitchesStep },
     };
 }
 

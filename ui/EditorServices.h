@@ -37,8 +37,9 @@ struct EditorServices
     void (*m_pfnCenterViewsOn)(float x, float y, float z, float zoom);
     void (*m_pfnSelectNextSpawnModel)();
     void (*m_pfnSelectPreviousSpawnModel)();
-    // A switch of the editor's by the label of its check box; a label the
-    // editor keeps no switch for is left.
+    // A switch of the editor's, the navigation builder's or the road
+    // drawing's by the label of its check box ("Road Render Style": on for
+    // the spline curve); a label without a switch is left.
     void (*m_pfnSetEditorSwitch)(const char* label, bool on);
     bool (*m_pfnGetEditorSwitch)(const char* label);    // false for a label without a switch
     void (*m_pfnUpdateEntityTool)();                   // the Entity Tool window's frame

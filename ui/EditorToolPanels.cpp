@@ -307,8 +307,23 @@ namespace
             g_EditorServices.m_pfnRenderSavedCameraView(x + 9, y + 25, x + 508, y + 508);
     }
 
-    void RoadSystemInput(CGUI&, int, int, float, float) { Tool(7); }
-    void ProceduralBuildingsInput(CGUI&, int, int, float, float) { Tool(10); }
+    // The road drawing follows every sample for "Spline Curve", every 40th
+    // for "Lines"; the two boxes add the roads' and the segments' bounds.
+    void RoadSystemInput(CGUI& gui, int window, int, float, float)
+    {
+        Tool(7);
+        CopySwitches(gui, window);
+        if (Has(gui, window, 3) && g_EditorServices.m_pfnSetEditorSwitch)
+            g_EditorServices.m_pfnSetEditorSwitch("Road Render Style", Chosen(C(gui, window, 2)) != 0);
+    }
+
+    // The two boxes choose what the city's debug drawing shows while this
+    // window is on top: the lots, the building footprints.
+    void ProceduralBuildingsInput(CGUI& gui, int window, int, float, float)
+    {
+        Tool(10);
+        CopySwitches(gui, window);
+    }
 
     void MapViewerInput(CGUI& gui, int window, int, float, float)
     {
@@ -427,6 +442,7 @@ namespace
         Tool(9);
         if (!Has(gui, window, 21))
             return;
+        CopySwitches(gui, window);
         NavBuildSettings& build = g_NavBuildSettings;
         PathfindingSize(Chosen(C(gui, window, 1)));
         const int tile = TileSizeOfSlider(C(gui, window, 5).sliderPos);
@@ -437,7 +453,7 @@ namespace
         build.m_CellHeight = Between(C(gui, window, 7), 0.01f, 5.0f);
         Caption(C(gui, window, 7), "Rasterization Cell Height [ %0.3f ]", static_cast<double>(build.m_CellHeight));
         int detail = static_cast<int>(Between(C(gui, window, 16), 1.0f, 32.0f));
-        if (!Checked(C(gui, window, 20)) && g_NavigationToolSettings.areaSide >= 25600.0f)
+        if (!g_NavBuilderFlags.inputOptimisation && g_NavigationToolSettings.areaSide >= 25600.0f)
             detail = std::max(detail, 2);
         build.m_TerrainSampleStep = static_cast<float>(detail);
         Caption(C(gui, window, 16), "Input Terrain Detail [ %d ]", detail);

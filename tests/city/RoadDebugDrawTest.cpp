@@ -169,6 +169,41 @@ TEST_F(RoadDebugDrawTest, CoarseStepVisitsEveryFortiethSample)
     EXPECT_EQ(counts[kBlue], 2);       // side entries below sample 40: sample 0 only
 }
 
+// The road tool's two boxes add the roads' (light green) and the segments'
+// (green) bounds at the levels that draw bounds at all.
+TEST_F(RoadDebugDrawTest, TheRoadToolsBoxViewsAddBoundsWhereBoundsAreDrawn)
+{
+    ASSERT_TRUE(LoadPaths({kCross[0]}));   // one road of one segment
+    struct Case
+    {
+        bool        roadBox, splineBox;
+        float       level;
+        int         roadLines, segmentLines;   // beyond what the level draws alone
+        const char* why;
+    };
+    const Case kCases[] = {
+        {true, false, 1.0f, 4, 0, "the road's bounds at 1"},
+        {false, true, 1.0f, 0, 4, "the segment's bounds at 1"},
+        {true, true, 2.0f, 0, 4, "2 draws road bounds itself"},
+        {true, true, 3.0f, 0, 0, "above 2 no bounds"},
+        {true, true, 0.0f, 0, 0, "nothing at 0"},
+    };
+    struct Restore
+    {
+        ~Restore() { g_bRoadBoxView = g_bSplineBoxView = false; }
+    } restore;
+    for (const Case& c : kCases)
+    {
+        g_bRoadBoxView = g_bSplineBoxView = false;
+        std::map<D3DCOLOR, int> alone = Draw(c.level);
+        g_bRoadBoxView = c.roadBox;
+        g_bSplineBoxView = c.splineBox;
+        std::map<D3DCOLOR, int> boxed = Draw(c.level);
+        EXPECT_EQ(boxed[kLightGreen] - alone[kLightGreen], c.roadLines) << c.why;
+        EXPECT_EQ(boxed[kGreen] - alone[kGreen], c.segmentLines) << c.why;
+    }
+}
+
 TEST_F(RoadDebugDrawTest, LinesFollowTheTables)
 {
     ASSERT_TRUE(LoadPaths({kCross[0]}));

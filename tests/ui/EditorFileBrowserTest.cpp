@@ -75,6 +75,22 @@ TEST_F(FileBrowserTree, EmptyAndUnreadableFoldersListNothingButTheWayUp)
     EXPECT_FALSE(browser.Rescan((m_Root / "missing").string(), "All Files (*.*)"));
     EXPECT_TRUE(browser.Entries().empty());
     EXPECT_EQ(browser.ThumbLength(), 12);
+
+    // A file is no folder to list; nor is a folder without the right to read
+    // it (for a user that rights bind: the superuser reads it all the same).
+    ASSERT_TRUE(browser.Rescan((m_Root / "empty").string(), "All Files (*.*)"));
+    EXPECT_FALSE(browser.Rescan((m_Root / "Readme.TXT").string(), "All Files (*.*)"));
+    EXPECT_TRUE(browser.Entries().empty());
+    const fs::path locked = m_Root / "locked";
+    fs::create_directories(locked);
+    Write("locked/inside.txt", "x");
+    fs::permissions(locked, fs::perms::none);
+    if (::geteuid() != 0)
+    {
+        EXPECT_FALSE(browser.Rescan(locked.string(), "All Files (*.*)"));
+        EXPECT_TRUE(browser.Entries().empty());
+    }
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST_F(FileBrowserTree, AtMost510EntriesAreListed)

@@ -7,6 +7,9 @@
 // otherwise reach their owners.
 #include "tests/ui/GUITestSupport.h"
 
+#include "city/ProceduralCityDebugDraw.h"
+#include "city/RoadDebugDraw.h"
+#include "editor/WorldEditor.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/DirectInput.h"
 #include "physics/NavMesh.h"
@@ -351,4 +354,112 @@ TEST_F(EditorToolPanels, OpeningEnvironmentPropertiesKeepsTheWorldsSettings)
     EXPECT_EQ(g_GameWorld.m_Hour, 14);
     EXPECT_EQ(g_GameWorld.m_Minute, 30);
     EXPECT_EQ(Calls::weather, 0);
+}
+
+// Every check box of the road, pathfinding, city and view windows keeps its
+// switch: the panel sets it while the window is on top, and the window opens
+// at it again.
+namespace
+{
+    struct SwitchesKept
+    {
+        EditorSwitches  editor = g_EditorSwitches;
+        NavBuilderFlags builder = g_NavBuilderFlags;
+        bool            roadBoxes = g_bRoadBoxView, splineBoxes = g_bSplineBoxView, detail = g_bRoadToolDetail;
+        uint8_t         editorActive = g_WorldEditorActive;
+        int32_t         tool = editorTool;
+        ~SwitchesKept()
+        {
+            g_EditorSwitches = editor;
+            g_NavBuilderFlags = builder;
+            g_bRoadBoxView = roadBoxes;
+            g_bSplineBoxView = splineBoxes;
+            g_bRoadToolDetail = detail;
+            g_WorldEditorActive = editorActive;
+            editorTool = tool;
+        }
+    };
+}
+
+TEST_F(EditorToolPanels, EveryToolCheckBoxKeepsItsSwitch)
+{
+    SwitchesKept kept;
+    g_EditorServices = kGameEditorServices;
+    struct Case { int window; int control; bool (*on)(); };
+    const Case cases[] = {
+        { MENU_WINDOW_SVG_ROAD_SYSTEM, 6, [] { return g_bRoadBoxView; } },
+        { MENU_WINDOW_SVG_ROAD_SYSTEM, 7, [] { return g_bSplineBoxView; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 8, [] { return g_NavBuilderFlags.terrainInput != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 9, [] { return g_NavBuilderFlags.boundsView != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 10, [] { return g_NavBuilderFlags.inputGeometryView != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 11, [] { return g_NavBuilderFlags.tileCacheView != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 12, [] { return g_NavBuilderFlags.navMeshView != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 13, [] { return g_NavBuilderFlags.roadsInput != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 15, [] { return g_NavBuilderFlags.foliageInput != 0; } },
+        { MENU_WINDOW_PATHFINDING_TOOL, 20, [] { return g_NavBuilderFlags.inputOptimisation != 0; } },
+        { MENU_WINDOW_PROCEDURAL_BUILDINGS, 2, [] { return g_EditorSwitches.visualizeCityLots != 0; } },
+        { MENU_WINDOW_PROCEDURAL_BUILDINGS, 3, [] { return g_EditorSwitches.visualizeBuildingFootprints != 0; } },
+        { MENU_WINDOW_VIEW_ELEMENTS, 3, [] { return g_EditorSwitches.displayCollisionNodes != 0; } },
+        { MENU_WINDOW_VIEW_ELEMENTS, 5, [] { return g_EditorSwitches.displayCapturePointSpheres != 0; } },
+    };
+    for (const Case& c : cases)
+    {
+        int slot = Open(c.window);
+        const char* label = Control(slot, c.control).text;
+        const bool before = c.on();
+        EXPECT_EQ(Control(slot, c.control).state == 1, before) << label << " opens at its switch";
+        Control(slot, c.control).state = before ? 0 : 1;
+        Pass(slot);
+        EXPECT_EQ(c.on(), !before) << label;
+        slot = Open(c.window);
+        EXPECT_EQ(Control(slot, c.control).state == 1, !before) << label << " opens at its switch";
+    }
+    EXPECT_TRUE(kept.builder.navMeshView) << "the generated mesh is shown from the start";
+}
+
+TEST_F(EditorToolPanels, TheRoadStyleChoosesTheDetailAndOptimisingKeepsTheTerrainDetail)
+{
+    SwitchesKept kept;
+    g_EditorServices = kGameEditorServices;
+    int slot = Open(MENU_WINDOW_SVG_ROAD_SYSTEM);
+    EXPECT_EQ(Control(slot, 2).selection, 1.0f);   // "Spline Curve"
+    for (const float style : { 0.0f, 1.0f })
+    {
+        Control(slot, 2).selection = style;
+        Pass(slot);
+        EXPECT_EQ(g_bRoadToolDetail, style != 0.0f) << style;
+    }
+    // The largest area with optimising on takes the slider's detail as it is.
+    slot = Open(MENU_WINDOW_PATHFINDING_TOOL);
+    Control(slot, 1).selection = 4.0f;
+    Control(slot, 16).sliderPos = 0.0f;
+    Control(slot, 20).state = 1;
+    Pass(slot);
+    EXPECT_EQ(g_NavBuildSettings.m_TerrainSampleStep, 1.0f);
+    Control(slot, 20).state = 0;
+    Pass(slot);
+    EXPECT_EQ(g_NavBuildSettings.m_TerrainSampleStep, 2.0f);
+}
+
+// The city's debug drawing counts the "Procedural Buildings" window as open
+// while it is the editor's window on top, and then reads its two boxes.
+TEST_F(EditorToolPanels, TheCityDrawingSeesTheBuildingsWindowOnTop)
+{
+    SwitchesKept kept;
+    g_EditorServices = kGameEditorServices;
+    const ProceduralCityDebugServices& city = kGameProceduralCityDebugServices;
+    g_WorldEditorActive = 1;
+    int slot = Open(MENU_WINDOW_PROCEDURAL_BUILDINGS);
+    Control(slot, 2).state = 1;
+    Control(slot, 3).state = 0;
+    Pass(slot);
+    EXPECT_TRUE(city.m_pfnIsEditorCityWindowOpen());
+    EXPECT_TRUE(city.m_pfnIsVisualizeCityLotsSet());
+    EXPECT_FALSE(city.m_pfnIsVisualizeBuildingFootprintsSet());
+    slot = Open(MENU_WINDOW_SVG_ROAD_SYSTEM);
+    Pass(slot);
+    EXPECT_FALSE(city.m_pfnIsEditorCityWindowOpen()) << "another tool window on top";
+    g_WorldEditorActive = 0;
+    editorTool = EDITOR_TOOL_BUILDINGS;
+    EXPECT_FALSE(city.m_pfnIsEditorCityWindowOpen()) << "outside the editor";
 }

@@ -21,6 +21,7 @@
 #include "ui/EditorServices.h"
 #include "ui/FileDialog.h"
 #include "ui/MenuActions.h"
+#include "ui/MenuPanelState.h"
 #include "ui/MenuWindowDecl.h"
 #include "ui/MenuWindows.h"
 #include "ui/ScreenMessages.h"
@@ -34,6 +35,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -125,6 +127,8 @@ TEST_F(EditorWindows, EachToolWindowBuildsItsTitleSizeAndControls)
                 EXPECT_GE(control.sliderPos, 0.0f) << c.title << " " << control.text;
                 EXPECT_LE(control.sliderPos, 1.0f) << c.title << " " << control.text;
             }
+            if (IsPanelKind(control.kind))   // every panel has its input or drawing
+                EXPECT_NE(FindMenuPanel(control.kind), nullptr) << c.title << " kind " << control.kind;
         }
     }
 }
@@ -209,6 +213,27 @@ TEST_F(EditorWindows, RoadNumbersMustBeFiniteWithAPositiveScale)
         EXPECT_EQ(g_fRoadPlanOffsetY, c.taken ? std::strtof(c.z, nullptr) : 8.0f) << c.z;
         EXPECT_EQ(g_fRoadPlanScale, c.taken ? std::strtof(c.scale, nullptr) : 9.0f) << c.scale;
     }
+    g_fRoadPlanOffsetX = -16.872f;
+    g_fRoadPlanOffsetY = -16.1322f;
+    g_fRoadPlanScale = 800.0f;
+}
+
+// The road window opens at the plan's numbers, so "Update Road Coordinates"
+// pressed without typing leaves them as they are.
+TEST_F(EditorWindows, TheRoadWindowOpensAtTheRoadPlansNumbers)
+{
+    g_fRoadPlanOffsetX = -10.5f;
+    g_fRoadPlanOffsetY = 4.25f;
+    g_fRoadPlanScale = 600.0f;
+    CGUIWindow* window = Open(MENU_WINDOW_SVG_ROAD_SYSTEM);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(window->controls[3].text, "-10.500000");
+    EXPECT_STREQ(window->controls[4].text, "4.250000");
+    EXPECT_STREQ(window->controls[5].text, "600.000000");
+    Gui().PerformMenuAction(MENU_ACTION_UPDATE_ROAD_COORDINATES, 0, 0);
+    EXPECT_EQ(g_fRoadPlanOffsetX, -10.5f);
+    EXPECT_EQ(g_fRoadPlanOffsetY, 4.25f);
+    EXPECT_EQ(g_fRoadPlanScale, 600.0f);
     g_fRoadPlanOffsetX = -16.872f;
     g_fRoadPlanOffsetY = -16.1322f;
     g_fRoadPlanScale = 800.0f;
@@ -350,6 +375,20 @@ TEST_F(EditorWorldFiles, AFailedSaveKeepsTheOldPair)
     EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to save map 'Harbour' ...");
     EXPECT_EQ(Read("data/maps/Harbour.xml"), oldXml);
     EXPECT_EQ(Read("data/maps/Harbour.bin"), oldBinary);
+
+    // A maps folder without the right to write refuses the save the same way
+    // (for a user that rights bind: the superuser writes all the same).
+    const std::filesystem::path maps = m_pHarness->Root().Native("data/maps");
+    std::filesystem::remove_all(m_pHarness->Root().Native("data/maps/Harbour.xml.tmp"));
+    std::filesystem::permissions(maps, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0)
+    {
+        PressInFileOperations("Harbour", MENU_ACTION_SAVE_CURRENT_WORLD);
+        EXPECT_STREQ(g_szScreenMessage, "ERROR! Unable to save map 'Harbour' ...");
+        EXPECT_EQ(Read("data/maps/Harbour.xml"), oldXml);
+        EXPECT_EQ(Read("data/maps/Harbour.bin"), oldBinary);
+    }
+    std::filesystem::permissions(maps, std::filesystem::perms::owner_all);
     g_TerrainHeights[0] = height;
 }
 
