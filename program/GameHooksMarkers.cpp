@@ -5,8 +5,8 @@
 //
 // Answers that stand in for an owner not built yet say so: the traffic-light
 // controllers are gathered by the traffic lights once they publish their
-// builder, and the editor's cursor pick is not handed to the city drawing.
-// The editor's procedural-city window counts as open while it is the tool
+// builder. The lot under the cursor is the one under the mouse pass's world
+// point. The editor's procedural-city window counts as open while it is the tool
 // window on top (it names the buildings tool).
 #include "city/CityMarkers.h"
 #include "city/ProceduralCityDebugDraw.h"
@@ -14,6 +14,7 @@
 
 #include "editor/WorldEditor.h"
 #include "engine/GameEngine.h"
+#include "world/WorldPicking.h"
 
 namespace
 {
@@ -22,7 +23,16 @@ namespace
     // The engine keeps the view position negated.
     void ViewerPosition(D3DXVECTOR3* position) { *position = -g_Engine.m_vViewPosition; }
 
-    bool NoCursorGroundPoint(float*, float*) { return false; }
+    // The mouse pass's world point, when it found one.
+    bool CursorGroundPoint(float* x, float* z)
+    {
+        const D3DXVECTOR3& point = g_CursorPick.m_vPoint;
+        if (point.x == kPickNoPoint && point.y == kPickNoPoint && point.z == kPickNoPoint)
+            return false;
+        *x = g_CursorPick.m_vPoint.x;
+        *z = g_CursorPick.m_vPoint.z;
+        return true;
+    }
     bool IsEditorCityWindowOpen() { return g_WorldEditorActive != 0 && editorTool == EDITOR_TOOL_BUILDINGS; }
     bool IsVisualizeCityLotsSet() { return g_EditorSwitches.visualizeCityLots != 0; }
     bool IsVisualizeBuildingFootprintsSet() { return g_EditorSwitches.visualizeBuildingFootprints != 0; }
@@ -36,7 +46,7 @@ constinit CityMarkerServices g_CityMarkerServices = kGameCityMarkerServices;
 
 constexpr ProceduralCityDebugServices kGameProceduralCityDebugServices = {
     &ViewerPosition,
-    &NoCursorGroundPoint,        // the editor's cursor pick: not built yet
+    &CursorGroundPoint,
     &IsEditorCityWindowOpen,
     &IsVisualizeCityLotsSet,
     &IsVisualizeBuildingFootprintsSet,

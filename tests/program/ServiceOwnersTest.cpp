@@ -3,6 +3,7 @@
 // on respawn, the developer's clock keys, the editor's sun at world start and
 // the menus' world clean-up (effect tables, city table, menu robots).
 #include "city/CityWorldTable.h"
+#include "city/ProceduralCityDebugDraw.h"
 #include "city/WorldStart.h"
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
@@ -18,6 +19,7 @@
 #include "ui/MenuFlowServices.h"
 #include "ui/OnlinePanels.h"
 #include "world/GameWorld.h"
+#include "world/WorldPicking.h"
 #include "world/Robot.h"
 #include "world/WorldEffectTables.h"
 #include "world/WorldRulesServices.h"
@@ -171,4 +173,18 @@ TEST(ServiceOwners, NewsTickerShowsTheMastersMessageInTheServerBrowser)
     message[0] = '\0';
     g_OnlineMenusOpen = savedOnline;
     g_ServerBrowserFlag = savedBrowser;
+}
+
+// The city's debug drawing marks the lot under the mouse pass's world point,
+// and none while the pass found no point.
+TEST(ServiceOwners, TheCityDrawingsCursorPointIsTheMousePassPoint)
+{
+    const D3DXVECTOR3 saved = std::exchange(g_CursorPick.m_vPoint, D3DXVECTOR3(120.5f, 1523.5f, -340.0f));
+    float x = 0.0f, z = 0.0f;
+    ASSERT_TRUE(kGameProceduralCityDebugServices.m_pfnGetCursorGroundPoint(&x, &z));
+    EXPECT_EQ(x, 120.5f);
+    EXPECT_EQ(z, -340.0f);
+    g_CursorPick.m_vPoint = D3DXVECTOR3(kPickNoPoint, kPickNoPoint, kPickNoPoint);
+    EXPECT_FALSE(kGameProceduralCityDebugServices.m_pfnGetCursorGroundPoint(&x, &z));
+    g_CursorPick.m_vPoint = saved;
 }
