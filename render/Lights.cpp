@@ -82,7 +82,7 @@ namespace
     {
         if (r.shadowTexture)
             r.shadowTexture->Release();
-        std::memset(&r, 0, sizeof r);
+        r = LightRecord();
         r.entity = -1;
         r.direction = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
         D3DXMatrixIdentity(&r.matrix);
@@ -174,7 +174,7 @@ bool AddLight(int32_t entity, float x, float y, float z, float dx, float dy, flo
     r.position = D3DXVECTOR3(x, y, z);
     r.direction = D3DXVECTOR3(dx, dy, dz);
     if (matrix)
-        std::memcpy(&r.matrix, matrix, sizeof r.matrix);
+        r.matrix = D3DXMATRIX(matrix);
     r.radius = std::max(radius, 1.0f);
     r.intensity = intensity > 0.1f ? intensity : 0.1f;
     D3DXVECTOR3 offset = r.position - CameraReference();

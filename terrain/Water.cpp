@@ -66,7 +66,7 @@ namespace
     void Append(WaterFill& fill, const D3DXVECTOR3& position, float texture)
     {
         WaterVertex& v = fill.vertices[fill.count++];
-        std::memset(&v, 0, sizeof(v));
+        v = WaterVertex();
         v.position = position;
         v.normal = D3DXVECTOR3(0.0f, 1.0f, 0.0f);
         v.colour = 0xFFFFFFFFu;
