@@ -15,8 +15,9 @@
 // way, and the double block north-west of the centre (x -4800 to 0, z 2400 to
 // 4800) is the park, left open by the roads. So the pick-ups and two parked
 // cars stand on the pavements of the centre crossing, clear of the 110-unit
-// roadway; the headquarters, the capture point and the campaign's gate stand
-// in the park; the teams gather at the west and east ends of the middle
+// roadway; a fountain stands on the green south-east of the crossing, in
+// front of a round's starting soldier; the headquarters, the capture point
+// and the campaign's gate stand in the park; the teams gather at the west and east ends of the middle
 // east-west street. The ground is at height 1523.5. The entities take local
 // slots (from 960), so that a server's shared slots stay free.
 //
@@ -61,6 +62,9 @@ namespace
         // Two cars parked at the kerb of the north-south street, facing along it.
         { "Car", 80.0f, 2.5f, 700.0f, 0.0f, 255 },
         { "Taxi", -80.0f, 2.5f, 900.0f, 180.0f, 255 },
+        // A fountain on the green east of the street where a round's
+        // soldier starts (0, -530), ahead of him and a little to his left.
+        { "Fountain", 170.0f, 0.0f, -460.0f, 0.0f, 255 },
         // The park: both headquarters and the capture point between them.
         { "VigilanteHQ", -3600.0f, 0.0f, 3600.0f, 180.0f, 255 },
         { "GangHQ", -1200.0f, 0.0f, 3900.0f, 180.0f, 255 },
