@@ -64,7 +64,7 @@ namespace
         { "Taxi", -80.0f, 2.5f, 900.0f, 180.0f, 255 },
         // A fountain on the green east of the street where a round's
         // soldier starts (0, -530), ahead of him and a little to his left.
-        { "Fountain", 170.0f, 0.0f, -460.0f, 0.0f, 255 },
+        { "Fountain", 125.0f, 0.0f, -495.0f, 0.0f, 255 },
         // The park: both headquarters and the capture point between them.
         { "VigilanteHQ", -3600.0f, 0.0f, 3600.0f, 180.0f, 255 },
         { "GangHQ", -1200.0f, 0.0f, 3900.0f, 180.0f, 255 },
