@@ -17,9 +17,10 @@
 // cars stand on the pavements of the centre crossing, clear of the 110-unit
 // roadway; a fountain stands on the green south-east of the crossing, in
 // front of a round's starting soldier; the headquarters, the capture point
-// and the campaign's gate stand in the park; the teams gather at the west and east ends of the middle
-// east-west street. The ground is at height 1523.5. The entities take local
-// slots (from 960), so that a server's shared slots stay free.
+// and the campaign's gate stand in the park; the teams gather at the west
+// and east ends of the middle east-west street. The ground is at height
+// 1523.5. The entities take local slots (from 960, the fixtures from 1023
+// down), so that a server's shared slots stay free.
 //
 // Usage: MakeWorld <source root> <game root>. The exit code is 0 only when
 // the world was written and reads back whole, and the campaign it names
@@ -62,13 +63,20 @@ namespace
         // Two cars parked at the kerb of the north-south street, facing along it.
         { "Car", 80.0f, 2.5f, 700.0f, 0.0f, 255 },
         { "Taxi", -80.0f, 2.5f, 900.0f, 180.0f, 255 },
-        // A fountain on the green east of the street where a round's
-        // soldier starts (0, -530), ahead of him and a little to his left.
-        { "Fountain", 125.0f, 0.0f, -495.0f, 0.0f, 255 },
         // The park: both headquarters and the capture point between them.
         { "VigilanteHQ", -3600.0f, 0.0f, 3600.0f, 180.0f, 255 },
         { "GangHQ", -1200.0f, 0.0f, 3900.0f, 180.0f, 255 },
         { "CapturePoint", -2400.0f, 0.0f, 3600.0f, 0.0f, 255 },
+    };
+
+    // The streets' fixtures take the local slots from the last one down, so
+    // that the entities above keep theirs (from 960) and the slot after
+    // them stays free. A fountain stands on the green east of the street
+    // where a round's soldier starts (0, -530), ahead of him and a little
+    // to his left.
+    const int16_t kLastSlot = 1023;
+    const Placement kFixtures[] = {
+        { "Fountain", 125.0f, 0.0f, -495.0f, 0.0f, 255 },
     };
 
     struct TriggerPlacement
@@ -223,6 +231,10 @@ int main(int argc, char** argv)
     int16_t slot = kFirstSlot;
     for (const Placement& p : kPlacements)
         if (!AddPlacement(&state, p, slot++))
+            return 1;
+    slot = kLastSlot;
+    for (const Placement& p : kFixtures)
+        if (!AddPlacement(&state, p, slot--))
             return 1;
     AddTriggers();
     if (!SaveWorldState(nullptr, &state) || !ReadsBack(state) || !CampaignKnowsTheTriggers())
