@@ -19,7 +19,7 @@
 // front of a round's starting soldier; the headquarters, the capture point
 // and the campaign's gate stand in the park; the teams gather at the west
 // and east ends of the middle east-west street. The ground is at height
-// 1523.5. The entities take local slots (from 960, the fixtures from 1023
+// 1523.5. The entities take local slots (from 960, the fixtures from 959
 // down), so that a server's shared slots stay free.
 //
 // Usage: MakeWorld <source root> <game root>. The exit code is 0 only when
@@ -69,12 +69,12 @@ namespace
         { "CapturePoint", -2400.0f, 0.0f, 3600.0f, 0.0f, 255 },
     };
 
-    // The streets' fixtures take the local slots from the last one down, so
-    // that the entities above keep theirs (from 960) and the slot after
-    // them stays free. A fountain stands on the green east of the street
+    // The streets' fixtures take the local slots just below the entities'
+    // (from 959 down), so that the entities above keep theirs (from 960)
+    // and the slot after them stays free. A fountain stands on the green east of the street
     // where a round's soldier starts (0, -530), ahead of him and a little
     // to his left.
-    const int16_t kLastSlot = 1023;
+    const int16_t kFirstFixtureSlot = kFirstSlot - 1;
     const Placement kFixtures[] = {
         { "Fountain", 125.0f, 0.0f, -495.0f, 0.0f, 255 },
     };
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     for (const Placement& p : kPlacements)
         if (!AddPlacement(&state, p, slot++))
             return 1;
-    slot = kLastSlot;
+    slot = kFirstFixtureSlot;
     for (const Placement& p : kFixtures)
         if (!AddPlacement(&state, p, slot--))
             return 1;
