@@ -15,10 +15,12 @@
 // way, and the double block north-west of the centre (x -4800 to 0, z 2400 to
 // 4800) is the park, left open by the roads. So the pick-ups and two parked
 // cars stand on the pavements of the centre crossing, clear of the 110-unit
-// roadway; the headquarters, the capture point and the campaign's gate stand
-// in the park; the teams gather at the west and east ends of the middle
-// east-west street. The ground is at height 1523.5. The entities take local
-// slots (from 960), so that a server's shared slots stay free.
+// roadway; a fountain stands on the green south-east of the crossing, in
+// front of a round's starting soldier; the headquarters, the capture point
+// and the campaign's gate stand in the park; the teams gather at the west
+// and east ends of the middle east-west street. The ground is at height
+// 1523.5. The entities take local slots (from 960, the fixtures from 959
+// down), so that a server's shared slots stay free.
 //
 // Usage: MakeWorld <source root> <game root>. The exit code is 0 only when
 // the world was written and reads back whole, and the campaign it names
@@ -65,6 +67,16 @@ namespace
         { "VigilanteHQ", -3600.0f, 0.0f, 3600.0f, 180.0f, 255 },
         { "GangHQ", -1200.0f, 0.0f, 3900.0f, 180.0f, 255 },
         { "CapturePoint", -2400.0f, 0.0f, 3600.0f, 0.0f, 255 },
+    };
+
+    // The streets' fixtures take the local slots just below the entities'
+    // (from 959 down), so that the entities above keep theirs (from 960)
+    // and the slot after them stays free. A fountain stands on the green east of the street
+    // where a round's soldier starts (0, -530), ahead of him and a little
+    // to his left.
+    const int16_t kFirstFixtureSlot = kFirstSlot - 1;
+    const Placement kFixtures[] = {
+        { "Fountain", 125.0f, 0.0f, -495.0f, 0.0f, 255 },
     };
 
     struct TriggerPlacement
@@ -219,6 +231,10 @@ int main(int argc, char** argv)
     int16_t slot = kFirstSlot;
     for (const Placement& p : kPlacements)
         if (!AddPlacement(&state, p, slot++))
+            return 1;
+    slot = kFirstFixtureSlot;
+    for (const Placement& p : kFixtures)
+        if (!AddPlacement(&state, p, slot--))
             return 1;
     AddTriggers();
     if (!SaveWorldState(nullptr, &state) || !ReadsBack(state) || !CampaignKnowsTheTriggers())
