@@ -106,6 +106,10 @@ namespace
             m_SavedNamed = g_Engine.m_NamedRenderGroups[kGroupWater];
             g_TerrainFrameInputs.cameraUnderwater = false;
             m_SavedDepthScale = WaterDepthScale;
+            // The water's clock stands still: the pictures a test compares
+            // show the same ripples however long apart they are drawn.
+            m_SavedPaused = g_Engine.m_Paused;
+            g_Engine.m_Paused = true;
             MakeWaterQuad();
             CreateWaterResources();
             ASSERT_NE(g_WaterTextures[kWaterReflectionTarget], nullptr) << Log();
@@ -123,6 +127,7 @@ namespace
             group = RenderGroup{};
             g_Engine.m_NamedRenderGroups[kGroupWater] = m_SavedNamed;
             WaterDepthScale = m_SavedDepthScale;
+            g_Engine.m_Paused = m_SavedPaused;
             g_WaterReflectionServices = m_SavedServices;
             pRobotsEffect = m_pSavedEffect;
             if (m_pEffect != nullptr)
@@ -251,6 +256,7 @@ namespace
         WaterReflectionServices m_SavedServices = {};
         int32_t                 m_SavedNamed = -1;
         float                   m_SavedDepthScale = 0.15f;
+        bool                    m_SavedPaused = false;
     };
 }
 
@@ -367,8 +373,6 @@ TEST_F(WaterReflectionGlTest, FromBelowMurkyWaterHidesTheWorldAbove)
 TEST_F(WaterReflectionGlTest, TheFogOfWarDimsTheWaterItHides)
 {
     g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
-    const bool paused = g_Engine.m_Paused;
-    g_Engine.m_Paused = true;   // the same ripples in every picture
     const D3DXCOLOR plain = WaterBelow();
     ASSERT_GT(plain.b, 0.05f) << Log();
     for (const uint32_t red : { 255u, 44u })
@@ -383,5 +387,4 @@ TEST_F(WaterReflectionGlTest, TheFogOfWarDimsTheWaterItHides)
         EXPECT_NEAR(seen.b, plain.b * share, plain.b * 0.06f) << red;
         EXPECT_NEAR(seen.g, plain.g * share, plain.g * 0.06f + 0.005f) << red;
     }
-    g_Engine.m_Paused = paused;
 }
