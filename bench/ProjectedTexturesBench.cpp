@@ -59,7 +59,8 @@ namespace
                 return;
             sys::SetDataRoot(folder.path);
             std::filesystem::create_directories(std::string(folder.path) + "/data/shaders");
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" })
                 std::ofstream(std::string(folder.path) + "/data/shaders/" + name)
                     << SourceFile(std::string("data/shaders/") + name);
             IDirect3DDevice9* d = gl.device;

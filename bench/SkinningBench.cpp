@@ -193,7 +193,7 @@ namespace
 
         bool LoadEffect()
         {
-            if (!CopyShader("Common.fxh") || !CopyShader("entityrender.shader"))
+            if (!CopyShader("Common.fxh") || !CopyShader("FogOfWar.fxh") || !CopyShader("entityrender.shader"))
             {
                 error = "the entity effect's shaders could not be copied";
                 return false;

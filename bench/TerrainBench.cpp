@@ -97,7 +97,8 @@ namespace
             std::filesystem::create_directories(std::string(folder.path) + "/data/shaders");
             std::filesystem::create_directories(std::string(folder.path) + "/data/maps");
             std::filesystem::create_directories(std::string(folder.path) + "/data/cache");
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" })
                 std::ofstream(std::string(folder.path) + "/data/shaders/" + name) << SourceFile(std::string("data/shaders/") + name);
             const std::vector<uint8_t> map = MakeMap();
             std::ofstream(std::string(folder.path) + "/data/maps/Bench.bin", std::ios::binary)

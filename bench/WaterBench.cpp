@@ -69,7 +69,7 @@ namespace
         {
             if (!folder.made)
                 return;
-            for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
                 folder.CopyFromSource(std::string("data/shaders/") + name);
             folder.Write("data/shaders/BenchDepth.shader", fixtures::kDepthEffect);
             sys::SetDataRoot(folder.path);

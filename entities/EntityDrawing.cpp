@@ -282,6 +282,7 @@ namespace
         else
             fx->SetTexture("detailMapTexture", s.detail);
         fx->SetTexture("dataMapTexture", s.dataMap);
+        fx->SetTexture("ProjectedTexture", s.fogOfWar);
     }
 
     void SetCallValues(ID3DXEffect* fx, EntityCall& call)

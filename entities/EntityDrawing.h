@@ -108,6 +108,7 @@ struct EntityPassScene
     IDirect3DTexture9*     microDetail = nullptr;
     IDirect3DCubeTexture9* cubeMap = nullptr;
     IDirect3DCubeTexture9* sphereCubeMap = nullptr; // the reflection test sphere's own
+    IDirect3DTexture9*     fogOfWar = nullptr;      // the projected-lighting texture (the fog of war in red)
 
     EntityPassScene();
 };

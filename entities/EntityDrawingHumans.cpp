@@ -162,6 +162,7 @@ namespace
                 fx->SetFloat("fTime", static_cast<float>(s.timeMs * 0.001));
             fx->SetFloat("fReflectionScaleBrightness", 1.0f);
         }
+        fx->SetTexture("ProjectedTexture", s.fogOfWar);
         if (p.reflection || s.underWater)
         {
             fx->SetTexture("microMapTexture", s.caustics);

@@ -83,6 +83,7 @@ namespace
         s->nearShadow = g_pNearShadowMap;
         s->sunShadowViewProjection = g_NearLightViewProjection;
         s->terrainSelfShadow = EntityPassDrawsTerrainSelfShadow();
+        s->fogOfWar = g_Engine.m_pProjectedLightingTexture;
     }
 }
 

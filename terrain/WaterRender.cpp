@@ -48,7 +48,8 @@ namespace
 
     // The water's own maps (the ripple normals, the foam's noise, the
     // Fresnel ramp), the ground under it (its colour and heights, for the
-    // sea floor, the depth tint and the foam along the coast), the
+    // sea floor, the depth tint and the foam along the coast), the fog of
+    // war (the projected-lighting texture, dimming the water it hides), the
     // environment cube, and the reflection and refraction targets while
     // the reflection pass has drawn them. An empty slot binds nothing, and
     // the shader goes without that source.
@@ -59,6 +60,7 @@ namespace
         effect->SetTexture("colorMapTexture2", g_WaterTextures[kWaterFresnel]);
         effect->SetTexture("TerrainTexture", g_Terrain.m_pColorHeightMap);
         effect->SetTexture("TerrainHeightTexture", g_Terrain.m_pHeightMap16);
+        effect->SetTexture("ProjectedTexture", g_pEngineCore->m_pProjectedLightingTexture);
         effect->SetFloat("terrainYScale", TerrainMaxElevation * 25.0f);
         effect->SetFloat("terrainYOffset", 1000.0f);
         // The world's own sky cube stays bound unless the water's

@@ -17,7 +17,10 @@
 // bends the surface normal in the vertex's tangent frame, the specular map
 // scales the highlight and the cube map's reflection, and the near shadow
 // map (DynamicLightingTexture, read through gShadowMapMatrix, depth in red)
-// darkens what lies behind its stored depth.
+// darkens what lies behind its stored depth. In the world the fog of war
+// (ProjectedTexture's red, FogOfWar.fxh) dims what it hides; the
+// render-to-texture pictures are not in the world and keep their light.
+#include "FogOfWar.fxh"
 
 float4x4 worldAnimationMatrices[36];
 float4x4 worldMatrix;
@@ -87,6 +90,7 @@ texture  DynamicLightingTexture;
 texture  detailMapTexture;
 texture  dataMapTexture;
 texture  selfShadowMapTexture;
+texture  ProjectedTexture;
 
 sampler2D s_EntityColour = sampler_state
 {
@@ -116,6 +120,11 @@ sampler2D s_EntityShadow = sampler_state
     Texture = <DynamicLightingTexture>;
     MinFilter = Point; MagFilter = Point; MipFilter = None;
     AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_Projected = sampler_state
+{
+    Texture = <ProjectedTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
 };
 
 glsl
@@ -243,13 +252,14 @@ glsl
 // The lit colour of the main techniques. kind: 0 plain, 1 prop, 2 vehicle
 // (marker colour and lamps); lights: 1 the sun, 2 the sun and the second
 // light (a torch); interior: the interior lights instead of the sun;
-// water: under-water tint; glow: the luminosity colour added.
+// water: under-water tint; glow: the luminosity colour added; fogOfWar:
+// dimmed where the fog of war hides the point.
 // A negative alpha asks the caller to discard the pixel (the distance
 // fade's dither). The colour techniques draw into the HDR scene target, so
 // they write the colour as RGBE8 after the discard test; the glass is
 // blended and cannot be, so it writes plain colour.
 vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int kind, int lights, int interior,
-                 int maxLights, bool water, bool glow)
+                 int maxLights, bool water, bool glow, bool fogOfWar)
 {
     if (gDecimationCutoffValue > 0.0 && EntityDither(pixel) < gDecimationCutoffValue)
         return vec4(0.0, 0.0, 0.0, -1.0);
@@ -300,6 +310,8 @@ vec4 ShadeEntity(vec2 pixel, vec2 uv, vec3 normal, vec4 tangent, vec3 world, int
     lit = mix(lit, vec3(0.9), gSnowBlendValue * max(n.y, 0.0));
     if (water)
         lit *= vec3(0.45, 0.7, 0.8) * clamp(1.0 - (gWaterHeight - world.y) * 0.002, 0.3, 1.0);
+    if (fogOfWar)
+        lit *= FogOfWarLight(s_Projected, world);
     return vec4(lit * EntityFog(world) + (1.0 - EntityFog(world)) * globalAmbient.rgb, albedo.a);
 }
 }
@@ -308,73 +320,73 @@ fragment PS_EntityPlain
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityProp
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityVehicle
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityPlain2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityProp2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 2, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityVehicle2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 2, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 2, 0, 0, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityNight
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 2, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 2, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityNight2
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 1, 2, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 2, 1, 2, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityInterior4
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 4, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 4, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityInterior10
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 10, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 1, 10, false, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityUnderwater
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, true, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 0, 1, 0, 0, true, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 fragment PS_EntityGlow
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 1, 1, 0, 0, false, true, true); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 
 // The render-to-texture look: the material colours under light.dir, no fog.
@@ -396,7 +408,7 @@ fragment PS_EntityToTextureDetailed
 {
     in vec2 v_Uv; in vec3 v_Normal; in vec4 v_Tangent; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
+    void main() { vec4 shaded = ShadeEntity(gl_FragCoord.xy, v_Uv, v_Normal, v_Tangent, v_World, 2, 1, 0, 0, false, false, false); if (shaded.a < 0.0) discard; o_Color = EncodeRGBE8(shaded.rgb); }
 }
 
 fragment PS_EntityGlass

@@ -14,6 +14,7 @@
 // HDR scene target; the shadow, early-depth and height techniques write the
 // depth (or height) in red.
 #include "Common.fxh"
+#include "FogOfWar.fxh"
 
 float4x4 g_mInverseViewMatrix;
 float4x4 g_mWorldViewProjection;
@@ -88,24 +89,13 @@ float SunShadow(vec3 world)
     return stored + kShadowEpsilon < ndc.z ? kShadowDarkness : 1.0;
 }
 
-// The share of the light the fog of war leaves at a world point, read as
-// the terrain reads it: the projected-lighting texture's red, columns along
-// world x and rows along world z over the world's 51200 m, 25.0122 m off the
-// centre. An unbound texture has no size: nothing is dimmed then.
-float ProjectedLight(vec3 world)
-{
-    if (textureSize(s_Projected, 0).x < 2)
-        return 1.0;
-    vec2 uv = (world.xz - 25.01220703125) / 51200.0 + 0.5;
-    return texture(s_Projected, uv).r;
-}
-
 vec3 LightBuilding(vec3 albedo, vec3 n, vec3 world, float shadow)
 {
     vec3 sunDir = normalize(g_SunVector.xyz);
     float sun = max(dot(n, sunDir), 0.0) * shadow;
     vec3 snowed = mix(albedo, vec3(0.92, 0.94, 0.98), clamp(g_GroundDebrisBlend, 0.0, 1.0) * smoothstep(0.5, 0.9, n.y));
-    vec3 lit = snowed * (max(g_AmbientColor.rgb, vec3(g_fLowAmbient) * 0.5) + kSunColour * sun) * ProjectedLight(world);
+    vec3 lit = snowed * (max(g_AmbientColor.rgb, vec3(g_fLowAmbient) * 0.5) + kSunColour * sun);
+    lit *= FogOfWarLight(s_Projected, world);
     float fog = clamp(length(world - g_CameraPosition.xyz) / max(gFogCutoffInMeters, 1.0), 0.0, 1.0);
     return mix(lit, g_FogColor.rgb, fog);
 }

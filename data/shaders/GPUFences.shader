@@ -6,10 +6,12 @@
 // a_TexCoord2 = the instance's up vector, unused here). The colour stages
 // take the group colour modulated by the fence texture, light it with the
 // sun (g_SunVector, towards the sun) and the ambient colour (at least
-// g_fLowAmbient at low detail) and fog it towards g_FogColor by the distance
-// from the eye. Colour leaves in RGBE8 for the HDR scene target; the shadow
+// g_fLowAmbient at low detail), dim what the fog of war hides (the red of
+// ProjectedTexture, FogOfWar.fxh) and fog it towards g_FogColor by the
+// distance from the eye. Colour leaves in RGBE8 for the HDR scene target; the shadow
 // techniques write the depth in red.
 #include "Common.fxh"
+#include "FogOfWar.fxh"
 
 float4   g_DirArray[4];
 float4x4 g_DirMatrices[4];
@@ -37,6 +39,11 @@ sampler2D s_Fence = sampler_state
     Texture = <g_FenceTexture>;
     MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
 };
+sampler2D s_Projected = sampler_state
+{
+    Texture = <ProjectedTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
 
 glsl
 {
@@ -56,6 +63,7 @@ vec3 LightFence(vec3 albedo, vec3 n, vec3 world, float minimumAmbient)
 {
     float sun = abs(dot(n, normalize(g_SunVector.xyz)));   // panels are seen from both sides
     vec3 lit = albedo * (max(g_AmbientColor.rgb, vec3(minimumAmbient)) + kSunColour * sun);
+    lit *= FogOfWarLight(s_Projected, world);
     float fog = clamp(length(world - g_CameraPosition.xyz) / max(g_FogCutoffDistance, 1.0), 0.0, 1.0);
     return mix(lit, g_FogColor.rgb, fog);
 }

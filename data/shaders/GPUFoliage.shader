@@ -7,11 +7,13 @@
 // their foot. The colour stages light the group colour, modulated by the
 // type's colour map, with the sun (g_SunVector, towards the sun) and the
 // ambient colour, darken what the global sun shadow map holds nearer to the
-// sun, whiten upward faces under snow (gSnowBlendValue) and fog towards
+// sun, whiten upward faces under snow (gSnowBlendValue), dim what the fog
+// of war hides (g_ProjectedTexture's red, FogOfWar.fxh) and fog towards
 // g_FogColor. Colour leaves in RGBE8; the shadow and early-depth techniques
 // write the depth in red. The imposters (RenderFoliage, RenderGrassLow) are
 // the types' level-1 models drawn the same way.
 #include "Common.fxh"
+#include "FogOfWar.fxh"
 
 float4x4 g_mInverseViewMatrix;
 float4x4 g_mWorldViewProjection;
@@ -49,6 +51,11 @@ sampler2D s_GlobalShadow = sampler_state
 {
     Texture = <g_GlobalShadowMap>;
     MinFilter = Point; MagFilter = Point; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
+};
+sampler2D s_Projected = sampler_state
+{
+    Texture = <g_ProjectedTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
 };
 
 glsl
@@ -93,7 +100,7 @@ vec3 LightFoliage(vec3 albedo, vec3 n, vec3 world, float shadow)
     vec3 sunDir = normalize(g_SunVector.xyz);
     float sun = (0.25 + 0.75 * max(dot(n, sunDir), 0.0)) * shadow;
     vec3 snowed = mix(albedo, vec3(0.92, 0.94, 0.98), clamp(gSnowBlendValue, 0.0, 1.0) * smoothstep(0.4, 0.9, n.y));
-    vec3 lit = snowed * (g_AmbientColor.rgb + kSunColour * sun);
+    vec3 lit = snowed * (g_AmbientColor.rgb + kSunColour * sun) * FogOfWarLight(s_Projected, world);
     float fog = clamp(length(world - g_CameraPosition.xyz) / max(g_FogCutoffDistance, 1.0), 0.0, 1.0);
     return mix(lit, g_FogColor.rgb, fog);
 }

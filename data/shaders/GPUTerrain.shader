@@ -16,6 +16,7 @@
 // leaves the ground as it is), and fogs it towards gFogColor with the
 // distance from the eye. Colour leaves in RGBE8 for the HDR scene target.
 #include "Common.fxh"
+#include "FogOfWar.fxh"
 
 float4x4 matWorldViewProj;
 float4x4 matViewProj;
@@ -83,19 +84,6 @@ vec2 SampleUV(vec2 unit, vec2 size)
 {
     return (unit * (size - 1.0) + 0.5) / size;
 }
-
-// The share of the light the fog of war leaves at a world point: the
-// projected-lighting texture's red. Its columns run along world x and its
-// rows along world z over the world's 51200 m, placed as the fog pass
-// places its decals (25.0122 m off the centre). An unbound texture has no
-// size: nothing is dimmed then.
-float ProjectedLight(vec3 world)
-{
-    if (textureSize(s_Projected, 0).x < 2)
-        return 1.0;
-    vec2 uv = (world.xz - 25.01220703125) / 51200.0 + 0.5;
-    return texture(s_Projected, uv).r;
-}
 }
 
 vertex VS_TerrainInstanced
@@ -138,7 +126,7 @@ fragment PS_TerrainInstanced
         vec3 albedo = texture(s_Colour, v_Uv).rgb;
         vec3 n = normalize(texture(s_Normals, v_Uv).rgb * 2.0 - 1.0);
         float sun = max(dot(n, normalize(vecLightDir.xyz)), 0.0) * SunShadow();
-        vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun) * ProjectedLight(v_World);
+        vec3 lit = albedo * (globalAmbient.rgb + kSunColour * sun) * FogOfWarLight(s_Projected, v_World);
         float fog = clamp(length(v_World - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
         o_Color = EncodeRGBE8(mix(lit, gFogColor.rgb, fog));
     }
@@ -301,7 +289,7 @@ vec3 LightRoad(vec3 albedo, vec3 n, vec3 world, float shadow, float wet)
     vec3 wetNormal = normalize(n + vec3(ripple.x, 0.0, ripple.y));
     float gloss = pow(max(dot(reflect(-L, wetNormal), V), 0.0), 24.0);
     lit += kSunColour * gloss * wet * shadow * 0.9 + gFogColor.rgb * 0.18 * wet * (1.0 - snow);
-    lit *= ProjectedLight(world);
+    lit *= FogOfWarLight(s_Projected, world);
     float fog = clamp(length(world - cameraPos.xyz) / max(gFogDistanceInMeters, 1.0), 0.0, 1.0);
     return mix(lit, gFogColor.rgb, fog);
 }

@@ -11,6 +11,7 @@
 // light shafts, outline, field) cannot be blended in RGBE8 and write plain
 // colour; the depth techniques write into their own float targets.
 #include "Common.fxh"
+#include "FogOfWar.fxh"
 
 float4x4 worldAnimationMatrices[36];
 float4x4 worldMatrix;
@@ -61,6 +62,7 @@ texture  terrainShadowTexture;
 texture  localShadowTexture;
 texture  cubeMapTexture;
 texture  selfShadowMapTexture;
+texture  ProjectedTexture;
 
 sampler2D s_ColorMap = sampler_state
 {
@@ -96,6 +98,11 @@ samplerCUBE s_CubeMap = sampler_state
 {
     Texture = <cubeMapTexture>;
     MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+};
+sampler2D s_Projected = sampler_state
+{
+    Texture = <ProjectedTexture>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None; AddressU = Clamp; AddressV = Clamp;
 };
 
 glsl
@@ -361,7 +368,9 @@ technique RenderGravitationalField
 // (upper half of the colour map) and the trousers (lower half) of the
 // civilians; the self-shadow map (its depth in red, read through
 // g_mViewToLightProj from the camera's view space) darkens the parts of the
-// body that the body itself hides from the light.
+// body that the body itself hides from the light; the fog of war
+// (ProjectedTexture's red, FogOfWar.fxh) dims a human standing where it
+// hides the ground.
 glsl
 {
 vec3 HumanAlbedo(vec2 uv)
@@ -397,7 +406,7 @@ vec4 ShadeHuman(vec2 uv, vec3 normal, vec3 world, bool selfShadow, bool twoLight
     lit += texture(s_SpecularMap, uv).rgb * SpecColour.rgb * 0.1 * diffuse * fReflectionScaleBrightness;
     if (water)
         lit *= vec3(0.45, 0.7, 0.8) * clamp(1.0 - (gWaterHeight - world.y) * gWaterDepthScaleValue * 0.01, 0.3, 1.0);
-    return vec4(lit, 1.0);
+    return vec4(lit * FogOfWarLight(s_Projected, world), 1.0);
 }
 }
 

@@ -37,7 +37,9 @@
 //                                    reflection target, specularMapTexture)
 //                                    mixed in by a Fresnel term over the deep
 //                                    water's tint,
-//                                    the sun's glint, fogged
+//                                    the sun's glint, dimmed where the fog
+//                                    of war hides it (ProjectedTexture, as
+//                                    the entities read it), fogged
 //   RenderWaterHighUnderwater        the surface seen from below: the world
 //                                    above through Snell's window (the
 //                                    targets swap: specularMapTexture holds
@@ -470,6 +472,7 @@ fragment PS_Water
         vec3 colour = mix(WaterBody(v_Clip, n, groundUv, depth), WaterReflection(v_Clip, n, reflect(-toEye, n)), fresnel);
         colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime));
         colour += vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
+        colour *= FogOfWarLight(s_Projected, v_World);
         o_Color = EncodeRGBE8(FoggedWater(colour, v_World));
     }
 }

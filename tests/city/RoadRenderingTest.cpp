@@ -39,7 +39,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\GPUTerrain.shader", nullptr, nullptr,
                                                0, nullptr, &m_Effect, nullptr),

@@ -36,7 +36,7 @@ namespace
     // ground and ends the program.
     const char* const kTerrainEffects[] = { "data/shaders/GPUTerrain.shader",
                                             "data/shaders/GPUProceduralVirtualTextures.shader",
-                                            "data/shaders/Common.fxh" };
+                                            "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh" };
 }
 
 TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)

@@ -67,6 +67,7 @@ void EntityDrawingTest::SetUp()
     g_pD3DDevice = m_Device.Device();
     CopyShader("Common.fxh");
     CopyShader("entityrender.shader");
+    CopyShader("FogOfWar.fxh");
     CopyShader("EntityPasses.fxh");
     WriteRootFile("data\\shaders\\robots.shader", "#include \"Common.fxh\"\n#include \"EntityPasses.fxh\"\n");
     m_pEntityEffect = LoadEffect(m_Device.Device(), "data\\shaders\\entityrender.shader");

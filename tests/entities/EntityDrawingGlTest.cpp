@@ -194,6 +194,41 @@ protected:
         return m_Device.ReadPixels();
     }
 
+    // A vehicle at x -15 (20 x 0.225 = 4.5 units, y 8 to 12.5) and a soldier
+    // at x 15 (20 x 0.405 = 8.1 units, y 6 to 14.1), lit from behind the
+    // camera, seen 60 units across: x -15 maps to pixel 16, x 15 to 48, the
+    // row of y 10 is the middle.
+    void PlaceVehicleAndSoldier()
+    {
+        InstallModel(3, 0);
+        InstallModel(2, 0, 16);
+        DescribeType(3, 3);
+        DescribeType(2, 2);
+        s_Scene.view = m_View;
+        D3DXMatrixOrthoLH(&s_Scene.projection, 60.0f, 60.0f, 1.0f, 100.0f);
+        s_Scene.cameraPosition = m_Eye;
+        s_Scene.defaultTexture = m_pWhite;
+        s_Scene.sunDirection = D3DXVECTOR3(0, 0, 1);
+        s_Scene.shadowDrawDistance = 1000.0f;
+        CDrawnEntity* truck = Place(10, 3, 3, D3DXVECTOR3(-15, 8, 0), 50);
+        truck->m_Color = D3DXCOLOR(1, 1, 1, 1);
+        CDrawnEntity* soldier = Place(11, 2, 2, D3DXVECTOR3(15, 6, 0), 50);
+        soldier->m_Ragdoll = -1;
+        soldier->m_Seat = -1;
+        for (D3DXMATRIX& bone : soldier->m_BoneMatrices)
+            D3DXMatrixIdentity(&bone);
+    }
+    static constexpr int kVehiclePixel = 32 * 64 + 17, kSoldierPixel = 32 * 64 + 49;
+
+    // The entity pass and the human pass into the cleared scene target.
+    std::vector<D3DCOLOR> DrawBothPasses()
+    {
+        m_Device.Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+        RenderAllGPUEntities(false, false, false, -1, false, false, false);
+        RenderAllGPUHumans(false, false, false, -1, false, false);
+        return m_Device.ReadPixels();
+    }
+
     static int Drawn(const std::vector<D3DCOLOR>& frame)
     {
         int n = 0;
@@ -330,34 +365,49 @@ TEST_F(EntityDrawingGl, ALitEntityWritesItsLinearColourAsRgbe8)
 // stand and nowhere else.
 TEST_F(EntityDrawingGl, AVehicleAndASoldierShowWhereTheyStand)
 {
-    InstallModel(3, 0);
-    InstallModel(2, 0, 16);
-    DescribeType(3, 3);
-    DescribeType(2, 2);
-    s_Scene.view = m_View;
-    D3DXMatrixOrthoLH(&s_Scene.projection, 60.0f, 60.0f, 1.0f, 100.0f);
-    s_Scene.cameraPosition = m_Eye;
-    s_Scene.defaultTexture = m_pWhite;
-    s_Scene.sunDirection = D3DXVECTOR3(0, 0, 1);   // shining from behind the camera
-    s_Scene.shadowDrawDistance = 1000.0f;
-    CDrawnEntity* truck = Place(10, 3, 3, D3DXVECTOR3(-15, 8, 0), 50);   // 20 x 0.225 = 4.5 units, y 8 to 12.5
-    truck->m_Color = D3DXCOLOR(1, 1, 1, 1);
-    CDrawnEntity* soldier = Place(11, 2, 2, D3DXVECTOR3(15, 6, 0), 50);   // 20 x 0.405 = 8.1 units, y 6 to 14.1
-    soldier->m_Ragdoll = -1;
-    soldier->m_Seat = -1;
-    for (D3DXMATRIX& bone : soldier->m_BoneMatrices)
-        D3DXMatrixIdentity(&bone);
-
-    IDirect3DDevice9* device = m_Device.Device();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    RenderAllGPUEntities(false, false, false, -1, false, false, false);
-    RenderAllGPUHumans(false, false, false, -1, false, false);
-    const std::vector<D3DCOLOR> frame = m_Device.ReadPixels();
-    // x -15 maps to pixel 16, x 15 to 48; the row of y 10 is the middle.
-    EXPECT_NE(frame[32 * 64 + 17], kBackground) << "vehicle";
-    EXPECT_NE(frame[32 * 64 + 49], kBackground) << "soldier";
+    PlaceVehicleAndSoldier();
+    const std::vector<D3DCOLOR> frame = DrawBothPasses();
+    EXPECT_NE(frame[kVehiclePixel], kBackground) << "vehicle";
+    EXPECT_NE(frame[kSoldierPixel], kBackground) << "soldier";
     EXPECT_EQ(frame[32 * 64 + 32], kBackground) << "between them";
     EXPECT_EQ(frame[4 * 64 + 32], kBackground) << "above them";
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the ground: a vehicle and a soldier
+// standing there keep that share of their light; where the texture holds
+// 255 they are lit as without one.
+TEST_F(EntityDrawingGl, TheFogOfWarDimsTheUnitsItHides)
+{
+    PlaceVehicleAndSoldier();
+    const std::vector<D3DCOLOR> plain = DrawBothPasses();
+    for (const uint32_t red : { 255u, 44u })
+    {
+        s_Scene.fogOfWar = Texture(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u | red << 16));
+        const std::vector<D3DCOLOR> seen = DrawBothPasses();
+        s_Scene.fogOfWar = nullptr;
+        for (const int pixel : { kVehiclePixel, kSoldierPixel })
+        {
+            const float lit = Brightness(plain[pixel]);
+            ASSERT_GT(lit, 0.0f) << pixel;
+            EXPECT_NEAR(Brightness(seen[pixel]), lit * red / 255.0f, lit * 0.06f) << red << " at " << pixel;
+        }
+    }
+}
+
+// The render-to-texture pictures (the HUD's and the editor's) are not in the
+// world: the fog of war leaves them as they are.
+TEST_F(EntityDrawingGl, TheFogOfWarLeavesTheRenderToTexturePicturesLit)
+{
+    CD3DSkinnedMesh* box = InstallModel(1, 0);
+    SetPlainValues(m_pRobotsEffect);
+    const D3DCOLOR plain = Draw(m_pRobotsEffect, "GPUDropshipRenderToTextureDetailed", box)[32 * 64 + 32];
+    SetPlainValues(m_pRobotsEffect);
+    m_pRobotsEffect->SetTexture("ProjectedTexture", Texture(4, 4, std::vector<uint32_t>(16, 0xFF2CFF00u)));
+    const D3DCOLOR fogged = Draw(m_pRobotsEffect, "GPUDropshipRenderToTextureDetailed", box)[32 * 64 + 32];
+    m_pRobotsEffect->SetTexture("ProjectedTexture", nullptr);
+    ASSERT_NE(plain, kBackground);
+    EXPECT_EQ(fogged, plain);
 }
 
 // The game's robot effect is the one the entity passes draw with: it holds

@@ -76,6 +76,7 @@ protected:
         LoggedRootTest::SetUp();
         ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
         CopyShader("Common.fxh");
+        CopyShader("FogOfWar.fxh");
         CopyShader("entityrender.shader");
         IDirect3DDevice9* device = m_Device.Device();
         ID3DXBuffer* errors = nullptr;

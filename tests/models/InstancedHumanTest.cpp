@@ -104,6 +104,7 @@ protected:
         m_SavedDevice = g_pD3DDevice;
         g_pD3DDevice = m_Device.Device();
         CopyShader("Common.fxh");
+        CopyShader("FogOfWar.fxh");
         CopyShader("entityrender.shader");
         ID3DXBuffer* errors = nullptr;
         const HRESULT hr = D3DXCreateEffectFromFileA(m_Device.Device(), "data\\shaders\\entityrender.shader", nullptr,

@@ -33,6 +33,7 @@ void SkinnedMeshDrawing::SetUp()
     LoggedRootTest::SetUp();
     ASSERT_TRUE(m_Device.Create(m_Backend)) << m_Device.Error();
     CopyShader("Common.fxh");
+    CopyShader("FogOfWar.fxh");
     CopyShader("entityrender.shader");
     ID3DXBuffer* errors = nullptr;
     HRESULT hr = D3DXCreateEffectFromFileA(m_Device.Device(), "data\\shaders\\entityrender.shader", nullptr, nullptr,

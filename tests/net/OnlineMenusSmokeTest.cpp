@@ -65,7 +65,7 @@ namespace
         root.WriteFile("data/terrain/City_Vectors.svg", SourceDataFile("data/terrain/City_Vectors.svg"));
         root.WriteFile("data/cache/NavMeshOutput.dat", navigation);
         for (const char* effect : { "data/shaders/GPUTerrain.shader", "data/shaders/GPUProceduralVirtualTextures.shader",
-                                    "data/shaders/Common.fxh" })
+                                    "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh" })
             root.WriteFile(effect, SourceDataFile(effect));
     }
 

@@ -1,6 +1,7 @@
 // The frame's character pass takes its scene from the frame: the camera,
 // the sun, the textures and the interior light table. The entity passes'
-// scene carries the near shadow map and the sun's view it was drawn with.
+// scene carries the near shadow map and the sun's view it was drawn with,
+// and the fog of war's texture.
 #include "engine/GameEngine.h"
 #include "entities/EntityDrawing.h"
 #include "models/CharacterRenderPass.h"
@@ -72,4 +73,17 @@ TEST(CharacterPassWiring, TheEntityPassesReadTheNearShadowMapWithItsView)
     pEntityEffect = savedEffect;
     g_pNearShadowMap = saved;
     g_NearLightViewProjection = savedView;
+}
+
+// The entity and human passes dim what the fog of war hides by the frame's
+// projected-lighting texture, the one the fog pass draws.
+TEST(CharacterPassWiring, TheEntityPassesReadTheFogOfWarTexture)
+{
+    IDirect3DTexture9* const saved = g_Engine.m_pProjectedLightingTexture;
+    IDirect3DTexture9* const fog = reinterpret_cast<IDirect3DTexture9*>(uintptr_t(0x2000));
+    g_Engine.m_pProjectedLightingTexture = fog;
+    EntityPassScene scene;
+    kGameEntityDrawingServices.m_pfnReadScene(&scene);
+    EXPECT_EQ(scene.fogOfWar, fog);
+    g_Engine.m_pProjectedLightingTexture = saved;
 }

@@ -31,7 +31,7 @@ namespace
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
             for (const char* name : { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
-                                      "EntityPasses.fxh" })
+                                      "EntityPasses.fxh", "FogOfWar.fxh" })
                 m_Frame.Root().WriteFile(std::string("data/shaders/") + name, SourceFile(name));
         }
         void TearDown() override

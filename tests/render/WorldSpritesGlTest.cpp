@@ -33,7 +33,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
-            for (const char* name : { "DeferredParticles.shader", "robots.shader", "EntityPasses.fxh" })
+            for (const char* name : { "DeferredParticles.shader", "robots.shader", "EntityPasses.fxh", "FogOfWar.fxh" })
                 m_Frame.Root().WriteFile(std::string("data/shaders/") + name, SourceFile(name));
             m_Logging = g_Engine.m_LoggingOn;
             g_Engine.m_LoggingOn = true;

@@ -12,6 +12,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/RgbeColour.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUFences.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFences.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFences();   // no fence models are loaded: the effect and declarations only
@@ -142,4 +143,25 @@ TEST_F(GPUFencesGl, TheHighPassDrawsTheFenceWhereItsMarkerStands)
 
     DrawMarker(0.0f);   // along the line of sight: only its edge
     EXPECT_EQ(PixelAt(onPanel), kBackground);
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the ground: a fence there keeps that share
+// of its light; where the texture holds 255 it is lit as without one.
+TEST_F(GPUFencesGl, TheFogOfWarDimsAFenceItHides)
+{
+    const D3DXVECTOR3 onPanel = kMarker + D3DXVECTOR3(0.0f, 5.0f, 6.0f);
+    DrawMarker(1.0f);
+    const float plain = rgbe::DecodedBrightness(PixelAt(onPanel));
+    ASSERT_GT(plain, 0.0f) << Log();
+    for (const uint32_t red : { 255u, 44u })
+    {
+        IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
+        ASSERT_NE(fog, nullptr);
+        g_Engine.m_pProjectedLightingTexture = fog;
+        DrawMarker(1.0f);
+        g_Engine.m_pProjectedLightingTexture = nullptr;
+        fog->Release();
+        EXPECT_NEAR(rgbe::DecodedBrightness(PixelAt(onPanel)), plain * red / 255.0f, plain * 0.06f) << red;
+    }
 }

@@ -1,16 +1,21 @@
-// The foliage's near-shadow pass on the gl backend: a tree of the shadow
-// page, seen from a sun straight above, writes its depth into the given
-// shadow target where it stands and leaves the rest of the target as it
-// was cleared.
+// The foliage on the gl backend: a tree of the shadow page, seen from a sun
+// straight above, writes its depth into the given shadow target where it
+// stands and leaves the rest of the target as it was cleared; a tree of the
+// 3D page keeps the share of its light that the fog of war's texture leaves
+// where it stands.
 #include "terrain/GPUFoliage.h"
 
 #include "terrain/InstancedModelMesh.h"
 #include "terrain/TerrainShadowMap.h"
 
+#include "terrain/Sky.h"
+#include "terrain/Terrain.h"
+
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/RgbeColour.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +68,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUFoliage.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFoliage.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFoliage();   // the declaration; no type has its models here
@@ -84,21 +89,61 @@ namespace
             LoggedRootTest::TearDown();
         }
 
-        // One tree of the type in its shadow page at (x, z).
+        // A page holding one tree of the type at (x, z).
+        IDirect3DVertexBuffer9* OneTreePage(int type, float x, float z)
+        {
+            IDirect3DVertexBuffer9* page = CreateInstancePage(m_Device.Device(), sizeof(FoliageInstance) * 4);
+            void* data = nullptr;
+            if (page == nullptr || FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)))
+                return page;
+            const FoliageInstance tree = { x, kGround, z, static_cast<float>(type), 0.0f };
+            std::memcpy(data, &tree, sizeof tree);
+            page->Unlock();
+            return page;
+        }
+
+        // One tree of the type in its shadow and 3D pages at (x, z).
         void PlantTree(int type, float x, float z)
         {
             FoliageType& t = g_FoliageTypes[type];
             bool indexFailure = false;
             ASSERT_TRUE(CreateInstancedModelMesh(m_Device.Device(), Tree(), &t.model, &indexFailure));
-            t.shadowPage = CreateInstancePage(m_Device.Device(), sizeof(FoliageInstance) * 4);
-            ASSERT_NE(t.shadowPage, nullptr);
-            void* data = nullptr;
-            ASSERT_EQ(t.shadowPage->Lock(0, 0, &data, D3DLOCK_DISCARD), S_OK);
-            const FoliageInstance tree = { x, kGround, z, static_cast<float>(type), 0.0f };
-            std::memcpy(data, &tree, sizeof tree);
-            t.shadowPage->Unlock();
+            t.shadowPage = OneTreePage(type, x, z);
+            t.page3D = OneTreePage(type, x, z);
+            ASSERT_TRUE(t.shadowPage != nullptr && t.page3D != nullptr);
             t.shadowCount = 1;
+            t.count3D = 1;
             t.enabled = 1;
+        }
+
+        // The world pass's 3D foliage into an A8R8G8B8 target from the eye.
+        std::vector<D3DCOLOR> DrawWorldPass(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
+        {
+            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+            D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
+            D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
+            g_Engine.m_vViewPosition = -eye;
+            IDirect3DDevice9* d = m_Device.Device();
+            IDirect3DTexture9* target = nullptr;
+            IDirect3DSurface9 *surface = nullptr, *savedTarget = nullptr;
+            EXPECT_EQ(d->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                       &target, nullptr), S_OK);
+            target->GetSurfaceLevel(0, &surface);
+            d->GetRenderTarget(0, &savedTarget);
+            d->SetRenderTarget(0, surface);
+            d->BeginScene();
+            d->SetRenderState(D3DRS_ZENABLE, 1);
+            d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+            RenderFoliage3D(&g_Engine, 0, 0, 0, 0);
+            d->EndScene();
+            std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
+            d->SetRenderTarget(0, savedTarget);
+            for (IUnknown* taken : { static_cast<IUnknown*>(savedTarget), static_cast<IUnknown*>(surface),
+                                     static_cast<IUnknown*>(target) })
+                if (taken)
+                    taken->Release();
+            return pixels;
         }
 
         // The near shadow pass into an R32F target cleared to 1, read back.
@@ -158,4 +203,39 @@ TEST_F(GPUFoliageGl, TheShadowPassWritesATreesDepthWhereItStands)
     EXPECT_NEAR(FloatAt(texels, kSize / 2, kSize / 2), (60.0f - 1.0f) / 199.0f, 0.01f) << Log();
     EXPECT_EQ(FloatAt(texels, 4, 4), 1.0f);                 // no tree there: as cleared
     EXPECT_EQ(FloatAt(texels, kSize - 5, kSize / 2), 1.0f);
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the ground: a tree there keeps that share
+// of its light; where the texture holds 255 it is lit as without one.
+TEST_F(GPUFoliageGl, TheFogOfWarDimsATreeItHides)
+{
+    g_Sky = CSky();
+    g_Sky.m_Lighting.ambient = D3DXCOLOR(0.15f, 0.15f, 0.15f, 1.0f);
+    g_Sky.m_Lighting.fogDistance = 1.0e7f;
+    const D3DXMATRIX savedGlobal = g_GlobalLightViewProjection;
+    std::memset(&g_GlobalLightViewProjection, 0, sizeof g_GlobalLightViewProjection);   // no sun shadow
+    const D3DXVECTOR4 savedLight = g_Terrain.m_LightDir;
+    g_Terrain.m_LightDir = D3DXVECTOR4(0.0f, 0.6f, -0.8f, 0.0f);
+    const D3DXVECTOR3 foot(200.0f, kGround, 300.0f);
+    PlantTree(0, foot.x, foot.z);
+    const D3DXVECTOR3 eye = foot + D3DXVECTOR3(0.0f, 20.0f, -60.0f), at = foot + D3DXVECTOR3(0.0f, 20.0f, 0.0f);
+    const size_t middle = size_t(kSize / 2) * kSize + kSize / 2;   // the tree's face towards the eye
+
+    const float plain = rgbe::DecodedBrightness(DrawWorldPass(eye, at)[middle]);
+    EXPECT_GT(plain, 0.0f) << Log();
+    for (const uint32_t red : { 255u, 44u })
+    {
+        IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
+        ASSERT_NE(fog, nullptr);
+        g_Engine.m_pProjectedLightingTexture = fog;
+        const std::vector<D3DCOLOR> pixels = DrawWorldPass(eye, at);
+        g_Engine.m_pProjectedLightingTexture = nullptr;
+        fog->Release();
+        EXPECT_NEAR(rgbe::DecodedBrightness(pixels[middle]), plain * red / 255.0f, plain * 0.06f) << red;
+        EXPECT_EQ(pixels[4], 0xFF000000u);   // beside the tree: as cleared
+    }
+    g_Terrain.m_LightDir = savedLight;
+    g_GlobalLightViewProjection = savedGlobal;
+    g_Sky = CSky();
 }

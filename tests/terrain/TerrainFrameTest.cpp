@@ -40,7 +40,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile((std::string("data/shaders/") + name).c_str()));
             m_SavedServices = g_TerrainFrameServices;
             g_TerrainFrameServices = {};

@@ -51,7 +51,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile(std::string("data/shaders/") + name));
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();

@@ -89,7 +89,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSide, kSide)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
                 m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0,
@@ -106,6 +106,10 @@ namespace
             m_SavedNamed = g_Engine.m_NamedRenderGroups[kGroupWater];
             g_TerrainFrameInputs.cameraUnderwater = false;
             m_SavedDepthScale = WaterDepthScale;
+            // The water's clock stands still: the pictures a test compares
+            // show the same ripples however long apart they are drawn.
+            m_SavedPaused = g_Engine.m_Paused;
+            g_Engine.m_Paused = true;
             MakeWaterQuad();
             CreateWaterResources();
             ASSERT_NE(g_WaterTextures[kWaterReflectionTarget], nullptr) << Log();
@@ -123,6 +127,7 @@ namespace
             group = RenderGroup{};
             g_Engine.m_NamedRenderGroups[kGroupWater] = m_SavedNamed;
             WaterDepthScale = m_SavedDepthScale;
+            g_Engine.m_Paused = m_SavedPaused;
             g_WaterReflectionServices = m_SavedServices;
             pRobotsEffect = m_pSavedEffect;
             if (m_pEffect != nullptr)
@@ -251,6 +256,7 @@ namespace
         WaterReflectionServices m_SavedServices = {};
         int32_t                 m_SavedNamed = -1;
         float                   m_SavedDepthScale = 0.15f;
+        bool                    m_SavedPaused = false;
     };
 }
 
@@ -359,4 +365,26 @@ TEST_F(WaterReflectionGlTest, FromBelowMurkyWaterHidesTheWorldAbove)
     WaterDepthScale = 0.15f;   // a world without open sea
     const float murky = FromBelow(overhead, true).r;
     EXPECT_LT(murky, clear - 0.1f) << "clear " << clear << ", murky " << murky;
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the sea: the water there keeps that share
+// of its light; where the texture holds 255 it is as without one.
+TEST_F(WaterReflectionGlTest, TheFogOfWarDimsTheWaterItHides)
+{
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+    const D3DXCOLOR plain = WaterBelow();
+    ASSERT_GT(plain.b, 0.05f) << Log();
+    for (const uint32_t red : { 255u, 44u })
+    {
+        IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
+        ASSERT_NE(fog, nullptr);
+        g_Engine.m_pProjectedLightingTexture = fog;
+        const D3DXCOLOR seen = WaterBelow();
+        g_Engine.m_pProjectedLightingTexture = nullptr;
+        fog->Release();
+        const float share = red / 255.0f;
+        EXPECT_NEAR(seen.b, plain.b * share, plain.b * 0.06f) << red;
+        EXPECT_NEAR(seen.g, plain.g * share, plain.g * 0.06f + 0.005f) << red;
+    }
 }

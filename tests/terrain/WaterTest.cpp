@@ -268,7 +268,7 @@ namespace
 // vertices.
 TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 {
-    for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
         m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
@@ -313,7 +313,7 @@ TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 // nothing is drawn.
 TEST_F(WaterTest, ThePostProcessQuadIsTwoTrianglesOverTheWorldAtTheHeight)
 {
-    for (const char* name : { "Common.fxh", "EntityPasses.fxh", "robots.shader" })
+    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
         m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,

@@ -60,8 +60,8 @@ namespace
             m_SavedEngineDevice = g_Engine.m_D3D.m_pDevice;
             g_pD3DDevice = device;
             g_Engine.m_D3D.m_pDevice = device;
-            for (const char* shader : { "data/shaders/Common.fxh", "data/shaders/EntityPasses.fxh",
-                                        "data/shaders/robots.shader" })
+            for (const char* shader : { "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh",
+                                        "data/shaders/EntityPasses.fxh", "data/shaders/robots.shader" })
                 m_Root.WriteFile(shader, SourceFile(shader));
             ID3DXBuffer* errors = nullptr;
             const HRESULT hr = D3DXCreateEffectFromFileA(device, "data\\shaders\\robots.shader", nullptr, nullptr, 0,

@@ -48,8 +48,8 @@ TEST(MainMenuSmoke, TheHookOpensTheMainMenuAndTheCityIsDrawn)
     if (display.Name().empty())
         GTEST_SKIP() << "no Xvfb on this machine";
     TempRoot root;
-    for (const char* shader : { "Common.fxh", "EntityPasses.fxh", "HDR.shader", "skybox.shader", "entityrender.shader",
-                                "robots.shader" })
+    for (const char* shader : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "HDR.shader", "skybox.shader",
+                                "entityrender.shader", "robots.shader" })
         root.WriteFile(std::string("data/shaders/") + shader, ShippedShader(shader));
     std::vector<uint8_t> model;
     CMS3DWriter::WriteMemory(FixtureCityModel(), &model);

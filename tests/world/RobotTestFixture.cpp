@@ -57,6 +57,7 @@ void RobotTest::SetUp()
     LoggedRootTest::SetUp();
     ASSERT_TRUE(m_Device.Create(m_Backend)) << m_Device.Error();
     CopyShader("Common.fxh");
+    CopyShader("FogOfWar.fxh");
     CopyShader("EntityPasses.fxh");
     CopyShader("robots.shader");
     WriteCityModel(FixtureCityModel());
