@@ -305,7 +305,8 @@ vertex VS_Water
     out vec4 v_Clip;
     void main()
     {
-        vec4 local = vec4(a_Position.xyz, 1.0);
+        // The buffer keeps its points one terrain cell towards -x and -z.
+        vec4 local = vec4(a_Position.xyz + vec3(gTileScale, 0.0, gTileScale), 1.0);
         gl_Position = worldViewProjectionMatrix * local;
         v_Clip = gl_Position;
         v_World = (worldMatrix * local).xyz + gWorldPos;

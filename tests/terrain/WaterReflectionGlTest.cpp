@@ -138,17 +138,21 @@ namespace
             LoggedRootTest::TearDown();
         }
 
-        void MakeWaterQuad()
+        // A square of water `e` each side of the world's origin, stored as
+        // the water's buffer holds its points: shifted by `shift` in x and z.
+        void MakeWaterQuad(float e = 2000.0f, float shift = 0.0f)
         {
             RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
+            if (group.m_pVertexBuffers[0] != nullptr)
+                group.m_pVertexBuffers[0]->Release();
             group = RenderGroup{};
             ASSERT_EQ(m_Device.Device()->CreateVertexBuffer(6 * kRenderGroupVertexStride, 0, kRenderGroupFVF,
                                                             D3DPOOL_DEFAULT, &group.m_pVertexBuffers[0], nullptr),
                       S_OK);
             WaterVertex* v = nullptr;
             ASSERT_EQ(group.m_pVertexBuffers[0]->Lock(0, 0, reinterpret_cast<void**>(&v), 0), S_OK);
-            const float h = GetWaterShaderHeight(), e = 2000.0f;
-            const D3DXVECTOR3 corners[6] = { { -e, h, -e }, { -e, h, e }, { e, h, e }, { -e, h, -e }, { e, h, e }, { e, h, -e } };
+            const float h = GetWaterShaderHeight(), a = shift - e, b = shift + e;
+            const D3DXVECTOR3 corners[6] = { { a, h, a }, { a, h, b }, { b, h, b }, { a, h, a }, { b, h, b }, { b, h, a } };
             for (int i = 0; i < 6; ++i)
                 v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, {} };
             group.m_pVertexBuffers[0]->Unlock();
@@ -258,6 +262,22 @@ namespace
         float                   m_SavedDepthScale = 0.15f;
         bool                    m_SavedPaused = false;
     };
+}
+
+// The water's buffer holds its points one terrain cell towards -x and -z
+// (its physics list adds the cell back); the drawing puts them back too, so
+// a fountain's water lies in its basin and the sea meets the ground.
+TEST_F(WaterReflectionGlTest, TheWaterIsDrawnWhereItsPointsLieInTheWorld)
+{
+    const float cell = 25.01220703125f;
+    MakeWaterQuad(20.0f, -cell);
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+    const float h = GetWaterShaderHeight();
+    const D3DXVECTOR3 eye(0.0f, h + 100.0f, 0.0f), at(0.0f, h, 1.0f);
+    const D3DXCOLOR inside = WaterAt(eye, at, D3DXVECTOR3(15.0f, h, 15.0f));
+    const D3DXCOLOR beside = WaterAt(eye, at, D3DXVECTOR3(-35.0f, h, -35.0f));
+    EXPECT_GT(inside.r + inside.g + inside.b, 0.05f) << "no water where its points lie";
+    EXPECT_EQ(beside.r + beside.g + beside.b, 0.0f) << "water one cell off its points";
 }
 
 TEST_F(WaterReflectionGlTest, ARedBoxOverTheWaterShowsRedInTheWaterBelowIt)
