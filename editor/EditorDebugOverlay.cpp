@@ -127,6 +127,14 @@ namespace
         *axisB = kWorldHalf;
     }
 
+    // The entities whose boxes the overlay draws and the cursor may hover.
+    CBaseEntity* BoxedEntity(int slot)
+    {
+        CBaseEntity* entity = g_pEntities[slot];
+        return entity == nullptr || entity->GetPhysicsType() == kPhysicsHuman || !IsEntityEditable(slot) ? nullptr
+                                                                                                         : entity;
+    }
+
     void EntityBoxes(int view)
     {
         if (!g_EditorSwitches.displayEntityAABBs && !Ortho(view))
@@ -139,8 +147,8 @@ namespace
             CursorSegment(view, &a, &b);
         for (int slot = 0; slot < kMaxEntities; ++slot)
         {
-            CBaseEntity* entity = g_pEntities[slot];
-            if (entity == nullptr || entity->GetPhysicsType() == kPhysicsHuman || !IsEntityEditable(slot))
+            CBaseEntity* entity = BoxedEntity(slot);
+            if (entity == nullptr)
                 continue;
             const bool hit = active && SegmentIntersectsOrientedBox(a, b, entity->m_Box);
             if (hit)
@@ -313,6 +321,19 @@ namespace
                                     sizeof(LineVertex));
         g_editorLineCount = 0;
     }
+}
+
+int FindOrthoHoveredEntity(int viewIndex)
+{
+    if (!Ortho(viewIndex) || viewIndex >= kEditorOrthoViews)
+        return -1;
+    D3DXVECTOR3 a, b;
+    CursorSegment(viewIndex, &a, &b);
+    int hovered = -1;
+    for (int slot = 0; slot < kMaxEntities; ++slot)
+        if (const CBaseEntity* entity = BoxedEntity(slot); entity && SegmentIntersectsOrientedBox(a, b, entity->m_Box))
+            hovered = slot;
+    return hovered;
 }
 
 float EditorGridStep(float m)

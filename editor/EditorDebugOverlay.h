@@ -45,6 +45,11 @@ void RenderEditorDebugOverlay(int viewIndex, int pass);
 // the editor and while the cursor is over no GUI window.
 void RenderEditorEntityBoxes(CGameEngine& engine);
 
+// The hover result of an orthographic view for its cursor point as it is
+// now (g_EditorViews.orthoPickPoint): the last box in slot order that the
+// segment through the point along the view's depth meets, -1 for none.
+int FindOrthoHoveredEntity(int viewIndex);
+
 // The grid step of an extent measure (1, 10, 100, 1000 or 10000), and a
 // value snapped to it (toward zero).
 float EditorGridStep(float measure);

@@ -75,10 +75,15 @@ namespace
         Sleep(kScreenshotSleepMs);
     }
 
-    bool MayDispatchTool(CGameEngine& engine, const POINT& cursor)
+    bool OverWindow(const CGameEngine& engine, const POINT& cursor)
     {
-        return !g_EditorViews.cursorOverPanelButton && !engine.m_GUI.IsCursorOverWindow() &&
-               !engine.m_GUI.selecting && cursor.y > 18 && !engine.m_GUI.draggingWindow;
+        return !engine.m_GUI.IsPointOutsideWindows(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
+    }
+
+    bool MayDispatchTool(const CGameEngine& engine, const POINT& cursor)
+    {
+        return !g_EditorViews.cursorOverPanelButton && !OverWindow(engine, cursor) && !engine.m_GUI.selecting &&
+               cursor.y > 18 && !engine.m_GUI.draggingWindow;
     }
 
     void DispatchTool()
@@ -203,19 +208,19 @@ void HandleEditorInput(CGameEngine& engine)
         OpenConsole(engine, now);
     if (KeyHeld(engine, DIK_F5))
         TakeScreenshot(engine);
-    if (engine.m_GUI.openCount == 0)
-        editorTool = EDITOR_TOOL_NONE;
-    bool overWindow = true;
-    if (MayDispatchTool(engine, cursor))
-    {
-        DispatchTool();
-        overWindow = engine.m_GUI.IsCursorOverWindow();
-    }
-    else
-        overWindow = engine.m_GUI.IsCursorOverWindow();
-    if (!overWindow)
-        UpdateTriggerBoxPlacement(KeyHeld(engine, DIK_B), (engine.m_DirectInput.m_MouseState.buttons[0] & 0x80) != 0,
-                                  g_CursorPick.m_vPoint, now);
+    UseEditorTools(engine, cursor, now);
     engine.m_GUI.ProcessMouseInput();
     TakeEditorOrthographicPick(engine);
+}
+
+void UseEditorTools(CGameEngine& engine, const POINT& cursor, double now)
+{
+    if (engine.m_GUI.openCount == 0)
+        editorTool = EDITOR_TOOL_NONE;
+    PickUnderEditorCursor(engine, cursor);
+    if (MayDispatchTool(engine, cursor))
+        DispatchTool();
+    if (!OverWindow(engine, cursor))
+        UpdateTriggerBoxPlacement(KeyHeld(engine, DIK_B), (engine.m_DirectInput.m_MouseState.buttons[0] & 0x80) != 0,
+                                  g_CursorPick.m_vPoint, now);
 }

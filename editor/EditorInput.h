@@ -43,6 +43,12 @@ extern TriggerBoxPlacement g_TriggerBoxPlacement;
 
 void HandleEditorInput(CGameEngine& engine);
 
+// The input step's tool part, with the cursor it read: the pick is taken
+// under the cursor as it is now (PickUnderEditorCursor), then the current
+// tool runs while the cursor is over the world, and B places trigger boxes
+// while it is over no window.
+void UseEditorTools(CGameEngine& engine, const POINT& cursor, double now);
+
 // One frame of the trigger-box placement with B held (`held`) at the picked
 // point p; `click` is the left button. Returns true when a trigger was added.
 bool UpdateTriggerBoxPlacement(bool held, bool click, const D3DXVECTOR3& p, double now);

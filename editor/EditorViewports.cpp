@@ -294,6 +294,57 @@ namespace
         }
     }
 
+    // The screen rectangle (left, top, right, bottom) of orthographic view
+    // i in the four-view panel: Top at the top right, Left at the bottom
+    // left, Front at the bottom right.
+    void OrthoViewRect(int i, float w, float h, float rect[4])
+    {
+        const float rects[kEditorOrthoViews][4] = { { w / 2.0f, 0.0f, w, h / 2.0f },
+                                                    { 0.0f, h / 2.0f, w / 2.0f, h },
+                                                    { w / 2.0f, h / 2.0f, w, h } };
+        for (int k = 0; k < 4; ++k)
+            rect[k] = rects[i][k];
+    }
+
+    bool OverPanelButton(const POINT& cursor, bool singleView)
+    {
+        for (int i = 0; i < kEditorPanelButtons; ++i)
+            if (IsEditorPanelButtonHovered(EditorPanelButtonPosition(i, static_cast<int>(ScreenWidth()), singleView),
+                                           cursor))
+                return true;
+        return false;
+    }
+
+    // The orthographic view under the cursor (its rectangle's top-left
+    // corner in *left, *top), -1 over the perspective view.
+    int OrthoViewAt(const POINT& cursor, float* left, float* top)
+    {
+        if (g_EditorSwitches.singleView)
+            return -1;
+        for (int i = 0; i < kEditorOrthoViews; ++i)
+        {
+            float rect[4];
+            OrthoViewRect(i, ScreenWidth(), ScreenHeight(), rect);
+            if (Inside(cursor, rect[0], rect[1], rect[2], rect[3]))
+            {
+                *left = rect[0];
+                *top = rect[1];
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    void CopyOrthoPick(CGameEngine& engine)
+    {
+        const int hovered = g_orthoHoveredEntity;
+        g_CursorPick.m_vPoint = g_EditorViews.orthoPickPoint;
+        g_CursorPick.m_Entity = hovered >= 0 && hovered < kMaxEntities && g_pEntities[hovered] ? hovered : -1;
+        g_CursorPick.m_Unit = -1;
+        g_CursorPick.m_Target = -1;
+        engine.m_GUI.pickPoint = g_CursorPick.m_vPoint;
+    }
+
     void DrawFrameTime()
     {
         char text[64];
@@ -449,13 +500,12 @@ void RenderEditorViewports(CGameEngine& engine)
     g_EditorViews.activeView = -1;
     if (!single)
     {
-        const float rects[kEditorOrthoViews][4] = { { w / 2.0f, 0.0f, w, h / 2.0f },
-                                                    { 0.0f, h / 2.0f, w / 2.0f, h },
-                                                    { w / 2.0f, h / 2.0f, w, h } };
         for (int i = 0; i < kEditorOrthoViews; ++i)
         {
-            DrawOrthoView(i, rects[i][0], rects[i][1], rects[i][2], rects[i][3], false);
-            DrawOrthoView(i, rects[i][0], rects[i][1], rects[i][2], rects[i][3], true);
+            float rect[4];
+            OrthoViewRect(i, w, h, rect);
+            DrawOrthoView(i, rect[0], rect[1], rect[2], rect[3], false);
+            DrawOrthoView(i, rect[0], rect[1], rect[2], rect[3], true);
         }
         FillRect(w / 2.0f - 1.0f, 0.0f, 2.0f, h, kBlack);
         FillRect(0.0f, h / 2.0f - 1.0f, w, 2.0f, kBlack);
@@ -484,12 +534,29 @@ void TakeEditorOrthographicPick(CGameEngine& engine)
     if (!g_WorldEditorActive || g_EditorViews.activeView < 0 || g_EditorViews.cursorOverPanelButton ||
         engine.m_GUI.IsCursorOverWindow())
         return;
-    const int hovered = g_orthoHoveredEntity;
-    g_CursorPick.m_vPoint = g_EditorViews.orthoPickPoint;
-    g_CursorPick.m_Entity = hovered >= 0 && hovered < kMaxEntities && g_pEntities[hovered] ? hovered : -1;
-    g_CursorPick.m_Unit = -1;
-    g_CursorPick.m_Target = -1;
-    engine.m_GUI.pickPoint = g_CursorPick.m_vPoint;
+    CopyOrthoPick(engine);
+}
+
+void PickUnderEditorCursor(CGameEngine& engine, const POINT& cursor)
+{
+    if (!g_WorldEditorActive)
+        return;
+    const int previous = g_EditorViews.activeView;
+    float viewLeft = 0.0f, viewTop = 0.0f;
+    g_EditorViews.cursorOverPanelButton = OverPanelButton(cursor, g_EditorSwitches.singleView != 0) ? 1 : 0;
+    g_EditorViews.activeView = OrthoViewAt(cursor, &viewLeft, &viewTop);
+    const int view = g_EditorViews.activeView;
+    const float x = static_cast<float>(cursor.x), y = static_cast<float>(cursor.y);
+    if (g_EditorViews.cursorOverPanelButton || !engine.m_GUI.IsPointOutsideWindows(x, y))
+        return;
+    if (view >= 0)
+    {
+        g_EditorViews.orthoPickPoint = ViewportPointToWorld(view, x, y, viewLeft, viewTop);
+        g_orthoHoveredEntity = FindOrthoHoveredEntity(view);
+        CopyOrthoPick(engine);
+    }
+    else if (previous >= 0)
+        PickWorldUnderCursor(cursor.x, cursor.y);   // the perspective pick, not the point of the view just left
 }
 
 void ReleasePreviewTexture()

@@ -96,8 +96,18 @@ bool PlaceEditorLabel(float sx, float sy, int tw, int th, float left, float top,
 // and no panel button), its world point under the cursor and the entity
 // whose box is under it become the cursor pick, in place of the
 // perspective pick. The editor's input step runs it after the GUI's mouse
-// pass, so the tools of the next frame act where the cursor points.
+// pass.
 void TakeEditorOrthographicPick(CGameEngine& engine);
+
+// The views' own pass finds the view, point and box under the cursor only
+// while it draws, a frame behind the pointer: on slow frames a pointer moved
+// and a key pressed at once would act where the pointer was. The editor's
+// input step runs this before its tools: the view under the cursor becomes
+// the active view and the panel buttons' hover is taken again; over an
+// orthographic view (and no window or button) its point and box under the
+// cursor become the cursor pick; a pointer just moved from an orthographic
+// view onto the perspective view takes the perspective pick again.
+void PickUnderEditorCursor(CGameEngine& engine, const POINT& cursor);
 
 void ReleasePreviewTexture();   // releases the preview texture and clears its loaded flag
 // The GUI's preview texture, the Entity Tool's 256 x 256 render target: made

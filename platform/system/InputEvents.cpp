@@ -20,10 +20,14 @@ namespace
         int64_t  dx, dy, wheel;     // wide, so a long unread stretch cannot overflow
         bool     hasFocus;
         uint32_t focusLosses;
+        uint32_t buttonPresses;     // buttons pressed since the last read
+        uint32_t buttonReleases;    // buttons let go since the last read
+        uint32_t reportedButtons;   // what the last read answered
+        uint32_t pendingButtons;    // pressed again after a release the last read had to show first
     };
 
     std::mutex  g_Lock;
-    InputRecord g_Input = { {}, {}, {}, {}, {}, 0, 0, 0, 0, true, 0 };
+    InputRecord g_Input = { {}, {}, {}, {}, {}, 0, 0, 0, 0, true, 0, 0, 0, 0, 0 };
     bool        g_Started = false;
 
     uint32_t ButtonBit(uint8_t sdlButton)
@@ -80,8 +84,14 @@ namespace
         case SDL_KEYDOWN:
         case SDL_KEYUP:           NoteKey(e->key); break;
         case SDL_MOUSEMOTION:     g_Input.dx += e->motion.xrel; g_Input.dy += e->motion.yrel; break;
-        case SDL_MOUSEBUTTONDOWN: g_Input.buttons |= ButtonBit(e->button.button); break;
-        case SDL_MOUSEBUTTONUP:   g_Input.buttons &= ~ButtonBit(e->button.button); break;
+        case SDL_MOUSEBUTTONDOWN:
+            g_Input.buttons |= ButtonBit(e->button.button);
+            g_Input.buttonPresses |= ButtonBit(e->button.button);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            g_Input.buttons &= ~ButtonBit(e->button.button);
+            g_Input.buttonReleases |= ButtonBit(e->button.button);
+            break;
         case SDL_MOUSEWHEEL:      NoteWheel(e->wheel); break;
         case SDL_WINDOWEVENT:     NoteWindow(e->window); break;
         default: break;
@@ -157,7 +167,16 @@ void sys::ForgetKeyTaps()
 uint32_t sys::MouseButtonsDown()
 {
     std::lock_guard<std::mutex> lock(g_Lock);
-    return g_Input.buttons;
+    // As with the keys: a click between two reads is seen down once, and a
+    // button let go and pressed again since a read that saw it down reads up
+    // once and then down, so a slow frame does not merge two clicks into one
+    // hold.
+    const uint32_t again = g_Input.reportedButtons & g_Input.buttonReleases & g_Input.buttonPresses;
+    const uint32_t down = (g_Input.buttons | g_Input.buttonPresses | g_Input.pendingButtons) & ~again;
+    g_Input.pendingButtons = again;
+    g_Input.reportedButtons = down;
+    g_Input.buttonPresses = g_Input.buttonReleases = 0;
+    return down;
 }
 
 sys::MouseMotion sys::TakeMouseMotion()
@@ -191,5 +210,5 @@ void sys::ClearInputState()
     std::lock_guard<std::mutex> lock(g_Lock);
     uint32_t losses = g_Input.focusLosses;
     bool focus = g_Input.hasFocus;
-    g_Input = InputRecord{ {}, {}, {}, {}, {}, 0, 0, 0, 0, focus, losses };
+    g_Input = InputRecord{ {}, {}, {}, {}, {}, 0, 0, 0, 0, focus, losses, 0, 0, 0, 0 };
 }

@@ -54,6 +54,10 @@ namespace sys
     // second press is a press of its own.
     bool        IsScancodeDown(int scancode);
     void        ForgetKeyTaps();                // after each whole read of the keyboard
+    // The buttons down now or pressed since the last read (read once a
+    // frame): a click between two reads is seen once. A button the last read
+    // saw down that was let go and pressed again since reads up once, then
+    // down.
     uint32_t    MouseButtonsDown();
     MouseMotion TakeMouseMotion();          // the movement since the last call, then zero
     void        DiscardMouseMotion();

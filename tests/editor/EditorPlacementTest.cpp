@@ -9,6 +9,7 @@
 // editor; the overlay's first pass draws nothing of its own; the menus'
 // game-flow reset turns the debug views off and ground snapping on.
 #include "editor/EditorDebugOverlay.h"
+#include "editor/EditorInput.h"
 #include "editor/EditorToolPreviews.h"
 #include "editor/EditorTools.h"
 #include "editor/EditorViewports.h"
@@ -19,6 +20,7 @@
 #include "engine/GameEngine.h"
 #include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/GraphicsJournal.h"
 #include "terrain/Terrain.h"
 #include "tests/editor/EditorHarnessTest.h"
@@ -146,6 +148,61 @@ TEST_F(EditorPlacementTest, InsertPlacesUnderTheCursorInTheTopViewAndDeleteTakes
     Hold(DIK_DELETE, true);
     UpdateEditorEntityTool(false);
     EXPECT_EQ(g_pEntities[placed], nullptr);
+}
+
+// Frames may be seconds apart: a pointer moved and a key pressed before the
+// next frame acts where the pointer is now, not where the last frame's views
+// saw it (over the perspective view, whose pick lies far off along the
+// horizon, or over a box it has left since).
+TEST_F(EditorPlacementTest, AKeyRightAfterAMoveActsWhereThePointerIsNow)
+{
+    CTestModel model(kTypeProp, 0);
+    const int w = GetCurrentDisplayMode().width, h = GetCurrentDisplayMode().height;
+    const POINT ground = { w * 3 / 4 + 40, h / 4 - 30 };   // the Top view's (40, 30)
+    const POINT overBox = { w * 3 / 4 - 100, h / 4 };      // its (-100, 0)
+    struct Case
+    {
+        const char* what;
+        int         lastView;      // where the last frame's views saw the pointer
+        bool        lastOverBox;
+        POINT       now;
+        int         key;
+        bool        boxRemoved;
+    };
+    const Case cases[] = {
+        { "DELETE after a move off the box onto the ground", 0, true, ground, DIK_DELETE, false },
+        { "DELETE after a move onto the box", 0, false, overBox, DIK_DELETE, true },
+        { "INSERT after a move from the menu bar onto the Top view", -1, false, ground, DIK_INSERT, false },
+    };
+    for (const Case& c : cases)
+    {
+        CBaseEntity* box = SpawnEntity(5, kTypeProp, -100.0f, 1523.5f, 0.0f, true);
+        ASSERT_NE(box, nullptr) << c.what;
+        D3DXMatrixTranslation(&box->m_Box.transform, -100.0f, 1523.5f, 0.0f);
+        box->m_Box.halfExtents = D3DXVECTOR3(10.0f, 10.0f, 10.0f);
+        for (EditorOrthoView& view : g_EditorViews.views)
+            view = { D3DXVECTOR3(0.0f, 1523.5f, 0.0f), 1.0f };
+        g_EditorViews.activeView = c.lastView;
+        g_orthoHoveredEntity = c.lastOverBox ? 5 : -1;
+        g_CursorPick.m_vPoint = D3DXVECTOR3(0.0f, 1523.5f, 4810600.0f);   // the perspective's far pick
+        g_CursorPick.m_Entity = g_orthoHoveredEntity;
+        m_pHarness->Advance(1000.0);
+        ClearConsole();
+        Hold(c.key, true);
+        UseEditorTools(g_Engine, c.now, g_Engine.GetTimerTime());
+        Hold(c.key, false);
+        EXPECT_EQ(g_EditorViews.activeView, 0) << c.what;
+        EXPECT_EQ(g_pEntities[5] == nullptr, c.boxRemoved) << c.what;
+        if (c.key == DIK_INSERT)
+            EXPECT_EQ(CountConsoleLines("WorldEditor::[Placed entity"), 1) << c.what;
+        for (CBaseEntity* placed : g_pEntities)
+            if (placed && placed->m_ID != 5)
+            {
+                EXPECT_FLOAT_EQ(placed->m_vPosition.x, 40.0f) << c.what;
+                EXPECT_FLOAT_EQ(placed->m_vPosition.z, 30.0f) << c.what;
+            }
+        RemoveAllEntities();
+    }
 }
 
 TEST_F(EditorPlacementTest, ToolPreviewsFollowTheToolTheHoverAndTheNavigationPoints)

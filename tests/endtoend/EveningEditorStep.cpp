@@ -215,12 +215,13 @@ namespace
         return "";
     }
 
-    // "File", the world's name typed over the one shown, and a button of
-    // "File Operations" pressed.
-    bool FileButton(EditorRun& run, ScreenPoint button, const std::string& step)
+    // "File" (unless "File Operations" is still open: a save leaves it open,
+    // and the menu does not open a window twice), the world's name typed
+    // over the one shown, and a button of "File Operations" pressed.
+    bool FileButton(EditorRun& run, ScreenPoint button, const std::string& step, bool stillOpen = false)
     {
         CScriptedGame& play = run.play;
-        if (!OpenMenu(run, kFileMenu, "File Operations"))
+        if (!stillOpen && !OpenMenu(run, kFileMenu, "File Operations"))
             return false;
         if (!ClickEditorButton(run, run.Inside(kFileWidth, kFileHeight, kNameEntry), step + "-name"))
             return false;
@@ -256,7 +257,7 @@ namespace
     std::string ClearAndLoadWorld(EditorRun& run)
     {
         CScriptedGame& play = run.play;
-        if (!FileButton(run, kClearButton, "clear-world"))
+        if (!FileButton(run, kClearButton, "clear-world", true))
             return "\"Clear Current World\" was not pressed";
         play.MoveTo({ run.settings.width - 4, run.settings.height / 2 });
         if (!EditorPicture(run, "world-cleared"))

@@ -78,16 +78,12 @@ namespace
     // The steps this run plays; the others are left out, not faked:
     //   3   written (tests/endtoend/EveningVehicleStep.cpp, its car, pistol
     //       and target placed in front of the soldier), not yet seen to hold;
-    //   5   driven (EveningEditorStep) but not yet passing: the name typed
-    //       into "File Operations" does not reach its entry (the world is
-    //       saved under its old name), and INSERT over the "Top" view places
-    //       the entity millions of units away along z;
     //   6   the finder's row and the join are driven, but the server drops
     //       the player as timed out while his game starts the server's map
     //       (minutes under the sanitizers, with nothing servicing the
     //       connection meanwhile), so the seat, the chat, the other game's
     //       soldier and the leave never come.
-    const std::vector<int> kPlayedSteps = { 1, 2, 4, 7 };
+    const std::vector<int> kPlayedSteps = { 1, 2, 4, 5, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by
     // 4/3 of the screen's share, from the screen's middle down.

@@ -301,6 +301,53 @@ TEST_F(DirectInputTest, WheelCountsOneHundredTwentyPerNotchAndButtonsSetTheHighB
     EXPECT_EQ(m_Input.m_MouseState.buttons[1], 0);
 }
 
+// A slow frame can take a button's release and the next press at once (the
+// pointer let go over one place and pressed over another): the reads must
+// show the button up between them, or the GUI takes the second click for
+// the first one held on (a drag begun at the first place); and a click
+// shorter than a frame must still be seen.
+TEST_F(DirectInputTest, ButtonsLetGoAndPressedAgainOrClickedBetweenReadsAreSeen)
+{
+    m_Input.Initialize();
+    PushButton(SDL_BUTTON_LEFT, true);
+    m_Input.ReadMouse();
+    EXPECT_EQ(m_Input.m_MouseState.buttons[0], 0x80);
+    PushButton(SDL_BUTTON_LEFT, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    const int expected[] = { 0, 0x80, 0x80 };   // up once, then held
+    for (int read : expected)
+    {
+        m_Input.ReadMouse();
+        EXPECT_EQ(m_Input.m_MouseState.buttons[0], read);
+    }
+    PushButton(SDL_BUTTON_LEFT, false);
+    m_Input.ReadMouse();
+    EXPECT_EQ(m_Input.m_MouseState.buttons[0], 0);
+    // The second press let go before the read that shows it: still seen once.
+    PushButton(SDL_BUTTON_LEFT, true);
+    m_Input.ReadMouse();
+    PushButton(SDL_BUTTON_LEFT, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    m_Input.ReadMouse();
+    EXPECT_EQ(m_Input.m_MouseState.buttons[0], 0);
+    PushButton(SDL_BUTTON_LEFT, false);
+    const int released[] = { 0x80, 0 };
+    for (int read : released)
+    {
+        m_Input.ReadMouse();
+        EXPECT_EQ(m_Input.m_MouseState.buttons[0], read);
+    }
+    // A click between two reads that saw it up is seen down once.
+    PushButton(SDL_BUTTON_RIGHT, true);
+    PushButton(SDL_BUTTON_RIGHT, false);
+    const int clicked[] = { 0x80, 0 };
+    for (int read : clicked)
+    {
+        m_Input.ReadMouse();
+        EXPECT_EQ(m_Input.m_MouseState.buttons[1], read);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pads: values
 
