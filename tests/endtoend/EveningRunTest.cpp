@@ -291,16 +291,27 @@ namespace
             if (!m_Play.ClickButton(kAside, "pointer-aside"))
                 return false;
             // A tap that falls between two of the GUI's refreshes is lost:
-            // twice the pictures of other waits.
+            // twice the pictures of other waits. A tap not yet taken when
+            // the next picture is made would move the light on after it is
+            // seen at the entry (onto "Exit", past "Offline Practice"), so
+            // the next tap waits until the light has left where the last
+            // one found it, or for three pictures (a lost tap), and the
+            // entry must show lit in two pictures running.
+            int tappedAt = -1, unchanged = 0, seenAtEntry = 0;
             for (int attempt = 0; attempt < 2 * kPictureAttempts; ++attempt)
             {
                 if (!m_Play.Picture("entry-" + std::to_string(entry)))
                     return false;
                 const int lit = LitEntry(m_Play.LastPicture());
-                if (lit == entry)
+                seenAtEntry = lit == entry ? seenAtEntry + 1 : 0;
+                if (seenAtEntry >= 2)
                     return m_Play.TapKeyUntilLog("Return", text, 1, seconds);
-                if (lit >= 0)
-                    m_Play.Xdo(lit > entry ? "key Up" : "key Down");
+                unchanged = lit == tappedAt ? unchanged + 1 : 0;
+                if (lit < 0 || lit == entry || (lit == tappedAt && unchanged < 3))
+                    continue;
+                m_Play.Xdo(lit > entry ? "key Up" : "key Down");
+                tappedAt = lit;
+                unchanged = 0;
             }
             return false;
         }
