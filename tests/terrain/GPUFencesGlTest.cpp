@@ -11,6 +11,7 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
 #include "tests/support/RgbeColour.h"
 
@@ -93,10 +94,7 @@ namespace
             FillHighFenceInstances(0);
             ASSERT_EQ(g_FenceTypes[0].highCount, 1);
             const D3DXVECTOR3 eye(-30.0f, kFenceGroundHeight + 5.0f, 0.0f), at(kMarker.x, kFenceGroundHeight + 5.0f, 0.0f);
-            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-            D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
-            D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
-            g_Engine.m_vViewPosition = -eye;
+            LookFromEyeAt(eye, at);
             IDirect3DDevice9* d = m_Device.Device();
             IDirect3DTexture9* target = nullptr;
             IDirect3DSurface9 *surface = nullptr, *back = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
 #include "tests/support/RgbeColour.h"
 
@@ -119,10 +120,7 @@ namespace
         // The world pass's 3D foliage into an A8R8G8B8 target from the eye.
         std::vector<D3DCOLOR> DrawWorldPass(const D3DXVECTOR3& eye, const D3DXVECTOR3& at)
         {
-            const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-            D3DXMatrixLookAtLH(&g_matView, &eye, &at, &up);
-            D3DXMatrixPerspectiveFovLH(&g_matProjection, 3.14159265f / 3.0f, 1.0f, 1.0f, 5000.0f);
-            g_Engine.m_vViewPosition = -eye;
+            LookFromEyeAt(eye, at);
             IDirect3DDevice9* d = m_Device.Device();
             IDirect3DTexture9* target = nullptr;
             IDirect3DSurface9 *surface = nullptr, *savedTarget = nullptr;

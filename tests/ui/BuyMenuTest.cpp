@@ -25,7 +25,6 @@
 namespace
 {
     const int32_t kPistolType = 202;    // the first weapon of the shop's list, with a row below
-    const int32_t kRifleType = 204;     // a weapon of the list without a row
     const int32_t kPistolRow = WEAPON_P22_PISTOL;
     const int32_t kPistolPrice = 800;
 
