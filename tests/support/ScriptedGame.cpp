@@ -18,6 +18,8 @@ namespace
     const int kPressCycleSeconds = 2;
     const int kLongestPressSeconds = 8;
     const int kTapSeconds = 5;
+    const int kClickAttempts = 3;
+    const int kClickSeconds = 10;
     const char kTapHold[] = "0.3";   // seconds a tap holds its key: less than a slow frame
     const int kFadePictures = 10;
     const int kFlatColours = 16;
@@ -128,6 +130,15 @@ bool CScriptedGame::ClickButton(ScreenPoint p, const std::string& step)
     const bool pressed = Picture(step + "-pressed");
     Xdo("mouseup 1");
     return pressed && Picture(step);
+}
+
+bool CScriptedGame::ClickButtonUntilLog(ScreenPoint p, const std::string& step, const std::string& text)
+{
+    const int seen = Count(text);
+    for (int attempt = 0; attempt < kClickAttempts; ++attempt)
+        if (ClickButton(p, step) && WaitForLog(text, seen + 1, kClickSeconds))
+            return true;
+    return false;
 }
 
 bool CScriptedGame::HoldKeyUntilLog(const std::string& key, const std::string& text, int times)

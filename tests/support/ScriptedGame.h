@@ -49,6 +49,10 @@ public:
     // A button that acts on its release: held until a frame has pictured
     // the press, then let go, and pictured again.
     bool ClickButton(ScreenPoint p, const std::string& step);
+    // Clicks the button until the log holds `text`: a click in the GUI's
+    // guard time after the click that opened its window is not taken, and at
+    // a few frames a second a whole click can fall inside it.
+    bool ClickButtonUntilLog(ScreenPoint p, const std::string& step, const std::string& text);
     // Holds a key (an xdotool key name) until the log holds `text`.
     bool HoldKeyUntilLog(const std::string& key, const std::string& text, int times = 1);
     // Holds a key for the given frames' worth of the game's log growing:

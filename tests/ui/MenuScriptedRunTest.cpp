@@ -131,7 +131,7 @@ TEST_F(MenuScriptedRun, ANewUserClicksThroughToAnOfflineRoundAndBack)
          play.WaitForLog("Finished entering Main Menu...", 2) && play.PictureShowing("back-at-main-menu");
     EXPECT_TRUE(ok) << "Main Menu did not return to the main menu";
     ok = ok && play.HoldUntilLog(kOptionsEntry, "Opened window 2:") && play.Picture("options") &&
-         play.ClickButton(kVideoButton, "video-settings") && play.WaitForLog("Opened window 28:");
+         play.ClickButtonUntilLog(kVideoButton, "video-settings", "Opened window 28:");
     EXPECT_TRUE(ok) << "Options did not lead to the video settings";
 
     play.Terminate();
