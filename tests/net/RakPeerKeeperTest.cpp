@@ -19,7 +19,7 @@ namespace
     const uint8_t  kNumbered   = ID_USER_PACKET_ENUM + 1;
     const uint8_t  kFromHeld   = ID_USER_PACKET_ENUM + 2;
 
-    // The ends' packets as the owner saw them, in order.
+    // An end's packets as its owner saw them, in order.
     std::vector<std::string> Seen(const CRawPeer& end)
     {
         std::vector<std::string> seen;
@@ -64,7 +64,7 @@ class RakPeerKeeper : public testing::TestWithParam<HoldCase>
 TEST_P(RakPeerKeeper, AHeldUpEndKeepsItsConnectionAndWhatArrived)
 {
     CRawPeer player(4, 0), server(8, 8);
-    Start(player, server);
+    ASSERT_NO_FATAL_FAILURE(Start(player, server));
     if (GetParam().connectedBeforeTheHold)
     {
         ASSERT_TRUE(PumpUntil({ &player, &server }, [] {}, [&] { return player.Count(ID_CONNECTION_REQUEST_ACCEPTED) == 1; }));
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Holds, RakPeerKeeper,
 TEST(RakPeerKeeperFlush, AMessageQueuedBeforeTheHoldGoesOutDuringIt)
 {
     CRawPeer player(4, 0), server(8, 8);
-    Start(player, server);
+    ASSERT_NO_FATAL_FAILURE(Start(player, server));
     ASSERT_TRUE(PumpUntil({ &player, &server }, [] {}, [&] { return server.Count(ID_NEW_INCOMING_CONNECTION) == 1 &&
                                                                     player.Count(ID_CONNECTION_REQUEST_ACCEPTED) == 1; }));
 
