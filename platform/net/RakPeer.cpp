@@ -74,6 +74,7 @@ RakPeerInterface::~RakPeerInterface()
 
 StartupResult RakPeerInterface::Startup(unsigned maxConnections, const SocketDescriptor* descriptors, unsigned descriptorCount, int)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pHost != nullptr)
         return RAKNET_ALREADY_STARTED;
     if (maxConnections == 0 || maxConnections > 4000)
@@ -119,10 +120,22 @@ StartupResult RakPeerInterface::Startup(unsigned maxConnections, const SocketDes
     m_pHost->maximumWaitingData = 4 * kMaxMessageBytes;
     m_Slots.assign(m_pHost->peerCount, Connection());
     m_MaxConnections = maxConnections;
+    StartKeeper();
     return RAKNET_STARTED;
 }
 
 void RakPeerInterface::Shutdown(unsigned blockDuration, uint8_t, PacketPriority)
+{
+    StopKeeper();
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        CloseHost(blockDuration);
+    }
+    WriteHeldLines();
+}
+
+// Under the lock, the keeper already stopped.
+void RakPeerInterface::CloseHost(unsigned blockDuration)
 {
     if (m_pHost == nullptr)
         return;
@@ -171,13 +184,39 @@ void RakPeerInterface::ReleaseQueues()
     }
 }
 
+bool RakPeerInterface::IsActive() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_pHost != nullptr;
+}
+
 void RakPeerInterface::SetMaximumIncomingConnections(unsigned short count)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_MaxIncoming = count;
+}
+
+unsigned short RakPeerInterface::GetMaximumIncomingConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_MaxIncoming;
+}
+
+unsigned RakPeerInterface::GetMaximumNumberOfPeers() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_MaxConnections;
+}
+
+uint64_t RakPeerInterface::GetDroppedDatagramCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_DroppedDatagrams;
 }
 
 unsigned short RakPeerInterface::NumberOfConnections() const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     unsigned short count = 0;
     for (const Connection& connection : m_Slots)
         if (connection.state == kConnected)
@@ -189,6 +228,7 @@ ConnectionAttemptResult RakPeerInterface::Connect(const char* host, unsigned sho
                                                   int passwordDataLength, void* publicKey, unsigned connectionSocketIndex,
                                                   unsigned attempts, unsigned timeBetweenMs, uint32_t timeoutTime)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pHost == nullptr || host == nullptr || remotePort == 0 || connectionSocketIndex != 0)
     {
         sys::LogError("RakPeer::[Connect refused: the peer is not started or the target is incomplete]");
@@ -240,6 +280,7 @@ ConnectionAttemptResult RakPeerInterface::Connect(const char* host, unsigned sho
 
 void RakPeerInterface::CloseConnection(const AddressOrGUID& target, bool sendDisconnectionNotification, uint8_t, PacketPriority)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlot(target);
     if (slot < 0 || m_Slots[slot].state == kClosing || m_Slots[slot].state == kRefusing)
     {
@@ -263,6 +304,7 @@ void RakPeerInterface::CloseConnection(const AddressOrGUID& target, bool sendDis
 
 ConnectionState RakPeerInterface::GetConnectionState(const AddressOrGUID& target) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlot(target);
     if (slot < 0)
         return IS_NOT_CONNECTED;
@@ -315,6 +357,7 @@ void RakPeerInterface::FreeSlot(int slot)
 
 int RakPeerInterface::GetAveragePing(const AddressOrGUID& target) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlot(target);
     if (slot < 0 || m_Slots[slot].state != kConnected)
         return -1;
@@ -323,6 +366,7 @@ int RakPeerInterface::GetAveragePing(const AddressOrGUID& target) const
 
 int RakPeerInterface::GetLastPing(const AddressOrGUID& target) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlot(target);
     if (slot < 0 || m_Slots[slot].state != kConnected)
         return -1;
@@ -331,6 +375,7 @@ int RakPeerInterface::GetLastPing(const AddressOrGUID& target) const
 
 int RakPeerInterface::GetLowestPing(const AddressOrGUID& target) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlot(target);
     if (slot < 0 || m_Slots[slot].state != kConnected)
         return -1;
@@ -339,6 +384,7 @@ int RakPeerInterface::GetLowestPing(const AddressOrGUID& target) const
 
 void RakPeerInterface::SetTimeoutTime(uint32_t timeMS, const SystemAddress& target)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (target == UNASSIGNED_SYSTEM_ADDRESS)
         m_DefaultTimeoutMs = timeMS;
     for (size_t slot = 0; slot < m_Slots.size(); ++slot)
@@ -354,6 +400,7 @@ void RakPeerInterface::SetTimeoutTime(uint32_t timeMS, const SystemAddress& targ
 
 RakNetStatistics* RakPeerInterface::GetStatistics(const SystemAddress& target, RakNetStatistics* rns)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     int slot = FindSlotByAddress(target);
     if (slot < 0 || m_Slots[slot].state != kConnected)
         return nullptr;
@@ -375,9 +422,15 @@ RakNetStatistics* RakPeerInterface::GetStatistics(const SystemAddress& target, R
 
 SystemAddress RakPeerInterface::GetMyBoundAddress(int socketIndex) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return socketIndex == 0 ? BoundAddress() : UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+SystemAddress RakPeerInterface::BoundAddress() const
+{
     SystemAddress bound = UNASSIGNED_SYSTEM_ADDRESS;
     ENetAddress address;
-    if (m_pHost == nullptr || socketIndex != 0 || enet_socket_get_address(m_pHost->socket, &address) != 0)
+    if (m_pHost == nullptr || enet_socket_get_address(m_pHost->socket, &address) != 0)
         return bound;
     bound.SetBinaryAddress(address.host);
     bound.SetPortHostOrder(address.port);
@@ -386,6 +439,7 @@ SystemAddress RakPeerInterface::GetMyBoundAddress(int socketIndex) const
 
 SystemAddress RakPeerInterface::GetExternalID(const SystemAddress& target) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     for (const Connection& connection : m_Slots)
         if (connection.state == kConnected && (target == UNASSIGNED_SYSTEM_ADDRESS || connection.address == target))
             return connection.externalId;
@@ -394,6 +448,7 @@ SystemAddress RakPeerInterface::GetExternalID(const SystemAddress& target) const
 
 SystemAddress RakPeerInterface::GetSystemAddressFromIndex(unsigned index) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     for (const Connection& connection : m_Slots)
         if (connection.state == kConnected && index-- == 0)
             return connection.address;
@@ -402,6 +457,7 @@ SystemAddress RakPeerInterface::GetSystemAddressFromIndex(unsigned index) const
 
 RakNetGUID RakPeerInterface::GetGUIDFromIndex(unsigned index) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     for (const Connection& connection : m_Slots)
         if (connection.state == kConnected && index-- == 0)
             return connection.guid;
@@ -410,14 +466,16 @@ RakNetGUID RakPeerInterface::GetGUIDFromIndex(unsigned index) const
 
 SystemAddress RakPeerInterface::GetSystemAddressFromGuid(const RakNetGUID& guid) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (guid == m_Guid)
-        return GetMyBoundAddress();
+        return BoundAddress();
     int slot = FindSlot(AddressOrGUID(guid));
     return slot >= 0 ? m_Slots[slot].address : UNASSIGNED_SYSTEM_ADDRESS;
 }
 
 RakNetGUID RakPeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (address == UNASSIGNED_SYSTEM_ADDRESS)
         return m_Guid;
     int slot = FindSlotByAddress(address);
@@ -426,6 +484,7 @@ RakNetGUID RakPeerInterface::GetGuidFromSystemAddress(const SystemAddress& addre
 
 bool RakPeerInterface::GetConnectionList(SystemAddress* remoteSystems, unsigned short* numberOfSystems) const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (numberOfSystems == nullptr)
         return false;
     unsigned short room = remoteSystems != nullptr ? *numberOfSystems : 0;

@@ -21,11 +21,24 @@
 // answered at once, and a pong is accepted only from an address (or, for a
 // broadcast, a port) that was pinged in the last few seconds.
 //
-// Nothing runs in the background: Receive services the socket, sends what is
-// queued and fills the queue of packets. Call it every frame and release each
-// packet with DeallocatePacket. Every datagram is checked before use; bad
-// ones are dropped, counted (GetDroppedDatagramCount) and logged at most once
-// a second. One thread per peer.
+// Receive services the socket, sends what is queued and fills the queue of
+// packets. Call it every frame and release each packet with DeallocatePacket.
+// Every datagram is checked before use; bad ones are dropped, counted
+// (GetDroppedDatagramCount) and logged at most once a second.
+//
+// Threads: one thread owns a peer and makes every call on it. Between Startup
+// and Shutdown the peer also has a keeper thread of its own, because the game
+// holds its loop for seconds while it builds a world (a map loading after a
+// join, the server starting its map) and the far ends would otherwise give
+// the silent end up as lost. Every 25 ms the keeper looks at the peer; when
+// the owner has not called Receive for 100 ms it services the socket in the
+// owner's place: it sends what is queued and the acknowledgements, answers
+// connection pings and unconnected pings, resends, runs the deadlines, and
+// queues whatever arrives, in arrival order, for the owner's next Receive.
+// One lock guards the peer's state and every transport call: each public
+// call takes it, the keeper holds it while it services, and Shutdown joins
+// the keeper without it. The keeper never logs; its lines wait in the peer
+// and are written by the owner's next Receive or Shutdown.
 #pragma once
 
 #include "platform/net/MessageIdentifiers.h"
@@ -37,8 +50,11 @@
 
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class BitStream;
@@ -126,15 +142,16 @@ public:
     // outgoing together. Exactly one IPv4 descriptor.
     StartupResult Startup(unsigned maxConnections, const SocketDescriptor* descriptors, unsigned descriptorCount,
                           int threadPriority = -99999);
-    bool          IsActive() const { return m_pHost != nullptr; }
+    bool          IsActive() const;
     // Closes every connection (with notification) and the socket; with a
-    // blocking time, waits up to that long for the far ends to confirm.
+    // blocking time, waits up to that long for the far ends to confirm. The
+    // keeper is stopped first.
     void          Shutdown(unsigned blockDuration, uint8_t orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
 
     void           SetMaximumIncomingConnections(unsigned short count);   // 0 until set
-    unsigned short GetMaximumIncomingConnections() const { return m_MaxIncoming; }
+    unsigned short GetMaximumIncomingConnections() const;
     unsigned short NumberOfConnections() const;                          // handshake complete
-    unsigned       GetMaximumNumberOfPeers() const { return m_MaxConnections; }
+    unsigned       GetMaximumNumberOfPeers() const;
 
     // Starts a connection attempt; the outcome arrives later as a packet. No
     // password or public key exists on this layer (either refuses the call).
@@ -155,7 +172,7 @@ public:
                   const AddressOrGUID& target, bool broadcast, uint32_t forceReceiptNumber = 0);
 
     Packet* Receive();                       // null when nothing waits
-    void    DeallocatePacket(Packet* packet);
+    void    DeallocatePacket(Packet* packet);   // touches no state of the peer
 
     // Unconnected ping; the pong carries our send time back.
     bool Ping(const char* host, unsigned short remotePort, bool onlyReplyOnAcceptingConnections, unsigned connectionSocketIndex = 0);
@@ -173,7 +190,7 @@ public:
     // record is the peer's own, overwritten by the next call.
     RakNetStatistics* GetStatistics(const SystemAddress& target, RakNetStatistics* rns = nullptr);
 
-    const RakNetGUID& GetMyGUID() const { return m_Guid; }
+    const RakNetGUID& GetMyGUID() const { return m_Guid; }   // drawn at construction, never changed
     SystemAddress     GetMyBoundAddress(int socketIndex = 0) const;
     // Our address as the far end sees it (the unassigned target: the first connection).
     SystemAddress     GetExternalID(const SystemAddress& target) const;
@@ -184,13 +201,15 @@ public:
     RakNetGUID        GetGuidFromSystemAddress(const SystemAddress& address) const;
     bool              GetConnectionList(SystemAddress* remoteSystems, unsigned short* numberOfSystems) const;
 
-    uint64_t GetDroppedDatagramCount() const { return m_DroppedDatagrams; }
+    uint64_t GetDroppedDatagramCount() const;
 
     static const unsigned kSparePeers          = 4;     // room to refuse connections when full
     static const unsigned kMaxQueuedPackets    = 8192;
     static const uint32_t kDefaultTimeoutMs    = 10000;
     static const uint32_t kHandshakeTimeoutMs  = 5000;
     static const uint32_t kMaxMessageBytes     = 1024 * 1024;
+    static const unsigned kKeeperPeriodMs      = 25;    // how often the keeper looks
+    static const unsigned kOwnerAwayMs         = 100;   // no Receive for this long: the keeper services
 
 private:
     enum SlotState { kFree, kTransportConnecting, kHandshaking, kConnected, kClosing, kRefusing };
@@ -227,6 +246,16 @@ private:
         bool         used;
     };
 
+    // Lines the keeper would have logged, kept for the owner to write.
+    static const unsigned kMaxHeldLines    = 32;
+    static const unsigned kHeldLineBytes   = 256;
+    struct HeldLog
+    {
+        char     lines[kMaxHeldLines][kHeldLineBytes];
+        unsigned count = 0;
+        unsigned lost  = 0;   // lines past the table
+    };
+
     RakPeerInterface();
 
     // RakPeer.cpp
@@ -235,6 +264,8 @@ private:
     int  CountOpenSlots(bool incomingOnly) const;
     void FreeSlot(int slot);
     void ReleaseQueues();
+    void CloseHost(unsigned blockDuration);
+    SystemAddress BoundAddress() const;
 
     // RakPeerTraffic.cpp
     void Service();
@@ -253,6 +284,13 @@ private:
     void CountDrop(const char* reason, const SystemAddress& from);
     bool SendTo(int slot, const uint8_t* data, size_t length, PacketReliability reliability, int orderingChannel,
                 PacketPriority priority);
+
+    // RakPeerKeeper.cpp
+    void StartKeeper();
+    void StopKeeper();
+    void Keep();
+    void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void WriteHeldLines();
 
     // RakPeerOffline.cpp
     static int InterceptDatagram(_ENetHost* host, _ENetEvent* event);
@@ -275,4 +313,11 @@ private:
     RecentPing              m_RecentPings[64];
     unsigned                m_NextRecentPing = 0;
     RakNetStatistics        m_Statistics = {};
+
+    mutable std::mutex      m_Lock;             // every member above, and every transport call
+    std::thread             m_Keeper;
+    std::condition_variable m_KeeperWake;
+    bool                    m_KeeperStop = false;
+    RakNet::Time            m_LastReceive = 0;  // the owner's last Receive
+    HeldLog                 m_HeldLog;
 };

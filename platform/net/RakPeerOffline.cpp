@@ -23,6 +23,7 @@ namespace
 
 bool RakPeerInterface::Ping(const char* host, unsigned short remotePort, bool onlyReplyOnAcceptingConnections, unsigned connectionSocketIndex)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     ENetAddress address;
     if (m_pHost == nullptr || host == nullptr || connectionSocketIndex != 0 ||
         (enet_address_set_host_ip(&address, host) != 0 && enet_address_set_host(&address, host) != 0))
@@ -52,6 +53,7 @@ bool RakPeerInterface::Ping(const char* host, unsigned short remotePort, bool on
 
 void RakPeerInterface::SetOfflinePingResponse(const char* data, unsigned length)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (length > NetDatagram::kMaxPongResponseBytes)
     {
         sys::LogError("RakPeer::[Ping response of %u bytes cut to %u]", length, static_cast<unsigned>(NetDatagram::kMaxPongResponseBytes));
@@ -126,7 +128,7 @@ void RakPeerInterface::AnswerPing(uint8_t id, uint32_t time, const SystemAddress
     address.host = to.GetBinaryAddress();
     address.port = to.GetPort();
     if (enet_socket_send(m_pHost->socket, &address, &buffer, 1) < 0)
-        sys::LogError("RakPeer::[Pong to %s could not be sent]", to.ToString(true, ':'));
+        ReportError("RakPeer::[Pong to %s could not be sent]", RakPeerWire::AddressText(to).text);
 }
 
 bool RakPeerInterface::WasPinged(const SystemAddress& from)

@@ -48,6 +48,7 @@ RakPeerInterface* RakPeerWire::CurrentServicingPeer()
 uint32_t RakPeerInterface::Send(const char* data, int length, PacketPriority priority, PacketReliability reliability,
                                 char orderingChannel, const AddressOrGUID& target, bool broadcast, uint32_t forceReceiptNumber)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     if (m_pHost == nullptr || data == nullptr || length <= 0 || static_cast<uint32_t>(length) > kMaxMessageBytes ||
         reliability < UNRELIABLE || reliability >= NUMBER_OF_RELIABILITIES || orderingChannel < 0 ||
         orderingChannel >= kNumberOfOrderingChannels)
@@ -83,6 +84,7 @@ uint32_t RakPeerInterface::Send(const char* data, int length, PacketPriority pri
     return receipt;
 }
 
+// Takes no lock of its own: the call it makes does.
 uint32_t RakPeerInterface::Send(const BitStream* bitStream, PacketPriority priority, PacketReliability reliability,
                                 char orderingChannel, const AddressOrGUID& target, bool broadcast, uint32_t forceReceiptNumber)
 {
@@ -112,6 +114,9 @@ bool RakPeerInterface::SendTo(int slot, const uint8_t* data, size_t length, Pack
 
 Packet* RakPeerInterface::Receive()
 {
+    WriteHeldLines();   // what the keeper found while the owner was away comes first
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_LastReceive = RakNet::GetTime();
     if (m_pHost == nullptr)
         return nullptr;
     if (m_Incoming.empty())
@@ -131,6 +136,7 @@ void RakPeerInterface::DeallocatePacket(Packet* packet)
     delete packet;
 }
 
+// Under the lock, on the owner's thread (Receive) or on the keeper's.
 void RakPeerInterface::Service()
 {
     ServicingScope scope(this);
@@ -191,7 +197,7 @@ void RakPeerInterface::HandleConnect(int slot, uint32_t data)
     connection.address.systemIndex = static_cast<uint16_t>(slot);
     if ((data & 0xFFFFFF00u) != kConnectMagic || (data & 0xFFu) != kLayerVersion)
     {
-        sys::LogError("RakPeer::[Refused %s: layer version %u]", connection.address.ToString(true, ':'), data & 0xFFu);
+        ReportError("RakPeer::[Refused %s: layer version %u]", AddressText(connection.address).text, data & 0xFFu);
         Refuse(slot, MakeReason(kReasonIncompatible));
         return;
     }
@@ -232,7 +238,7 @@ void RakPeerInterface::SendHandshake(int slot)
     {
         if (packet != nullptr)
             enet_packet_destroy(packet);
-        sys::LogError("RakPeer::[Unable to send the handshake to %s]", m_Slots[slot].address.ToString(true, ':'));
+        ReportError("RakPeer::[Unable to send the handshake to %s]", AddressText(m_Slots[slot].address).text);
     }
 }
 
@@ -345,7 +351,7 @@ void RakPeerInterface::CheckDeadlines()
         if (connection.outgoing)
             QueueEvent(ID_CONNECTION_ATTEMPT_FAILED, static_cast<int>(slot));
         else
-            sys::LogError("RakPeer::[%s never completed its handshake]", connection.address.ToString(true, ':'));
+            ReportError("RakPeer::[%s never completed its handshake]", AddressText(connection.address).text);
         enet_peer_reset(&m_pHost->peers[slot]);
         FreeSlot(static_cast<int>(slot));
     }
@@ -409,6 +415,6 @@ void RakPeerInterface::CountDrop(const char* reason, const SystemAddress& from)
         return;   // a flood must not flood the log as well
     m_DropLogged  = true;
     m_LastDropLog = now;
-    sys::LogError("RakPeer::[Dropped %s from %s (%llu dropped so far)]", reason, from.ToString(true, ':'),
-                  static_cast<unsigned long long>(m_DroppedDatagrams));
+    ReportError("RakPeer::[Dropped %s from %s (%llu dropped so far)]", reason, AddressText(from).text,
+                static_cast<unsigned long long>(m_DroppedDatagrams));
 }

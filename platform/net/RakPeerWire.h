@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/net/PacketPriority.h"
+#include "platform/net/SystemAddress.h"
 
 #include <cstdint>
 
@@ -37,6 +38,15 @@ namespace RakPeerWire
     const uint8_t kReasonAlreadyConnected = 4;
 
     inline uint32_t MakeReason(uint8_t reason) { return reason | (static_cast<uint32_t>(kLayerVersion) << 8); }
+
+    // An address as text in a buffer of its own, for lines written while
+    // servicing: the keeper thread must not share SystemAddress::ToString's
+    // one static buffer with the owner's thread.
+    struct AddressText
+    {
+        explicit AddressText(const SystemAddress& address) { address.ToString(true, text, sizeof(text), ':'); }
+        char text[32];
+    };
 
     // Per-message framing of the transport, counted into the "actual" bytes.
     const unsigned kMessageOverheadBytes = 12;

@@ -3,6 +3,7 @@
 #include "platform/net/BitStream.h"
 #include "platform/net/NetDatagram.h"
 #include "platform/net/RakPeer.h"
+#include "platform/net/RakPeerWire.h"
 #include "platform/system/Log.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,69 @@ namespace
                    server.m_Peer->NumberOfConnections() > 0;
         });
     }
+
+    // An end that joins as ours do (the transport's connection, then the
+    // handshake) and then falls silent, as a killed program does: a running
+    // peer of ours never falls silent, its keeper answers for it.
+    class SilentEnd
+    {
+    public:
+        SilentEnd()
+        {
+            ENetAddress local;
+            enet_address_set_host_ip(&local, "127.0.0.1");
+            local.port = 0;
+            m_pHost = enet_host_create(&local, 1, RakPeerWire::kChannelCount, 0, 0);
+        }
+        ~SilentEnd()
+        {
+            if (m_pHost != nullptr)
+                enet_host_destroy(m_pHost);
+        }
+        // Services the transport until the server has reported the connection.
+        bool Join(Box& server)
+        {
+            ENetAddress address;
+            enet_address_set_host_ip(&address, "127.0.0.1");
+            address.port = server.Port();
+            if (m_pHost == nullptr ||
+                enet_host_connect(m_pHost, &address, RakPeerWire::kChannelCount, RakPeerWire::kConnectMagic | RakPeerWire::kLayerVersion) == nullptr)
+                return false;
+            return Pump({ &server }, [&] {
+                ENetEvent event;
+                while (enet_host_service(m_pHost, &event, 0) > 0)
+                    if (event.type == ENET_EVENT_TYPE_CONNECT)
+                        SendHandshake(event.peer, server.Address());
+                    else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                        enet_packet_destroy(event.packet);
+                for (const Received& received : server.m_Got)
+                    if (received.data[0] == ID_NEW_INCOMING_CONNECTION && received.from == Address())
+                        return true;
+                return false;
+            });
+        }
+        SystemAddress Address() const
+        {
+            ENetAddress bound;
+            enet_socket_get_address(m_pHost->socket, &bound);
+            return SystemAddress("127.0.0.1", bound.port);
+        }
+
+    private:
+        void SendHandshake(ENetPeer* peer, const SystemAddress& seen)
+        {
+            NetDatagram::Handshake handshake;
+            handshake.version     = RakPeerWire::kLayerVersion;
+            handshake.guid        = 0x51;
+            handshake.seenAddress = seen.GetBinaryAddress();
+            handshake.seenPort    = seen.GetPort();
+            uint8_t bytes[NetDatagram::kHandshakeBytes];
+            size_t length = NetDatagram::WriteHandshake(handshake, bytes);
+            enet_peer_send(peer, RakPeerWire::kInternalChannel, enet_packet_create(bytes, length, ENET_PACKET_FLAG_RELIABLE));
+        }
+
+        ENetHost* m_pHost;
+    };
 
     // A plain UDP socket for datagrams no peer of ours would send.
     struct RawSocket
@@ -239,22 +303,23 @@ TEST_F(RakPeerTest, AFullEndAnswersNoFreeIncomingConnections)
 
 TEST_F(RakPeerTest, TellsAGracefulCloseFromALostConnection)
 {
-    Box server(8, 8), leaving(4, 0), frozen(4, 0);
+    Box server(8, 8), leaving(4, 0);
+    SilentEnd silent;
     server.m_Peer->SetTimeoutTime(1000, UNASSIGNED_SYSTEM_ADDRESS);
     ASSERT_TRUE(Connect(leaving, server));
-    ASSERT_TRUE(Connect(frozen, server));
+    ASSERT_TRUE(silent.Join(server));
     ASSERT_EQ(server.m_Peer->NumberOfConnections(), 2);
 
     leaving.m_Peer->CloseConnection(server.Address(), true);
     EXPECT_EQ(leaving.m_Peer->NumberOfConnections(), 0);
-    ASSERT_TRUE(Pump({ &leaving, &server, &frozen }, [&] { return server.Find(ID_DISCONNECTION_NOTIFICATION) != nullptr; }));
+    ASSERT_TRUE(Pump({ &leaving, &server }, [&] { return server.Find(ID_DISCONNECTION_NOTIFICATION) != nullptr; }));
     EXPECT_EQ(server.Find(ID_DISCONNECTION_NOTIFICATION)->from, leaving.Address());
     EXPECT_EQ(server.Find(ID_DISCONNECTION_NOTIFICATION)->guid, leaving.m_Peer->GetMyGUID());
     EXPECT_EQ(leaving.Count(ID_DISCONNECTION_NOTIFICATION), 0);   // the end that closed is not told
 
-    // The frozen client stops answering: the server gives up after its time-out.
+    // The silent end stops answering: the server gives up after its time-out.
     ASSERT_TRUE(Pump({ &server, &leaving }, [&] { return server.Find(ID_CONNECTION_LOST) != nullptr; }, 5000));
-    EXPECT_EQ(server.Find(ID_CONNECTION_LOST)->from, frozen.Address());
+    EXPECT_EQ(server.Find(ID_CONNECTION_LOST)->from, silent.Address());
     EXPECT_EQ(server.Count(ID_DISCONNECTION_NOTIFICATION), 1);
     EXPECT_EQ(server.m_Peer->NumberOfConnections(), 0);
 }
