@@ -1,6 +1,7 @@
 // `skarnhold dedicated <port>` as its own process in a small game folder of
 // the test's, with a raw peer playing a client on 127.0.0.1.
 #include "net/GameMessages.h"
+#include "tests/net/QueryClient.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempRoot.h"
@@ -97,49 +98,6 @@ TEST(DedicatedServer, RefusesAPortThatIsNoNumber)
 
 namespace
 {
-    uint16_t FreeUdpPort()
-    {
-        int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        close(s);
-        return ntohs(address.sin_port);
-    }
-
-    // A UDP socket of the test's, connected to the query port.
-    int QuerySocket(uint16_t port)
-    {
-        int s = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to = {};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-        return s;
-    }
-
-    // One datagram to the query port and its answer (empty after ten tries).
-    std::vector<uint8_t> Query(int s, const std::vector<uint8_t>& request)
-    {
-        std::vector<uint8_t> reply;
-        for (int attempt = 0; attempt < 10 && reply.empty(); ++attempt)
-        {
-            send(s, request.data(), request.size(), 0);
-            pollfd in = { s, POLLIN, 0 };
-            if (poll(&in, 1, 1000) == 1)
-            {
-                reply.resize(4096);
-                ssize_t got = recv(s, reply.data(), reply.size(), 0);
-                reply.resize(size_t(got > 0 ? got : 0));
-            }
-        }
-        return reply;
-    }
-
     // Ends a server that a failed assertion left running.
     struct CStopUnlessFinished
     {
@@ -154,11 +112,6 @@ namespace
             }
         }
     };
-
-    bool Holds(const std::vector<uint8_t>& bytes, const std::string& text)
-    {
-        return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
-    }
 }
 
 // The whole line: a configuration file and a rotation, the operator's
@@ -206,9 +159,7 @@ TEST(DedicatedServer, RunsItsConfigurationRotationOperatorAndQueries)
     ASSERT_TRUE(PumpUntil({ &peer }, [] {}, [&] { return peer.Count(MSG_START_GAME) == 1; }, 10000));
 
     // The query: a challenge first, then the configured name and one player.
-    std::vector<uint8_t> request = { 0xFF, 0xFF, 0xFF, 0xFF, 'T' };
-    const char text[] = "Source Engine Query";
-    request.insert(request.end(), text, text + sizeof(text));
+    std::vector<uint8_t> request = InformationRequest();
     int querySocket = QuerySocket(queryPort);
     std::vector<uint8_t> challenge = Query(querySocket, request);
     ASSERT_EQ(challenge.size(), 9u);

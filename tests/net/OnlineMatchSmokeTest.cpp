@@ -11,6 +11,7 @@
 #include "physics/NavMesh.h"
 #include "physics/NavMeshSetFile.h"
 #include "physics/TileNavMesh.h"
+#include "tests/net/QueryClient.h"
 #include "tests/net/RawPeer.h"
 #include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/RunProgram.h"
@@ -26,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -310,11 +312,13 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     EXPECT_FALSE(programs.Logged(b, "Refused parts of the network state")) << own;
 }
 
-// The real server with a configuration and a rotation, and one game that
-// joined through the join hook: the operator's next_map brings the game the
-// game over and, 20 s later, the start of the rotation's next server number;
-// kick with a fragment of the game's name brings it the kick text and ends
-// its connection (and so its join, with 0).
+// The real server with a configuration (a name, a victory score, a comment
+// and a plain chat line) and a rotation, and one game that joined through
+// the join hook: a query from the test gets a challenge, then the name and
+// one player; the operator's next_map brings the game the game over and,
+// 20 s later, the start of the rotation's next server number; kick with a
+// fragment of the game's name brings it the kick text and ends its
+// connection (and so its join, with 0).
 TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
 {
     signal(SIGPIPE, SIG_IGN);
@@ -328,7 +332,10 @@ TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
     TempRoot server, player;
     for (TempRoot* root : { &server, &player })
         WriteWorld(*root, navigation, plan);
-    server.WriteFile("server.cfg", "name Rotation Test Server\n");
+    const uint16_t queryPort = FreeUdpPort();
+    server.WriteFile("Online.xml", "<Online ServerAddress=\"127.0.0.1\" LanTarget=\"127.0.0.1\" QueryAddress=\"127.0.0.1\" "
+                                   "QueryPort=\"" + std::to_string(queryPort) + "\"/>\n");
+    server.WriteFile("server.cfg", "name Rotation Test Server\nset_victory_score 250\n// a comment\nHello from the config\n");
     server.WriteFile("rotation.txt", "3 0 2\n1 0 1\n2 0 0\n");
     const uint16_t port = FreePort();
     Programs programs;
@@ -339,6 +346,23 @@ TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
                                          std::string(kTestJoinVariable) + "=127.0.0.1:" + std::to_string(port) + " 150" });
     ASSERT_TRUE(programs.WaitFor([&] { return programs.Logged(game, "Test join: in the world as entity") || programs.Ended(game); }, 60))
         << programs.Output(game) << "\n--- server ---\n" << server.ReadFile("GameServerLog.txt");
+
+    // The query: a challenge first, then the configured name and one player.
+    std::vector<uint8_t> request = InformationRequest();
+    const int querySocket = QuerySocket(queryPort);
+    const std::vector<uint8_t> challenge = Query(querySocket, request);
+    ASSERT_EQ(challenge.size(), 9u);
+    EXPECT_EQ(challenge[4], 'A');
+    request.insert(request.end(), challenge.begin() + 5, challenge.end());
+    const std::vector<uint8_t> information = Query(querySocket, request);
+    close(querySocket);
+    ASSERT_GT(information.size(), 6u);
+    EXPECT_EQ(information[4], 'I');
+    EXPECT_TRUE(Holds(information, std::string("Rotation Test Server") + '\0'));
+    const std::string afterGame = std::string("Skarnhold") + '\0' + "\x39\x05";
+    const auto players = std::search(information.begin(), information.end(), afterGame.begin(), afterGame.end());
+    ASSERT_NE(players, information.end());
+    EXPECT_EQ(*(players + long(afterGame.size())), 1);
 
     ASSERT_TRUE(programs.Type(host, "next_map"));
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Logged(game, "<Client> Game Over! 'Switching to next map...'"); }, 15))
@@ -358,5 +382,8 @@ TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
     programs.Signal(host, SIGTERM);
     EXPECT_TRUE(programs.WaitFor([&] { return programs.Ended(host); }, 30));
     EXPECT_EQ(programs.Exit(host), 0) << programs.Output(host);
-    EXPECT_NE(server.ReadFile("GameServerLog.txt").find("has joined the server."), std::string::npos);
+    const std::string log = server.ReadFile("GameServerLog.txt");
+    for (const char* line : { "has joined the server.", "Successfully executed server config file 'server.cfg', 4 lines!",
+                              "@SERVER: Hello from the config", "Victory score changed to: '250'" })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
