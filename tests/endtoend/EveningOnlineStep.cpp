@@ -40,6 +40,10 @@ namespace
     const int kRowClickX = 208;
     // The chat window at the top right (its lines, newest at the bottom).
     const int kChatLeft = 320, kChatTop = 16, kChatBottom = 110;
+    // The soldier's status text at the lower left, and the pictures taken
+    // while the joined world fades in.
+    const int kStatusLeft = 8, kStatusRight = 260, kStatusHeight = 140;
+    const int kFadePictures = 45;
 
     int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
     int Red(uint32_t p) { return Channel(p, 16); }
@@ -294,8 +298,17 @@ void CEveningOnlineStep::StartOtherGame()
 std::string CEveningOnlineStep::Chat()
 {
     const std::string line = "<" + m_PlayerName + "> " + kChatText;
-    if (!m_Play.Picture("before-chat"))
-        return "the world before the chat was not pictured";
+    // The joined world fades in from black, at a few frames a second for
+    // half a minute or more; the chat's white shows only once it has ended,
+    // when the soldier's status text at the lower left is white.
+    int status = 0;
+    const bool faded = m_Play.PictureUntil("before-chat", [&](const ScreenPicture& world) {
+        status = CountPixels(world, kStatusLeft, m_Height - kStatusHeight, kStatusRight, m_Height, White);
+        std::printf("before the chat: %d white status text pixels\n", status);
+        return status >= 40;
+    }, kFadePictures);
+    if (!faded)
+        return "the joined world did not fade in: no white status text at the lower left";
     const ScreenPicture before = m_Play.LastPicture();
     if (before.width != m_Width || before.height != m_Height)
         return "the world before the chat was pictured at another size";

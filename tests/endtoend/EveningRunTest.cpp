@@ -78,12 +78,7 @@ namespace
     // The steps this run plays; the others are left out, not faked:
     //   3   written (tests/endtoend/EveningVehicleStep.cpp, its car, pistol
     //       and target placed in front of the soldier), not yet seen to hold;
-    //   6   the finder's row and the join are driven, but the server drops
-    //       the player as timed out while his game starts the server's map
-    //       (minutes under the sanitizers, with nothing servicing the
-    //       connection meanwhile), so the seat, the chat, the other game's
-    //       soldier and the leave never come.
-    const std::vector<int> kPlayedSteps = { 1, 2, 4, 5, 7 };
+    const std::vector<int> kPlayedSteps = { 1, 2, 4, 5, 6, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by
     // 4/3 of the screen's share, from the screen's middle down.
