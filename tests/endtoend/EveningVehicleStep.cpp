@@ -20,9 +20,9 @@ namespace
     // Where the round's soldier starts: the demo city's Vigilante HQ
     // building, which the world start logs as it places it; he stands a few
     // units west of its middle. The round's camera looks east, 5 degrees
-    // south of the x axis (z falls 0.087 a unit; the pointer's jump to the
-    // window's middle at the round's start turns it): W walks him along
-    // that line.
+    // south of the x axis (z falls 0.087 a unit, read from the position the
+    // screen shows; likely the pointer's jump to the window's middle at the
+    // round's start): W walks him along that line.
     const float kStartX = -3259.25f, kStartZ = 7265.25f;
     const float kSpawnX = -3270.7f, kSpawnZ = 7266.2f;
     const float kLineSlope = -0.087f;
