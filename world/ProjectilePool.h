@@ -41,13 +41,15 @@ enum ProjectileKind : int32_t
     PROJECTILE_KIND_SHELL        = 6,   // cannon: explodes where it lands
 };
 
-// A projectile 5000 units or more from the world centre (x and z) ends at
-// once, wherever it was fired.
-const float kProjectileCutRadius = 5000.0f;
+const float kProjectileWorldEdge = 25600.0f;     // x and z
+// A projectile this far or farther from the world centre (x and z) ends at
+// once, wherever it was fired. The circle reaches the world's edge: the
+// city's outer streets (its ring road runs 8640 units out, the Vigilante
+// headquarters stand near it) are played on, and shots there must fly.
+const float kProjectileCutRadius = kProjectileWorldEdge;
 const double kProjectileTestIntervalMs = 33.0;   // per projectile, between two hit tests
 const double kProjectileLifeMs = 15000.0;        // divided by the world speed
 const float kProjectileGroundHeight = 1523.5f;   // the base ground height
-const float kProjectileWorldEdge = 25600.0f;     // x and z
 const float kProjectileCeiling = 7000.0f;        // y; and the floor is 0
 const float kProjectileStartAlpha = 255.0f;
 

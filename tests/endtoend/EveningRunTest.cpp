@@ -6,7 +6,8 @@
 //   1 the main menu over the demo city (its early-access notice closed);
 //   2 "OFFLINE PRACTICE", the Vigilante card, Enter on the setup screen,
 //     and the round's HUD with the soldier's health and the clock;
-//   3 the soldier enters a car, drives it and leaves it, and fires;
+//   3 the soldier takes a pistol and rounds, shoots a target down, enters a
+//     car, drives it and leaves it (tests/endtoend/EveningVehicleStep.*);
 //   4 Escape opens "Menu", whose "Main Menu" goes back to the main menu;
 //   5 "WORLD EDITOR" opens the editor, an entity is placed, the world saved
 //     under a new name and loaded again;
@@ -76,8 +77,12 @@ namespace
     const char kMasterPagePath[] = "/master.txt";
 
     // The steps this run plays; the others are left out, not faked:
-    //   3   written (tests/endtoend/EveningVehicleStep.cpp, its car, pistol
-    //       and target placed in front of the soldier), not yet seen to hold;
+    //   3   the soldier walks out of the headquarters, takes the pistol,
+    //       fills it at the ammunition box and fires every round at a
+    //       technician standing under the crosshair 20 units ahead, but no
+    //       round brings him down (no "Killing entity" line; why is not yet
+    //       found), so the car after him (entered, driven and left with
+    //       Escape when it came first) is not reached.
     const std::vector<int> kPlayedSteps = { 1, 2, 4, 5, 6, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by

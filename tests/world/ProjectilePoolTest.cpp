@@ -330,7 +330,7 @@ TEST_F(ProjectileTest, FriendlyFireTable)
 }
 
 // Life: 15000 ms of world time, so at world speed 2 a projectile flies twice
-// as fast and ends after 7500 ms; it ends at once 5000 units from the centre.
+// as fast and ends after 7500 ms.
 TEST_F(ProjectileTest, LifeFollowsTheWorldSpeed)
 {
     const struct { float speed; double lifeMs; } kCases[] = { { 1.0f, 15000.0 }, { 2.0f, 7500.0 } };
@@ -347,9 +347,26 @@ TEST_F(ProjectileTest, LifeFollowsTheWorldSpeed)
         EXPECT_EQ(Active(), 0);
     }
     gv_worldspeed = 1.0f;
-    Fire(D3DXVECTOR3(4990.0f, 3000.0f, 0.0f), kEast, PROJECTILE_KIND_BULLET, -1, 0, 1500.0f);
-    Frames(1);
-    EXPECT_EQ(Active(), 0);
+}
+
+// A shot fired in the city's outer streets (by its ring road, near the
+// Vigilante headquarters) flies on; one that crosses the circle at the
+// world's edge ends at once, though still inside the world's box.
+TEST_F(ProjectileTest, OuterStreetShotsFlyUntilTheWorldEdgeCircle)
+{
+    const struct { D3DXVECTOR3 start; int active; } kCases[] = {
+        { D3DXVECTOR3(-3259.0f, 3000.0f, 7265.0f), 1 },
+        { D3DXVECTOR3(8600.0f, 3000.0f, 0.0f), 1 },
+        { D3DXVECTOR3(18100.0f, 3000.0f, 18100.0f), 0 },   // 25597 out, inside the world's box
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.start.x);
+        ClearProjectiles();
+        Fire(c.start, kEast, PROJECTILE_KIND_BULLET, -1, 0, 1500.0f);
+        Frames(1);
+        EXPECT_EQ(Active(), c.active);
+    }
 }
 
 // A full pool loses the next shot and keeps the shots in flight.
