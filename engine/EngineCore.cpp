@@ -17,6 +17,7 @@ D3DXMATRIX   g_matView;
 D3DXMATRIX   g_matProjection;
 double       g_FrameStep = 1.0;
 IDirect3DTexture9* g_pReferenceTexture = nullptr;
+IDirect3DTexture9* g_pHudIconSheet = nullptr;
 
 // The console is one object for the whole run, whichever core is running;
 // it is zero before its constructor runs, and Printf works on that too.

@@ -139,3 +139,7 @@ extern D3DXMATRIX g_matProjection;
 extern double     g_FrameStep;
 // "data\textures\Reference.bmp", one white texel; the console and the sprites draw with it.
 extern IDirect3DTexture9* g_pReferenceTexture;
+// "data\textures\gui\HUD_Icons.tga": the HUD's icons, one row of 64 x 64
+// cells (the radar's points, the biker, the radar's backdrop); null when
+// missing, and the HUD then draws tinted squares.
+extern IDirect3DTexture9* g_pHudIconSheet;

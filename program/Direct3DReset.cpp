@@ -247,6 +247,7 @@ static void ReleaseEngineTextures(CGameEngine& engine)
     for (IDirect3DTexture9** texture : environment)
         ReleaseDeviceObject(*texture);
     ReleaseDeviceObject(g_pReferenceTexture);
+    ReleaseDeviceObject(g_pHudIconSheet);
     engine.m_TextureBank.ReleaseDefaultTexture();
 }
 

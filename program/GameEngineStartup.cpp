@@ -286,6 +286,7 @@ void CGameEngine::EnterGame()
     gv_shadows = 0.0f;
     SetResolution();
     LoadEngineTexture(*this, "data\\textures\\Reference.bmp", &g_pReferenceTexture);
+    LoadEngineTexture(*this, "data\\textures\\gui\\HUD_Icons.tga", &g_pHudIconSheet);
     m_TextureBank.LoadDefaultTexture();   // what the bank shows for an entry with nothing loaded
     ShowLoadingScreen("Seting up shadows/weather...", this, nullptr);
     SetWeatherCondition();

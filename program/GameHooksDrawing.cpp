@@ -90,12 +90,13 @@ namespace
 constexpr EntityDrawingServices kGameEntityDrawingServices = { &ReadEntityScene };
 constinit EntityDrawingServices g_EntityDrawingServices = kGameEntityDrawingServices;
 
-// The HUD draws with the GUI's fonts and the engine's sprite; boxes, icons
-// and panels are the one-texel reference texture stretched and tinted until
-// the HUD art comes.
+// The HUD draws with the GUI's fonts and the engine's sprite; boxes and
+// panels are the one-texel reference texture stretched and tinted, icons the
+// cells of the HUD's icon sheet, tinted.
 namespace
 {
     const float kIconCell = 64.0f;
+    const int   kIconSheetCells = 8;
 
     CD3DFont* HudFont(int32_t font)
     {
@@ -120,10 +121,17 @@ namespace
         g_Engine.DrawSprite(&scale, g_pReferenceTexture, nullptr, nullptr, 0.0f, &position, colour);
     }
 
-    void HudDrawIcon(int32_t /*cell*/, float x, float y, float scale, D3DCOLOR colour, bool inset)
+    // A cell of the icon sheet at `scale`; inset, without the cell's outer
+    // ring of texels. Without the sheet, a tinted square of the cell's size.
+    void HudDrawIcon(int32_t cell, float x, float y, float scale, D3DCOLOR colour, bool inset)
     {
         const float size = kIconCell * scale - (inset ? 2.0f : 0.0f);
-        HudDrawSprite(HUD_SPRITE_SOLID, x, y, size, size, colour);
+        if (g_pHudIconSheet == nullptr || cell < 0 || cell >= kIconSheetCells)
+            return HudDrawSprite(HUD_SPRITE_SOLID, x, y, size, size, colour);
+        const int32_t side = static_cast<int32_t>(kIconCell), left = cell * side, edge = inset ? 1 : 0;
+        const RECT source = { left + edge, edge, left + side - edge, side - edge };
+        const D3DXVECTOR2 scaling(scale, scale), position(x, y);
+        g_Engine.DrawSprite(&scaling, g_pHudIconSheet, &source, nullptr, 0.0f, &position, colour);
     }
 
     bool HudProject(const D3DXVECTOR3& world, D3DXVECTOR3* screen)

@@ -1,6 +1,6 @@
 // tools/MakeEditorIcons.cpp
 //
-// Makes the world editor's icon atlas "data\textures\gui\EditorWorldIcons.tga":
+// Makes the icon atlases: the world editor's "data\textures\gui\EditorWorldIcons.tga":
 // one row of sixteen 64 x 64 cells, the cell of each marker kind the
 // editor's viewports draw as a sprite, in the order of the sprite kinds:
 //
@@ -13,7 +13,15 @@
 //    6 a resource cluster (a stack of coins)     14 an entity (a grey box)
 //    7 a trigger (a magenta wire box)            15 the world axes (red, green, blue)
 //
-// Opaque magenta is where the atlas is clear: the GUI's loader keys it out.
+// and the HUD's icon sheet "data\textures\gui\HUD_Icons.tga": one row of eight
+// 64 x 64 cells in light colours, which the HUD tints as it draws them:
+//
+//    0 1 2 a team's point (a flag)     5 point A (the letter in a ring)
+//    3 point C (the letter in a ring)  6 point B (the letter in a ring)
+//    4 a biker (a motorbike and rider) 7 the radar's backdrop (a round screen,
+//                                        its range rings and cross)
+//
+// Opaque magenta is where an atlas is clear: the loaders key it out.
 // Shapes are edged by their coverage of 4 x 4 samples a texel; over a clear
 // texel only a texel at least half covered is drawn, so no edge blends
 // into the key colour.
@@ -34,7 +42,8 @@
 namespace
 {
     const int kCell = 64;
-    const int kCells = 16;
+    const int kEditorCells = 16;
+    const int kHudCells = 8;
     const int kSamples = 4;
 
     struct Rgba
@@ -61,7 +70,7 @@ namespace
     class Atlas
     {
     public:
-        Atlas() : m_Texels(static_cast<size_t>(kCell * kCells) * kCell, kClear) {}
+        explicit Atlas(int cells) : m_Cells(cells), m_Texels(static_cast<size_t>(kCell * cells) * kCell, kClear) {}
 
         // Covers the shape of cell `cell` (coordinates 0..64 within it).
         void Shape(int cell, const Inside& inside, Rgba colour)
@@ -73,7 +82,7 @@ namespace
 
         fixtures::RgbaPicture Picture() const
         {
-            fixtures::RgbaPicture picture{ kCell * kCells, kCell, {} };
+            fixtures::RgbaPicture picture{ kCell * m_Cells, kCell, {} };
             for (const Rgba& t : m_Texels)
                 picture.rgba.insert(picture.rgba.end(), { t.r, t.g, t.b, t.a });
             return picture;
@@ -91,7 +100,7 @@ namespace
 
         void Cover(int x, int y, Rgba colour, float coverage)
         {
-            Rgba& under = m_Texels[static_cast<size_t>(y) * kCell * kCells + x];
+            Rgba& under = m_Texels[static_cast<size_t>(y) * kCell * m_Cells + x];
             const bool clear = under.r == kClear.r && under.g == kClear.g && under.b == kClear.b;
             if (coverage <= 0.0f || (clear && coverage < 0.5f))
                 return;
@@ -106,6 +115,7 @@ namespace
             under = { mix(under.r, colour.r), mix(under.g, colour.g), mix(under.b, colour.b), 255 };
         }
 
+        int               m_Cells;
         std::vector<Rgba> m_Texels;
     };
 
@@ -295,9 +305,9 @@ namespace
         a.Shape(cell, Disc(16, 48, 4), kWhite);
     }
 
-    Atlas DrawAtlas()
+    Atlas DrawEditorAtlas()
     {
-        Atlas a;
+        Atlas a(kEditorCells);
         Camera(a, 0, kWhite);
         Camera(a, 1, kGreen);
         Light(a, 2);
@@ -317,6 +327,80 @@ namespace
         Axes(a, 15);
         return a;
     }
+    // A ring between radii r0 and r1.
+    Inside Ring(float cx, float cy, float r0, float r1)
+    {
+        return [=](float x, float y) {
+            const float d = std::hypot(x - cx, y - cy);
+            return d >= r0 && d <= r1;
+        };
+    }
+
+    // A letter inside a ring, for the radar's named points.
+    void LetterPoint(Atlas& a, int cell, char letter)
+    {
+        a.Shape(cell, Disc(32, 32, 27), kOutline);
+        a.Shape(cell, Ring(32, 32, 22, 27), kWhite);
+        const float w = 5.0f;
+        if (letter == 'A')
+        {
+            a.Shape(cell, Bar(22, 46, 32, 17, w), kWhite);
+            a.Shape(cell, Bar(32, 17, 42, 46, w), kWhite);
+            a.Shape(cell, Bar(26, 37, 38, 37, w), kWhite);
+        }
+        else if (letter == 'B')
+        {
+            a.Shape(cell, Bar(25, 17, 25, 47, w), kWhite);
+            a.Shape(cell, [](float x, float y) { return x >= 25 && std::fabs(std::hypot(x - 31, y - 24.5f) - 6.5f) <= 2.5f; },
+                    kWhite);
+            a.Shape(cell, [](float x, float y) { return x >= 25 && std::fabs(std::hypot(x - 32, y - 39.5f) - 7.5f) <= 2.5f; },
+                    kWhite);
+        }
+        else
+        {
+            a.Shape(cell, [](float x, float y) { return x < 38 && std::fabs(std::hypot(x - 33, y - 32) - 12.0f) <= 2.5f; },
+                    kWhite);
+        }
+    }
+
+    void Motorbike(Atlas& a, int cell)
+    {
+        for (float cx : { 14.0f, 50.0f })
+        {
+            a.Shape(cell, Ring(cx, 46, 6, 11), kWhite);
+            a.Shape(cell, Disc(cx, 46, 2.5f), kWhite);
+        }
+        a.Shape(cell, Bar(14, 46, 30, 34, 4), kWhite);
+        a.Shape(cell, Bar(30, 34, 50, 46, 4), kWhite);
+        a.Shape(cell, Polygon({ 22, 32, 40, 30, 42, 36, 24, 38 }), kWhite);
+        a.Shape(cell, Bar(42, 32, 48, 22, 3), kWhite);
+        a.Shape(cell, Bar(30, 30, 36, 16, 6), kWhite);
+        a.Shape(cell, Bar(36, 18, 46, 24, 4), kWhite);
+        a.Shape(cell, Disc(35, 11, 5), kWhite);
+    }
+
+    void RadarBackdrop(Atlas& a, int cell)
+    {
+        const Rgba screen = { 20, 60, 34, 255 }, line = { 120, 230, 150, 255 };
+        a.Shape(cell, Disc(32, 32, 31), screen);
+        for (float r : { 10.0f, 20.0f, 30.0f })
+            a.Shape(cell, Ring(32, 32, r - 0.6f, r + 0.6f), line);
+        a.Shape(cell, Bar(32, 2, 32, 62, 1.0f), line);
+        a.Shape(cell, Bar(2, 32, 62, 32, 1.0f), line);
+    }
+
+    Atlas DrawHudSheet()
+    {
+        Atlas a(kHudCells);
+        for (int team = 0; team < 3; ++team)
+            Flag(a, team, kWhite);
+        LetterPoint(a, 3, 'C');
+        Motorbike(a, 4);
+        LetterPoint(a, 5, 'A');
+        LetterPoint(a, 6, 'B');
+        RadarBackdrop(a, 7);
+        return a;
+    }
 }
 
 int main(int argc, char** argv)
@@ -329,7 +413,9 @@ int main(int argc, char** argv)
     sys::SetDataRoot(argv[2]);
     ilInit();
     ilEnable(IL_FILE_OVERWRITE);
-    const bool ok = fixtures::SaveRgbaPicture("data\\textures\\gui\\EditorWorldIcons.tga", DrawAtlas().Picture(),
-                                              "MakeEditorIcons");
-    return ok ? 0 : 1;
+    const bool editor = fixtures::SaveRgbaPicture("data\\textures\\gui\\EditorWorldIcons.tga",
+                                                  DrawEditorAtlas().Picture(), "MakeEditorIcons");
+    const bool hud = fixtures::SaveRgbaPicture("data\\textures\\gui\\HUD_Icons.tga", DrawHudSheet().Picture(),
+                                               "MakeEditorIcons");
+    return editor && hud ? 0 : 1;
 }
