@@ -27,6 +27,10 @@ namespace
 {
     const uint64_t kMaxSetFileBytes = 1u << 30;   // far beyond any mesh of the world
     const float kMaxCoordinate   = 1e7f;       // far beyond the world; squared distances stay finite
+    // A query visits every tile its box touches: tiles narrower than a unit,
+    // or a tile's box many tiles wide, would make one query run for hours.
+    const float kMinTileSide     = 1.0f;
+    const float kMaxTileSpan     = 4.0f;       // a tile's box, border included, in tile sides
 
     void Refuse(const char* reason)
     {
@@ -183,8 +187,15 @@ namespace
         return true;
     }
 
-    bool TileDataValid(const unsigned char* data, size_t dataSize, int maxPolys)
+    bool TileSpanValid(const dtMeshHeader& h, const dtNavMeshParams& params)
     {
+        return h.bmax[0] - h.bmin[0] <= kMaxTileSpan * params.tileWidth &&
+               h.bmax[2] - h.bmin[2] <= kMaxTileSpan * params.tileHeight;
+    }
+
+    bool TileDataValid(const unsigned char* data, size_t dataSize, const dtNavMeshParams& params)
+    {
+        const int maxPolys = params.maxPolys;
         if (dataSize < sizeof(dtMeshHeader))
             return false;
         dtMeshHeader h;
@@ -192,7 +203,7 @@ namespace
         if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || !TileSectionsFit(h, dataSize))
             return false;
         if (h.polyCount < 1 || h.polyCount > maxPolys || h.vertCount < 1 || h.offMeshBase > h.polyCount ||
-            h.offMeshConCount > h.polyCount || !BoundsValid(h))
+            h.offMeshConCount > h.polyCount || !BoundsValid(h) || !TileSpanValid(h, params))
             return false;
 
         size_t offset = Align4(sizeof(dtMeshHeader));
@@ -231,9 +242,11 @@ namespace
             ++tileBits;
         while ((1 << polyBits) < params.maxPolys)
             ++polyBits;
-        return tileBits + polyBits <= TileNavMesh::kReferenceBits && std::isfinite(params.orig[0]) &&
-               std::isfinite(params.orig[1]) && std::isfinite(params.orig[2]) && params.tileWidth > 0.0f &&
-               params.tileHeight > 0.0f && std::isfinite(params.tileWidth) && std::isfinite(params.tileHeight);
+        return tileBits + polyBits <= TileNavMesh::kReferenceBits && std::fabs(params.orig[0]) <= kMaxCoordinate &&
+               std::fabs(params.orig[1]) <= kMaxCoordinate && std::fabs(params.orig[2]) <= kMaxCoordinate &&
+               params.tileWidth >= kMinTileSide &&
+               params.tileHeight >= kMinTileSide && params.tileWidth <= kMaxCoordinate &&
+               params.tileHeight <= kMaxCoordinate;
     }
 
     bool ReadHeader(const unsigned char* bytes, size_t size, NavMeshSetHeader* header)
@@ -286,7 +299,7 @@ namespace
                 Refuse("a tile's size goes past the end of the file");
                 return false;
             }
-            if (!TileDataValid(bytes + offset, static_cast<size_t>(dataSize), header.m_Params.maxPolys))
+            if (!TileDataValid(bytes + offset, static_cast<size_t>(dataSize), header.m_Params))
             {
                 Refuse("a tile's data does not match its own counts");
                 return false;

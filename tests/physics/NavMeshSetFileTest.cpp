@@ -192,6 +192,9 @@ TEST_F(NavMeshSetFileTest, DamagedFilesAreRefused)
     std::memcpy(&header, &good[kFirstTileData], sizeof(header));
     const size_t headerAt = kFirstTileData;
     const size_t polyAt = headerAt + ((sizeof(dtMeshHeader) + 3) & ~size_t(3)) + 12 * static_cast<size_t>(header.vertCount);
+    float tileWidth = 0.0f;
+    std::memcpy(&tileWidth, &good[24], sizeof(tileWidth));
+    ASSERT_GE(tileWidth, 1.0f);
 
     struct Case
     {
@@ -230,6 +233,10 @@ TEST_F(NavMeshSetFileTest, DamagedFilesAreRefused)
           [=](auto* b) { PutFloat(b, headerAt + offsetof(dtMeshHeader, bmin), std::nanf("")); } },
         { "tile box upside down",
           [=](auto* b) { PutFloat(b, headerAt + offsetof(dtMeshHeader, bmin) + 4, header.bmax[1] + 1.0f); } },
+        // A query visits every tile its box touches: either would hold one for hours.
+        { "tiles a thousandth of a unit wide", [](auto* b) { PutFloat(b, 24, 0.001f); } },
+        { "tile box a hundred tiles wide",
+          [=](auto* b) { PutFloat(b, headerAt + offsetof(dtMeshHeader, bmax), header.bmin[0] + 100.0f * tileWidth); } },
     };
     for (const Case& c : cases)
     {
