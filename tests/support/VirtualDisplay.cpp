@@ -49,7 +49,8 @@ namespace
     };
 
     // One X connection set-up on the display's local socket: true when the
-    // server answers "success" (first reply byte 1).
+    // server answers "success" (first reply byte 1). A server that closes
+    // the connection (one that is going away) gives false, not SIGPIPE.
     bool ServerAcceptsAClient(const std::string& number)
     {
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -63,7 +64,7 @@ namespace
         uint8_t reply = 0;
         pollfd wait{ fd, POLLIN, 0 };
         const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                              write(fd, setup, sizeof(setup)) == static_cast<ssize_t>(sizeof(setup)) &&
+                              send(fd, setup, sizeof(setup), MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(setup)) &&
                               poll(&wait, 1, 2000) == 1 && read(fd, &reply, 1) == 1 && reply == 1;
         close(fd);
         return accepted;
