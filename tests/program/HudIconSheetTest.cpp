@@ -3,12 +3,10 @@
 #include "engine/GameEngine.h"
 #include "entities/EntityHud.h"
 #include "platform/d3d9/D3D9Interfaces.h"
-#include "tests/platform/d3d9/RecordingSprite.h"
 #include "tests/support/EngineDevice.h"
+#include "tests/support/EngineSpriteSwap.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace
 {
@@ -18,9 +16,6 @@ namespace
         void SetUp() override
         {
             ASSERT_NE(m_Device.Device(), nullptr);
-            m_pSprite = std::make_unique<CRecordingSprite>(m_Device.Journal());
-            m_SavedSprite = g_Engine.m_pSprite;
-            g_Engine.m_pSprite = m_pSprite.get();
             for (IDirect3DTexture9** texture : { &m_pSheet, &g_pReferenceTexture })
                 ASSERT_EQ(m_Device.Device()->CreateTexture(texture == &m_pSheet ? 512 : 1, texture == &m_pSheet ? 64 : 1,
                                                            1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture, nullptr),
@@ -31,20 +26,18 @@ namespace
             g_pHudIconSheet = nullptr;
             ReleaseDeviceObject(m_pSheet);
             ReleaseDeviceObject(g_pReferenceTexture);
-            g_Engine.m_pSprite = m_SavedSprite;
         }
 
         const CRecordingSprite::QueuedSprite& DrawOne(int32_t cell, float scale, bool inset)
         {
-            m_pSprite->ClearSprites();
+            m_Sprite->ClearSprites();
             g_HudDrawingServices.m_pfnDrawIcon(cell, 30.0f, 40.0f, scale, 0xC8FFFFFF, inset);
-            EXPECT_EQ(m_pSprite->Sprites().size(), 1u);
-            return m_pSprite->Sprites().back();
+            EXPECT_EQ(m_Sprite->Sprites().size(), 1u);
+            return m_Sprite->Sprites().back();
         }
 
         CEngineDevice                     m_Device;
-        std::unique_ptr<CRecordingSprite> m_pSprite;
-        ID3DXSprite*                      m_SavedSprite = nullptr;
+        CEngineSpriteSwap                 m_Sprite{ m_Device.Journal() };
         IDirect3DTexture9*                m_pSheet = nullptr;
     };
 }

@@ -13,13 +13,12 @@
 #include "render/Camera.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/platform/d3d9/ImageFixtures.h"
-#include "tests/platform/d3d9/RecordingSprite.h"
 #include "tests/support/EngineDevice.h"
+#include "tests/support/EngineSpriteSwap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,9 +46,6 @@ namespace
         void SetUp() override
         {
             ASSERT_NE(m_Device.Device(), nullptr);
-            m_pSprite = std::make_unique<CRecordingSprite>(m_Device.Journal());
-            m_SavedSprite = g_Engine.m_pSprite;
-            g_Engine.m_pSprite = m_pSprite.get();
             m_SavedLogging = g_Engine.m_LoggingOn;
             g_Engine.m_LoggingOn = true;
             m_SavedProgress = g_LoadingProgress;
@@ -66,7 +62,6 @@ namespace
             ReleaseDeviceObject(g_pLoadingTextures[0]);
             ReleaseDeviceObject(g_pLoadingTextures[1]);
             ReleaseDeviceObject(g_pReferenceTexture);
-            g_Engine.m_pSprite = m_SavedSprite;
             g_Engine.m_LoggingOn = m_SavedLogging;
             g_LoadingProgress = m_SavedProgress;
             g_FadeAlpha = m_SavedFade;
@@ -76,7 +71,7 @@ namespace
         // The sprite drawn in the given colour; null when none was.
         const CRecordingSprite::QueuedSprite* Drawn(D3DCOLOR colour) const
         {
-            for (const auto& sprite : m_pSprite->Sprites())
+            for (const auto& sprite : m_Sprite->Sprites())
                 if (sprite.colour == colour)
                     return &sprite;
             return nullptr;
@@ -91,8 +86,7 @@ namespace
         }
 
         CEngineDevice                     m_Device;
-        std::unique_ptr<CRecordingSprite> m_pSprite;
-        ID3DXSprite*                      m_SavedSprite = nullptr;
+        CEngineSpriteSwap                 m_Sprite{ m_Device.Journal() };
         bool                              m_SavedLogging = false;
         int32_t                           m_SavedProgress = 0;
         float                             m_SavedFade = 1.0f;
@@ -140,7 +134,7 @@ TEST_F(LoadingScreen, DrawsAWholeFrameOfPictureBarAndTexts)
     const float width = static_cast<float>(g_Engine.m_D3D.m_BackBufferDesc.Width);
     const float modeHeight = static_cast<float>(GetCurrentDisplayMode().height);
     const float s = width / 1024.0f;
-    const auto& sprites = m_pSprite->Sprites();
+    const auto& sprites = m_Sprite->Sprites();
     ASSERT_GE(sprites.size(), 4u);
     const CRecordingSprite::QueuedSprite& picture = sprites[0];
     const CRecordingSprite::QueuedSprite& strip = sprites[1];
@@ -159,7 +153,7 @@ TEST_F(LoadingScreen, DrawsAWholeFrameOfPictureBarAndTexts)
     EXPECT_FLOAT_EQ(background->transform.m[1][1], 6.0f);
     EXPECT_FLOAT_EQ(background->transform.m[3][0], width / 2 - 102);
     EXPECT_FLOAT_EQ(background->transform.m[3][1], modeHeight - 36);
-    EXPECT_EQ(m_pSprite->Depth(), 0);
+    EXPECT_EQ(m_Sprite->Depth(), 0);
 }
 
 // The bar is twice the progress, at most 200 pixels; no progress, no bar.
@@ -169,7 +163,7 @@ TEST_F(LoadingScreen, ProgressBarStopsAtTwoHundredPixels)
     const Case kCases[] = { { 0, 0.0f }, { 40, 80.0f }, { 100, 200.0f }, { 150, 200.0f } };
     for (const Case& c : kCases)
     {
-        m_pSprite->ClearSprites();
+        m_Sprite->ClearSprites();
         g_LoadingProgress = c.progress;
         CGameEngine::ShowLoadingScreen("", &g_Engine, nullptr);
         const CRecordingSprite::QueuedSprite* bar = Drawn(kBarColour);
@@ -235,7 +229,7 @@ TEST_F(LoadingScreen, DoesNothingInsideAnOpenScene)
         g_Engine.m_LoggingOn = c.logging;
         CGameEngine::ShowLoadingScreen("after", &g_Engine, nullptr);
         EXPECT_EQ(journal->Size(), 0u) << c.what << journal->Dump();
-        EXPECT_TRUE(m_pSprite->Sprites().empty()) << c.what;
+        EXPECT_TRUE(m_Sprite->Sprites().empty()) << c.what;
         EXPECT_STREQ(g_LoadingStatus, "before") << c.what;
         EXPECT_EQ(g_pLoadingTextures[0], nullptr) << c.what;
     }
@@ -248,11 +242,11 @@ TEST_F(FadeOverlay, FadesFromBlackInTwoSecondsOfNormalFrames)
 {
     Frame(16.0);
     g_FadeAlpha = 1.0f;
-    m_pSprite->ClearSprites();
+    m_Sprite->ClearSprites();
     float alpha = Frame(100.0);
     EXPECT_NEAR(alpha, 0.95f, 1e-4f);
-    ASSERT_EQ(m_pSprite->Sprites().size(), 1u);
-    const auto& overlay = m_pSprite->Sprites()[0];
+    ASSERT_EQ(m_Sprite->Sprites().size(), 1u);
+    const auto& overlay = m_Sprite->Sprites()[0];
     EXPECT_EQ(overlay.colour, D3DCOLOR(static_cast<int>(0.95f * 255.0f)) << 24);
     EXPECT_FLOAT_EQ(overlay.transform.m[0][0], static_cast<float>(GetCurrentDisplayMode().width));
     EXPECT_FLOAT_EQ(overlay.transform.m[1][1], static_cast<float>(GetCurrentDisplayMode().height));
@@ -261,10 +255,10 @@ TEST_F(FadeOverlay, FadesFromBlackInTwoSecondsOfNormalFrames)
     for (int frame = 0; frame < 19; ++frame)
         alpha = Frame(100.0);
     EXPECT_NEAR(alpha, 0.0f, 1e-4f);
-    m_pSprite->ClearSprites();
+    m_Sprite->ClearSprites();
     g_FadeAlpha = 0.049f;
     Frame(1.0);
-    EXPECT_TRUE(m_pSprite->Sprites().empty());
+    EXPECT_TRUE(m_Sprite->Sprites().empty());
     g_FadeAlpha = -3.0f;
     EXPECT_EQ(Frame(1.0), 0.0f);   // kept within 0 to 1
 }
@@ -295,7 +289,7 @@ TEST_F(FadeOverlay, ProgressRedrawsTheScreenAtMostFourTimesASecond)
     auto presentsAfter = [&](double ms, int value) {
         g_FakeNs += static_cast<int64_t>(ms * 1'000'000.0);
         journal->Clear();
-        m_pSprite->ClearSprites();
+        m_Sprite->ClearSprites();
         CGameEngine::DrawLoadingProgress(&g_Engine, "Building NavMesh Cached Tiles [%d%%]...", value);
         return journal->Count("Present");
     };

@@ -6,8 +6,8 @@
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/system/Clock.h"
-#include "tests/platform/d3d9/RecordingSprite.h"
 #include "tests/support/EngineDevice.h"
+#include "tests/support/EngineSpriteSwap.h"
 #include "ui/SpriteDrawing.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace
 {
@@ -49,9 +48,6 @@ namespace
         void SetUp() override
         {
             ASSERT_NE(m_Device.Device(), nullptr);
-            m_pSprite = std::make_unique<CRecordingSprite>(m_Device.Journal());
-            m_SavedSprite = g_Engine.m_pSprite;
-            g_Engine.m_pSprite = m_pSprite.get();
             ASSERT_EQ(m_Device.Device()->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pTexture,
                                                        nullptr),
                       S_OK);
@@ -61,12 +57,10 @@ namespace
         {
             g_bAdditiveSprites = 0;
             ReleaseDeviceObject(m_pTexture);
-            g_Engine.m_pSprite = m_SavedSprite;
         }
 
         CEngineDevice                     m_Device;
-        std::unique_ptr<CRecordingSprite> m_pSprite;
-        ID3DXSprite*                      m_SavedSprite = nullptr;
+        CEngineSpriteSwap                 m_Sprite{ m_Device.Journal() };
         IDirect3DTexture9*                m_pTexture = nullptr;
     };
 
@@ -119,8 +113,8 @@ namespace
 TEST_F(SpriteDrawing, NullArgumentsDrawTheWholeTextureAtTheOrigin)
 {
     g_Engine.DrawSprite(nullptr, m_pTexture, nullptr, nullptr, 0.0f, nullptr, 0x80FF4020u);
-    ASSERT_EQ(m_pSprite->Sprites().size(), 1u);
-    const auto& sprite = m_pSprite->Sprites()[0];
+    ASSERT_EQ(m_Sprite->Sprites().size(), 1u);
+    const auto& sprite = m_Sprite->Sprites()[0];
     EXPECT_EQ(sprite.texture, m_pTexture);
     EXPECT_FALSE(sprite.hasSourceRect);
     EXPECT_EQ(sprite.colour, 0x80FF4020u);
@@ -131,15 +125,15 @@ TEST_F(SpriteDrawing, NullArgumentsDrawTheWholeTextureAtTheOrigin)
     int begin = journal->Find("Sprite.Begin", { 0 }), draw = journal->Find("Sprite.Draw");
     int flush = journal->Find("Sprite.Flush"), end = journal->Find("Sprite.End");
     EXPECT_TRUE(begin >= 0 && begin < draw && draw < flush && flush < end) << journal->Dump();
-    EXPECT_EQ(m_pSprite->Depth(), 0);
+    EXPECT_EQ(m_Sprite->Depth(), 0);
     EXPECT_EQ(StateBefore(*journal, size_t(draw), D3DRS_ALPHAREF), 0);
     EXPECT_EQ(StateBefore(*journal, size_t(draw), D3DRS_COLORWRITEENABLE), 7);   // no alpha written by the draw call
     EXPECT_EQ(StateBefore(*journal, journal->Size(), D3DRS_COLORWRITEENABLE), 15);
 
     // No texture: nothing is queued.
-    m_pSprite->ClearSprites();
+    m_Sprite->ClearSprites();
     g_Engine.DrawSprite(nullptr, nullptr, nullptr, nullptr, 0.0f, nullptr, 0xFFFFFFFFu);
-    EXPECT_TRUE(m_pSprite->Sprites().empty());
+    EXPECT_TRUE(m_Sprite->Sprites().empty());
 }
 
 // The sprite is scaled about its corner, turned about the rotation centre
@@ -166,21 +160,21 @@ TEST_F(SpriteDrawing, TurnsAboutTheRotationCentreInScaledPixels)
     };
     for (const Case& c : kCases)
     {
-        m_pSprite->ClearSprites();
+        m_Sprite->ClearSprites();
         g_Engine.DrawSprite(c.scale, m_pTexture, nullptr, c.centre, c.rotation, c.position, 0xFFFFFFFFu);
-        ASSERT_EQ(m_pSprite->Sprites().size(), 1u) << c.what;
-        D3DXVECTOR2 at = Apply(m_pSprite->Sprites()[0].transform, c.from.x, c.from.y);
+        ASSERT_EQ(m_Sprite->Sprites().size(), 1u) << c.what;
+        D3DXVECTOR2 at = Apply(m_Sprite->Sprites()[0].transform, c.from.x, c.from.y);
         EXPECT_NEAR(at.x, c.to.x, 1e-4f) << c.what;
         EXPECT_NEAR(at.y, c.to.y, 1e-4f) << c.what;
     }
     // A source rectangle is handed on as it is.
-    m_pSprite->ClearSprites();
+    m_Sprite->ClearSprites();
     RECT part = { 1, 0, 3, 2 };
     g_Engine.DrawSprite(nullptr, m_pTexture, &part, nullptr, 0.0f, nullptr, 0xFFFFFFFFu);
-    ASSERT_EQ(m_pSprite->Sprites().size(), 1u);
-    EXPECT_TRUE(m_pSprite->Sprites()[0].hasSourceRect);
-    EXPECT_EQ(m_pSprite->Sprites()[0].sourceRect.left, 1);
-    EXPECT_EQ(m_pSprite->Sprites()[0].sourceRect.right, 3);
+    ASSERT_EQ(m_Sprite->Sprites().size(), 1u);
+    EXPECT_TRUE(m_Sprite->Sprites()[0].hasSourceRect);
+    EXPECT_EQ(m_Sprite->Sprites()[0].sourceRect.left, 1);
+    EXPECT_EQ(m_Sprite->Sprites()[0].sourceRect.right, 3);
 }
 
 // While g_bAdditiveSprites is set the sprite is drawn (at its flush) with
