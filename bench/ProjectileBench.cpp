@@ -3,6 +3,10 @@
 // the fixture city with 917 entities standing about its streets and 4000
 // street markers, once through the grids and once by scanning every entity
 // and marker. Both searches must give the same hits; the setup checks it.
+// The hitting frames make every entity a soldier of the demo human and aim
+// every other shot through one's chest, so the mesh test and the impact are
+// measured with the search; their shots do no damage, so nobody falls.
+#include "bench/BenchSoldierModel.h"
 #include "entities/BaseEntity.h"
 #include "entities/EntityTable.h"
 #include "terrain/GPUFoliage.h"
@@ -44,7 +48,7 @@ namespace
 
     struct ProjectileScene
     {
-        ProjectileScene()
+        explicit ProjectileScene(bool hits)
         {
             city.Build();
             unsigned seed = 7;
@@ -55,6 +59,8 @@ namespace
                 e->m_ID = i;
                 e->m_Type = 50;
                 e->m_vPosition = D3DXVECTOR3(Spread(seed), 1523.5f, Spread(seed));
+                if (hits)
+                    MakeBenchSoldier(*e, e->m_vPosition);
                 e->m_Box = BoxAt(e->m_vPosition);
                 g_pEntities[i] = e;
             }
@@ -70,7 +76,31 @@ namespace
                 const float angle = Spread(seed);
                 const D3DXVECTOR3 direction(std::cos(angle), 0.0f, std::sin(angle));
                 segments.push_back({ from, from + direction * kStep, direction });
+                if (hits && i % 2 == 0)
+                    segments.back() = ThroughTheChest(*entities[static_cast<size_t>(1 + i / 2 % kEntities)]);
             }
+        }
+
+        // A shot along x that crosses the soldier's chest halfway.
+        static Segment ThroughTheChest(const CBaseEntity& target)
+        {
+            const D3DXVECTOR3 chest = target.m_vPosition + D3DXVECTOR3(0.0f, 7.0f, 0.0f);
+            const D3DXVECTOR3 direction(1.0f, 0.0f, 0.0f);
+            return { chest - direction * (kStep / 2.0f), chest + direction * (kStep / 2.0f), direction };
+        }
+
+        // The shots that hit an entity in one frame.
+        int EntityHits()
+        {
+            int hits = 0;
+            BeginProjectileHitFrame();
+            for (const Segment& s : segments)
+            {
+                const int32_t code = UpdateProjectileHits(s.from, s.to, 0, PROJECTILE_KIND_BULLET, s.direction, 0);
+                hits += code > 0 && code <= kEntities ? 1 : 0;
+            }
+            EndProjectileHitFrame();
+            return hits;
         }
 
         ~ProjectileScene()
@@ -98,9 +128,9 @@ namespace
         int32_t                                   savedMarkerCount = 0;
     };
 
-    void HitTests(benchmark::State& state, HitSearch search)
+    void HitTests(benchmark::State& state, HitSearch search, bool hits)
     {
-        ProjectileScene scene;
+        ProjectileScene scene(hits);
         SetProjectileHitSearch(HIT_SEARCH_SCAN);
         const long scanned = scene.Frame();
         SetProjectileHitSearch(HIT_SEARCH_GRID);
@@ -109,15 +139,26 @@ namespace
             state.SkipWithError("the grid and the scan disagree");
             return;
         }
+        const int entityHits = scene.EntityHits();
+        if (hits && entityHits < kMaxProjectiles / 2)
+        {
+            state.SkipWithError("the aimed shots do not all hit");
+            return;
+        }
         SetProjectileHitSearch(search);
         for (auto _ : state)
             benchmark::DoNotOptimize(scene.Frame());
         SetProjectileHitSearch(HIT_SEARCH_GRID);
         state.counters["projectiles"] = kMaxProjectiles;
+        state.counters["entity hits"] = entityHits;
     }
 
-    void BM_ProjectileHitsFrameGrid(benchmark::State& state) { HitTests(state, HIT_SEARCH_GRID); }
-    void BM_ProjectileHitsFrameScan(benchmark::State& state) { HitTests(state, HIT_SEARCH_SCAN); }
+    void BM_ProjectileHitsFrameGrid(benchmark::State& state) { HitTests(state, HIT_SEARCH_GRID, false); }
+    void BM_ProjectileHitsFrameScan(benchmark::State& state) { HitTests(state, HIT_SEARCH_SCAN, false); }
+    void BM_ProjectileHitsFrameGridWithHits(benchmark::State& state) { HitTests(state, HIT_SEARCH_GRID, true); }
+    void BM_ProjectileHitsFrameScanWithHits(benchmark::State& state) { HitTests(state, HIT_SEARCH_SCAN, true); }
     BENCHMARK(BM_ProjectileHitsFrameGrid)->Unit(benchmark::kMicrosecond);
     BENCHMARK(BM_ProjectileHitsFrameScan)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_ProjectileHitsFrameGridWithHits)->Unit(benchmark::kMicrosecond);
+    BENCHMARK(BM_ProjectileHitsFrameScanWithHits)->Unit(benchmark::kMicrosecond);
 }
