@@ -1,20 +1,23 @@
 // The navigation build of one generated world (400 x 400 m of ground with
 // 64 box buildings) through the game's builder (input geometry, chunky mesh,
 // compressed tile-cache layers, Detour tiles from the cache) and through a
-// direct build written from Recast's and Detour's documented tiled pipeline
-// (heightfield to polygon mesh to Detour tile data, per tile) with the same
-// settings and tile size, in the same run; their ratio; and point-to-point
+// direct build written from the libraries' documented tile-cache pipeline
+// (heightfield to compressed layers to Detour tiles built from the cache)
+// with the same settings and tile size, in the same run; their ratio; and point-to-point
 // path queries per second on the built mesh.
 #include "physics/NavInputGeometry.h"
 #include "physics/NavMesh.h"
 #include "physics/NavMeshBuilder.h"
 #include "physics/TileNavMesh.h"
 #include "physics/NavPathTool.h"
+#include "physics/NavTileCache.h"
 #include "entities/EntityPath.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
 #include <Recast.h>
 #include <benchmark/benchmark.h>
 
@@ -97,14 +100,35 @@ namespace
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    // One tile through Recast's documented pipeline: the tile's box with its
-    // border, the triangles that touch it rasterised, the walkable spans
-    // filtered and eroded, watershed regions, contours, a polygon mesh with
-    // its detail, and Detour's tile data. Null when the tile holds nothing.
-    unsigned char* BuildDirectTile(rcContext* context, const rcConfig& base, const std::vector<float>& verts,
-                                   int tx, int ty, int* dataSize, int* polys)
+    // The polygons of a built mesh.
+    int CountPolygons(const dtNavMesh* mesh)
     {
-        rcConfig cfg = base;
+        int polys = 0;
+        for (int i = 0; mesh != nullptr && i < mesh->getMaxTiles(); ++i)
+            if (mesh->getTile(i)->header != nullptr)
+                polys += mesh->getTile(i)->header->polyCount;
+        return polys;
+    }
+
+    // The walkable polygons get flag 1, as the game's areas do; nothing else
+    // of the game's mesh process (its off-mesh links) is in this world.
+    struct DirectMeshProcess : public dtTileCacheMeshProcess
+    {
+        void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override
+        {
+            for (int i = 0; i < params->polyCount; ++i)
+                polyFlags[i] = polyAreas[i] == RC_WALKABLE_AREA ? 1 : 0;
+        }
+    };
+
+    // The compact heightfield of one tile through Recast's documented
+    // pipeline: the tile's box with its border, the triangles that touch it
+    // rasterised, the walkable spans filtered and eroded. Null when the tile
+    // holds nothing.
+    rcCompactHeightfield* RasterizeDirectTile(rcContext* context, rcConfig& cfg, const std::vector<float>& verts,
+                                              int tx, int ty)
+    {
+        const rcConfig base = cfg;
         const float tileWorld = cfg.tileSize * cfg.cs, border = cfg.borderSize * cfg.cs;
         cfg.bmin[0] = base.bmin[0] + tx * tileWorld - border;
         cfg.bmin[2] = base.bmin[2] + ty * tileWorld - border;
@@ -129,13 +153,8 @@ namespace
             return nullptr;
         const int nverts = static_cast<int>(verts.size() / 3), ntris = static_cast<int>(tris.size() / 3);
         std::vector<unsigned char> areas(static_cast<size_t>(ntris), 0);
-
         rcHeightfield* solid = rcAllocHeightfield();
         rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-        rcContourSet* cset = rcAllocContourSet();
-        rcPolyMesh* pmesh = rcAllocPolyMesh();
-        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-        unsigned char* data = nullptr;
         bool built = rcCreateHeightfield(context, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
         if (built)
         {
@@ -150,56 +169,60 @@ namespace
             rcFilterLedgeSpans(context, cfg.walkableHeight, cfg.walkableClimb, *solid);
             rcFilterWalkableLowHeightSpans(context, cfg.walkableHeight, *solid);
             built = rcBuildCompactHeightfield(context, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) &&
-                    rcErodeWalkableArea(context, cfg.walkableRadius, *chf) && rcBuildDistanceField(context, *chf) &&
-                    rcBuildRegions(context, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea) &&
-                    rcBuildContours(context, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
-                    rcBuildPolyMesh(context, *cset, cfg.maxVertsPerPoly, *pmesh) &&
-                    rcBuildPolyMeshDetail(context, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                                          *dmesh);
+                    rcErodeWalkableArea(context, cfg.walkableRadius, *chf);
         }
-        if (built && pmesh->npolys > 0)
-        {
-            for (int i = 0; i < pmesh->npolys; ++i)
-                pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
-            dtNavMeshCreateParams params = {};
-            params.verts = pmesh->verts;
-            params.vertCount = pmesh->nverts;
-            params.polys = pmesh->polys;
-            params.polyAreas = pmesh->areas;
-            params.polyFlags = pmesh->flags;
-            params.polyCount = pmesh->npolys;
-            params.nvp = pmesh->nvp;
-            params.detailMeshes = dmesh->meshes;
-            params.detailVerts = dmesh->verts;
-            params.detailVertsCount = dmesh->nverts;
-            params.detailTris = dmesh->tris;
-            params.detailTriCount = dmesh->ntris;
-            params.walkableHeight = cfg.walkableHeight * cfg.ch;
-            params.walkableRadius = cfg.walkableRadius * cfg.cs;
-            params.walkableClimb = cfg.walkableClimb * cfg.ch;
-            params.tileX = tx;
-            params.tileY = ty;
-            rcVcopy(params.bmin, pmesh->bmin);
-            rcVcopy(params.bmax, pmesh->bmax);
-            params.cs = cfg.cs;
-            params.ch = cfg.ch;
-            params.buildBvTree = true;
-            if (!dtCreateNavMeshData(&params, &data, dataSize))
-                data = nullptr;
-            *polys += pmesh->npolys;
-        }
-        rcFreePolyMeshDetail(dmesh);
-        rcFreePolyMesh(pmesh);
-        rcFreeContourSet(cset);
-        rcFreeCompactHeightfield(chf);
         rcFreeHeightField(solid);
-        return data;
+        if (!built)
+        {
+            rcFreeCompactHeightfield(chf);
+            return nullptr;
+        }
+        return chf;
     }
 
-    // The whole world straight through Recast and Detour, written from the
-    // libraries' documented tiled pipeline over the same triangles and with
-    // the same settings as the game's builder; nothing of the builder is used.
-    // The polygons made are counted, as a check that both built a mesh.
+    // One tile's heightfield layers, each compressed and handed to the
+    // cache, as the tile-cache pipeline stores them (no detail mesh).
+    void AddDirectTileLayers(rcContext* context, const rcConfig& base, const std::vector<float>& verts, int tx,
+                             int ty, dtTileCacheCompressor* compressor, dtTileCache* cache)
+    {
+        rcConfig cfg = base;
+        rcCompactHeightfield* chf = RasterizeDirectTile(context, cfg, verts, tx, ty);
+        if (chf == nullptr)
+            return;
+        rcHeightfieldLayerSet* set = rcAllocHeightfieldLayerSet();
+        if (rcBuildHeightfieldLayers(context, *chf, cfg.borderSize, cfg.walkableHeight, *set))
+            for (int i = 0; i < set->nlayers; ++i)
+            {
+                const rcHeightfieldLayer& layer = set->layers[i];
+                dtTileCacheLayerHeader header = {};
+                header.magic = DT_TILECACHE_MAGIC;
+                header.version = DT_TILECACHE_VERSION;
+                header.tx = tx, header.ty = ty, header.tlayer = i;
+                rcVcopy(header.bmin, layer.bmin);
+                rcVcopy(header.bmax, layer.bmax);
+                header.width = static_cast<unsigned char>(layer.width);
+                header.height = static_cast<unsigned char>(layer.height);
+                header.minx = static_cast<unsigned char>(layer.minx), header.maxx = static_cast<unsigned char>(layer.maxx);
+                header.miny = static_cast<unsigned char>(layer.miny), header.maxy = static_cast<unsigned char>(layer.maxy);
+                header.hmin = static_cast<unsigned short>(layer.hmin), header.hmax = static_cast<unsigned short>(layer.hmax);
+                unsigned char* data = nullptr;
+                int size = 0;
+                if (dtStatusSucceed(dtBuildTileCacheLayer(compressor, &header, layer.heights, layer.areas, layer.cons,
+                                                          &data, &size)) &&
+                    dtStatusFailed(cache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
+                    dtFree(data);
+            }
+        rcFreeHeightfieldLayerSet(set);
+        rcFreeCompactHeightfield(chf);
+    }
+
+    // The whole world straight through Recast, the tile cache and Detour,
+    // written from the libraries' documented tile-cache pipeline over the
+    // same triangles and with the same settings as the game's builder
+    // (compressed layers, polygons built from the cache, no detail mesh).
+    // Only the LZ4 compressor is the game's: both sides store the same
+    // layers. The polygons made are counted, as a check that both built the
+    // same mesh.
     double DirectBuild(int* polys)
     {
         const std::vector<float>& verts = World();
@@ -221,15 +244,31 @@ namespace
         cfg.tileSize = static_cast<int>(build.m_TileSize);
         cfg.borderSize = cfg.walkableRadius + 3;
         cfg.width = cfg.height = cfg.tileSize + cfg.borderSize * 2;
-        cfg.detailSampleDist = cfg.cs * kNavDetailSampleDist;
-        cfg.detailSampleMaxError = cfg.ch * kNavDetailSampleMaxError;
         rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), cfg.bmin, cfg.bmax);
         int gw = 0, gh = 0;
         rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gw, &gh);
         const int tw = (gw + cfg.tileSize - 1) / cfg.tileSize, th = (gh + cfg.tileSize - 1) / cfg.tileSize;
+        const int maxTiles = tw * th * TileNavMesh::kExpectedLayersPerTile;
+
+        dtTileCacheParams cacheParams = {};
+        rcVcopy(cacheParams.orig, cfg.bmin);
+        cacheParams.cs = cfg.cs;
+        cacheParams.ch = cfg.ch;
+        cacheParams.width = cacheParams.height = cfg.tileSize;
+        cacheParams.walkableHeight = build.m_AgentHeight;
+        cacheParams.walkableRadius = kNavAgentRadius;
+        cacheParams.walkableClimb = kNavAgentMaxClimb;
+        cacheParams.maxSimplificationError = cfg.maxSimplificationError;
+        cacheParams.maxTiles = maxTiles;
+        cacheParams.maxObstacles = TileNavMesh::kMaxObstacles;
+        dtTileCacheAlloc allocator;
+        CNavTileCompressor compressor;
+        DirectMeshProcess process;
+        dtTileCache* cache = dtAllocTileCache();
+        cache->init(&cacheParams, &allocator, &compressor, &process);
 
         int tileBits = 0;
-        while ((1 << tileBits) < tw * th)
+        while ((1 << tileBits) < maxTiles)
             ++tileBits;
         tileBits = std::min(tileBits, 14);
         dtNavMeshParams params = {};
@@ -239,29 +278,22 @@ namespace
         params.maxPolys = 1 << (22 - tileBits);
         dtNavMesh* mesh = dtAllocNavMesh();
         mesh->init(&params);
-        *polys = 0;
         for (int ty = 0; ty < th; ++ty)
             for (int tx = 0; tx < tw; ++tx)
-            {
-                int dataSize = 0;
-                unsigned char* data = BuildDirectTile(&context, cfg, verts, tx, ty, &dataSize, polys);
-                if (data != nullptr && dtStatusFailed(mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr)))
-                    dtFree(data);
-            }
+                AddDirectTileLayers(&context, cfg, verts, tx, ty, &compressor, cache);
+        for (int ty = 0; ty < th; ++ty)
+            for (int tx = 0; tx < tw; ++tx)
+                cache->buildNavMeshTilesAt(tx, ty, mesh);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        *polys = CountPolygons(mesh);
+        dtFreeTileCache(cache);
         dtFreeNavMesh(mesh);
         return seconds;
     }
 
-    // The polygons of the game builder's mesh.
     int CountOurPolygons()
     {
-        const dtNavMesh* mesh = g_pTileNavMesh != nullptr ? g_pTileNavMesh->m_pNavMesh : nullptr;
-        int polys = 0;
-        for (int i = 0; mesh != nullptr && i < mesh->getMaxTiles(); ++i)
-            if (mesh->getTile(i)->header != nullptr)
-                polys += mesh->getTile(i)->header->polyCount;
-        return polys;
+        return CountPolygons(g_pTileNavMesh != nullptr ? g_pTileNavMesh->m_pNavMesh : nullptr);
     }
 
     // The argument is the thread count: 1, or 0 for every core.
@@ -279,14 +311,16 @@ namespace
         state.counters["polys"] = polys;
     }
 
-    // Alternating builds, so both meet the same machine state.
+    // Alternating builds, so both meet the same machine state; the argument
+    // is our builder's thread count (1, or 0 for every core), the direct
+    // build running on one.
     void BM_BuildRatio(benchmark::State& state)
     {
         double ours = 0.0, direct = 0.0;
         int ourPolys = 0, directPolys = 0;
         for (auto _ : state)
         {
-            ours += OurBuild();
+            ours += OurBuild(static_cast<int>(state.range(0)));
             ourPolys = CountOurPolygons();
             direct += DirectBuild(&directPolys);
         }
@@ -318,5 +352,5 @@ namespace
 
 BENCHMARK(BM_OurBuild)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DirectRecastBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BuildRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildRatio)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PathQueries);
