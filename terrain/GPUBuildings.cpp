@@ -119,6 +119,20 @@ namespace
         r.lowCount = WritePage(r.lowPage, low);
         r.highCount = WritePage(r.highPage, near);
         r.shadowCount = WritePage(r.shadowPage, shadow);
+        r.lowInstances.swap(low);
+        r.highInstances.swap(near);
+        r.shadowInstances.swap(shadow);
+    }
+
+    int32_t WriteVisible(IDirect3DVertexBuffer9* page, const std::vector<BuildingInstance>& instances,
+                         const InstancedModelMesh& mesh, const D3DXPLANE* frustum)
+    {
+        static std::vector<BuildingInstance> visible;
+        const int32_t count = WriteVisibleInstances(page, instances, mesh, frustum, &visible);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a building instance page!");
+        return 0;
     }
 
     bool CreatePages(IDirect3DDevice9* device, BuildingTypeResources* r)
@@ -161,6 +175,9 @@ namespace
         ReleaseInstancedModelMesh(&r->high);
         ReleaseInstancedModelMesh(&r->low);
         r->lowCount = r->highCount = r->shadowCount = 0;
+        r->lowInstances.clear();
+        r->highInstances.clear();
+        r->shadowInstances.clear();
     }
 
     void InitType(IDirect3DDevice9* device, int type)
@@ -189,12 +206,19 @@ namespace
         return g_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
     }
 
+    // The view-projection a pass draws with: the light's for a shadow map,
+    // else the current camera's.
+    D3DXMATRIX PassViewProjection(const BuildingPass& pass)
+    {
+        if (pass.shadow)
+            return pass.local == 0 ? g_GlobalLightViewProjection : g_NearLightViewProjection;
+        return g_matView * g_matProjection;
+    }
+
     void SetSharedParameters(ID3DXEffect* e, const BuildingPass& pass, bool high)
     {
-        D3DXMATRIX viewProjection = g_matView * g_matProjection, inverseView;
+        D3DXMATRIX viewProjection = PassViewProjection(pass), inverseView;
         D3DXMatrixInverse(&inverseView, nullptr, &g_matView);
-        if (pass.shadow)
-            viewProjection = pass.local == 0 ? g_GlobalLightViewProjection : g_NearLightViewProjection;
         const SkyLighting& sky = g_Sky.m_Lighting;
         const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
@@ -223,11 +247,14 @@ namespace
     }
 
     void DrawType(IDirect3DDevice9* device, ID3DXEffect* e, int type, bool high, IDirect3DVertexBuffer9* page,
-                  int32_t instances)
+                  const std::vector<BuildingInstance>& placed, const D3DXPLANE* frustum)
     {
         const BuildingTypeResources& r = g_BuildingTypes[type];
         const InstancedModelMesh& mesh = high ? r.high : r.low;
-        if (page == nullptr || instances < 1 || mesh.vertices == nullptr || mesh.count < 3)
+        if (page == nullptr || placed.empty() || mesh.vertices == nullptr || mesh.count < 3)
+            return;
+        const int32_t instances = WriteVisible(page, placed, mesh, frustum);
+        if (instances < 1)
             return;
         const int lod = high ? 0 : 1;
         e->SetTexture("g_BuildingTexture", ModelMap(type, lod, 0));
@@ -252,6 +279,8 @@ namespace
         if (device == nullptr || e == nullptr || g_pBuildingDeclaration == nullptr)
             return;
         SetSharedParameters(e, pass, high);
+        D3DXPLANE frustum[kTerrainFrustumPlanes];
+        ExtractFrustumPlanes(PassViewProjection(pass), frustum);
         const char* technique = GetBuildingTechnique(high, pass, g_LandscapeRenderInputs.night);
         if (FAILED(e->SetTechnique(technique)))
             return g_Console.Printf("ERROR! GPUBuildings::[No technique '%s']", technique);
@@ -265,11 +294,11 @@ namespace
             {
                 const BuildingTypeResources& r = g_BuildingTypes[type];
                 if (high)
-                    DrawType(device, e, type, true, r.highPage, r.highCount);
+                    DrawType(device, e, type, true, r.highPage, r.highInstances, frustum);
                 else if (pass.shadow || pass.heightTexture)
-                    DrawType(device, e, type, false, r.shadowPage, r.shadowCount);
+                    DrawType(device, e, type, false, r.shadowPage, r.shadowInstances, frustum);
                 else
-                    DrawType(device, e, type, false, r.lowPage, r.lowCount);
+                    DrawType(device, e, type, false, r.lowPage, r.lowInstances, frustum);
             }
             e->EndPass();
         }

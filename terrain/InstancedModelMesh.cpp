@@ -1,11 +1,29 @@
 #include "terrain/InstancedModelMesh.h"
 
+#include "terrain/Terrain.h"
+
 #include "models/D3DSkinnedMesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+    void MeasureReach(const std::vector<InstancedModelVertex>& vertices, InstancedModelMesh* mesh)
+    {
+        float radiusSquared = 0.0f;
+        mesh->bottom = mesh->top = vertices.front().position[1];
+        for (const InstancedModelVertex& v : vertices)
+        {
+            const float* p = v.position;
+            radiusSquared = std::max(radiusSquared, p[0] * p[0] + p[2] * p[2]);
+            mesh->bottom = std::min(mesh->bottom, p[1]);
+            mesh->top = std::max(mesh->top, p[1]);
+        }
+        mesh->radius = sqrtf(radiusSquared);
+    }
+
     bool HasMaterialGroup(const CD3DSkinnedMesh& mesh)
     {
         for (const MeshSubset& subset : mesh.m_Subsets)
@@ -97,7 +115,14 @@ bool CreateInstancedModelMesh(IDirect3DDevice9* device, const std::vector<Instan
         return false;
     }
     mesh->count = static_cast<int32_t>(vertices.size());
+    MeasureReach(vertices, mesh);
     return true;
+}
+
+bool IsInstanceOutsideFrustum(const D3DXPLANE* planes, const InstancedModelMesh& mesh, float x, float y, float z)
+{
+    const float r = mesh.radius;
+    return IsBoxOutsideFrustum(planes, x - r, y + mesh.bottom, z - r, x + r, y + mesh.top, z + r);
 }
 
 void ReleaseInstancedModelMesh(InstancedModelMesh* mesh)

@@ -114,6 +114,9 @@ namespace
             ASSERT_TRUE(t.shadowPage != nullptr && t.page3D != nullptr);
             t.shadowCount = 1;
             t.count3D = 1;
+            const FoliageInstance tree = { x, kGround, z, static_cast<float>(type), 0.0f };
+            t.shadowInstances = { tree };
+            t.instances3D = { tree };
             t.enabled = 1;
         }
 
