@@ -95,17 +95,11 @@ namespace
 
     int32_t WritePage(IDirect3DVertexBuffer9* page, const std::vector<FoliageInstance>& instances)
     {
-        if (page == nullptr || instances.empty())
-            return 0;
-        void* data = nullptr;
-        if (FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr)
-        {
-            g_Console.Printf("ERROR! Unable to lock a foliage instance page!");
-            return 0;
-        }
-        std::copy(instances.begin(), instances.end(), static_cast<FoliageInstance*>(data));
-        page->Unlock();
-        return static_cast<int32_t>(instances.size());
+        const int32_t count = WriteInstancePage(page, instances);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a foliage instance page!");
+        return 0;
     }
 
     bool CreatePages(IDirect3DDevice9* device, FoliageType* t)
@@ -260,10 +254,7 @@ namespace
             e->EndPass();
         }
         e->End();
-        device->SetStreamSourceFreq(0, 1);
-        device->SetStreamSourceFreq(1, 1);
-        device->SetStreamSource(1, nullptr, 0, 0);
-        device->SetIndices(nullptr);
+        ResetInstanceStreams(device);
     }
 
     void RefreshFrame(double now)

@@ -143,3 +143,23 @@ IDirect3DVertexBuffer9* CreateInstancePage(IDirect3DDevice9* device, uint32_t by
         return nullptr;
     return page;
 }
+
+bool DrawInstancedMesh(IDirect3DDevice9* device, const InstancedModelMesh& mesh, IDirect3DVertexBuffer9* page,
+                       uint32_t stride, int32_t instances)
+{
+    device->SetStreamSource(0, mesh.vertices, 0, sizeof(InstancedModelVertex));
+    device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<uint32_t>(instances));
+    device->SetStreamSource(1, page, 0, stride);
+    device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    device->SetIndices(mesh.indices);
+    return SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(mesh.count), 0,
+                                                  static_cast<uint32_t>(mesh.count / 3)));
+}
+
+void ResetInstanceStreams(IDirect3DDevice9* device)
+{
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+}

@@ -58,6 +58,30 @@ bool CreateInstancedModelMesh(IDirect3DDevice9* device, const std::vector<Instan
                               InstancedModelMesh* mesh, bool* indexFailure);
 void ReleaseInstancedModelMesh(InstancedModelMesh* mesh);
 
+// Rewrites the page, locked with discard, with the instances; their count,
+// 0 when the page is missing or there is none, -1 when it does not lock (the
+// caller logs its own line). The buildings', foliage's and fences' pages.
+template <typename Instance>
+int32_t WriteInstancePage(IDirect3DVertexBuffer9* page, const std::vector<Instance>& instances)
+{
+    if (page == nullptr || instances.empty())
+        return 0;
+    void* data = nullptr;
+    if (FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr)
+        return -1;
+    memcpy(data, instances.data(), instances.size() * sizeof(Instance));
+    page->Unlock();
+    return static_cast<int32_t>(instances.size());
+}
+
+// One instanced draw of the mesh for each of the page's first `instances`
+// records (stream 1, `stride` bytes each); false when the draw fails (the
+// caller logs its own line). ResetInstanceStreams puts both streams back to
+// plain drawing and unbinds the page and the indices after a pass.
+bool DrawInstancedMesh(IDirect3DDevice9* device, const InstancedModelMesh& mesh, IDirect3DVertexBuffer9* page,
+                       uint32_t stride, int32_t instances);
+void ResetInstanceStreams(IDirect3DDevice9* device);
+
 // True when the mesh placed at (x, y, z), turned any way about the vertical,
 // lies wholly outside the frustum's planes (terrain/Terrain.h): a pass skips
 // such instances instead of sending every instance to the device.
