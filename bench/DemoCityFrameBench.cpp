@@ -79,7 +79,12 @@ namespace
         for (auto _ : state)
             result = RunProgramOnDisplay(display, {}, root.Path(), environment, 1800);
         if (result.output.find("Scene smoke: done; exiting") == std::string::npos)
-            return state.SkipWithError(("the scene hook did not finish:\n" + result.output).c_str());
+        {
+            const std::string logs = ReadLogs(root.Path());
+            const std::string why = "the scene hook did not finish (exit " + std::to_string(result.exitCode) +
+                                    "):\n" + result.output + "\n" + logs.substr(logs.size() > 4000 ? logs.size() - 4000 : 0);
+            return state.SkipWithError(why.c_str());
+        }
         for (int s = 0; s < kSceneSmokeStepCount; ++s)
         {
             const char* step = kSceneSmokeSteps[s].name;
