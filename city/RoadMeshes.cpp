@@ -3,6 +3,7 @@
 // intersection, counted in one pass and written in the next.
 #include "city/CityFloatRules.h"
 #include "city/RoadMeshPieces.h"
+#include "city/RoadRendering.h"
 #include "city/RoadSystem.h"
 #include "engine/Console.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -323,6 +324,7 @@ void Create3DRoadVertexBuffers()
 
 void Release3DRoadVertexBuffers()
 {
+    ReleaseStreetSurfaceMaps();
     g_RoadDrawCalls.clear();
     for (int b = ROAD_MESH_3D_ROAD; b <= ROAD_MESH_EXTRAS; ++b)
         ReleaseRoadMeshBuffer(b);

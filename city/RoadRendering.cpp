@@ -4,6 +4,7 @@
 #include "engine/Console.h"
 #include "engine/EngineCore.h"
 #include "engine/EngineTimer.h"
+#include "engine/Package.h"
 #include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "platform/d3d9/D3DXEffect.h"
@@ -53,10 +54,54 @@ namespace
         return id < 0 ? nullptr : g_TextureBank.GetTexture(id, -1, lowOnly, 0);
     }
 
+    // The street surfaces' own colour maps. The demo's road, junction, kerb
+    // and fence models are painted in flat colour groups, and a pass binds
+    // one map for its whole buffer, so the markings, kerbs and pavements
+    // would all take the first group's colour, and the alleys and plazas
+    // have no model at all; a pass whose map the data tree holds draws with
+    // it in place of its model's colour map. Loaded on first use, managed,
+    // released with the road buffers.
+    struct SurfaceMap
+    {
+        const char*        path;
+        IDirect3DTexture9* texture;
+        bool               tried;
+    };
+    SurfaceMap s_SurfaceMaps[] = {
+        { "data\\textures\\environment\\RoadSurface_Alley.tga", nullptr, false },
+        { "data\\textures\\environment\\RoadSurface_Plaza.tga", nullptr, false },
+        { "data\\textures\\environment\\RoadSurface_Road.tga", nullptr, false },
+        { "data\\textures\\environment\\RoadSurface_Asphalt.tga", nullptr, false },
+        { "data\\textures\\environment\\RoadSurface_Paving.tga", nullptr, false },
+        { "data\\textures\\environment\\FenceSurface_Wall.tga", nullptr, false },
+        { "data\\textures\\environment\\FenceSurface_ChainLink.tga", nullptr, false },
+    };
+    enum { SURFACE_ALLEY, SURFACE_PLAZA, SURFACE_ROAD, SURFACE_ASPHALT, SURFACE_PAVING, SURFACE_WALL,
+           SURFACE_CHAIN_LINK, SURFACE_NONE = -1 };
+    const int kPassSurfaces[ROAD_PASS_COUNT] = {
+        SURFACE_ALLEY, SURFACE_NONE, SURFACE_PLAZA, SURFACE_ALLEY, SURFACE_ROAD, SURFACE_ASPHALT, SURFACE_PAVING,
+        SURFACE_NONE,
+    };
+    const int kFenceSurfaces[kFenceTypes] = { SURFACE_WALL, SURFACE_CHAIN_LINK, SURFACE_WALL, SURFACE_WALL };
+
+    IDirect3DTexture9* SurfaceMapOf(CEngineCore* engine, int surface)
+    {
+        if (surface == SURFACE_NONE || engine == nullptr)
+            return nullptr;
+        SurfaceMap& map = s_SurfaceMaps[surface];
+        if (!map.tried)
+        {
+            map.tried = true;
+            if (!engine->m_Package.LoadTexture(map.path, &map.texture, D3DX_DEFAULT, D3DPOOL_MANAGED, 0))
+                g_Console.Printf("WARNING! No street surface map '%s'; the pass draws with its model's maps", map.path);
+        }
+        return map.texture;
+    }
+
     // The pass's three maps. The grass has no model of its own: it takes
     // the virtual texture's atlases (the splatted ground) and the grass
     // layer's specular map, and the shader colours it while no atlas exists.
-    void SetPassMaps(ID3DXEffect* e, int model, bool lowOnly)
+    void SetPassMaps(ID3DXEffect* e, int model, bool lowOnly, IDirect3DTexture9* surface)
     {
         const char* kNames[3] = { "VirtualTextureDiffuseMap", "VirtualTextureNormalMap", "VirtualTextureSpecularMap" };
         if (model == 0)
@@ -68,8 +113,9 @@ namespace
             e->SetFloat("gRoadHasTexture", maps[0] != nullptr ? 1.0f : 0.0f);
             return;
         }
-        IDirect3DTexture9* diffuse = ModelMap(model, 0, lowOnly);
-        for (int map = 0; map < 3; ++map)
+        IDirect3DTexture9* diffuse = surface != nullptr ? surface : ModelMap(model, 0, lowOnly);
+        e->SetTexture(kNames[0], diffuse);
+        for (int map = 1; map < 3; ++map)
             e->SetTexture(kNames[map], ModelMap(model, map, lowOnly));
         e->SetFloat("gRoadHasTexture", diffuse != nullptr ? 1.0f : 0.0f);
     }
@@ -115,7 +161,7 @@ namespace
         const char* technique = ChooseRoadTechnique(info, cubeMap != 0, in.puddleStrength, in.snowAmount);
         if (FAILED(e->SetTechnique(technique)))
             return g_Console.Printf("ERROR! Terrain::[No technique '%s']", technique);
-        SetPassMaps(e, info.textureModel, false);
+        SetPassMaps(e, info.textureModel, false, SurfaceMapOf(engine, kPassSurfaces[id]));
         uint32_t passes = 0;
         e->Begin(&passes, 0);
         for (uint32_t p = 0; p < passes; ++p)
@@ -133,15 +179,16 @@ namespace
             device->SetRenderState(D3DRS_STENCILENABLE, 0);
     }
 
-    void RenderFenceType(IDirect3DDevice9* device, ID3DXEffect* e, int type, const char* technique, bool lowDetail)
+    void RenderFenceType(CEngineCore* engine, ID3DXEffect* e, int type, const char* technique, bool lowDetail)
     {
+        IDirect3DDevice9* device = engine->m_D3D.m_pDevice;
         const RoadMeshBuffer& b = g_RoadMeshBuffers[ROAD_MESH_FENCE_0 + type];
         device->SetStreamSource(0, b.buffer, 0, sizeof(RoadVertex));
         device->SetVertexDeclaration(g_pRoadVertexDeclaration);
         device->SetIndices(nullptr);
         if (FAILED(e->SetTechnique(technique)))
             return g_Console.Printf("ERROR! Terrain::[No technique '%s']", technique);
-        SetPassMaps(e, kFencePanelModels[type], lowDetail);
+        SetPassMaps(e, kFencePanelModels[type], lowDetail, SurfaceMapOf(engine, kFenceSurfaces[type]));
         uint32_t passes = 0;
         e->Begin(&passes, 0);
         for (uint32_t p = 0; p < passes; ++p)
@@ -246,6 +293,17 @@ void RenderFenceWalls(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, 
         const char* technique = ChooseFenceWallTechnique(type, shadow != 0, postProcess != 0, localShadow);
         if (b.count < 3 || b.buffer == nullptr || technique == nullptr)
             continue;
-        RenderFenceType(device, e, type, technique, lowDetail != 0);
+        RenderFenceType(engine, e, type, technique, lowDetail != 0);
+    }
+}
+
+void ReleaseStreetSurfaceMaps()
+{
+    for (SurfaceMap& map : s_SurfaceMaps)
+    {
+        if (map.texture != nullptr)
+            map.texture->Release();
+        map.texture = nullptr;
+        map.tried = false;
     }
 }

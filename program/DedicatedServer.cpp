@@ -3,6 +3,7 @@
 #include "city/WorldStart.h"
 #include "engine/CommandLine.h"
 #include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "engine/ServerLog.h"
@@ -22,6 +23,7 @@
 #include "physics/Havok.h"
 #include "physics/NavMesh.h"
 #include "platform/system/Paths.h"
+#include "terrain/GPUFoliage.h"
 #include "terrain/TerrainFrame.h"
 #include "world/Campaign.h"
 #include "world/GameWorld.h"
@@ -284,6 +286,24 @@ namespace
         }
         ProcessEntityRemovals();
     }
+
+    // The foliage bodies follow the players' soldiers, the server having no
+    // camera: a slice of the markers a step, all of them when a new set was
+    // loaded (they come with distance 0, which would count them all near).
+    void RefreshServerFoliageDistances()
+    {
+        static int s_RefreshedCount = -1;
+        D3DXVECTOR3 players[kSharedEntitySlots];
+        int count = 0;
+        for (int slot = 0; slot < kSharedEntitySlots && g_pServer != nullptr; ++slot)
+            if (g_pEntities[slot] != nullptr && g_pServer->GetPlayerSlotByEntity(slot) != -1)
+                players[count++] = g_pEntities[slot]->m_vPosition;
+        int markers = std::max(1, int(float(g_FoliageMarkerCount) * gv_foliage_percent_update_per_frame));
+        if (g_FoliageMarkerCount != s_RefreshedCount)
+            markers = kMaxFoliageMarkers;
+        s_RefreshedCount = g_FoliageMarkerCount;
+        UpdateFoliageMarkerDistancesFrom(markers, players, count);
+    }
 }
 
 void StepServerWorld(double now)
@@ -291,6 +311,7 @@ void StepServerWorld(double now)
     static double s_LastStep = now;
     g_FrameStep = (now - s_LastStep) / kFrameUnitMs;
     s_LastStep = now;
+    RefreshServerFoliageDistances();
     CHavok::StepWorld();
     g_GameWorld.Update();
     UpdateCityTraffic();

@@ -78,21 +78,14 @@ namespace
         return i;
     }
 
-    // Writes the instances into a page locked with discard; the count, or 0
-    // when the page is missing or does not lock.
+    // The count written, 0 when the page is missing or does not lock.
     int32_t WritePage(IDirect3DVertexBuffer9* page, const std::vector<BuildingInstance>& instances)
     {
-        if (page == nullptr || instances.empty())
-            return 0;
-        void* data = nullptr;
-        if (FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr)
-        {
-            g_Console.Printf("ERROR! Unable to lock a building instance page!");
-            return 0;
-        }
-        std::copy(instances.begin(), instances.end(), static_cast<BuildingInstance*>(data));
-        page->Unlock();
-        return static_cast<int32_t>(instances.size());
+        const int32_t count = WriteInstancePage(page, instances);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a building instance page!");
+        return 0;
     }
 
     void RefillType(int type)
@@ -119,6 +112,20 @@ namespace
         r.lowCount = WritePage(r.lowPage, low);
         r.highCount = WritePage(r.highPage, near);
         r.shadowCount = WritePage(r.shadowPage, shadow);
+        r.lowInstances.swap(low);
+        r.highInstances.swap(near);
+        r.shadowInstances.swap(shadow);
+    }
+
+    int32_t WriteVisible(IDirect3DVertexBuffer9* page, const std::vector<BuildingInstance>& instances,
+                         const InstancedModelMesh& mesh, const D3DXPLANE* frustum)
+    {
+        static std::vector<BuildingInstance> visible;
+        const int32_t count = WriteVisibleInstances(page, instances, mesh, frustum, &visible);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a building instance page!");
+        return 0;
     }
 
     bool CreatePages(IDirect3DDevice9* device, BuildingTypeResources* r)
@@ -161,6 +168,9 @@ namespace
         ReleaseInstancedModelMesh(&r->high);
         ReleaseInstancedModelMesh(&r->low);
         r->lowCount = r->highCount = r->shadowCount = 0;
+        r->lowInstances.clear();
+        r->highInstances.clear();
+        r->shadowInstances.clear();
     }
 
     void InitType(IDirect3DDevice9* device, int type)
@@ -189,12 +199,19 @@ namespace
         return g_TextureBank.GetTexture(mesh->m_TextureIds[0][map], -1, false, 0);
     }
 
+    // The view-projection a pass draws with: the light's for a shadow map,
+    // else the current camera's.
+    D3DXMATRIX PassViewProjection(const BuildingPass& pass)
+    {
+        if (pass.shadow)
+            return pass.local == 0 ? g_GlobalLightViewProjection : g_NearLightViewProjection;
+        return g_matView * g_matProjection;
+    }
+
     void SetSharedParameters(ID3DXEffect* e, const BuildingPass& pass, bool high)
     {
-        D3DXMATRIX viewProjection = g_matView * g_matProjection, inverseView;
+        D3DXMATRIX viewProjection = PassViewProjection(pass), inverseView;
         D3DXMatrixInverse(&inverseView, nullptr, &g_matView);
-        if (pass.shadow)
-            viewProjection = pass.local == 0 ? g_GlobalLightViewProjection : g_NearLightViewProjection;
         const SkyLighting& sky = g_Sky.m_Lighting;
         const D3DXVECTOR3 eye = -g_pEngineCore->m_vViewPosition;
         const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
@@ -223,11 +240,14 @@ namespace
     }
 
     void DrawType(IDirect3DDevice9* device, ID3DXEffect* e, int type, bool high, IDirect3DVertexBuffer9* page,
-                  int32_t instances)
+                  const std::vector<BuildingInstance>& placed, const D3DXPLANE* frustum)
     {
         const BuildingTypeResources& r = g_BuildingTypes[type];
         const InstancedModelMesh& mesh = high ? r.high : r.low;
-        if (page == nullptr || instances < 1 || mesh.vertices == nullptr || mesh.count < 3)
+        if (page == nullptr || placed.empty() || mesh.vertices == nullptr || mesh.count < 3)
+            return;
+        const int32_t instances = WriteVisible(page, placed, mesh, frustum);
+        if (instances < 1)
             return;
         const int lod = high ? 0 : 1;
         e->SetTexture("g_BuildingTexture", ModelMap(type, lod, 0));
@@ -235,13 +255,7 @@ namespace
         e->SetTexture("g_BuildingSpecularMap", ModelMap(type, lod, 2));
         e->SetFloat("g_fLowAmbient", kLowAmbient);
         e->CommitChanges();
-        device->SetStreamSource(0, mesh.vertices, 0, sizeof(InstancedModelVertex));
-        device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<uint32_t>(instances));
-        device->SetStreamSource(1, page, 0, kBuildingInstanceBytes);
-        device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
-        device->SetIndices(mesh.indices);
-        if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(mesh.count), 0,
-                                                static_cast<uint32_t>(mesh.count / 3))))
+        if (!DrawInstancedMesh(device, mesh, page, kBuildingInstanceBytes, instances))
             g_Console.Printf("ERROR! Unable to draw the buildings of type %d!", type);
     }
 
@@ -252,6 +266,8 @@ namespace
         if (device == nullptr || e == nullptr || g_pBuildingDeclaration == nullptr)
             return;
         SetSharedParameters(e, pass, high);
+        D3DXPLANE frustum[kTerrainFrustumPlanes];
+        ExtractFrustumPlanes(PassViewProjection(pass), frustum);
         const char* technique = GetBuildingTechnique(high, pass, g_LandscapeRenderInputs.night);
         if (FAILED(e->SetTechnique(technique)))
             return g_Console.Printf("ERROR! GPUBuildings::[No technique '%s']", technique);
@@ -265,19 +281,16 @@ namespace
             {
                 const BuildingTypeResources& r = g_BuildingTypes[type];
                 if (high)
-                    DrawType(device, e, type, true, r.highPage, r.highCount);
+                    DrawType(device, e, type, true, r.highPage, r.highInstances, frustum);
                 else if (pass.shadow || pass.heightTexture)
-                    DrawType(device, e, type, false, r.shadowPage, r.shadowCount);
+                    DrawType(device, e, type, false, r.shadowPage, r.shadowInstances, frustum);
                 else
-                    DrawType(device, e, type, false, r.lowPage, r.lowCount);
+                    DrawType(device, e, type, false, r.lowPage, r.lowInstances, frustum);
             }
             e->EndPass();
         }
         e->End();
-        device->SetStreamSourceFreq(0, 1);
-        device->SetStreamSourceFreq(1, 1);
-        device->SetStreamSource(1, nullptr, 0, 0);
-        device->SetIndices(nullptr);
+        ResetInstanceStreams(device);
     }
 }
 

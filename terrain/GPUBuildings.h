@@ -13,14 +13,18 @@
 // markers' camera distances per call and refills the pages every 250 ms: the
 // low page takes the type's markers at or beyond the type's high-detail
 // distance, the high page at most 1024 nearer ones (a surplus is drawn at
-// neither level), the shadow page all of them. A failed creation is logged
-// and leaves that type undrawn. Main thread only.
+// neither level), the shadow page all of them. Each draw then sends only the
+// page's instances whose box meets the frustum of the pass's own
+// view-projection: the demo city has thousands of buildings and most of
+// them lie behind or beside any one camera. A failed creation is logged and
+// leaves that type undrawn. Main thread only.
 #pragma once
 
 #include "platform/d3d9/D3D9Types.h"
 #include "terrain/InstancedModelMesh.h"
 
 #include <cstdint>
+#include <vector>
 
 const int kMaxBuildingMarkers = 16384;
 const int kBuildingTypes      = 16;
@@ -74,6 +78,13 @@ struct BuildingTypeResources
     int32_t                 shadowCount = 0;
     InstancedModelMesh      high;
     InstancedModelMesh      low;
+    // What the last refill put in each page; every draw sends the page only
+    // the instances inside its own pass's frustum (the world, each shadow
+    // map, each cube face and the reflection look at different parts of the
+    // city), so the page is rewritten from these before each draw.
+    std::vector<BuildingInstance> lowInstances;
+    std::vector<BuildingInstance> highInstances;
+    std::vector<BuildingInstance> shadowInstances;
 };
 extern BuildingTypeResources        g_BuildingTypes[kBuildingTypes];
 extern ID3DXEffect*                 g_pBuildingEffect;

@@ -138,21 +138,14 @@ namespace
         return c >= '0' && c <= '9';
     }
 
-    // Writes the instances into the page, locked with discard; the count
-    // written, or 0 when the page is missing or does not lock.
+    // The count written, 0 when the page is missing or does not lock.
     int32_t WritePage(IDirect3DVertexBuffer9* page, const std::vector<FenceInstance>& instances)
     {
-        if (page == nullptr || instances.empty())
-            return 0;
-        void* data = nullptr;
-        if (FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr)
-        {
-            g_Console.Printf("ERROR! Unable to lock a fence instance page!");
-            return 0;
-        }
-        std::copy(instances.begin(), instances.end(), static_cast<FenceInstance*>(data));
-        page->Unlock();
-        return static_cast<int32_t>(instances.size());
+        const int32_t count = WriteInstancePage(page, instances);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a fence instance page!");
+        return 0;
     }
 
     FenceInstance MakeInstance(const FenceMarker& m)
@@ -301,13 +294,7 @@ namespace
             e->SetFloat("g_fLowAmbient", kLowAmbient);
         }
         e->CommitChanges();
-        device->SetStreamSource(0, mesh.vertices, 0, sizeof(InstancedModelVertex));
-        device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<uint32_t>(instances));
-        device->SetStreamSource(1, page, 0, kFenceInstanceBytes);
-        device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
-        device->SetIndices(mesh.indices);
-        if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(mesh.count), 0,
-                                                static_cast<uint32_t>(mesh.count / 3))))
+        if (!DrawInstancedMesh(device, mesh, page, kFenceInstanceBytes, instances))
             g_Console.Printf("ERROR! Unable to draw the fences of type %d!", type);
     }
 
@@ -344,10 +331,7 @@ namespace
             e->EndPass();
         }
         e->End();
-        device->SetStreamSourceFreq(0, 1);
-        device->SetStreamSourceFreq(1, 1);
-        device->SetStreamSource(1, nullptr, 0, 0);
-        device->SetIndices(nullptr);
+        ResetInstanceStreams(device);
     }
 }
 

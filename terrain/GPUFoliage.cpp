@@ -95,17 +95,11 @@ namespace
 
     int32_t WritePage(IDirect3DVertexBuffer9* page, const std::vector<FoliageInstance>& instances)
     {
-        if (page == nullptr || instances.empty())
-            return 0;
-        void* data = nullptr;
-        if (FAILED(page->Lock(0, 0, &data, D3DLOCK_DISCARD)) || data == nullptr)
-        {
-            g_Console.Printf("ERROR! Unable to lock a foliage instance page!");
-            return 0;
-        }
-        std::copy(instances.begin(), instances.end(), static_cast<FoliageInstance*>(data));
-        page->Unlock();
-        return static_cast<int32_t>(instances.size());
+        const int32_t count = WriteInstancePage(page, instances);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a foliage instance page!");
+        return 0;
     }
 
     bool CreatePages(IDirect3DDevice9* device, FoliageType* t)
@@ -153,6 +147,9 @@ namespace
         ReleaseInstancedModelMesh(&t->model);
         ReleaseInstancedModelMesh(&t->imposter);
         t->imposterCount = t->count3D = t->shadowCount = 0;
+        t->imposterInstances.clear();
+        t->instances3D.clear();
+        t->shadowInstances.clear();
     }
 
     void InitType(IDirect3DDevice9* device, int type)
@@ -208,9 +205,26 @@ namespace
         e->SetTexture("g_CubeMapTexture", g_pEngineCore->m_pEnvironmentCubeMap);
     }
 
+    // The page rewritten with the placed instances inside the frustum of the
+    // pass's view-projection; their count.
+    int32_t WriteVisible(IDirect3DVertexBuffer9* page, const std::vector<FoliageInstance>& placed,
+                         const InstancedModelMesh& mesh, const D3DXMATRIX& viewProjection)
+    {
+        static std::vector<FoliageInstance> visible;
+        D3DXPLANE frustum[kTerrainFrustumPlanes];
+        ExtractFrustumPlanes(viewProjection, frustum);
+        const int32_t count = WriteVisibleInstances(page, placed, mesh, frustum, &visible);
+        if (count >= 0)
+            return count;
+        g_Console.Printf("ERROR! Unable to lock a foliage instance page!");
+        return 0;
+    }
+
     void DrawInstances(IDirect3DDevice9* device, ID3DXEffect* e, const char* technique, int type, int lod,
                        const InstancedModelMesh& mesh, IDirect3DVertexBuffer9* page, int32_t instances, uint32_t cull)
     {
+        if (instances < 1)
+            return;
         if (FAILED(e->SetTechnique(technique)))
             return g_Console.Printf("ERROR! GPUFoliage::[No technique '%s']", technique);
         e->SetTexture("g_FoliageTexture", ModelMap(type, lod, 0));
@@ -240,10 +254,7 @@ namespace
             e->EndPass();
         }
         e->End();
-        device->SetStreamSourceFreq(0, 1);
-        device->SetStreamSourceFreq(1, 1);
-        device->SetStreamSource(1, nullptr, 0, 0);
-        device->SetIndices(nullptr);
+        ResetInstanceStreams(device);
     }
 
     void RefreshFrame(double now)
@@ -342,23 +353,37 @@ void FillFoliageInstanceBuffer(int type)
     for (int i = 0; i < count; ++i)
         all.push_back(MakeInstance(g_FoliageMarkers[i]));
     auto first = [&all](size_t n) { return std::vector<FoliageInstance>(all.begin(), all.begin() + std::min(n, all.size())); };
+    t.instances3D = first(kMaxFoliage3DInstances);
+    t.shadowInstances = first(kMaxFoliageShadowInstances);
     t.imposterCount = WritePage(t.imposterPage, all);
-    t.count3D = WritePage(t.page3D, first(kMaxFoliage3DInstances));
-    t.shadowCount = WritePage(t.shadowPage, first(kMaxFoliageShadowInstances));
+    t.count3D = WritePage(t.page3D, t.instances3D);
+    t.shadowCount = WritePage(t.shadowPage, t.shadowInstances);
+    t.imposterInstances.swap(all);
 }
 
 void UpdateFoliageMarkerDistances(int count, const D3DXVECTOR3& eye)
 {
+    UpdateFoliageMarkerDistancesFrom(count, &eye, 1);
+}
+
+void UpdateFoliageMarkerDistancesFrom(int count, const D3DXVECTOR3* points, int pointCount)
+{
     const int markers = MarkerCount();
     if (markers == 0)
         return;
-    if (s_DistanceCursor >= markers)
+    if (s_DistanceCursor >= markers || count >= markers)
         s_DistanceCursor = 0;
     const int end = std::min(s_DistanceCursor + count, kMaxFoliageMarkers);
     for (int i = s_DistanceCursor; i < end; ++i)
     {
         FoliageMarker& m = g_FoliageMarkers[i];
-        m.distance = sqrtf((m.x - eye.x) * (m.x - eye.x) + (m.z - eye.z) * (m.z - eye.z));
+        float nearest = kFoliageNoDistance;
+        for (int p = 0; p < pointCount; ++p)
+        {
+            const float dx = m.x - points[p].x, dz = m.z - points[p].z;
+            nearest = std::min(nearest, sqrtf(dx * dx + dz * dz));
+        }
+        m.distance = nearest;
     }
     s_DistanceCursor += count;
     if (s_DistanceCursor >= markers)
@@ -380,6 +405,7 @@ void UpdateFoliageInstances(int type)
             out.push_back(MakeInstance(m));
     }
     t.imposterCount = WritePage(t.imposterPage, out);
+    t.imposterInstances.swap(out);
 }
 
 void FillFoliage3DInstances(int type)
@@ -401,6 +427,7 @@ void FillFoliage3DInstances(int type)
         }
     }
     t.count3D = WritePage(t.page3D, out);
+    t.instances3D.swap(out);
 }
 
 void FillFoliageShadowInstances(int type)
@@ -416,6 +443,7 @@ void FillFoliageShadowInstances(int type)
             out.push_back(MakeInstance(m));
     }
     t.shadowCount = WritePage(t.shadowPage, out);
+    t.shadowInstances.swap(out);
 }
 
 void ResetFoliageMarkerHeights()
@@ -485,14 +513,16 @@ void RenderFoliageLow(CEngineCore* engine)
         return;
     RefreshFrame(GetTimerTime());
     ID3DXEffect* e = g_pFoliageEffect;
-    SetSharedParameters(e, g_matView * g_matProjection);
+    const D3DXMATRIX viewProjection = g_matView * g_matProjection;
+    SetSharedParameters(e, viewProjection);
     for (int type = 0; type < kFoliageTypes; ++type)
     {
         const FoliageType& t = g_FoliageTypes[type];
         if (!t.enabled || t.imposterCount < 1 || t.imposter.vertices == nullptr)
             continue;
         const char* technique = ModelOf(type) == kGrassModel ? "RenderGrassLow" : "RenderFoliage";
-        DrawInstances(device, e, technique, type, 1, t.imposter, t.imposterPage, t.imposterCount,
+        const int32_t count = WriteVisible(t.imposterPage, t.imposterInstances, t.imposter, viewProjection);
+        DrawInstances(device, e, technique, type, 1, t.imposter, t.imposterPage, count,
                       t.cull ? D3DCULL_CCW : D3DCULL_NONE);
     }
 }
@@ -503,7 +533,8 @@ void RenderFoliage3D(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, u
     ID3DXEffect* e = g_pFoliageEffect;
     if (device == nullptr || e == nullptr || g_pFoliageDeclaration == nullptr)
         return;
-    SetSharedParameters(e, shadow ? g_NearLightViewProjection : g_matView * g_matProjection);
+    const D3DXMATRIX viewProjection = shadow ? g_NearLightViewProjection : g_matView * g_matProjection;
+    SetSharedParameters(e, viewProjection);
     for (int type = 0; type < kFoliageTypes; ++type)
     {
         const FoliageType& t = g_FoliageTypes[type];
@@ -515,7 +546,8 @@ void RenderFoliage3D(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, u
         if (page == nullptr || count < 1 || t.model.vertices == nullptr)
             continue;
         const uint32_t cull = reflection ? D3DCULL_CW : t.cull ? D3DCULL_CCW : D3DCULL_NONE;
-        DrawInstances(device, e, technique, type, 0, t.model, page, count, cull);
+        const int32_t visible = WriteVisible(page, shadow ? t.shadowInstances : t.instances3D, t.model, viewProjection);
+        DrawInstances(device, e, technique, type, 0, t.model, page, visible, cull);
     }
 }
 

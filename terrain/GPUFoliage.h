@@ -26,6 +26,7 @@
 #include "terrain/InstancedModelMesh.h"
 
 #include <cstdint>
+#include <vector>
 
 struct IDirect3DVertexBuffer9;
 struct IDirect3DIndexBuffer9;
@@ -85,6 +86,11 @@ struct FoliageType
     int32_t                 shadowCount;
     InstancedModelMesh      model;       // level 0
     InstancedModelMesh      imposter;    // level 1
+    // What the last refill put in each page; a draw rewrites its page with
+    // the ones inside its pass's frustum.
+    std::vector<FoliageInstance> imposterInstances;
+    std::vector<FoliageInstance> instances3D;
+    std::vector<FoliageInstance> shadowInstances;
 };
 
 extern FoliageMarker g_FoliageMarkers[kMaxFoliageMarkers];
@@ -120,6 +126,14 @@ void InitGPUFoliage();
 void DeleteGPUFoliage();
 void FillFoliageInstanceBuffer(int type);
 void UpdateFoliageMarkerDistances(int count, const D3DXVECTOR3& eye);
+// The dedicated server has no camera: a marker's distance is its flat
+// distance to the nearest of the given points (the players' soldiers), or
+// far beyond any cut-off when there is none, for count markers from the same
+// cursor the camera's refresh walks (all of them when count reaches the
+// marker count). Without it every marker would keep the
+// distance 0 it was made with, count as near, and get a body one a step.
+void UpdateFoliageMarkerDistancesFrom(int count, const D3DXVECTOR3* points, int pointCount);
+const float kFoliageNoDistance = 1.0e9f;
 void UpdateFoliageInstances(int type);
 void FillFoliage3DInstances(int type);
 void FillFoliageShadowInstances(int type);

@@ -1,11 +1,29 @@
 #include "terrain/InstancedModelMesh.h"
 
+#include "terrain/Terrain.h"
+
 #include "models/D3DSkinnedMesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+    void MeasureReach(const std::vector<InstancedModelVertex>& vertices, InstancedModelMesh* mesh)
+    {
+        float radiusSquared = 0.0f;
+        mesh->bottom = mesh->top = vertices.front().position[1];
+        for (const InstancedModelVertex& v : vertices)
+        {
+            const float* p = v.position;
+            radiusSquared = std::max(radiusSquared, p[0] * p[0] + p[2] * p[2]);
+            mesh->bottom = std::min(mesh->bottom, p[1]);
+            mesh->top = std::max(mesh->top, p[1]);
+        }
+        mesh->radius = sqrtf(radiusSquared);
+    }
+
     bool HasMaterialGroup(const CD3DSkinnedMesh& mesh)
     {
         for (const MeshSubset& subset : mesh.m_Subsets)
@@ -97,7 +115,14 @@ bool CreateInstancedModelMesh(IDirect3DDevice9* device, const std::vector<Instan
         return false;
     }
     mesh->count = static_cast<int32_t>(vertices.size());
+    MeasureReach(vertices, mesh);
     return true;
+}
+
+bool IsInstanceOutsideFrustum(const D3DXPLANE* planes, const InstancedModelMesh& mesh, float x, float y, float z)
+{
+    const float r = mesh.radius;
+    return IsBoxOutsideFrustum(planes, x - r, y + mesh.bottom, z - r, x + r, y + mesh.top, z + r);
 }
 
 void ReleaseInstancedModelMesh(InstancedModelMesh* mesh)
@@ -117,4 +142,24 @@ IDirect3DVertexBuffer9* CreateInstancePage(IDirect3DDevice9* device, uint32_t by
                                           nullptr)))
         return nullptr;
     return page;
+}
+
+bool DrawInstancedMesh(IDirect3DDevice9* device, const InstancedModelMesh& mesh, IDirect3DVertexBuffer9* page,
+                       uint32_t stride, int32_t instances)
+{
+    device->SetStreamSource(0, mesh.vertices, 0, sizeof(InstancedModelVertex));
+    device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<uint32_t>(instances));
+    device->SetStreamSource(1, page, 0, stride);
+    device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    device->SetIndices(mesh.indices);
+    return SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(mesh.count), 0,
+                                                  static_cast<uint32_t>(mesh.count / 3)));
+}
+
+void ResetInstanceStreams(IDirect3DDevice9* device)
+{
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
 }

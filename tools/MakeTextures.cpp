@@ -270,6 +270,138 @@ namespace
         return ok;
     }
 
+    // The city's street surfaces and fence walls. The road's map runs across
+    // the built road (u 0..1 over its 110 units, the carriage the middle 92)
+    // and along it in v: asphalt with a yellow double centre line and dashed
+    // white lane lines, the kerb, then the pavement's slabs. The others tile
+    // over the ground by world position: plain asphalt for the junctions, an
+    // old patched surface for the alleys, large slabs for the plazas, small
+    // ones for the corners and sidewalks, brick for the walls and a wire
+    // diamond mesh, clear between the wires, for the chain-link fences.
+    enum class Surface { Road, Asphalt, Alley, Plaza, Paving, Brick, ChainLink };
+
+    float Asphalt(float u, float v, uint32_t seed)
+    {
+        return 0.20f + 0.10f * Fbm(u, v, 16, 4, seed) + 0.04f * Lattice(int(u * 512), int(v * 512), 512, seed + 5);
+    }
+
+    // Slabs of `count` to a side: a joint darkens their edges, each slab its
+    // own tone.
+    float Slabs(float u, float v, int count, uint32_t seed)
+    {
+        const float su = u * count, sv = v * count;
+        const float fu = su - std::floor(su), fv = sv - std::floor(sv);
+        const float joint = std::fmin(std::fmin(fu, 1.0f - fu), std::fmin(fv, 1.0f - fv));
+        const float tone = 0.62f + 0.12f * Lattice(int(su), int(sv), count, seed) + 0.06f * Fbm(u, v, 8, 3, seed + 3);
+        return joint < 0.04f ? tone * 0.6f : tone;
+    }
+
+    void ShadeRoad(float u, float v, float out[4])
+    {
+        const float x = std::fabs((u - 0.5f) * 110.0f);
+        const float grey = Asphalt(u, v, 31);
+        out[0] = out[1] = out[2] = grey;
+        out[3] = 1.0f;
+        const bool dash = v * 4.0f - std::floor(v * 4.0f) < 0.5f;
+        if (x > 47.5f)
+            out[0] = out[1] = out[2] = Slabs((x - 47.5f) / 7.5f, v * 4.0f, 1, 33);
+        else if (x > 46.0f)
+            out[0] = out[1] = out[2] = 0.75f;   // the kerb stones
+        else if (x >= 0.3f && x <= 0.9f)
+        {
+            out[0] = 0.85f;
+            out[1] = 0.68f;
+            out[2] = 0.15f;
+        }
+        else if (dash && ((x >= 14.8f && x <= 15.8f) || (x >= 30.1f && x <= 31.1f)))
+            out[0] = out[1] = out[2] = 0.88f;
+        else if (std::fabs(x - 7.65f) < 2.0f || std::fabs(x - 22.95f) < 2.0f)
+            out[0] = out[1] = out[2] = grey * 0.85f;   // worn darker where the wheels run
+    }
+
+    void ShadeSurface(Surface surface, float u, float v, float out[4])
+    {
+        out[3] = 1.0f;
+        float grey = 0.0f;
+        switch (surface)
+        {
+        case Surface::Road:
+            return ShadeRoad(u, v, out);
+        case Surface::Asphalt:
+            grey = Asphalt(u, v, 37);
+            break;
+        case Surface::Alley:
+        {
+            const float patch = Fbm(u, v, 2, 3, 41) > 0.55f ? 0.07f : 0.0f;
+            const float crack = std::fabs(Fbm(u, v, 8, 3, 43) - 0.5f) < 0.012f ? -0.08f : 0.0f;
+            grey = Asphalt(u, v, 39) + patch + crack;
+            out[0] = grey * 1.04f;
+            out[1] = grey;
+            out[2] = grey * 0.94f;
+            return;
+        }
+        case Surface::Plaza:
+            grey = Slabs(u, v, 6, 45);
+            out[0] = grey * 1.05f;
+            out[1] = grey;
+            out[2] = grey * 0.92f;
+            return;
+        case Surface::Paving:
+            grey = Slabs(u, v, 16, 47) * 0.95f;
+            break;
+        case Surface::Brick:
+        {
+            const float row = v * 16.0f, shift = int(row) % 2 ? 0.5f : 0.0f, column = u * 8.0f + shift;
+            const float fr = row - std::floor(row), fc = column - std::floor(column);
+            const bool mortar = fr < 0.1f || fc < 0.05f;
+            const float tone = 0.8f + 0.2f * Lattice(int(column), int(row), 16, 49);
+            out[0] = mortar ? 0.70f : 0.55f * tone;
+            out[1] = mortar ? 0.68f : 0.27f * tone;
+            out[2] = mortar ? 0.62f : 0.20f * tone;
+            return;
+        }
+        case Surface::ChainLink:
+        {
+            const float a = u * 12.0f + v * 12.0f, b = u * 12.0f - v * 12.0f;
+            const float da = std::fabs(a - std::floor(a) - 0.5f), db = std::fabs(b - std::floor(b) - 0.5f);
+            const bool wire = da > 0.42f || db > 0.42f || v < 0.03f || v > 0.97f;
+            out[0] = 0.55f;
+            out[1] = 0.58f;
+            out[2] = 0.60f;
+            out[3] = wire ? 1.0f : 0.0f;
+            return;
+        }
+        }
+        out[0] = out[1] = out[2] = grey;
+    }
+
+    bool SaveStreetSurfaces()
+    {
+        const struct { Surface surface; const char* path; int width; int height; } kSurfaces[] = {
+            { Surface::Road, "data\\textures\\environment\\RoadSurface_Road.tga", 512, 256 },
+            { Surface::Asphalt, "data\\textures\\environment\\RoadSurface_Asphalt.tga", 256, 256 },
+            { Surface::Alley, "data\\textures\\environment\\RoadSurface_Alley.tga", 256, 256 },
+            { Surface::Plaza, "data\\textures\\environment\\RoadSurface_Plaza.tga", 256, 256 },
+            { Surface::Paving, "data\\textures\\environment\\RoadSurface_Paving.tga", 256, 256 },
+            { Surface::Brick, "data\\textures\\environment\\FenceSurface_Wall.tga", 256, 256 },
+            { Surface::ChainLink, "data\\textures\\environment\\FenceSurface_ChainLink.tga", 256, 256 },
+        };
+        bool ok = true;
+        for (const auto& s : kSurfaces)
+        {
+            Picture picture = { s.width, s.height, std::vector<uint8_t>(size_t(s.width) * s.height * 4) };
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x)
+                {
+                    float texel[4];
+                    ShadeSurface(s.surface, (x + 0.5f) / s.width, (y + 0.5f) / s.height, texel);
+                    Put(picture, x, y, texel[0], texel[1], texel[2], texel[3]);
+                }
+            ok &= Save(s.path, picture);
+        }
+        return ok;
+    }
+
     // The loading picture, from 0xAARRGGBB texels to the RGBA the saver takes.
     Picture LoadingPicture()
     {
@@ -332,6 +464,7 @@ int main(int argc, char** argv)
     for (const char* screen : { "data\\textures\\gui\\loading_screen.bmp", "data\\textures\\gui\\loading_screen_oculus.bmp" })
         ok &= Save(screen, LoadingPicture());
     ok &= SaveGroundLayers();
+    ok &= SaveStreetSurfaces();
     ok &= sys::CreateDirectories("data\\textures") && SaveCubeMap("data\\textures\\cubemap.dds");
     return ok ? 0 : 1;
 }

@@ -4,10 +4,12 @@
 // take their ground-water technique and the rest follow the puddles), the
 // rain drops hold still while paused, and only the park fence (type 1) is
 // clipped and left out of the global shadow map; the environment cube draws
-// the fence walls with its roads.
+// the fence walls with its roads; a pass draws with its street surface map
+// when the data tree has one, else with its model's map.
 #include "city/RoadRendering.h"
 
 #include "city/RoadMeshes.h"
+#include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "terrain/LandscapeRenderInputs.h"
@@ -50,6 +52,7 @@ namespace
             m_SavedDevice = g_Engine.m_D3D.m_pDevice;
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(m_Device.Device()->CreateVertexDeclaration(kRoadVertexElements, &g_pRoadVertexDeclaration), S_OK);
+            g_pD3DDevice = m_Device.Device();
             g_LandscapeRenderInputs = LandscapeRenderInputs{};
         }
 
@@ -62,6 +65,8 @@ namespace
                 b = RoadMeshBuffer{};
             }
             g_RoadDrawCalls.clear();
+            ReleaseStreetSurfaceMaps();
+            g_pD3DDevice = nullptr;
             g_pRoadVertexDeclaration->Release();
             g_pRoadVertexDeclaration = nullptr;
             g_Terrain.m_pEffect = m_SavedEffect;
@@ -223,4 +228,38 @@ TEST_F(RoadRenderingTest, TheEnvironmentCubeDrawsTheFenceWallsAfterTheRoads)
     EXPECT_EQ(journal.Count(Technique("GPUTerrainFenceWall").c_str()), kFenceTypes - 1);
     EXPECT_EQ(journal.Count(Technique("GPUTerrainFenceWallClip").c_str()), 1);
     EXPECT_EQ(journal.Count("DrawPrimitive"), 1 + kFenceTypes) << "the plaza and every fence type";
+}
+
+TEST_F(RoadRenderingTest, APassDrawsWithItsSurfaceMapWhenTheTreeHasIt)
+{
+    // A 4 x 4 uncompressed 32-bit picture, grey.
+    std::string paving = { 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 8 };
+    paving.append(64, char(200));
+    m_Root.WriteFile("data/textures/environment/RoadSurface_Plaza.tga", paving);
+    Fill(ROAD_MESH_PLAZA, 6);
+    Fill(ROAD_MESH_ALLEY, 6);
+    struct Case { const char* what; void (*pass)(CEngineCore*, uint8_t); bool mapped; };
+    const Case kCases[] = {
+        { "plazas, whose map the tree has", &RenderPlazas, true },
+        { "alleys, whose map it has not", &RenderRoadAlleys, false },
+        { "alleys again", &RenderRoadAlleys, false },
+    };
+    for (const Case& c : kCases)
+    {
+        c.pass(&g_Engine, 0);
+        IDirect3DBaseTexture9* bound = nullptr;
+        float hasTexture = -1.0f;
+        m_Effect->GetTexture("VirtualTextureDiffuseMap", &bound);
+        m_Effect->GetFloat("gRoadHasTexture", &hasTexture);
+        EXPECT_EQ(bound != nullptr, c.mapped) << c.what;
+        EXPECT_EQ(hasTexture, c.mapped ? 1.0f : 0.0f) << c.what;
+        if (bound)
+            bound->Release();
+    }
+    const std::string log = Log();
+    size_t warnings = 0;
+    for (size_t at = log.find("No street surface map"); at != std::string::npos;
+         at = log.find("No street surface map", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << "the missing alley map is reported once";
 }

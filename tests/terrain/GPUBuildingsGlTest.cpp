@@ -82,17 +82,17 @@ namespace
             ASSERT_TRUE(CreateInstancedModelMesh(m_Device.Device(), Block(), &r.high, &indexFailure));
             r.highPage = CreateInstancePage(m_Device.Device(), kBuildingInstanceBytes * 4);
             ASSERT_NE(r.highPage, nullptr);
-            void* data = nullptr;
-            ASSERT_EQ(r.highPage->Lock(0, 0, &data, D3DLOCK_DISCARD), S_OK);
-            const BuildingInstance one = { 0.0f, kGround, 0.0f, 0.0f, { 0.0f, 1.0f, 0.0f } };
-            memcpy(data, &one, sizeof one);
-            r.highPage->Unlock();
-            r.highCount = 1;
+            g_BuildingMarkerCount = 0;
+            AddBuildingMarker(0.0f, 0, 0.0f, 0.0f);   // at the ground height, near: high detail
+            g_BuildingMarkers[0].distance = 0.0f;
+            FillBuildingInstanceBuffers(0);
+            ASSERT_EQ(r.highCount, 1);
         }
 
         void TearDown() override
         {
             ReleaseGPUBuildings();
+            g_BuildingMarkerCount = 0;
             g_Terrain.m_LightDir = m_SavedLight;
             g_Engine.m_D3D.m_pDevice = nullptr;
             g_Sky = CSky();

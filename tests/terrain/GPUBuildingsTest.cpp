@@ -2,15 +2,22 @@
 // the pages a refill writes (a building exactly at its type's high-detail
 // distance is drawn at low detail, at most 1024 near buildings of a type
 // are drawn at high detail and the rest at neither level until they move
-// out), the marker table's bound and the fixed ground height.
+// out), the marker table's bound and the fixed ground height; each pass
+// sends the device only the buildings inside its own frustum.
 #include "terrain/GPUBuildings.h"
 
+#include "engine/GameEngine.h"
+#include "platform/d3d9/D3DXEffect.h"
+#include "terrain/TerrainShadowMap.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
+#include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -173,4 +180,118 @@ TEST_F(GPUBuildingsTest, ChangedGroundPutsEveryBuildingBackUprightAtTheNextRefil
         EXPECT_EQ(b.instanceVector[0], 0.0f);
         EXPECT_EQ(b.instanceVector[1], 1.0f);
     }
+}
+
+namespace
+{
+    // The building effect on the recording backend, type 0 a 40 x 60 x 40
+    // block (two triangles spanning its corners) with full pages.
+    class GPUBuildingsDrawTest : public LoggedRootTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedRootTest::SetUp();
+            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" })
+            {
+                std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                m_Root.WriteFile(std::string("data/shaders/") + name, text.str());
+            }
+            g_Engine.m_D3D.m_pDevice = m_Device.Device();
+            InitGPUBuildings();
+            if (g_pBuildingEffect == nullptr)
+                ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\GPUBuildings.shader", nullptr,
+                                                   nullptr, 0, nullptr, &g_pBuildingEffect, nullptr),
+                          S_OK)
+                    << Log();
+            BuildingTypeResources& r = g_BuildingTypes[0];
+            const std::vector<InstancedModelVertex> block = {
+                { { -20, 0, -20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } }, { { 20, 60, -20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } },
+                { { 20, 0, 20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } },   { { -20, 60, 20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } },
+                { { 20, 0, 20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } },   { { -20, 0, -20 }, {}, { 0, 1, 0 }, { 1, 1, 1, 1 } },
+            };
+            bool indexFailure = false;
+            const uint32_t bytes = kMaxBuildingMarkers * kBuildingInstanceBytes;
+            ASSERT_TRUE(CreateInstancedModelMesh(m_Device.Device(), block, &r.high, &indexFailure));
+            ASSERT_TRUE(CreateInstancedModelMesh(m_Device.Device(), block, &r.low, &indexFailure));
+            r.lowPage = CreateInstancePage(m_Device.Device(), bytes);
+            r.highPage = CreateInstancePage(m_Device.Device(), bytes);
+            r.shadowPage = CreateInstancePage(m_Device.Device(), bytes);
+            ASSERT_TRUE(r.lowPage && r.highPage && r.shadowPage);
+            g_BuildingMarkerCount = 0;
+            m_SavedGlobal = g_GlobalLightViewProjection;
+        }
+
+        void TearDown() override
+        {
+            ReleaseGPUBuildings();
+            g_BuildingMarkerCount = 0;
+            g_GlobalLightViewProjection = m_SavedGlobal;
+            g_Engine.m_D3D.m_pDevice = nullptr;
+            LoggedRootTest::TearDown();
+        }
+
+        CGraphicsTestDevice m_Device;
+        D3DXMATRIX          m_SavedGlobal;
+    };
+}
+
+TEST_F(GPUBuildingsDrawTest, EachPassSendsOnlyTheBuildingsInsideItsOwnFrustum)
+{
+    // The camera stands at the origin looking north (60 degrees wide, far
+    // plane 5000); the global shadow map sees a 400-unit square round
+    // (0, -1000) from above. The side markers stand 10 units outside the
+    // view's left edge and 40 outside it: a block's corners reach 28 units.
+    const float edge = tanf(3.14159265f / 6.0f) * 1000.0f;
+    struct Marker { float x, z; };
+    const Marker kMarkers[] = {
+        { 0.0f, 1000.0f },                      // ahead
+        { 0.0f, -1000.0f },                     // behind, under the shadow map
+        { -edge - 10.0f / cosf(3.14159265f / 6.0f), 1000.0f },   // its corner reaches into the view
+        { -edge - 40.0f / cosf(3.14159265f / 6.0f), 1000.0f },   // wholly beside the view
+        { 0.0f, 6000.0f },                      // beyond the far plane
+    };
+    for (const Marker& m : kMarkers)
+        AddBuildingMarker(0.0f, 0, m.x, m.z);
+    for (int i = 0; i < g_BuildingMarkerCount; ++i)
+        g_BuildingMarkers[i].distance = 5000.0f;   // all low
+    FillBuildingInstanceBuffers(0);
+    ASSERT_EQ(g_BuildingTypes[0].lowCount, 5);
+
+    LookFromEyeAt(D3DXVECTOR3(0.0f, 1600.0f, 0.0f), D3DXVECTOR3(0.0f, 1600.0f, 1.0f));
+    D3DXMATRIX lightView, lightProjection;
+    const D3DXVECTOR3 lightEye(0.0f, 3000.0f, -1000.0f), lightAt(0.0f, 1523.5f, -1000.0f), north(0.0f, 0.0f, 1.0f);
+    D3DXMatrixLookAtLH(&lightView, &lightEye, &lightAt, &north);
+    D3DXMatrixOrthoLH(&lightProjection, 400.0f, 400.0f, 1.0f, 3000.0f);
+    g_GlobalLightViewProjection = lightView * lightProjection;
+
+    BuildingPass world, shadow;
+    shadow.shadow = true;
+    struct Case { const char* what; BuildingPass pass; int instances; };
+    const Case kCases[] = {
+        { "world", world, 2 },
+        { "global shadow", shadow, 1 },
+    };
+    CGraphicsJournal& journal = *m_Device.Journal();
+    for (const Case& c : kCases)
+    {
+        journal.Clear();
+        RenderLowBuildings(c.pass);
+        EXPECT_EQ(journal.Count("DrawIndexedPrimitive"), 1) << c.what;
+        EXPECT_EQ(journal.Count("SetStreamSourceFreq", { 0, D3DSTREAMSOURCE_INDEXEDDATA | c.instances }), 1) << c.what;
+    }
+    std::vector<BuildingInstance> sent(2);
+    void* data = nullptr;
+    ASSERT_EQ(g_BuildingTypes[0].shadowPage->Lock(0, 0, &data, D3DLOCK_READONLY), S_OK);
+    memcpy(sent.data(), data, sizeof(BuildingInstance));
+    g_BuildingTypes[0].shadowPage->Unlock();
+    EXPECT_EQ(sent[0].z, -1000.0f);   // the shadow map got the building behind the camera
+
+    LookFromEyeAt(D3DXVECTOR3(0.0f, 1600.0f, 20000.0f), D3DXVECTOR3(0.0f, 1600.0f, 20001.0f));
+    journal.Clear();
+    RenderLowBuildings(world);   // every building behind the camera: nothing drawn
+    EXPECT_EQ(journal.Count("DrawIndexedPrimitive"), 0);
 }

@@ -114,6 +114,9 @@ namespace
             ASSERT_TRUE(t.shadowPage != nullptr && t.page3D != nullptr);
             t.shadowCount = 1;
             t.count3D = 1;
+            const FoliageInstance tree = { x, kGround, z, static_cast<float>(type), 0.0f };
+            t.shadowInstances = { tree };
+            t.instances3D = { tree };
             t.enabled = 1;
         }
 
@@ -236,4 +239,41 @@ TEST_F(GPUFoliageGl, TheFogOfWarDimsATreeItHides)
     g_Terrain.m_LightDir = savedLight;
     g_GlobalLightViewProjection = savedGlobal;
     g_Sky = CSky();
+}
+
+// A pass sends the device only the trees inside its own frustum: with one
+// tree behind the eye listed before one ahead of it, the world pass's page
+// begins with the tree ahead, and the near shadow pass, whose sun looks down
+// on the tree behind the eye, begins its page with that one.
+TEST_F(GPUFoliageGl, EachPassSendsOnlyTheTreesInsideItsFrustum)
+{
+    const int type = 0;
+    PlantTree(type, 0.0f, 0.0f);
+    FoliageType& t = g_FoliageTypes[type];
+    const FoliageInstance behind = { 0.0f, kGround, -300.0f, float(type), 0.0f };
+    const FoliageInstance ahead = { 0.0f, kGround, 300.0f, float(type), 0.0f };
+    t.instances3D = t.shadowInstances = { behind, ahead };
+    const D3DXVECTOR3 sunEye(0.0f, kGround + 100.0f, -300.0f), below(0.0f, kGround, -300.0f), north(0.0f, 0.0f, 1.0f);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &sunEye, &below, &north);
+    D3DXMatrixOrthoLH(&projection, 100.0f, 100.0f, 1.0f, 200.0f);
+    g_NearLightViewProjection = view * projection;
+
+    auto firstOf = [](IDirect3DVertexBuffer9* page) {
+        FoliageInstance first = {};
+        void* data = nullptr;
+        if (SUCCEEDED(page->Lock(0, 0, &data, D3DLOCK_READONLY)) && data)
+        {
+            std::memcpy(&first, data, sizeof first);
+            page->Unlock();
+        }
+        return first.z;
+    };
+    DrawWorldPass(D3DXVECTOR3(0.0f, kGround + 20.0f, 0.0f), D3DXVECTOR3(0.0f, kGround + 20.0f, 100.0f));
+    EXPECT_EQ(firstOf(t.page3D), ahead.z);
+    DrawShadowPass();
+    EXPECT_EQ(firstOf(t.shadowPage), behind.z);
+    t.shadowInstances = { ahead };   // nothing inside the sun's square: the page is left as it was
+    DrawShadowPass();
+    EXPECT_EQ(firstOf(t.shadowPage), behind.z);
 }

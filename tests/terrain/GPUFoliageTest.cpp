@@ -3,7 +3,8 @@
 // page, type 10 has an imposter band of one unit, a removed marker is drawn
 // as an imposter only, nothing casts a shadow beyond 5000, the physics gets
 // at most one new body a step and loses the bodies of markers that moved
-// away, and a removal outside the table is refused.
+// away, and a removal outside the table is refused; without a camera (the
+// dedicated server) the distances are taken from the players' soldiers.
 #include "terrain/GPUFoliage.h"
 
 #include "engine/ConsoleVariables.h"
@@ -236,4 +237,28 @@ TEST_F(GPUFoliageTest, ChangedGroundPutsTheMarkersBackOnTheGroundAtMostOnceASeco
             EXPECT_EQ(g_LastFoliageHeightReset, clock.m_Now);
     }
     g_FoliageHeightsChanged = false;
+}
+
+// The dedicated server refreshes the distances from its players' soldiers:
+// only markers near one of them get a body, and with no player none does.
+TEST_F(GPUFoliageTest, WithoutACameraOnlyMarkersNearAPlayerGetBodies)
+{
+    const int kTree = 9;
+    for (float x : { 0.0f, 1000.0f, 5000.0f })
+        Add(kTree, 0.0f, x);   // the distance a marker is made with
+    struct Case { const char* what; std::vector<D3DXVECTOR3> players; std::vector<int> near; };
+    const Case kCases[] = {
+        { "no player", {}, {} },
+        { "one player by the second tree", { D3DXVECTOR3(1100.0f, 1600.0f, 0.0f) }, { 1 } },
+        { "two players", { D3DXVECTOR3(1100.0f, 1600.0f, 0.0f), D3DXVECTOR3(5000.0f, 0.0f, 200.0f) }, { 1, 2 } },
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        UpdateFoliageMarkerDistancesFrom(g_FoliageMarkerCount, c.players.data(), static_cast<int>(c.players.size()));
+        for (int step = 0; step < 3; ++step)
+            SyncFoliagePhysicsBodies();
+        for (int i = 0; i < g_FoliageMarkerCount; ++i)
+            EXPECT_EQ(GetFoliageMarkerBody(i) != nullptr, std::count(c.near.begin(), c.near.end(), i) == 1) << i;
+    }
 }
