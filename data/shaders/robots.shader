@@ -45,7 +45,8 @@
 //                                    targets swap: specularMapTexture holds
 //                                    the view through), the depths mirrored
 //                                    outside it (selfShadowMapTexture), both
-//                                    dimmed by the water before the eye
+//                                    dimmed by the water before the eye and
+//                                    by the fog of war as from above
 //   RenderWaterPostProcess           the water's plane in the early depth
 //                                    pass (the post-process quad's 56-byte
 //                                    vertices, already in the world): its
@@ -534,7 +535,8 @@ fragment PS_WaterUnderwater
         vec3 colour = mix(UnderwaterMirrored(v_Clip, -up), UnderwaterSkyward(v_Clip, up, bent), through);
         // The water between the eye and the surface takes the light in.
         float clarity = exp(-distance * gWaterDepthScaleValue * 40.0);
-        o_Color = EncodeRGBE8(mix(WaterDeepColour(), colour, clarity));
+        colour = mix(WaterDeepColour(), colour, clarity);
+        o_Color = EncodeRGBE8(colour * FogOfWarLight(s_Projected, v_World));
     }
 }
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -387,22 +388,37 @@ TEST_F(WaterReflectionGlTest, FromBelowMurkyWaterHidesTheWorldAbove)
 
 // In the strategy view the fog of war's texture holds 44 in its red where
 // nothing of the player's reveals the sea: the water there keeps that share
-// of its light; where the texture holds 255 it is as without one.
+// of its light, seen from above and from below; where the texture holds 255
+// it is as without one.
 TEST_F(WaterReflectionGlTest, TheFogOfWarDimsTheWaterItHides)
 {
-    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
-    const D3DXCOLOR plain = WaterBelow();
-    ASSERT_GT(plain.b, 0.05f) << Log();
-    for (const uint32_t red : { 255u, 44u })
+    struct View { const char* name; std::function<D3DXCOLOR()> look; };
+    const View views[] = {
+        { "from above", [this] {
+             g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+             return WaterBelow();
+         } },
+        { "from below", [this] {
+             WaterDepthScale = 0.0001f;
+             return FromBelow(D3DXVECTOR3(0.0f, GetWaterShaderHeight(), 1.0f), true);
+         } },
+    };
+    for (const View& view : views)
     {
-        IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
-        ASSERT_NE(fog, nullptr);
-        g_Engine.m_pProjectedLightingTexture = fog;
-        const D3DXCOLOR seen = WaterBelow();
-        g_Engine.m_pProjectedLightingTexture = nullptr;
-        fog->Release();
-        const float share = red / 255.0f;
-        EXPECT_NEAR(seen.b, plain.b * share, plain.b * 0.06f) << red;
-        EXPECT_NEAR(seen.g, plain.g * share, plain.g * 0.06f + 0.005f) << red;
+        const D3DXCOLOR plain = view.look();
+        ASSERT_GT(plain.r + plain.g + plain.b, 0.05f) << view.name << Log();
+        for (const uint32_t red : { 255u, 44u })
+        {
+            IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
+            ASSERT_NE(fog, nullptr);
+            g_Engine.m_pProjectedLightingTexture = fog;
+            const D3DXCOLOR seen = view.look();
+            g_Engine.m_pProjectedLightingTexture = nullptr;
+            fog->Release();
+            const float share = red / 255.0f;
+            for (const auto& [channel, was, is] : { std::tuple{ "red", plain.r, seen.r }, std::tuple{ "green", plain.g, seen.g },
+                                                    std::tuple{ "blue", plain.b, seen.b } })
+                EXPECT_NEAR(is, was * share, was * 0.06f + 0.005f) << view.name << " " << channel << " at " << red;
+        }
     }
 }
