@@ -304,6 +304,7 @@ vertex VS_Water
 {
     out vec3 v_World;
     out vec4 v_Clip;
+    out float v_Sea;
     void main()
     {
         // The buffer keeps its points one terrain cell towards -x and -z.
@@ -311,6 +312,9 @@ vertex VS_Water
         gl_Position = worldViewProjectionMatrix * local;
         v_Clip = gl_Position;
         v_World = (worldMatrix * local).xyz + gWorldPos;
+        // The sea's quads carry 0.01625 in their first texture pair, the
+        // water of the buildings' models (fountains, pools) 0.021.
+        v_Sea = a_TexCoord0.x < 0.0186 ? 1.0 : 0.0;
     }
 }
 
@@ -460,6 +464,7 @@ fragment PS_Water
 {
     in vec3 v_World;
     in vec4 v_Clip;
+    in float v_Sea;
     layout(location = 0) out vec4 o_Color;
     void main()
     {
@@ -472,7 +477,8 @@ fragment PS_Water
         vec2 groundUv;
         float depth = v_World.y - GroundUnder(v_World.xz, groundUv);
         vec3 colour = mix(WaterBody(v_Clip, n, groundUv, depth), WaterReflection(v_Clip, n, reflect(-toEye, n)), fresnel);
-        colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime));
+        // Only the sea breaks on the coast; a basin's water lies still.
+        colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime) * v_Sea);
         colour += vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
         colour *= FogOfWarLight(s_Projected, v_World);
         o_Color = EncodeRGBE8(FoggedWater(colour, v_World));

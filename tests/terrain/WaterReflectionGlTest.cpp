@@ -141,8 +141,10 @@ namespace
         }
 
         // A square of water `e` each side of the world's origin, stored as
-        // the water's buffer holds its points: shifted by `shift` in x and z.
-        void MakeWaterQuad(float e = 2000.0f, float shift = 0.0f)
+        // the water's buffer holds its points: shifted by `shift` in x and z,
+        // with the first texture pair of the sea's quads (0.01625) or of a
+        // model's water (0.021).
+        void MakeWaterQuad(float e = 2000.0f, float shift = 0.0f, float pair = 0.01625f)
         {
             RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
             if (group.m_pVertexBuffers[0] != nullptr)
@@ -156,7 +158,7 @@ namespace
             const float h = GetWaterShaderHeight(), a = shift - e, b = shift + e;
             const D3DXVECTOR3 corners[6] = { { a, h, a }, { a, h, b }, { b, h, b }, { a, h, a }, { b, h, b }, { b, h, a } };
             for (int i = 0; i < 6; ++i)
-                v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, {} };
+                v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, { { pair, pair } } };
             group.m_pVertexBuffers[0]->Unlock();
             group.m_NumVertices = 6;
             group.m_MaxVertices = 6;
@@ -348,6 +350,18 @@ TEST_F(WaterReflectionGlTest, ShallowWaterAlongTheCoastFoams)
     const D3DXCOLOR open = WaterBelow();
     EXPECT_GT(coast.r, open.r + 0.1f) << "coast " << coast.r << ", open sea " << open.r;
     EXPECT_GT(coast.r, 0.6f * coast.b) << "foam is white, not blue";
+}
+
+// A fountain's or a pool's water (the models' first texture pair) lies still
+// over its shallow basin: no foam, so it keeps the water's blue.
+TEST_F(WaterReflectionGlTest, ABasinsShallowWaterDoesNotFoam)
+{
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+    g_CoastlineWaterSize = 14.0f;
+    GroundBelowWater(1.0f);
+    MakeWaterQuad(2000.0f, 0.0f, 0.021f);
+    const D3DXCOLOR basin = WaterBelow();
+    EXPECT_LT(basin.r, 0.6f * basin.b) << "red " << basin.r << ", blue " << basin.b;
 }
 
 // From below, looking up into Snell's window, the world above shows through
