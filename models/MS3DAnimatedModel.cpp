@@ -635,6 +635,7 @@ namespace
         fx->SetVector("gWorldPos", &eye);
         fx->SetFloat("gTexCoordAnimation", 0.0f);
         fx->SetTexture("colorMapTexture", scene.colourMap);
+        fx->SetTexture("ProjectedTexture", scene.fogOfWar);
     }
 
     // One technique over the draws the caller makes in each pass; false

@@ -165,6 +165,7 @@ struct AnimatedHumanScene
     D3DXMATRIX         shadowViewProjection;   // the shadow pass's light matrix
     D3DXVECTOR3        cameraPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     IDirect3DTexture9* colourMap = nullptr;      // the humans' skin
+    IDirect3DTexture9* fogOfWar = nullptr;       // the projected-lighting texture (red: light left); none dims nothing
     bool               lowShaderQuality = false; // gv_o_shader_quality 0
     bool               humansEnabled = true;     // gv_o_humans not 0
 

@@ -224,6 +224,7 @@ namespace
         s->shadowViewProjection = entity.sunShadowViewProjection;
         s->cameraPosition = entity.cameraPosition;
         s->colourMap = entity.defaultTexture;
+        s->fogOfWar = entity.fogOfWar;
         s->lowShaderQuality = gv_o_shader_quality == 0.0f;
         s->humansEnabled = gv_o_humans != 0.0f;
     }

@@ -5,6 +5,7 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "world/ControlModes.h"
+#include "world/Weather.h"
 #include "terrain/Water.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
@@ -27,6 +28,12 @@ namespace
     const D3DXVECTOR3 kTerrainEye(0.0f, kGround + 400.0f, -9000.0f);
     const D3DXVECTOR3 kCoastEye(0.0f, 1300.0f, -19500.0f);
     const D3DXVECTOR3 kStreetEye(-300.0f, kGround + 60.0f, -2600.0f);
+    const D3DXVECTOR3 kFountainWater(125.0f, 1524.5f, -495.0f);
+    const D3DXVECTOR3 kFountainEye(125.0f, 1534.5f, -555.0f);
+    const float       kFountainPitch = 9.46f;   // 10 down over 60 along
+
+    const int32_t kWeatherClear = 0;
+    const int32_t kWeatherWet = 4;
 }
 
 // The terrain: from 400 m over the city's south side, level, towards the
@@ -35,18 +42,25 @@ namespace
 // The water: from 250 m over the sea off the south coast, looking out to sea
 // 10 degrees down; the surface 25 degrees down lies about 540 m away, over
 // the sea floor.
+// The reflection: on wet ground, from 10 units over the water and 60 south
+// of the demo fountain on the green by the spawn (its basin's water about 32
+// units across, over the rim from here), looking north down at the middle of
+// that water, which lies by the water plane's height: the glancing water
+// mirrors much; 20 degrees up is the sky.
 // The buildings: from 60 m over the city's south side, looking north along
 // a street with its street lights into the blocks; 3 degrees down the view
 // meets the apartment block across the street, 12 degrees up the sky. (The
 // camera's yaw turns the other way from Along's: a camera yaw of 10 looks
 // along Along's -10.)
 const SceneSmokeStep kSceneSmokeSteps[] = {
-    { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false,
+    { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
-    { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true,
+    { "water", kCoastEye, D3DXVECTOR3(-10.0f, 180.0f, 0.0f), HDR_PASS_WATER_REFLECTION, true, false,
       Along(kCoastEye, -25.0f, 180.0f, 300.0f), Along(kCoastEye, 8.0f, 180.0f, 1000.0f) },
-    { "buildings", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_BUILDINGS, false,
+    { "buildings", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_BUILDINGS, false, false,
       Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f) },
+    { "reflection", kFountainEye, D3DXVECTOR3(-kFountainPitch, 0.0f, 0.0f), HDR_PASS_WATER_REFLECTION, false, true,
+      kFountainWater, Along(kFountainEye, 20.0f, 0.0f, 1000.0f) },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
@@ -104,6 +118,7 @@ namespace
     // The step's camera, held against the controlled unit's own.
     void HoldView(const SceneSmokeStep& step)
     {
+        SetDynamicWeather(step.wetGround ? kWeatherWet : kWeatherClear);
         g_pControlledEntity = nullptr;
         g_Engine.m_vViewPosition = -step.eye;
         g_Engine.m_vViewAngles = step.angles;

@@ -7,7 +7,9 @@
 // instead. For each step of the table it sets the step's camera, empties the
 // step's slot of the HDR frame (the pass that the step is about; the render
 // fills the slots every frame and then asks EmptySceneSmokePass) and, for the
-// water's step, skips the water's draw, waits for
+// water's step, skips the water's draw; a step on wet ground sets the "Wet"
+// weather, as the setup screen's weather choice does (the others the
+// "Clear" one); it waits for
 // the picture to settle and writes "data\screenshots\SceneSmoke_<step>_without"
 // (a BMP); then it leaves the pass in, waits again and writes
 // "..._with". It logs where the step's marks fall on the screen
@@ -36,6 +38,7 @@ struct SceneSmokeStep
     D3DXVECTOR3   angles;           // pitch, yaw, roll in degrees (0, 0, 0 looks along +z)
     HDRFramePass  pass;             // emptied for the first picture
     bool          skipWater;        // the first picture is drawn without the water, too
+    bool          wetGround;        // the step plays in the "Wet" weather (dry ground otherwise)
     D3DXVECTOR3   changed;          // a world point whose pixel the pass must change
     D3DXVECTOR3   sky;              // a world point on the sky, for comparison
 };

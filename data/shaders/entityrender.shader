@@ -493,8 +493,10 @@ technique RenderHuman_SkinShader2Lights_SelfShadow { pass P0 { VertexShader = VS
 // (position, texture coordinate, normal, tangent), placed per instance by
 // TEXCOORD1 (position) and TEXCOORD2 (the heading's rotation: cos, sin,
 // -sin, cos), or, one at a time, by humanTransformMatrix. Lit by gLightDir
-// over the colour map; the shadow technique writes the light depth through
-// worldViewProjectionMatrix (the game puts the light's matrix there).
+// over the colour map and dimmed where the fog of war hides the ground they
+// stand on, as the other humans are; the shadow technique writes the light
+// depth through worldViewProjectionMatrix (the game puts the light's matrix
+// there).
 float4x4 humanTransformMatrix;
 float4x4 shadowMatrix;
 float4   gWorldPos = { 0, 0, 0, 1 };
@@ -507,13 +509,11 @@ vec3 InstanceTurn(vec3 v, vec4 turn)
     return vec3(v.x * turn.x + v.z * turn.z, v.y, v.x * turn.y + v.z * turn.w);
 }
 
-vec4 ShadeCrowdHuman(vec2 uv, vec3 normal, bool low)
+vec4 ShadeCrowdHuman(vec2 uv, vec3 normal, vec3 world, bool low)
 {
     vec4 albedo = texture(s_ColorMap, uv);
-    float diffuse = max(dot(normalize(normal), normalize(gLightDir)), 0.0);
-    if (low)
-        return vec4(albedo.rgb * (globalAmbient.rgb + 0.6), 1.0);
-    return vec4(albedo.rgb * (globalAmbient.rgb + diffuse), 1.0);
+    float diffuse = low ? 0.6 : max(dot(normalize(normal), normalize(gLightDir)), 0.0);
+    return vec4(albedo.rgb * (globalAmbient.rgb + diffuse) * FogOfWarLight(s_Projected, world), 1.0);
 }
 }
 
@@ -522,12 +522,14 @@ vertex VS_InstancedHuman
     out vec2 v_Uv;
     out vec3 v_Normal;
     out float v_Depth;
+    out vec3 v_World;
     void main()
     {
         vec3 world = InstanceTurn(a_Position.xyz, a_TexCoord2) + a_TexCoord1.xyz;
         gl_Position = RowTransform(world, worldViewProjectionMatrix);
         v_Uv = a_TexCoord0.xy + vec2(gTexCoordAnimation, 0.0);
         v_Normal = InstanceTurn(a_Normal.xyz, a_TexCoord2);
+        v_World = world;
         v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
     }
 }
@@ -537,27 +539,29 @@ vertex VS_SingleHuman
     out vec2 v_Uv;
     out vec3 v_Normal;
     out float v_Depth;
+    out vec3 v_World;
     void main()
     {
         vec3 world = RowTransform(a_Position.xyz, humanTransformMatrix).xyz;
         gl_Position = RowTransform(world, worldViewProjectionMatrix);
         v_Uv = a_TexCoord0.xy + vec2(gTexCoordAnimation, 0.0);
         v_Normal = RowTransformNormal(a_Normal.xyz, humanTransformMatrix);
+        v_World = world;
         v_Depth = gl_Position.z / max(gl_Position.w, 1.0e-6);
     }
 }
 
 fragment PS_CrowdHuman
 {
-    in vec2 v_Uv; in vec3 v_Normal;
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, false).rgb); }
+    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, v_World, false).rgb); }
 }
 fragment PS_CrowdHumanLow
 {
-    in vec2 v_Uv; in vec3 v_Normal;
+    in vec2 v_Uv; in vec3 v_Normal; in vec3 v_World;
     layout(location = 0) out vec4 o_Color;
-    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, true).rgb); }
+    void main() { o_Color = EncodeRGBE8(ShadeCrowdHuman(v_Uv, v_Normal, v_World, true).rgb); }
 }
 fragment PS_CrowdHumanDepth
 {

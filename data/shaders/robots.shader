@@ -45,7 +45,8 @@
 //                                    targets swap: specularMapTexture holds
 //                                    the view through), the depths mirrored
 //                                    outside it (selfShadowMapTexture), both
-//                                    dimmed by the water before the eye
+//                                    dimmed by the water before the eye and
+//                                    by the fog of war as from above
 //   RenderWaterPostProcess           the water's plane in the early depth
 //                                    pass (the post-process quad's 56-byte
 //                                    vertices, already in the world): its
@@ -303,6 +304,7 @@ vertex VS_Water
 {
     out vec3 v_World;
     out vec4 v_Clip;
+    out float v_Sea;
     void main()
     {
         // The buffer keeps its points one terrain cell towards -x and -z.
@@ -310,6 +312,9 @@ vertex VS_Water
         gl_Position = worldViewProjectionMatrix * local;
         v_Clip = gl_Position;
         v_World = (worldMatrix * local).xyz + gWorldPos;
+        // The sea's quads carry 0.01625 in their first texture pair, the
+        // water of the buildings' models (fountains, pools) 0.021.
+        v_Sea = a_TexCoord0.x < 0.0186 ? 1.0 : 0.0;
     }
 }
 
@@ -459,6 +464,7 @@ fragment PS_Water
 {
     in vec3 v_World;
     in vec4 v_Clip;
+    in float v_Sea;
     layout(location = 0) out vec4 o_Color;
     void main()
     {
@@ -471,7 +477,8 @@ fragment PS_Water
         vec2 groundUv;
         float depth = v_World.y - GroundUnder(v_World.xz, groundUv);
         vec3 colour = mix(WaterBody(v_Clip, n, groundUv, depth), WaterReflection(v_Clip, n, reflect(-toEye, n)), fresnel);
-        colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime));
+        // Only the sea breaks on the coast; a basin's water lies still.
+        colour = mix(colour, vec3(Luminance(WaterSkyColour()) * 1.6), CoastFoam(v_World.xz, depth, gTime) * v_Sea);
         colour += vec3(glint * gBoarderWaterShadowColor * clamp(g_DaySkyFade, 0.0, 1.0));
         colour *= FogOfWarLight(s_Projected, v_World);
         o_Color = EncodeRGBE8(FoggedWater(colour, v_World));
@@ -534,7 +541,8 @@ fragment PS_WaterUnderwater
         vec3 colour = mix(UnderwaterMirrored(v_Clip, -up), UnderwaterSkyward(v_Clip, up, bent), through);
         // The water between the eye and the surface takes the light in.
         float clarity = exp(-distance * gWaterDepthScaleValue * 40.0);
-        o_Color = EncodeRGBE8(mix(WaterDeepColour(), colour, clarity));
+        colour = mix(WaterDeepColour(), colour, clarity);
+        o_Color = EncodeRGBE8(colour * FogOfWarLight(s_Projected, v_World));
     }
 }
 

@@ -3,7 +3,8 @@
 // become instances of their set; the instanced and the single draws use the
 // baked frame of the slot's clock; a buffer that cannot be locked is
 // reported, never thrown; a shot is heard only near the camera. On the gl
-// backend an instanced human shows where it stands.
+// backend an instanced human shows where it stands, dimmed by the fog of war
+// where it hides the ground.
 #include "models/MS3DAnimatedModel.h"
 
 #include "engine/Direct3D.h"
@@ -17,6 +18,7 @@
 #include "tests/models/FakeModelOwners.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/RgbeColour.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +373,57 @@ class InstancedHumanGl : public InstancedHumanTest
 {
 protected:
     InstancedHumanGl() { m_Backend = EGraphicsBackend::kGl; }
+
+    IDirect3DTexture9* Texture(int side, uint32_t argb)
+    {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(m_Device.Device()->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), S_OK);
+        D3DLOCKED_RECT texels;
+        EXPECT_EQ(t->LockRect(0, &texels, nullptr, 0), S_OK);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                static_cast<uint32_t*>(texels.pBits)[y * texels.Pitch / 4 + x] = argb;
+        t->UnlockRect(0);
+        m_Textures.emplace_back(t, [](IDirect3DTexture9* p) { p->Release(); });
+        return t;
+    }
+
+    // Six units across from the front; x -1.5 maps to pixel 16, 1.5 to 48.
+    void LookAtTheCrowd()
+    {
+        const D3DXVECTOR3 eye(0, 1.4f, -20), at(0, 1.4f, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&s_Scene.view, &eye, &at, &up);
+        D3DXMatrixOrthoLH(&s_Scene.projection, 6.0f, 6.0f, 1.0f, 100.0f);
+        s_Scene.cameraPosition = eye;
+        s_Scene.colourMap = Texture(1, 0xFFFFFFFF);
+    }
+
+    // The crowd drawn into an RGBE8 scene target of its own (the back
+    // buffer keeps no alpha, so its pixels cannot be decoded).
+    std::vector<D3DCOLOR> DrawCrowd(bool oneAtATime)
+    {
+        IDirect3DDevice9* d = m_Device.Device();
+        IDirect3DTexture9* target = nullptr;
+        IDirect3DSurface9 *surface = nullptr, *back = nullptr;
+        EXPECT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+                  S_OK);
+        target->GetSurfaceLevel(0, &surface);
+        d->GetRenderTarget(0, &back);
+        d->SetRenderTarget(0, surface);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        if (oneAtATime)
+            RenderAnimatedHumans(false);
+        else
+            RenderInstancedAnimatedHumans(0, 0, false);
+        const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
+        d->SetRenderTarget(0, back);
+        back->Release();
+        surface->Release();
+        target->Release();
+        return pixels;
+    }
+
+    std::vector<std::unique_ptr<IDirect3DTexture9, void (*)(IDirect3DTexture9*)>> m_Textures;
 };
 
 // Two crowd humans drawn in one instanced draw, read back: each shows where
@@ -405,4 +458,29 @@ TEST_F(InstancedHumanGl, AnInstancedHumanShowsWhereItStands)
     EXPECT_NE(frame[32 * 64 + 48], background) << "right human";
     EXPECT_EQ(frame[32 * 64 + 32], background) << "between them";
     EXPECT_EQ(frame[4 * 64 + 16], background) << "above the left one";
+}
+
+// In the strategy view the fog of war's texture holds 44 in its red where
+// nothing of the player's reveals the ground: a crowd human standing there
+// keeps that share of its light, drawn in one instanced draw or on its own;
+// where the texture holds 255 it is lit as without one.
+TEST_F(InstancedHumanGl, TheFogOfWarDimsTheCrowdItHides)
+{
+    LookAtTheCrowd();
+    Place(0, 100, kCrowdType, D3DXVECTOR3(-1.5f, 0, 0), 0.0f);
+    UpdateInstancedAnimationBuffer(0, 0, 0.0f);
+    const int pixel = 32 * 64 + 16;
+    for (const bool oneAtATime : { false, true })
+    {
+        s_Scene.fogOfWar = nullptr;
+        const float lit = rgbe::DecodedBrightness(DrawCrowd(oneAtATime)[pixel]);
+        ASSERT_GT(lit, 0.0f) << oneAtATime;
+        for (const uint32_t red : { 255u, 44u })
+        {
+            s_Scene.fogOfWar = Texture(4, 0xFF00FF00u | red << 16);
+            const float seen = rgbe::DecodedBrightness(DrawCrowd(oneAtATime)[pixel]);
+            EXPECT_NEAR(seen, lit * red / 255.0f, lit * 0.06f) << red << (oneAtATime ? " drawn alone" : " instanced");
+        }
+    }
+    s_Scene.fogOfWar = nullptr;
 }

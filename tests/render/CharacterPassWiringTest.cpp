@@ -1,11 +1,12 @@
 // The frame's character pass takes its scene from the frame: the camera,
 // the sun, the textures and the interior light table. The entity passes'
 // scene carries the near shadow map and the sun's view it was drawn with,
-// and the fog of war's texture.
+// and the fog of war's texture, as does the crowd humans' scene.
 #include "engine/GameEngine.h"
 #include "entities/EntityDrawing.h"
 #include "models/CharacterRenderPass.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/MS3DAnimatedModel.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/Lights.h"
 #include "render/ProjectiveTextures.h"
@@ -85,5 +86,8 @@ TEST(CharacterPassWiring, TheEntityPassesReadTheFogOfWarTexture)
     EntityPassScene scene;
     kGameEntityDrawingServices.m_pfnReadScene(&scene);
     EXPECT_EQ(scene.fogOfWar, fog);
+    AnimatedHumanScene crowd;
+    kGameAnimatedHumanServices.m_pfnReadScene(&crowd);
+    EXPECT_EQ(crowd.fogOfWar, fog) << "the crowd humans";
     g_Engine.m_pProjectedLightingTexture = saved;
 }

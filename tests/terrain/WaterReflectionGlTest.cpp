@@ -28,6 +28,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -140,8 +141,10 @@ namespace
         }
 
         // A square of water `e` each side of the world's origin, stored as
-        // the water's buffer holds its points: shifted by `shift` in x and z.
-        void MakeWaterQuad(float e = 2000.0f, float shift = 0.0f)
+        // the water's buffer holds its points: shifted by `shift` in x and z,
+        // with the first texture pair of the sea's quads (0.01625) or of a
+        // model's water (0.021).
+        void MakeWaterQuad(float e = 2000.0f, float shift = 0.0f, float pair = 0.01625f)
         {
             RenderGroup& group = g_Engine.m_RenderGroups[kGroupIndex];
             if (group.m_pVertexBuffers[0] != nullptr)
@@ -155,7 +158,7 @@ namespace
             const float h = GetWaterShaderHeight(), a = shift - e, b = shift + e;
             const D3DXVECTOR3 corners[6] = { { a, h, a }, { a, h, b }, { b, h, b }, { a, h, a }, { b, h, b }, { b, h, a } };
             for (int i = 0; i < 6; ++i)
-                v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, {} };
+                v[i] = WaterVertex{ corners[i], D3DXVECTOR3(0.0f, 1.0f, 0.0f), 0xFFFFFFFF, { { pair, pair } } };
             group.m_pVertexBuffers[0]->Unlock();
             group.m_NumVertices = 6;
             group.m_MaxVertices = 6;
@@ -349,6 +352,18 @@ TEST_F(WaterReflectionGlTest, ShallowWaterAlongTheCoastFoams)
     EXPECT_GT(coast.r, 0.6f * coast.b) << "foam is white, not blue";
 }
 
+// A fountain's or a pool's water (the models' first texture pair) lies still
+// over its shallow basin: no foam, so it keeps the water's blue.
+TEST_F(WaterReflectionGlTest, ABasinsShallowWaterDoesNotFoam)
+{
+    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+    g_CoastlineWaterSize = 14.0f;
+    GroundBelowWater(1.0f);
+    MakeWaterQuad(2000.0f, 0.0f, 0.021f);
+    const D3DXCOLOR basin = WaterBelow();
+    EXPECT_LT(basin.r, 0.6f * basin.b) << "red " << basin.r << ", blue " << basin.b;
+}
+
 // From below, looking up into Snell's window, the world above shows through
 // (the through-view, red here), not the mirrored depths (green).
 TEST_F(WaterReflectionGlTest, FromBelowTheWorldAboveShowsThroughSnellsWindow)
@@ -387,22 +402,37 @@ TEST_F(WaterReflectionGlTest, FromBelowMurkyWaterHidesTheWorldAbove)
 
 // In the strategy view the fog of war's texture holds 44 in its red where
 // nothing of the player's reveals the sea: the water there keeps that share
-// of its light; where the texture holds 255 it is as without one.
+// of its light, seen from above and from below; where the texture holds 255
+// it is as without one.
 TEST_F(WaterReflectionGlTest, TheFogOfWarDimsTheWaterItHides)
 {
-    g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
-    const D3DXCOLOR plain = WaterBelow();
-    ASSERT_GT(plain.b, 0.05f) << Log();
-    for (const uint32_t red : { 255u, 44u })
+    struct View { const char* name; std::function<D3DXCOLOR()> look; };
+    const View views[] = {
+        { "from above", [this] {
+             g_WaterReflectionServices = { nullptr, nullptr, [] { return 0.0f; }, nullptr };
+             return WaterBelow();
+         } },
+        { "from below", [this] {
+             WaterDepthScale = 0.0001f;
+             return FromBelow(D3DXVECTOR3(0.0f, GetWaterShaderHeight(), 1.0f), true);
+         } },
+    };
+    for (const View& view : views)
     {
-        IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
-        ASSERT_NE(fog, nullptr);
-        g_Engine.m_pProjectedLightingTexture = fog;
-        const D3DXCOLOR seen = WaterBelow();
-        g_Engine.m_pProjectedLightingTexture = nullptr;
-        fog->Release();
-        const float share = red / 255.0f;
-        EXPECT_NEAR(seen.b, plain.b * share, plain.b * 0.06f) << red;
-        EXPECT_NEAR(seen.g, plain.g * share, plain.g * 0.06f + 0.005f) << red;
+        const D3DXCOLOR plain = view.look();
+        ASSERT_GT(plain.r + plain.g + plain.b, 0.05f) << view.name << Log();
+        for (const uint32_t red : { 255u, 44u })
+        {
+            IDirect3DTexture9* fog = m_Device.MakeTexture(64, 64, [red](int, int) { return 0xFF00FF00u | red << 16; });
+            ASSERT_NE(fog, nullptr);
+            g_Engine.m_pProjectedLightingTexture = fog;
+            const D3DXCOLOR seen = view.look();
+            g_Engine.m_pProjectedLightingTexture = nullptr;
+            fog->Release();
+            const float share = red / 255.0f;
+            for (const auto& [channel, was, is] : { std::tuple{ "red", plain.r, seen.r }, std::tuple{ "green", plain.g, seen.g },
+                                                    std::tuple{ "blue", plain.b, seen.b } })
+                EXPECT_NEAR(is, was * share, was * 0.06f + 0.005f) << view.name << " " << channel << " at " << red;
+        }
     }
 }

@@ -1,6 +1,7 @@
 // The GUI's minimap: on the recording backend, the technique of every render
 // type, the log line, the white start and the colour mask, the indoor level
-// and the saved picture; on the gl backend, the minimap of a small fixture
+// and the saved picture, the editor's button that draws it anew; on the gl
+// backend, the minimap of a small fixture
 // map shows its colour map (a road across grass, hills on one side) and
 // not the white it starts from.
 #include "ui/GUI.h"
@@ -12,6 +13,8 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
 #include "terrain/TerrainTextures.h"
+#include "ui/EditorToolPanels.h"
+#include "ui/MenuActions.h"
 #include "tests/render/ProjectedTexturesFixture.h"
 #include "world/SavedWorldState.h"
 
@@ -126,6 +129,25 @@ TEST_F(MiniMapTest, WithoutItsTextureNothingHappens)
     g_pMiniMapRenderTexture = texture;
     EXPECT_EQ(J().Count("BeginScene"), 0);
     EXPECT_EQ(J().Count("Clear"), 0);
+    EXPECT_FALSE(sys::FileExists(kCachedMiniMapFile));
+}
+
+// The editor's "RE-GENERATE" button draws the map in the map viewer's chosen
+// view, inside a scene of its own, and only while the terrain's effect is
+// loaded; it keeps the picture out of the cache.
+TEST_F(MiniMapTest, TheEditorsRegenerateButtonDrawsTheChosenViewOnlyWithTheTerrainEffect)
+{
+    const int32_t savedMode = g_MapViewMode;
+    for (const bool loaded : { true, false })
+    {
+        J().Clear();
+        g_MapViewMode = 2;
+        g_MiniMapServices.m_pfnHasTerrainEffect = loaded ? +[] { return true; } : +[] { return false; };
+        g_Engine.m_GUI.PerformMenuAction(MENU_ACTION_REGENERATE_MAP_TEXTURE, 0, 0);
+        EXPECT_EQ(J().Find("EffectSetTechnique:MiniMapHeights") >= 0, loaded) << loaded;
+        EXPECT_EQ(J().Count("BeginScene"), loaded ? 1 : 0) << loaded;
+    }
+    g_MapViewMode = savedMode;
     EXPECT_FALSE(sys::FileExists(kCachedMiniMapFile));
 }
 

@@ -199,4 +199,23 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
                 block.changedX, block.changedY, standing, square, unlikeItsSky);
     EXPECT_GT(standing, square / 2);
     EXPECT_GT(unlikeItsSky, square / 2);
+
+    // The reflection: on wet ground the fountain's water shows the world the
+    // reflection pass mirrors, where it showed only the sky's colour without
+    // the pass.
+    Marks fountain;
+    ASSERT_TRUE(ReadMarks(result.output, "reflection", &fountain)) << result.output;
+    const ScreenPicture plainWater = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "without")));
+    const ScreenPicture mirroring = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "with")));
+    ASSERT_EQ(plainWater.width, kWidth);
+    ASSERT_EQ(mirroring.width, kWidth);
+    ASSERT_TRUE(SquareInside(mirroring, fountain.changedX, fountain.changedY, kMark))
+        << fountain.changedX << ", " << fountain.changedY;
+    const int mirrored = ChangedBetween(mirroring, fountain.changedX, fountain.changedY, plainWater, fountain.changedX,
+                                        fountain.changedY, kMark, kChanged);
+    std::printf("fountain water at (%d, %d): %d of %d pixels changed by the reflection pass, colour %06x -> %06x\n",
+                fountain.changedX, fountain.changedY, mirrored, square,
+                plainWater.At(fountain.changedX, fountain.changedY) & 0xFFFFFFu,
+                mirroring.At(fountain.changedX, fountain.changedY) & 0xFFFFFFu);
+    EXPECT_GT(mirrored, square / 2);
 }
