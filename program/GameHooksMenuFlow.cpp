@@ -70,7 +70,7 @@ namespace
         g_OnlineMenusOpen = 0;
         g_LocalNetworkPlay = 0;
     }
-    bool IsLanMode() { return false; }   // the LAN lobby is not built yet
+    bool IsLanMode() { return g_LocalNetworkPlay == 1; }
     void SetMenuScene(bool shown) { SetMenuRobotsShown(shown); }
 
     // What exists of a fresh game's values: the army builder off, no

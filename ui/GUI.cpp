@@ -5,6 +5,7 @@
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/video/VideoTexture.h"
 #include "ui/ChatInput.h"
 #include "ui/GUIFrameServices.h"
 #include "ui/GUIResources.h"
@@ -50,6 +51,7 @@ void CGUI::DeleteGUI()
         }
     }
     DeleteGUIFonts(*this);
+    ReleaseVideoTexture();   // the Commercial Theatre's video, with its decoder
 }
 
 void CGUI::Reset()

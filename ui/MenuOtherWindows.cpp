@@ -7,8 +7,10 @@
 // The window builder asks this table after its own.
 #include "ui/MenuWindowDecl.h"
 
+#include "engine/Console.h"
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
+#include "platform/video/VideoTexture.h"
 #include "ui/GUI.h"
 #include "ui/MenuActions.h"
 #include "ui/MenuFlowServices.h"
@@ -55,6 +57,20 @@ namespace
     {
         if (g_MenuFlowServices.m_pfnSetPhysicsEditor)
             g_MenuFlowServices.m_pfnSetPhysicsEditor(true);
+    }
+
+    // The video plays from the start each time the window opens; a missing
+    // or undecodable file is logged by the video layer and the window opens
+    // without a picture.
+    void TheatreExtraStep(CGUI&, int)
+    {
+        IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+        if (!device)
+        {
+            g_Console.Printf("CGUI::[No device for the Commercial Theatre's video]");
+            return;
+        }
+        InitVideoTexture(device);
     }
 
     void PlaceCommands(CGUI& gui, int slot)
@@ -145,7 +161,7 @@ namespace
             { kButton, "RESET SCENE", 8, 340, 184, 0, MENU_ACTION_RESET_PHYSICS_SCENE } },
           nullptr, &PhysicsEditorExtraStep },
         { MENU_WINDOW_COMMERCIAL_THEATRE, "Commercial Theatre", 336, 278, 1, 1,
-          { { 50, "Commercial Theatre Dummy", 0, 0, 0, 0, 0 } } },
+          { { 50, "Commercial Theatre Dummy", 0, 0, 0, 0, 0 } }, nullptr, &TheatreExtraStep },
         { MENU_WINDOW_MESSAGE_OF_THE_DAY, "[ BRIMWOLD SECTOR ] Message Of the Day", 717, 422, 1, 2,
           { { 51, "MOTD_Dummy", 0, 0, 0, 0, 0 },
             { kButton, "View Game Controls", 8, 390, 700, 0, MENU_ACTION_VIEW_GAME_CONTROLS } } },

@@ -8,6 +8,7 @@
 #include "ui/GUI.h"
 #include "ui/GUIFrameServices.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace
@@ -45,7 +46,8 @@ namespace
         if (engine.m_GameSettings.m_DisplayFPS != 1 || !font)
             return;
         char text[256];
-        const double megabytes = static_cast<double>(engine.m_ProcessMemory) / (1024.0 * 1024.0);
+        // The field holds an unsigned figure: a working set above 2 GB is no negative number.
+        const double megabytes = static_cast<double>(static_cast<uint32_t>(engine.m_ProcessMemory)) / (1024.0 * 1024.0);
         if (engine.m_GUI.menuScreen)
             snprintf(text, sizeof(text), "[ %d FPS ] [ %0.2f MB RAM Used ]", engine.m_SmoothedRendersPerSecond,
                      megabytes);

@@ -12,6 +12,7 @@
 #include "city/CityObject.h"
 #include "city/CityTileMap.h"
 #include "net/FileTransfer.h"
+#include "net/MasterClient.h"
 #include "net/OnlineSettings.h"
 #include "render/HDRFrameHooks.h"
 #include "ui/MenuActions.h"
@@ -185,4 +186,21 @@ TEST(MainMenuFrameInputs, FadeAndStartTimeComeFromTheRobotsScene)
     g_MenuRobotAnimationStart[0] = savedStarts[0];
     g_MenuRobotAnimationStart[1] = savedStarts[1];
     g_MainMenuFade = savedFade;
+}
+
+// The lobby's "Disconnect" goes back where the player came from: the LAN
+// lobby in a local-network game, the server browser otherwise.
+TEST_F(MenuActionOwners, TheLobbysDisconnectFollowsTheLocalNetworkFlag)
+{
+    const uint8_t saved = g_LocalNetworkPlay;
+    struct Case { uint8_t lan; int action; };
+    for (const Case& c : { Case{ 1, MENU_ACTION_GO_TO_LAN_LOBBY }, Case{ 0, MENU_ACTION_GO_TO_SERVER_BROWSER } })
+    {
+        Gui().CloseAllWindows();
+        g_LocalNetworkPlay = c.lan;
+        Gui().OpenMenuWindow(MENU_WINDOW_LOBBY, -1.0f, -1.0f);
+        ASSERT_GE(Gui().TopmostWindow(), 0);
+        EXPECT_EQ(Gui().windows[Gui().TopmostWindow()].controls[0].actionId, c.action) << int(c.lan);
+    }
+    g_LocalNetworkPlay = saved;
 }

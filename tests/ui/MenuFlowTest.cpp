@@ -13,6 +13,7 @@
 #include "ui/MenuActions.h"
 #include "ui/MenuFlowServices.h"
 #include "ui/MenuPanelState.h"
+#include "ui/MenuSmallPanels.h"
 #include "ui/MenuWindows.h"
 
 #include <string>
@@ -264,6 +265,18 @@ namespace
         }
         EXPECT_TRUE(g_Fake.calls.empty());
         g_iPendingPhysicsRequest = 0;
+    }
+
+    // "Debug" asks for the world's debug overlay on every input pass of its window.
+    TEST_F(MenuFlow, TheDebugWindowRequestsTheDebugOverlay)
+    {
+        g_bDebugOverlayRequested = 0;
+        Gui().PerformMenuAction(MENU_ACTION_OPEN_DEBUG, 0, 0);
+        ASSERT_GE(Gui().TopmostWindow(), 0);
+        EXPECT_EQ(g_bDebugOverlayRequested, 0);
+        Gui().UpdateWindowControls(Gui().TopmostWindow());
+        EXPECT_EQ(g_bDebugOverlayRequested, 1);
+        g_bDebugOverlayRequested = 0;
     }
 
     // The slider reset reaches only the sliders of the topmost window, and

@@ -3,19 +3,28 @@
 // (s = 256 / 1920, entry k at (128 - 256 e, 128 + 64 e k), e = 1.333 s),
 // the highlighted one drawn from the atlas's right half while the menu is
 // the only window, and a held click on the first entry opens "OFFLINE
-// PRACTICE". The atlas is made here: left half blue, right half red.
+// PRACTICE". The atlas is made here: left half blue, right half red. The
+// "Commercial Theatre" shows its video, a green clip made here.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/ui/GUITestSupport.h"
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "platform/d3d9/D3DXSprite.h"
+#include "platform/video/VideoTexture.h"
+#include "tests/support/TempRoot.h"
+#include "tools/fixtures/VideoClip.h"
+#include "ui/MenuActions.h"
+#include "ui/MenuSmallPanels.h"
 #include "ui/GUIFrame.h"
 #include "ui/GUIResources.h"
 #include "ui/MenuFlowServices.h"
 #include "ui/MenuPanelState.h"
 #include "ui/MenuWindows.h"
 #include "ui/ScreenMessages.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -161,4 +170,39 @@ TEST_F(MenuGl, AHeldClickOnTheFirstEntryOpensOfflinePractice)
     DrawFrame();
     ASSERT_EQ(Gui().openCount, 2);
     EXPECT_STREQ(Gui().windows[Gui().TopmostWindow()].title, "OFFLINE PRACTICE");
+}
+
+// The theatre's window starts the video as it opens and shows its frames
+// inside the window from (8, 25); beside the picture the window is not green.
+TEST_F(MenuGl, TheCommercialTheatreShowsItsVideo)
+{
+    const int kVideoW = 64, kVideoH = 48;
+    TempRoot root;
+    ASSERT_TRUE(fixtures::WriteMpegClip("data\\videos\\testvid1.mpeg", kVideoW, kVideoH, 50, 25,
+                                        [](int, std::vector<uint8_t>& rgb) {
+                                            for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+                                                rgb[i] = 0, rgb[i + 1] = 255, rgb[i + 2] = 0;
+                                        }));
+    Gui().PerformMenuAction(MENU_ACTION_OPEN_COMMERCIAL_THEATRE, 0, 0);
+    const int slot = Gui().TopmostWindow();
+    ASSERT_GE(slot, 0);
+    ASSERT_STREQ(Gui().windows[slot].title, "Commercial Theatre");
+    Gui().windows[slot].x = 10.0f;
+    Gui().windows[slot].y = 10.0f;
+    const int pictureX = 10 + static_cast<int>(kTheatrePictureX) + kVideoW / 2;
+    const int pictureY = 10 + static_cast<int>(kTheatrePictureY) + kVideoH / 2;
+    auto green = [](D3DCOLOR c) { return ((c >> 8) & 0xFF) > 200 && Red(c) < 60 && Blue(c) < 60; };
+
+    std::vector<D3DCOLOR> pixels;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        pixels = DrawFrame();
+        if (green(At(pixels, pictureX, pictureY)))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(green(At(pixels, pictureX, pictureY))) << std::hex << At(pixels, pictureX, pictureY);
+    EXPECT_FALSE(green(At(pixels, pictureX + kVideoW, pictureY))) << "the picture keeps to the video's size";
+    Gui().CloseAllWindows();
+    ReleaseVideoTexture();
 }

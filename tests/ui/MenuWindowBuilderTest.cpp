@@ -386,7 +386,7 @@ TEST_F(MenuWindowBuilder, BrightnessSlidersStartFromTheirConsoleVariables)
 bool IsPanelKindHandled(int kind)
 {
     static const int kInert[] = { 8, 17, 19, 20, 22, 24, 25, 31, 36, 45, 46, 47, 48, 54 };
-    static const int kNotBuilt[] = { 12, 15, 42 };   // debug, scenario map, file browser
+    static const int kNotBuilt[] = { 15, 42 };   // scenario map, file browser
     for (int inert : kInert)
         if (kind == inert)
             return true;

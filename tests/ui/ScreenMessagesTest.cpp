@@ -1,6 +1,7 @@
 // The screen message's fade, the pop-up state, the log ring and its ticker,
 // the floating texts, the notice, the debug line list, the refresh interval
-// of the GUI texture and the online clock of the status text.
+// of the GUI texture, the online clock and the memory figure of the status
+// text.
 #include "tests/ui/GUITestSupport.h"
 
 #include "ui/GUIFrame.h"
@@ -153,4 +154,26 @@ TEST(StatusText, OnlineClock)
         FormatOnlineTime(c.seconds, text, sizeof(text));
         EXPECT_STREQ(text, c.text) << c.seconds;
     }
+}
+
+// The working set is kept as an unsigned figure in a signed field: 3 GB
+// reads as 3072 MB, not as a negative number.
+TEST_F(ScreenTexts, TheFrameRateLineReadsTheMemoryAsUnsigned)
+{
+    const int32_t savedMemory = g_Engine.m_ProcessMemory;
+    const uint8_t savedDisplay = g_Engine.m_GameSettings.m_DisplayFPS;
+    g_Engine.m_GameSettings.m_DisplayFPS = 1;
+    struct Case { uint32_t bytes; const char* figure; };
+    for (const Case& c : { Case{ 3u << 30, "[ 3072.00 MB RAM Used ]" }, Case{ 512u << 20, "[ 512.00 MB RAM Used ]" } })
+    {
+        m_TitleFont.m_Texts.clear();
+        g_Engine.m_ProcessMemory = static_cast<int32_t>(c.bytes);
+        RenderStatusText(g_Engine);
+        bool found = false;
+        for (const FixedMetricFont::Text& text : m_TitleFont.m_Texts)
+            found = found || text.text.find(c.figure) != std::string::npos;
+        EXPECT_TRUE(found) << c.figure;
+    }
+    g_Engine.m_ProcessMemory = savedMemory;
+    g_Engine.m_GameSettings.m_DisplayFPS = savedDisplay;
 }
