@@ -3,7 +3,8 @@
 // the self-shadow map darkens the ground on its far side from the sun while
 // the ground beside its shadow stays lit, and no background shows through
 // where blocks of two sizes meet; a hill shades the ground beyond it from a
-// low sun, and the fog of war dims the ground outside the reveal.
+// low sun, the fog of war dims the ground outside the reveal, and a near
+// shadow map takes the terrain's depth as the sun sees it.
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
