@@ -29,6 +29,7 @@ IDirect3DVertexDeclaration9* g_pFoliageDeclaration = nullptr;
 namespace
 {
     const int kGrassModel = 2;
+    const float kSwayReach = 0.014f;   // 0.012 x the length of (1, 0.6)
     const int kNoDepthModel = 261;
 
     struct FoliageTypeRow
@@ -129,7 +130,13 @@ namespace
         BuildInstancedModelVertices(model, kFoliageScale, &vertices);
         bool indices = false;
         if (CreateInstancedModelMesh(device, vertices, mesh, &indices))
+        {
+            // The trees bend in the wind by up to 1.2 % of a point's height
+            // along x and 0.6 of that along z (the shader's sway): their
+            // reach for the passes' culling takes the bend in.
+            mesh->radius += kSwayReach * std::max(mesh->top, 0.0f);
             return true;
+        }
         if (high)
             g_Console.Printf(indices ? "Failed to create high 3D foliage render 3D index buffer."
                                      : "Failed to create high 3D foliage render 3D vertex buffer.");

@@ -1,9 +1,11 @@
 // The dedicated server's world step and its start line: between its network
-// passes the server runs the headless world as the game's frame does, and
+// passes the server runs the headless world as the game's frame does (its
+// foliage bodies following its players, not a camera), and
 // `dedicated [port] [configuration file] [rotation file]` names its files.
 #include "program/DedicatedServer.h"
 #include "engine/GameEngine.h"
 #include "physics/Havok.h"
+#include "terrain/GPUFoliage.h"
 #include "tests/support/WorldHarness.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +63,48 @@ TEST(DedicatedServerArguments, PortConfigurationAndRotationByPlace)
         EXPECT_STREQ(parsed.configFile, r.config);
         EXPECT_STREQ(parsed.rotationFile, r.rotation);
     }
+}
+
+namespace
+{
+    int s_FoliageBodies = 0;
+    btRigidBody* CountFoliageBody(const FoliageMarker&, int)
+    {
+        ++s_FoliageBodies;
+        return reinterpret_cast<btRigidBody*>(uintptr_t(0x1000 + s_FoliageBodies));
+    }
+    void DropFoliageBody(btRigidBody*) {}
+}
+
+// The server has no camera: its foliage distances come from its players'
+// soldiers, so with no player no tree gets a body, however many steps run
+// (markers are loaded with distance 0, which counts as near).
+TEST_F(DedicatedServerWorld, WithoutPlayersNoTreeGetsABody)
+{
+    const int kTree = 9;
+    for (int i = 0; i < 3; ++i)
+    {
+        FoliageMarker& m = g_FoliageMarkers[i];
+        m = FoliageMarker{};
+        m.x = 10.0f * float(i);
+        m.y = kFoliageGroundHeight;
+        m.type = kTree;
+        m.typeValue = float(kTree);
+    }
+    g_FoliageMarkerCount = 3;
+    g_FoliageTypes[kTree].entityModel = 260;   // a tree's model: it may get a body
+    const FoliageBodyServices saved = g_FoliageBodyServices;
+    g_FoliageBodyServices = { &CountFoliageBody, &DropFoliageBody };
+    s_FoliageBodies = 0;
+    const double begin = Now();
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        m_pHarness->SetNow(begin + frame * kHarnessFrameMs);
+        StepServerWorld(Now());
+    }
+    EXPECT_EQ(s_FoliageBodies, 0);
+    RemoveFoliagePhysicsBodies();
+    g_FoliageBodyServices = saved;
+    g_FoliageMarkerCount = 0;
+    g_FoliageTypes[kTree] = FoliageType{};
 }

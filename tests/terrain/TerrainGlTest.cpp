@@ -3,7 +3,8 @@
 // the self-shadow map darkens the ground on its far side from the sun while
 // the ground beside its shadow stays lit, and no background shows through
 // where blocks of two sizes meet; a hill shades the ground beyond it from a
-// low sun, and the fog of war dims the ground outside the reveal.
+// low sun, the fog of war dims the ground outside the reveal, and a near
+// shadow map takes the terrain's depth as the sun sees it.
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -332,4 +334,55 @@ TEST_F(TerrainGl, AHillShadesTheFlatGroundBeyondItFromALowSun)
     const float west = BrightnessAt(D3DXVECTOR3(-600.0f, kRoadHeight, 0.0f));
     const float east = BrightnessAt(D3DXVECTOR3(600.0f, kRoadHeight, 0.0f));
     EXPECT_LT(east * 1.5f, west) << east << " " << west;
+}
+
+// The near shadow map takes the terrain's depth as the sun sees it: with the
+// sun straight above a ridge, the ridge's top lies nearer the sun than the
+// flat ground beside it; where nothing is drawn the target keeps its clear.
+TEST_F(TerrainGl, TheTerrainWritesItsDepthIntoANearShadowMap)
+{
+    const Ground ridge = [](float x, float) { return kRoadHeight + std::max(0.0f, 400.0f - fabsf(x) * 2.0f); };
+    MakeTerrain(1089, ridge);
+    LookAt(D3DXVECTOR3(0.0f, 3600.0f, -1200.0f), D3DXVECTOR3(0.0f, kRoadHeight, 0.0f));
+    UpdateGPUTerrain();
+    // The sun's square: 1600 m across round the origin, from 3000 m above.
+    const D3DXVECTOR3 sun(0.0f, kRoadHeight + 3000.0f, 0.0f), below(0.0f, kRoadHeight, 0.0f), north(0.0f, 0.0f, 1.0f);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &sun, &below, &north);
+    D3DXMatrixOrthoLH(&projection, 1600.0f, 1600.0f, 1.0f, 6000.0f);
+    const D3DXMATRIX lightViewProjection = view * projection;
+
+    IDirect3DDevice9* d = m_Device.Device();
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DSurface9 *surface = nullptr, *depth = nullptr, *savedTarget = nullptr, *savedDepth = nullptr;
+    ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, &target, nullptr), S_OK);
+    ASSERT_EQ(d->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, true, &depth, nullptr), S_OK);
+    target->GetSurfaceLevel(0, &surface);
+    d->GetRenderTarget(0, &savedTarget);
+    d->GetDepthStencilSurface(&savedDepth);
+    d->SetRenderTarget(0, surface);
+    d->SetDepthStencilSurface(depth);
+    ASSERT_EQ(d->BeginScene(), S_OK);
+    d->SetRenderState(D3DRS_ZENABLE, 1);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+    DrawTerrainBlocksShadow(lightViewProjection);
+    d->EndScene();
+    const std::vector<D3DCOLOR> texels = m_Device.ReadPixels(surface);
+    d->SetRenderTarget(0, savedTarget);
+    d->SetDepthStencilSurface(savedDepth);
+    for (IUnknown* taken : { static_cast<IUnknown*>(savedTarget), static_cast<IUnknown*>(savedDepth),
+                             static_cast<IUnknown*>(surface), static_cast<IUnknown*>(depth),
+                             static_cast<IUnknown*>(target) })
+        taken->Release();
+    ASSERT_EQ(texels.size(), 64u * 64u);
+    auto depthAt = [&texels](int x, int y) {
+        float value = 0.0f;
+        std::memcpy(&value, &texels[size_t(y) * 64 + x], sizeof value);
+        return value;
+    };
+    const float top = depthAt(32, 32), flat = depthAt(4, 32);
+    // The flat ground lies 3000 m below the sun, the ridge's top 2600 m.
+    EXPECT_NEAR(flat, (3000.0f - 1.0f) / 5999.0f, 0.01f);
+    EXPECT_NEAR(top, (2600.0f - 1.0f) / 5999.0f, 0.02f);
 }
