@@ -123,7 +123,8 @@ namespace
     bool TerrainReady() { return true; }
     void ReadLitScene(DeferredParticleScene* scene) { *scene = DeferredParticleScene(); }
 
-    // Eight quads, one a group, each across -1..1 with the whole texture.
+    // Eight quads, one a group, each across -1..1 and across the first cell
+    // of a four-column atlas, as the demo's puff is.
     std::string ParticleShapes()
     {
         MS3DFileData file;
@@ -131,6 +132,9 @@ namespace
         const int m = CMS3DWriter::AddMaterial(&file, "p", "", white);
         for (int g = 0; g < 8; ++g)
             CMS3DWriter::AddQuad(&file, ("shape" + std::to_string(g)).c_str(), -1, -1, 1, 1, 0, m, -1);
+        for (MS3DTriangle& t : file.triangles)
+            for (float& u : t.u)
+                u *= 0.25f;
         std::vector<uint8_t> bytes;
         CMS3DWriter::WriteMemory(file, &bytes);
         return std::string(bytes.begin(), bytes.end());
