@@ -4,8 +4,10 @@
 // deferred particles are drawn in.
 #include "engine/GameEngine.h"
 #include "entities/BaseEntity.h"
+#include "models/D3DSkinnedMesh.h"
 #include "models/TextureBank.h"
 #include "entities/EntityTable.h"
+#include "net/Client.h"
 #include "net/Server.h"
 #include "physics/Havok.h"
 #include "render/DecalPool.h"
@@ -13,6 +15,7 @@
 #include "render/GPUParticles.h"
 #include "render/HDRFrameHooks.h"
 #include "render/ProjectiveTextures.h"
+#include "terrain/GPUBuildings.h"
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/Water.h"
@@ -35,6 +38,19 @@ namespace
 
     bool IsDedicatedServer() { return g_bDedicatedServer != 0; }
 
+    // The height of the last translation key of the first joint of the
+    // type's model (0 without one).
+    float RestingHeight(int type)
+    {
+        const CD3DSkinnedMesh* model = type >= 0 && type < kMaxEntityModels ? pEntityModels[type][0] : nullptr;
+        if (!model || model->m_Joints.empty())
+            return 0.0f;
+        const SkinnedJoint& joint = model->m_Joints[0];
+        if (!joint.m_pPositionKeys || joint.m_NumPositionKeys <= 0)
+            return 0.0f;
+        return joint.m_pPositionKeys[joint.m_NumPositionKeys - 1].m_Position.y;
+    }
+
     bool ReadDecalEntity(int32_t slot, DecalEntityFrame* frame)
     {
         if (slot < 0 || slot >= kMaxEntities || !g_pEntities[slot])
@@ -46,7 +62,8 @@ namespace
         frame->modelScale = e.GetModelScale();
         frame->ragdoll = e.m_Ragdoll >= 0;
         frame->storedPose = e.m_bGPUAnimated;
-        frame->boneRaise = 0.0f;
+        frame->boneRaise = TreadedVehicleHitRaise(e.GetPhysicsType() == kPhysicsTreaded, g_Client.IsConnected(),
+                                                  e.m_pVehicle != nullptr, RestingHeight(e.m_Type));
         std::copy(std::begin(e.m_BoneMatrices), std::end(e.m_BoneMatrices), frame->bones);
         if (frame->ragdoll || frame->storedPose)
         {
@@ -89,8 +106,18 @@ namespace
         scene->timeOfDayJustChanged = false;
     }
 
+    // The rain and snow land on the roofs: the buildings' heights go into
+    // the collision target the particle pass has bound.
+    void RenderBuildingHeights()
+    {
+        BuildingPass pass;
+        pass.heightTexture = true;
+        RenderHighBuildings(pass);
+        RenderLowBuildings(pass);
+    }
+
     [[maybe_unused]] const bool s_ParticleServicesInstalled =
         (g_pfnParticlesAreOff = &IsDedicatedServer, g_DecalServices = { &ReadDecalEntity },
          g_DeferredParticleServices = { &IsTerrainBuilt, &ReadParticleScene, &RenderProjectilesAndMuzzleFlashes },
-         g_GPUParticleServices = { &ReadRainScene, nullptr }, true);
+         g_GPUParticleServices = { &ReadRainScene, &RenderBuildingHeights }, true);
 }

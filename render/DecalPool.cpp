@@ -145,6 +145,13 @@ namespace
     }
 }
 
+float TreadedVehicleHitRaise(bool treaded, bool online, bool physicsInstance, float lastKeyHeight)
+{
+    if (!treaded || !online || physicsInstance || !std::isfinite(lastKeyHeight))
+        return 0.0f;
+    return 0.225f * lastKeyHeight;
+}
+
 void AddEntityImpactDecal(DecalHit hit)
 {
     DecalEntry& d = g_DecalPool[std::clamp(g_DecalWriteIndex, 0, kMaxDecals - 1)];

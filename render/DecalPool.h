@@ -93,6 +93,12 @@ extern SpriteVertex   g_DecalVertices[kMaxDecalVertices];
 extern int32_t        g_DecalVertexCount;
 extern IDirect3DTexture9* g_pDecalAtlasTexture;             // "data\textures\decals\Parallax_Decals.tga"
 
+// Online, a treaded vehicle the client has no physics instance for stands on
+// its model's first joint: a hit is raised by that joint's resting height (the
+// last translation key's height at the model scale) before it enters bone
+// space. Zero for every other entity.
+float TreadedVehicleHitRaise(bool treaded, bool online, bool physicsInstance, float lastKeyHeight);
+
 void AddEntityImpactDecal(DecalHit hit);
 void ClearDecalPool();
 void ClearEntityDecals(int key);   // key: entity slot

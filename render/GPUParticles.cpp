@@ -310,8 +310,6 @@ void UpdateAnimatedGPUParticles(CGameEngine* /*engine*/)
     if (!effect || !device)
         return;
     SavedTargetState saved(device);
-    const D3DVIEWPORT9 viewport = { 0, 0, kGPUParticleSide, kGPUParticleSide, 0.0f, 1.0f };
-    device->SetViewport(&viewport);
     const int read = g_GPUParticlePingPong == 1 ? 0 : 1, write = 1 - read;
     IDirect3DSurface9* positions = SurfaceOf(g_pGPUParticlePositionTextures[write]);
     IDirect3DSurface9* velocities = SurfaceOf(g_pGPUParticleVelocityTextures[write]);
@@ -322,6 +320,9 @@ void UpdateAnimatedGPUParticles(CGameEngine* /*engine*/)
         device->SetRenderTarget(0, positions);
         device->SetRenderTarget(1, velocities);
         device->SetDepthStencilSurface(nullptr);
+        // After the targets: a viewport larger than the bound target is refused.
+        const D3DVIEWPORT9 viewport = { 0, 0, kGPUParticleSide, kGPUParticleSide, 0.0f, 1.0f };
+        device->SetViewport(&viewport);
         effect->SetTexture("ParticlePositionTexture", g_pGPUParticlePositionTextures[read]);
         effect->SetTexture("ParticleVelocityTexture", g_pGPUParticleVelocityTextures[read]);
         g_GPUParticlePingPong = g_GPUParticlePingPong == 1 ? 0 : 1;

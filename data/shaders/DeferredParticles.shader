@@ -213,7 +213,11 @@ fragment PS_Smoke
     layout(location = 0) out vec4 o_Color;
     void main()
     {
-        float a = texture(s_Particle, v_Uv).a;
+        // The shape's own round edge as well as the picture's: a puff never
+        // shows the outline of its shape, whatever its picture holds. The
+        // puff's shape takes one cell of the four-column atlas.
+        vec2 cell = vec2(fract(v_Uv.x * 4.0), v_Uv.y);
+        float a = texture(s_Particle, v_Uv).a * SoftEdge(cell, 1.0);
         o_Color = vec4(g_ParticleColor + g_AmbientColor.rgb * 0.15, a * v_Life * 0.8 * DistanceFade(v_Distance));
     }
 }

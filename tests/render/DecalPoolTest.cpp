@@ -223,3 +223,21 @@ TEST(ValueNoise, StaysInRangeRepeatsAndMeetsTheLattice)
     EXPECT_NEAR(ValueNoise2D(2.5, 5.0), (a + b) * 0.5, 1e-6);
     EXPECT_TRUE(std::isfinite(ValueNoise2D(-1e6, 1e6)));
 }
+
+// Only an online treaded vehicle without a physics instance of its own is
+// raised, by its resting height at the model scale; the raised hit enters
+// bone space (identity bones here) at that height.
+TEST_F(DecalPool, AnOnlineTreadedVehicleWithoutPhysicsRaisesItsHits)
+{
+    struct Case { bool treaded, online, physics; float raise; };
+    const Case kCases[] = { { true, true, false, 0.225f * 8.0f }, { false, true, false, 0.0f },
+                            { true, false, false, 0.0f }, { true, true, true, 0.0f } };
+    for (const Case& c : kCases)
+        EXPECT_FLOAT_EQ(TreadedVehicleHitRaise(c.treaded, c.online, c.physics, 8.0f), c.raise)
+            << c.treaded << c.online << c.physics;
+
+    s_EntityPresent = true;
+    s_Entity.boneRaise = 1.8f;
+    AddEntityImpactDecal(Hit(s_Entity.position + D3DXVECTOR3(0.0f, 1.0f, 0.0f), D3DXVECTOR3(1, 0, 0), s_EntitySlot, 3, 0));
+    EXPECT_NEAR(g_DecalPool[0].position.y, (1.0f + 1.8f) / 0.225f, 1e-3f);
+}

@@ -198,6 +198,47 @@ TEST_F(DeferredParticles, APausedGameIsDrawnButNotMoved)
     EXPECT_GT(g_DeferredParticles[0].position.x, 0.0f);
 }
 
+namespace
+{
+    // What the journal and the pool hold when the projectiles are drawn.
+    CGraphicsJournal* s_pJournal = nullptr;
+    size_t s_CallsBeforeProjectiles = 0;
+    float  s_PositionAtProjectiles = -1.0f;
+    bool   s_ProjectilesDrawn = true;
+    bool DrawProjectilesFake()
+    {
+        s_CallsBeforeProjectiles = s_pJournal->Size();
+        s_PositionAtProjectiles = g_DeferredParticles[0].position.x;
+        return s_ProjectilesDrawn;
+    }
+}
+
+// The projectiles and muzzle flashes come before the pool moves and before
+// any particle is drawn; a missing sprite effect is logged and the particles
+// are still drawn.
+TEST_F(DeferredParticles, ProjectilesAreDrawnFirst)
+{
+    g_DeferredParticleServices.m_pfnRenderProjectiles = &DrawProjectilesFake;
+    s_pJournal = m_Frame.Journal();
+    SpawnParticle(16, 0.0f, 1600.0f, 0.0f, 0.0f, 10000, 1.0f, 0.0f, 0.0f);
+    for (const bool drawn : { true, false })
+    {
+        s_ProjectilesDrawn = drawn;
+        ClearConsole();
+        const float before = g_DeferredParticles[0].position.x;
+        m_Clock.m_Now += 40.0;
+        Render();
+        EXPECT_EQ(s_PositionAtProjectiles, before);
+        EXPECT_GT(g_DeferredParticles[0].position.x, before);
+        const int firstTechnique = m_Frame.Journal()->Find("EffectSetTechnique:RenderParticles", {}, 0);
+        EXPECT_GE(firstTechnique, 0);
+        EXPECT_LE(s_CallsBeforeProjectiles, size_t(firstTechnique));
+        EXPECT_EQ(m_Frame.Journal()->Count("DrawIndexedPrimitive"), 1);
+        EXPECT_EQ(ConsoleHas("Error! g_pRobotEffect == NULL in RenderProjectiles()"), !drawn);
+    }
+    s_pJournal = nullptr;
+}
+
 TEST_F(DeferredParticles, WithoutTheTerrainNothingRuns)
 {
     SpawnParticle(16, 0.0f, 1600.0f, 0.0f, 0.0f, 10000, 1.0f, 0.0f, 0.0f);

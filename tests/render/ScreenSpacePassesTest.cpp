@@ -4,7 +4,10 @@
 // pass's depth-of-field slot stays empty), the early pass draws its scene
 // into its own cleared target; the near shadow map draws its casters by day,
 // is cleared to 0 at night and left alone indoors; the interior atlas draws
-// only the lights with a tile, each into its own viewport.
+// only the lights with a tile, each into its own viewport; a target that
+// cannot be bound is logged and skipped with the scene's target put back; the
+// program's early list draws the water and the buildings in their
+// post-process forms.
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/ConsoleLines.h"
 
@@ -18,10 +21,15 @@
 #include "render/ProjectiveTextures.h"
 #include "render/ScreenSpacePasses.h"
 #include "render/SkyDome.h"
+#include "terrain/GPUBuildings.h"
+#include "world/Robot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -258,4 +266,98 @@ TEST_F(ScreenSpacePasses, AShadowPassWhoseDepthCannotBeBoundLogsAndDrawsNothing)
     EXPECT_EQ(after, before);
     after->Release();
     before->Release();
+}
+
+// A target that cannot be bound (here a texture made without the render-target
+// use) logs its line and skips what would draw into it; the scene's target
+// and viewport are back afterwards.
+TEST_F(ScreenSpacePasses, ATargetThatCannotBeBoundLogsSkipsAndPutsTheSceneBack)
+{
+    struct Case
+    {
+        IDirect3DTexture9** slot;
+        const char*         message;
+        const char*         skippedTechnique;   // nullptr: the early scene is skipped
+    };
+    const Case kCases[] = {
+        { &g_pPostProcessingTexture,
+          "Error - CGameEngine::[g_pPostProcessingTexture FAILED GetSurfaceLevel() in EarlyZPassPostProcessing()]",
+          nullptr },
+        { &g_pSSAOTexture, "Error - CGameEngine::[g_pSSAOTexture FAILED GetSurfaceLevel() in RenderSSAO()]", "SSAO" },
+        { &g_pSSAOTextureBlurred,
+          "Error - CGameEngine::[g_pSSAOTextureBlurred FAILED GetSurfaceLevel() in RenderSSAO()]", "SSAO_Blur" },
+    };
+    gv_dof = 0.0f;
+    gv_ssao = 1.0f;
+    for (const Case& c : kCases)
+    {
+        ReleasePostProcessResources();
+        IDirect3DTexture9* plain = nullptr;
+        ASSERT_EQ(g_pD3DDevice->CreateTexture(CHDRTestFrame::kSize, CHDRTestFrame::kSize, 1, 0, D3DFMT_A8R8G8B8,
+                                              D3DPOOL_MANAGED, &plain, nullptr), S_OK);
+        *c.slot = plain;   // the pass finds its target made and uses it
+        IDirect3DSurface9* before = nullptr;
+        g_pD3DDevice->GetRenderTarget(0, &before);
+        D3DVIEWPORT9 viewportBefore = {}, viewportAfter = {};
+        g_pD3DDevice->GetViewport(&viewportBefore);
+        ClearConsole();
+        s_SceneDraws = 0;
+        m_Frame.Journal()->Clear();
+        EarlyZPassPostProcessing();
+        RenderSSAO();
+        EXPECT_TRUE(ConsoleHas(c.message)) << c.message;
+        if (c.skippedTechnique)
+            EXPECT_EQ(m_Frame.Journal()->Count((std::string("EffectSetTechnique:") + c.skippedTechnique).c_str()), 0)
+                << c.message;
+        else
+            EXPECT_EQ(s_SceneDraws, 0);
+        IDirect3DSurface9* after = nullptr;
+        g_pD3DDevice->GetRenderTarget(0, &after);
+        g_pD3DDevice->GetViewport(&viewportAfter);
+        EXPECT_EQ(after, before) << c.message;
+        EXPECT_EQ(viewportAfter.Width, viewportBefore.Width) << c.message;
+        EXPECT_EQ(viewportAfter.Height, viewportBefore.Height) << c.message;
+        after->Release();
+        before->Release();
+    }
+}
+
+// The early pass as the program fills it: the water's post-process quad,
+// then the high and the low buildings in their post-process forms, all into
+// the early target; never the buildings' world techniques.
+TEST_F(ScreenSpacePasses, TheProgramsEarlyListDrawsWaterThenBuildingsInTheirPostProcessForms)
+{
+    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
+                              "robots.shader" })
+    {
+        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        m_Frame.Root().WriteFile(std::string("data/shaders/") + name, text.str());
+    }
+    InitGPUBuildings();
+    ID3DXEffect* const savedRobots = pRobotsEffect;
+    pRobotsEffect = nullptr;
+    g_Engine.m_Package.LoadEffect("data\\shaders\\robots.shader", &pRobotsEffect);
+    ASSERT_NE(pRobotsEffect, nullptr);
+    ASSERT_NE(g_pBuildingEffect, nullptr);
+    g_ScreenSpaceServices = m_SavedScreen;   // the program's list
+    gv_dof = 1.0f;
+    CGraphicsJournal* journal = m_Frame.Journal();
+    journal->Clear();
+    EarlyZPassPostProcessing();
+    pRobotsEffect->Release();
+    pRobotsEffect = savedRobots;
+    ReleaseGPUBuildings();
+    ASSERT_NE(g_pPostProcessingTexture, nullptr);
+    const int bind = journal->Find("SetRenderTarget", { 0, SurfaceOf(g_pPostProcessingTexture) });
+    const int water = journal->Find("EffectSetTechnique:RenderWaterPostProcess", {}, bind);
+    const int high = journal->Find("EffectSetTechnique:RenderHighBuildingPostProcess", {}, water);
+    const int low = journal->Find("EffectSetTechnique:RenderLowBuildingPostProcess", {}, high);
+    const int back = journal->FindLast("SetRenderTarget", { 0 });   // the scene's target put back
+    ASSERT_GE(bind, 0);
+    EXPECT_TRUE(bind < water && water < high && high < low && low < back)
+        << bind << " " << water << " " << high << " " << low << " " << back;
+    EXPECT_EQ(journal->Count("EffectSetTechnique:RenderHighBuilding"), 0);
+    EXPECT_EQ(journal->Count("EffectSetTechnique:RenderLowBuilding"), 0);
 }

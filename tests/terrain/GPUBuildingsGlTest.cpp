@@ -8,8 +8,10 @@
 #include "terrain/Terrain.h"
 #include "terrain/TerrainShadowMap.h"
 
+#include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "platform/d3d9/D3DXEffect.h"
+#include "render/GPUParticles.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -182,4 +185,45 @@ TEST_F(GPUBuildingsGl, TheFogOfWarDimsABuildingItHides)
         const float lit = rgbe::DecodedBrightness(PixelAt(face));
         EXPECT_NEAR(lit, plain * red / 255.0f, plain * 0.06f) << red;
     }
+}
+
+// The rain's collision texture, seen from above around the block: its roof
+// height where it stands, nothing (0) beside it.
+TEST_F(GPUBuildingsGl, TheRainCollisionTextureHoldsTheRoofWhereTheBlockStands)
+{
+    IDirect3DDevice9* d = m_Device.Device();
+    IDirect3DTexture9* const savedCollision = g_pParticleCollisionTexture;
+    IDirect3DSurface9* const savedDepth = g_Engine.m_pProjectedZBuffer;
+    IDirect3DDevice9* const savedDevice = g_pD3DDevice;
+    const int side = kGPUParticleCollisionSide;
+    IDirect3DTexture9* collision = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(d->CreateTexture(side, side, 1, D3DUSAGE_RENDERTARGET, D3DFMT_R32F, D3DPOOL_DEFAULT, &collision,
+                               nullptr), S_OK);
+    ASSERT_EQ(d->CreateDepthStencilSurface(side, side, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, true, &depth, nullptr),
+              S_OK);
+    g_pParticleCollisionTexture = collision;
+    g_Engine.m_pProjectedZBuffer = depth;
+    g_pD3DDevice = d;
+    ASSERT_EQ(d->BeginScene(), S_OK);
+    g_Engine.RenderGPUParticleCollisionTexture(0.0f, 0.0f, 0.0f, 1024.0f, 1024.0f);
+    d->EndScene();
+    IDirect3DSurface9* surface = nullptr;
+    collision->GetSurfaceLevel(0, &surface);
+    const std::vector<D3DCOLOR> texels = m_Device.ReadPixels(surface);
+    surface->Release();
+    g_pParticleCollisionTexture = savedCollision;
+    g_Engine.m_pProjectedZBuffer = savedDepth;
+    g_pD3DDevice = savedDevice;
+    depth->Release();
+    collision->Release();
+    ASSERT_EQ(texels.size(), size_t(side) * side);
+    auto heightAt = [&texels, side](int x, int y) {
+        float value;
+        std::memcpy(&value, &texels[size_t(y) * side + x], sizeof value);
+        return value;
+    };
+    EXPECT_NEAR(heightAt(side / 2, side / 2), kGround + 60.0f, 0.5f) << Log();
+    EXPECT_EQ(heightAt(side / 2 + 20, side / 2), 0.0f);
+    EXPECT_EQ(heightAt(4, 4), 0.0f);
 }
