@@ -16,6 +16,11 @@
 // unrolled as the game's model loader unrolls them (group by group, three
 // vertices per triangle), so the tool cuts the same lots as the game.
 //
+// The traffic-light controllers the file carries hold each light's lamps,
+// which are the traffic-light model's "light" joints; that model is written
+// by a later generator (MakeWorld), so the tool makes it in memory from the
+// same fixture. A city with traffic-light markers but no lit lamp is refused.
+//
 // Usage: MakeCityMarkers <source root> <game root>. The exit code is 0 only
 // when the markers were placed and the whole file written and read back as
 // it was written.
@@ -31,10 +36,12 @@
 #include "engine/DataFile.h"
 #include "engine/GeometryHelpers.h"
 #include "models/D3DSkinnedMesh.h"
+#include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
 #include "platform/system/Paths.h"
 #include "terrain/GPUFoliage.h"
 #include "tools/fixtures/RoadPieceModels.h"
+#include "tools/fixtures/WorldModels.h"
 
 #include <cstdio>
 #include <memory>
@@ -122,6 +129,65 @@ namespace
         g_Pieces.clear();
     }
 
+    // The traffic-light model as the game loads it, for the controllers'
+    // lamps; no device and no vertex cache are needed for its joints. The
+    // mesh owns the model it is made from.
+    CD3DSkinnedMesh g_TrafficLightMesh;
+
+    bool LoadTrafficLightModel()
+    {
+        MS3DFileData file;
+        std::vector<uint8_t> bytes;
+        if (!worldmodels::Make("trafficlight", &file))
+        {
+            std::fprintf(stderr, "MakeCityMarkers: no traffic-light model is made\n");
+            return false;
+        }
+        CMS3DWriter::WriteMemory(file, &bytes);
+        auto model = std::make_unique<CMS3DXModel>();
+        if (!model->LoadMemory(bytes.data(), bytes.size(), "") ||
+            FAILED(g_TrafficLightMesh.CreateFromMS3DXFile(model.release(), nullptr, -1, 0, 0)))
+        {
+            g_TrafficLightMesh.Release();
+            std::fprintf(stderr, "MakeCityMarkers: the traffic-light model does not load\n");
+            return false;
+        }
+        pEntityModels[kTrafficLightModel][0] = &g_TrafficLightMesh;
+        return true;
+    }
+
+    void ReleaseTrafficLightModel()
+    {
+        pEntityModels[kTrafficLightModel][0] = nullptr;
+        g_TrafficLightMesh.Release();
+    }
+
+    // The controllers as the game's world start makes them, from the placed
+    // markers (the foliage types tell a traffic light) and the model's lamps.
+    bool MakeTrafficLightControllers()
+    {
+        FillFoliageTypeTable();
+        if (!LoadTrafficLightModel())
+            return false;
+        GenerateTrafficLightControllers();
+        ReleaseTrafficLightModel();
+        int lights = 0, lamps = 0;
+        for (const TrafficLightController& controller : g_TrafficLightControllers)
+            for (int i = 0; i < controller.lightCount; ++i)
+            {
+                ++lights;
+                lamps += controller.lights[i].lampCount;
+            }
+        std::printf("MakeCityMarkers: %d traffic-light controllers with %d lights and %d lamps\n",
+                    static_cast<int>(g_TrafficLightControllers.size()), lights, lamps);
+        if (!g_TrafficLightControllers.empty() && lamps == 0)
+        {
+            std::fprintf(stderr, "MakeCityMarkers: the traffic lights have no lamps\n");
+            return false;
+        }
+        return true;
+    }
+
     bool BuildCity()
     {
         BuildFastSqrtTable();
@@ -182,9 +248,7 @@ int main(int argc, char** argv)
     sys::SetDataRoot(argv[2]);
     const bool built = LoadSurfacePieces() && BuildCity();
     const int placed = built ? PlaceCityMarkers() : 0;
-    if (placed > 0)
-        GenerateTrafficLightControllers();
-    const bool whole = placed > 0 && SavedAndReadBackWhole();
+    const bool whole = placed > 0 && MakeTrafficLightControllers() && SavedAndReadBackWhole();
     const int buildings = static_cast<int>(g_ProceduralBuildings.size());
     ClearProceduralCity();
     Release3DRoadVertexBuffers();
