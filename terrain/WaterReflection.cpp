@@ -69,10 +69,18 @@ namespace
             service();
     }
 
+    void SetTerrainClipHeight(float height)
+    {
+        if (g_Terrain.m_pEffect != nullptr)
+            g_Terrain.m_pEffect->SetFloat("fWaterClipHeight", height);
+    }
+
     // The mirrored world: the view is the mirror then the eye's view, so
     // every pass that reads the frame's view draws the reflection; the
     // reflection variants cull the other winding to match. Only the ground
-    // above the water mirrors.
+    // above the mirror's plane mirrors: ground below it, turned over, would
+    // stand just above the plane and hide what the water mirrors (a basin's
+    // water shows the grass it stands on instead of the walls behind it).
     void DrawMirroredWorld(IDirect3DDevice9* device)
     {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
@@ -81,7 +89,9 @@ namespace
                       1.0f, 0);
         const D3DXMATRIX view = g_matView;
         g_matView = g_matWaterReflect * view;
+        SetTerrainClipHeight(GetWaterShaderHeight());
         DrawTerrainBlocksForWater("GPUTerrainInstancedReflection", g_matView * g_matProjection, 1.0f);
+        SetTerrainClipHeight(g_TerrainFrameInputs.waterClipHeight);
         RenderFoliage3D(g_pEngineCore, 0, 0, 0, 1);
         BuildingPass pass;
         pass.reflection = true;

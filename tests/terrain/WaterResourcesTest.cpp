@@ -2,17 +2,23 @@
 // every target and surface made is released again, a second creation
 // releases the first, and the reflection pass draws the mirrored world into
 // the reflection target with the water's depth surface and puts the frame's
-// target, depth and view back.
+// target, depth and view back, mirroring the ground above the mirror's plane
+// only.
 #include "terrain/Water.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/GameEngine.h"
+#include "terrain/Terrain.h"
+#include "terrain/TerrainFrame.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +85,14 @@ namespace
             for (IUnknown* object : held)
                 released = object->Release() == 0 && released;
             return released;
+        }
+
+        static std::string SourceText(const std::string& relative)
+        {
+            std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str();
         }
 
         CGraphicsTestDevice m_Device;
@@ -154,6 +168,28 @@ TEST_F(WaterResourcesTest, TheReflectionDrawsTheMirroredWorldIntoItsTarget)
     for (IDirect3DSurface9* surface : { frameTarget, frameDepth, reflection, afterTarget, afterDepth })
         if (surface != nullptr)
             surface->Release();
+}
+
+// The ground is mirrored only above the mirror's plane (the water's shader
+// height), not above the water's clip height, which the frame's other
+// terrain passes keep.
+TEST_F(WaterResourcesTest, OnlyTheGroundAboveTheMirrorsPlaneIsMirrored)
+{
+    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
+        m_Root.WriteFile(std::string("data/shaders/") + name, SourceText(std::string("data/shaders/") + name));
+    ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
+    CreateWaterResources();
+    const float savedClip = g_TerrainFrameInputs.waterClipHeight;
+    g_TerrainFrameInputs.waterClipHeight = 1056.5f;
+    CGraphicsJournal& j = *m_Device.Journal();
+    j.Clear();
+    GenerateWaterReflectionTexture();
+    g_TerrainFrameInputs.waterClipHeight = savedClip;
+    const int plane = j.Find("EffectSet:fWaterClipHeight", { JournalFloat(GetWaterShaderHeight()) });
+    const int above = j.Find("EffectSet:fWaterClipSide", { JournalFloat(1.0f) });
+    const int back = j.Find("EffectSet:fWaterClipHeight", { JournalFloat(1056.5f) }, above);
+    g_Terrain.OnDestroyDevice();
+    EXPECT_TRUE(CGraphicsTestDevice::InOrder({ plane, above, back })) << j.Dump();
 }
 
 // The pass runs only while the ground is wet; once it dries the water stops

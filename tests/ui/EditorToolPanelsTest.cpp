@@ -226,18 +226,23 @@ TEST_F(EditorToolPanels, FileOperationsNamesTheWorldAndGameplayItsCampaign)
     g_GameplayDescriptionFile[0] = '\0';
 }
 
-// Equal or crossed slope limits are refused; ordered ones place the markers.
+// Equal or crossed slope limits are refused; ordered ones place the markers
+// and draw the projected textures over them at once.
 TEST_F(EditorToolPanels, CoverageMarkersNeedTheMaximumAboveTheMinimum)
 {
+    static int projected = 0;
+    g_EditorServices.m_pfnRenderProjectiveTextures = [] { ++projected; };
     struct Case { float minimum, maximum; bool placed; };
     for (const Case& c : { Case{ 0.5f, 0.5f, false }, Case{ 0.6f, 0.5f, false }, Case{ 0.5f, 0.9f, true } })
     {
         Calls::markers = 0;
+        projected = 0;
         ShowScreenMessage("", 0.0);
         g_SavedWorldState.CoverageMinYAngle = c.minimum;
         g_SavedWorldState.CoverageMaxYAngle = c.maximum;
         Gui().PerformMenuAction(MENU_ACTION_AUTO_GENERATE_COVERAGE_MARKERS, 0, 0);
         EXPECT_EQ(Calls::markers, c.placed ? 1 : 0) << c.minimum << " " << c.maximum;
+        EXPECT_EQ(projected, c.placed ? 1 : 0) << c.minimum << " " << c.maximum;
         EXPECT_EQ(std::string(g_szScreenMessage) == "MAX angle must be greater then MIN!", !c.placed);
     }
 }

@@ -65,6 +65,19 @@ namespace
         return double((pixel >> 16) & 0xFF) / double(std::max(1u, pixel & 0xFF));
     }
 
+    // The mean red against the mean blue over a band of the picture.
+    double BandRedToBlue(const ScreenPicture& picture, int left, int top, int right, int bottom)
+    {
+        double red = 0.0, blue = 0.0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+            {
+                red += (picture.At(x, y) >> 16) & 0xFF;
+                blue += picture.At(x, y) & 0xFF;
+            }
+        return red / std::max(1.0, blue);
+    }
+
     // The water step's row 4 degrees below the horizon (about 3.6 km out to
     // sea from 250 m up), from its two marks: the sea mark 25 degrees down
     // and the sky mark 8 degrees up, with the view pitched 10 degrees down.
@@ -201,21 +214,24 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     EXPECT_GT(unlikeItsSky, square / 2);
 
     // The reflection: on wet ground the fountain's water shows the world the
-    // reflection pass mirrors, where it showed only the sky's colour without
-    // the pass.
+    // reflection pass mirrors: its near half, which mirrors the hazy blue
+    // of the towers and sky far behind the wall, turns bluer than the sky's
+    // fallback colour it showed without the pass. The water's ripples move
+    // between the two pictures, so the band's mean hue is compared, not
+    // single pixels.
     Marks fountain;
     ASSERT_TRUE(ReadMarks(result.output, "reflection", &fountain)) << result.output;
     const ScreenPicture plainWater = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "without")));
     const ScreenPicture mirroring = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "with")));
     ASSERT_EQ(plainWater.width, kWidth);
     ASSERT_EQ(mirroring.width, kWidth);
-    ASSERT_TRUE(SquareInside(mirroring, fountain.changedX, fountain.changedY, kMark))
+    const int left = fountain.changedX - 70, right = fountain.changedX + 70;
+    const int top = fountain.changedY + 8, bottom = fountain.changedY + 18;
+    ASSERT_TRUE(SquareInside(mirroring, left, top, 0) && SquareInside(mirroring, right, bottom, 0))
         << fountain.changedX << ", " << fountain.changedY;
-    const int mirrored = ChangedBetween(mirroring, fountain.changedX, fountain.changedY, plainWater, fountain.changedX,
-                                        fountain.changedY, kMark, kChanged);
-    std::printf("fountain water at (%d, %d): %d of %d pixels changed by the reflection pass, colour %06x -> %06x\n",
-                fountain.changedX, fountain.changedY, mirrored, square,
-                plainWater.At(fountain.changedX, fountain.changedY) & 0xFFFFFFu,
-                mirroring.At(fountain.changedX, fountain.changedY) & 0xFFFFFFu);
-    EXPECT_GT(mirrored, square / 2);
+    const double before = BandRedToBlue(plainWater, left, top, right, bottom);
+    const double after = BandRedToBlue(mirroring, left, top, right, bottom);
+    std::printf("fountain water's near band: red to blue %.3f without the reflection pass, %.3f with it\n", before,
+                after);
+    EXPECT_LT(after, before - 0.08) << "the fountain's water shows nothing of the reflection";
 }
