@@ -6,8 +6,9 @@
 // nothing while an entity is hovered or turned; trigger labels are placed
 // only strictly inside their view; the main view's own box pass draws the
 // boxes of the non-humans and the cursor cross, and nothing outside the
-// editor; the overlay's first pass draws nothing of its own; the menus'
-// game-flow reset turns the debug views off and ground snapping on.
+// editor; the overlay's first pass draws nothing of its own, and the
+// borrowed layers go under the perspective scene and over the Top view; the
+// menus' game-flow reset turns the debug views off and ground snapping on.
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorInput.h"
 #include "editor/EditorToolPreviews.h"
@@ -15,6 +16,8 @@
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 
+#include "city/RoadDebugDraw.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
@@ -347,6 +350,41 @@ TEST_F(EditorBoxPassRecording, TheFirstPassDrawsNoOverlayLinesOfItsOwn)
     Journal()->Clear();
     RenderEditorDebugOverlay(1, 0);   // the Left view has none of the borrowed layers either
     EXPECT_EQ(Journal()->Count("DrawPrimitiveUP"), 0);
+}
+
+namespace
+{
+    int g_RoadDrawings = 0;
+    bool CursorOnTheGround(float* x, float* z)
+    {
+        *x = 10.0f;
+        *z = 20.0f;
+        return true;
+    }
+    void OriginCamera(D3DXVECTOR3* position) { *position = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
+    void CountRoadDrawing(const LineVertex*, int32_t) { ++g_RoadDrawings; }
+}
+
+// The road network (with the navigation mesh and the procedural city, which
+// are drawn beside it) goes under the perspective view's scene and over the
+// Top view's; the Left and Front views never show it.
+TEST_F(EditorBoxPassRecording, TheBorrowedLayersGoUnderThePerspectiveSceneAndOverTheTopView)
+{
+    const float savedRoads = gv_debug_roads;
+    gv_debug_roads = 1.0f;   // with no road, the cursor's ray alone
+    g_RoadDebugServices = { &CursorOnTheGround, &OriginCamera, &CountRoadDrawing };
+    const struct
+    {
+        int view, pass, drawings;
+    } cases[] = { { -1, 0, 1 }, { -1, 1, 0 }, { 0, 0, 0 }, { 0, 1, 1 }, { 1, 0, 0 }, { 1, 1, 0 }, { 2, 0, 0 }, { 2, 1, 0 } };
+    for (const auto& c : cases)
+    {
+        g_RoadDrawings = 0;
+        RenderEditorDebugOverlay(c.view, c.pass);
+        EXPECT_EQ(g_RoadDrawings, c.drawings) << "view " << c.view << ", pass " << c.pass;
+    }
+    g_RoadDebugServices = kDefaultRoadDebugServices;
+    gv_debug_roads = savedRoads;
 }
 
 TEST_F(EditorPlacementTest, TheGameFlowResetTurnsTheDebugViewsOffAndSnapsToTheGround)
