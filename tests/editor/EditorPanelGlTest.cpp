@@ -3,12 +3,14 @@
 // while the perspective quarter keeps the frame under it, black separators
 // run along the middle, an entity placed in the world shows in the Top view
 // where its position projects, a shown trigger's name is written at its
-// place with the views' titles kept, and the menu bar's "File" box sits at
-// the top-left corner in its grey.
+// place with the views' titles kept, the Entity Tool shows its type at the
+// picked point, and the menu bar's "File" box sits at the top-left corner in
+// its grey.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 
 #include "editor/EditorMenuBar.h"
 #include "editor/EditorSprites.h"
+#include "editor/EditorTools.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 #include "engine/D3DFont.h"
@@ -281,4 +283,36 @@ TEST_F(EditorPanelGl, ATriggersNameIsWrittenAtItsPlaceInTheTopView)
     EXPECT_GT(whiteIn(shown, x0, y0, x0 + tw, y0 + th), 5);
     // "Top" on its black box below the menu bar's row: (128 + 3, 18 + 3).
     EXPECT_GT(whiteIn(shown, 131, 21, 131 + titleWidth, 21 + titleHeight), 3);
+}
+
+// With the Entity Tool, the type INSERT would place is drawn at the picked
+// point; with no tool, nothing is drawn there but the cursor's cross.
+TEST_F(EditorPanelGl, TheEntityToolShowsItsTypeAtThePickedPoint)
+{
+    SetEditorViewCameras(false, 0.0f, 1000.0f, 0.0f, 0.5f);
+    const auto release = [](CD3DSkinnedMesh* mesh) {
+        mesh->Release();
+        delete mesh;
+    };
+    std::unique_ptr<CD3DSkinnedMesh, decltype(release)> house(MakeHouse(m_Device.Device()), release);
+    ASSERT_NE(house, nullptr);
+    CD3DSkinnedMesh* saved = pEntityModels[kTypeProp][0];
+    pEntityModels[kTypeProp][0] = house.get();
+    const int32_t savedType = g_spawnEntityType;
+    g_spawnEntityType = kTypeProp;
+    g_CursorPick.m_vPoint = D3DXVECTOR3(20.0f, 1523.5f, -20.0f);   // (232, 104) in the Top quarter
+    editorTool = EDITOR_TOOL_NONE;
+    const std::vector<D3DCOLOR> none = Frame(false);
+    editorTool = EDITOR_TOOL_ENTITY;
+    const std::vector<D3DCOLOR> tool = Frame(false);
+    editorTool = EDITOR_TOOL_NONE;
+    g_spawnEntityType = savedType;
+    pEntityModels[kTypeProp][0] = saved;
+    int changedNear = 0, changedFar = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 129; x < kScreen; ++x)
+            if (At(tool, x, y) != At(none, x, y))
+                (std::abs(x - 232) <= 12 && std::abs(y - 104) <= 12 ? changedNear : changedFar) += 1;
+    EXPECT_GT(changedNear, 8);
+    EXPECT_EQ(changedFar, 0);
 }
