@@ -4,7 +4,8 @@
 // steps and snapping, the line buffer's capacity, the hover result of two
 // overlapping boxes, the brush ring, the sprite queue's cap and sizes, the
 // model techniques, the missing-model line said once, and the terrain seen
-// from above in the Top view alone.
+// from above in the Top view alone; the icon maker's atlas has a drawn cell
+// for each sprite kind.
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorSprites.h"
 #include "editor/EditorViewports.h"
@@ -365,4 +366,42 @@ TEST_F(EditorTopViewTerrain, OnlyTheTopViewDrawsTheTerrainAndOnlyOnItsSwitchOutd
         if (c.drawn)
             EXPECT_GE(Journal()->Find("DrawPrimitiveUP", { D3DPT_TRIANGLESTRIP, 2 }, technique), 0) << c.what;
     }
+}
+
+#include "platform/d3d9/D3DXTexture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+// The icon maker's atlas, loaded as the GUI loads it (magenta keyed out),
+// holds a drawn cell for each of the sprite kinds, side by side in the
+// order the sprites read them.
+TEST_F(EditorViewsTest, TheIconAtlasHasACellDrawnForEachSpriteKind)
+{
+    const std::string maker = (std::filesystem::path(SKARNHOLD_EXE).parent_path() / "MakeEditorIcons").string();
+    ASSERT_EQ(std::system((maker + " " + SKARNHOLD_SOURCE_ROOT + " " + m_pHarness->Root().Path() + " >/dev/null").c_str()),
+              0);
+    IDirect3DTexture9* atlas = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(g_Engine.m_D3D.m_pDevice, "data\\textures\\gui\\EditorWorldIcons.tga", 0, 0,
+                                           1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                           0xFFFF00FF, nullptr, nullptr, &atlas),
+              S_OK);
+    D3DSURFACE_DESC desc = {};
+    atlas->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(atlas->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(desc.Width, desc.Height * kEditorIconCells);
+    const uint32_t cell = desc.Width / kEditorIconCells;
+    for (int kind = 0; kind < kEditorIconCells; ++kind)
+    {
+        int drawn = 0;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            for (uint32_t x = kind * cell; x < (kind + 1) * cell; ++x)
+                drawn += (static_cast<const uint32_t*>(locked.pBits)[y * (locked.Pitch / 4) + x] >> 24) != 0 ? 1 : 0;
+        // A shape in the cell that leaves its edges clear.
+        EXPECT_GT(drawn, static_cast<int>(cell * cell / 20)) << kind;
+        EXPECT_LT(drawn, static_cast<int>(cell * cell * 9 / 10)) << kind;
+    }
+    atlas->UnlockRect(0);
+    atlas->Release();
 }
