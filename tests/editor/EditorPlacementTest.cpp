@@ -125,6 +125,49 @@ TEST_F(EditorPlacementTest, TheActiveOrthographicViewGivesThePickAndNothingElseD
     EXPECT_EQ(g_CursorPick.m_Entity, -1);
 }
 
+// Each orthographic view under the pointer gives its own world point and
+// the box its line of sight passes through: the Top view looks down y, the
+// Left view along x and the Front view along z.
+TEST_F(EditorPlacementTest, EachOrthographicViewPicksItsPointAndTheBoxAlongItsSight)
+{
+    CTestModel model(kTypeProp, 0);
+    CBaseEntity* box = SpawnEntity(5, kTypeProp, 30.0f, 1523.5f, -20.0f, true);
+    ASSERT_NE(box, nullptr);
+    D3DXMatrixTranslation(&box->m_Box.transform, 30.0f, 1600.0f, -20.0f);
+    box->m_Box.halfExtents = D3DXVECTOR3(5.0f, 5.0f, 5.0f);
+    for (EditorOrthoView& view : g_EditorViews.views)
+        view = { D3DXVECTOR3(0.0f, 1600.0f, 0.0f), 1.0f };
+    g_Engine.m_vViewPosition = D3DXVECTOR3(-7.0f, 0.0f, -9.0f);   // the main camera at (7, 0, 9)
+    const int w = GetCurrentDisplayMode().width, h = GetCurrentDisplayMode().height;
+    struct Case
+    {
+        const char* what;
+        POINT       cursor;
+        int         view;
+        D3DXVECTOR3 point;
+        int         hovered;
+    };
+    const Case cases[] = {
+        { "Top, over the box", { w * 3 / 4 + 30, h / 4 + 20 }, 0, D3DXVECTOR3(30.0f, 1523.5f, -20.0f), 5 },
+        { "Top, beside it", { w * 3 / 4 + 50, h / 4 + 20 }, 0, D3DXVECTOR3(50.0f, 1523.5f, -20.0f), -1 },
+        { "Left, over the box", { w / 4 + 20, h * 3 / 4 }, 1, D3DXVECTOR3(7.0f, 1600.0f, -20.0f), 5 },
+        { "Left, above it", { w / 4 + 20, h * 3 / 4 - 20 }, 1, D3DXVECTOR3(7.0f, 1620.0f, -20.0f), -1 },
+        { "Front, over the box", { w * 3 / 4 + 30, h * 3 / 4 }, 2, D3DXVECTOR3(30.0f, 1600.0f, 9.0f), 5 },
+        { "Front, below it", { w * 3 / 4 + 30, h * 3 / 4 + 20 }, 2, D3DXVECTOR3(30.0f, 1580.0f, 9.0f), -1 },
+    };
+    for (const Case& c : cases)
+    {
+        g_CursorPick.m_vPoint = kPerspectivePoint;
+        g_CursorPick.m_Entity = -1;
+        PickUnderEditorCursor(g_Engine, c.cursor);
+        EXPECT_EQ(g_EditorViews.activeView, c.view) << c.what;
+        EXPECT_EQ(g_CursorPick.m_vPoint, c.point) << c.what;
+        EXPECT_EQ(g_CursorPick.m_Entity, c.hovered) << c.what;
+    }
+    g_Engine.m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    RemoveAllEntities();
+}
+
 TEST_F(EditorPlacementTest, InsertPlacesUnderTheCursorInTheTopViewAndDeleteTakesTheBoxUnderIt)
 {
     CTestModel model(kTypeProp, 0);
