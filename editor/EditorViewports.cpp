@@ -454,11 +454,7 @@ void RenderEditorViewport(EditorViewportDesc d)
     POINT cursor = { 0, 0 };
     g_Engine.GetCursorClientPos(&cursor);
     if (d.interactive)
-    {
         ViewInput(d, cursor);
-        DrawFrame(d);
-        DrawTriggerLabels(d);
-    }
     const D3DVIEWPORT9 viewport = { static_cast<DWORD>(d.left), static_cast<DWORD>(d.top),
                                     static_cast<DWORD>(d.right - d.left), static_cast<DWORD>(d.bottom - d.top),
                                     0.0f, 1.0f };
@@ -483,6 +479,13 @@ void RenderEditorViewport(EditorViewportDesc d)
     device->SetTransform(D3DTS_VIEW, &savedView);
     device->SetTransform(D3DTS_PROJECTION, &savedProjection);
     device->SetTransform(D3DTS_WORLD, &savedWorld);
+    // The frame, title and labels go over the scene: drawn before it, the
+    // view's clear would wipe them.
+    if (d.interactive)
+    {
+        DrawFrame(d);
+        DrawTriggerLabels(d);
+    }
 }
 
 void RenderEditorViewports(CGameEngine& engine)

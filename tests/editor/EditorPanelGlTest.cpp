@@ -2,12 +2,15 @@
 // pixels: the three orthographic quarters are cleared to the views' grey
 // while the perspective quarter keeps the frame under it, black separators
 // run along the middle, an entity placed in the world shows in the Top view
-// where its position projects, and the menu bar's "File" box sits at the
-// top-left corner in its grey.
+// where its position projects, a shown trigger's name is written at its
+// place with the views' titles kept, the Entity Tool shows its type at the
+// picked point, and the menu bar's "File" box sits at the top-left corner in
+// its grey.
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 
 #include "editor/EditorMenuBar.h"
 #include "editor/EditorSprites.h"
+#include "editor/EditorTools.h"
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 #include "engine/D3DFont.h"
@@ -16,11 +19,13 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DWriter.h"
 #include "models/MS3DXModel.h"
+#include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/D3DXSprite.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
 #include "world/WorldPicking.h"
+#include "world/WorldTriggers.h"
 
 #include <gtest/gtest.h>
 
@@ -243,4 +248,71 @@ TEST_F(EditorPanelGl, TheFileMenuBoxSitsAtTheTopLeftInItsGrey)
     EXPECT_TRUE(Near(At(pixels, tw + 37, 14), grey)) << std::hex << At(pixels, tw + 37, 14);
     EXPECT_TRUE(Near(At(pixels, 60, 17), 0xFF000000)) << std::hex << At(pixels, 60, 17);   // the line under the bar
     EXPECT_FALSE(Near(At(pixels, tw + 39, 8), grey)) << "the gap between two boxes";
+}
+
+// While the triggers are shown, a trigger's name is written white where the
+// trigger lies in the Top view, and the views keep their titles.
+TEST_F(EditorPanelGl, ATriggersNameIsWrittenAtItsPlaceInTheTopView)
+{
+    SetEditorViewCameras(false, 0.0f, 1000.0f, 0.0f, 0.5f);
+    D3DXMATRIX at;
+    D3DXMatrixTranslation(&at, 20.0f, 1523.5f, -10.0f);   // (232, 84): 40 right of and 20 below the quarter's centre
+    ClearWorldTriggers();
+    AddWorldTrigger(InitWorldTrigger("Gate", at, D3DXVECTOR3(1.0f, 1.0f, 1.0f)));
+    int tw = 0, th = 0, titleWidth = 0, titleHeight = 0;
+    m_Font.GetTextExtent("Gate", &tw, &th);
+    m_Font.GetTextExtent("Top", &titleWidth, &titleHeight);
+    ASSERT_GT(tw, 0);
+    // The font's white, edged by its smoothing: light grey or brighter.
+    const auto whiteIn = [&](const std::vector<D3DCOLOR>& pixels, int x0, int y0, int x1, int y1) {
+        int white = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+            {
+                const D3DCOLOR p = At(pixels, x, y);
+                white += Channel(p, 0) > 120 && Channel(p, 8) > 120 && Channel(p, 16) > 120 ? 1 : 0;
+            }
+        return white;
+    };
+    const std::vector<D3DCOLOR> hidden = Frame(false);
+    g_EditorSwitches.displayGameplayTriggers = 1;
+    const std::vector<D3DCOLOR> shown = Frame(false);
+    ClearWorldTriggers();
+    const int x0 = 232 - tw / 2, y0 = 84;
+    EXPECT_EQ(whiteIn(hidden, x0, y0, x0 + tw, y0 + th), 0);
+    EXPECT_GT(whiteIn(shown, x0, y0, x0 + tw, y0 + th), 5);
+    // "Top" on its black box below the menu bar's row: (128 + 3, 18 + 3).
+    EXPECT_GT(whiteIn(shown, 131, 21, 131 + titleWidth, 21 + titleHeight), 3);
+}
+
+// With the Entity Tool, the type INSERT would place is drawn at the picked
+// point; with no tool, nothing is drawn there but the cursor's cross.
+TEST_F(EditorPanelGl, TheEntityToolShowsItsTypeAtThePickedPoint)
+{
+    SetEditorViewCameras(false, 0.0f, 1000.0f, 0.0f, 0.5f);
+    const auto release = [](CD3DSkinnedMesh* mesh) {
+        mesh->Release();
+        delete mesh;
+    };
+    std::unique_ptr<CD3DSkinnedMesh, decltype(release)> house(MakeHouse(m_Device.Device()), release);
+    ASSERT_NE(house, nullptr);
+    CD3DSkinnedMesh* saved = pEntityModels[kTypeProp][0];
+    pEntityModels[kTypeProp][0] = house.get();
+    const int32_t savedType = g_spawnEntityType;
+    g_spawnEntityType = kTypeProp;
+    g_CursorPick.m_vPoint = D3DXVECTOR3(20.0f, 1523.5f, -20.0f);   // (232, 104) in the Top quarter
+    editorTool = EDITOR_TOOL_NONE;
+    const std::vector<D3DCOLOR> none = Frame(false);
+    editorTool = EDITOR_TOOL_ENTITY;
+    const std::vector<D3DCOLOR> tool = Frame(false);
+    editorTool = EDITOR_TOOL_NONE;
+    g_spawnEntityType = savedType;
+    pEntityModels[kTypeProp][0] = saved;
+    int changedNear = 0, changedFar = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 129; x < kScreen; ++x)
+            if (At(tool, x, y) != At(none, x, y))
+                (std::abs(x - 232) <= 12 && std::abs(y - 104) <= 12 ? changedNear : changedFar) += 1;
+    EXPECT_GT(changedNear, 8);
+    EXPECT_EQ(changedFar, 0);
 }

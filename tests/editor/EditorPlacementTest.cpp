@@ -6,8 +6,9 @@
 // nothing while an entity is hovered or turned; trigger labels are placed
 // only strictly inside their view; the main view's own box pass draws the
 // boxes of the non-humans and the cursor cross, and nothing outside the
-// editor; the overlay's first pass draws nothing of its own; the menus'
-// game-flow reset turns the debug views off and ground snapping on.
+// editor; the overlay's first pass draws nothing of its own, and the
+// borrowed layers go under the perspective scene and over the Top view; the
+// menus' game-flow reset turns the debug views off and ground snapping on.
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorInput.h"
 #include "editor/EditorToolPreviews.h"
@@ -15,6 +16,8 @@
 #include "editor/EditorViewports.h"
 #include "editor/WorldEditor.h"
 
+#include "city/RoadDebugDraw.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
 #include "engine/DirectInput.h"
 #include "engine/GameEngine.h"
@@ -120,6 +123,49 @@ TEST_F(EditorPlacementTest, TheActiveOrthographicViewGivesThePickAndNothingElseD
     CursorInTopView(top, 6);
     TakeEditorOrthographicPick(g_Engine);
     EXPECT_EQ(g_CursorPick.m_Entity, -1);
+}
+
+// Each orthographic view under the pointer gives its own world point and
+// the box its line of sight passes through: the Top view looks down y, the
+// Left view along x and the Front view along z.
+TEST_F(EditorPlacementTest, EachOrthographicViewPicksItsPointAndTheBoxAlongItsSight)
+{
+    CTestModel model(kTypeProp, 0);
+    CBaseEntity* box = SpawnEntity(5, kTypeProp, 30.0f, 1523.5f, -20.0f, true);
+    ASSERT_NE(box, nullptr);
+    D3DXMatrixTranslation(&box->m_Box.transform, 30.0f, 1600.0f, -20.0f);
+    box->m_Box.halfExtents = D3DXVECTOR3(5.0f, 5.0f, 5.0f);
+    for (EditorOrthoView& view : g_EditorViews.views)
+        view = { D3DXVECTOR3(0.0f, 1600.0f, 0.0f), 1.0f };
+    g_Engine.m_vViewPosition = D3DXVECTOR3(-7.0f, 0.0f, -9.0f);   // the main camera at (7, 0, 9)
+    const int w = GetCurrentDisplayMode().width, h = GetCurrentDisplayMode().height;
+    struct Case
+    {
+        const char* what;
+        POINT       cursor;
+        int         view;
+        D3DXVECTOR3 point;
+        int         hovered;
+    };
+    const Case cases[] = {
+        { "Top, over the box", { w * 3 / 4 + 30, h / 4 + 20 }, 0, D3DXVECTOR3(30.0f, 1523.5f, -20.0f), 5 },
+        { "Top, beside it", { w * 3 / 4 + 50, h / 4 + 20 }, 0, D3DXVECTOR3(50.0f, 1523.5f, -20.0f), -1 },
+        { "Left, over the box", { w / 4 + 20, h * 3 / 4 }, 1, D3DXVECTOR3(7.0f, 1600.0f, -20.0f), 5 },
+        { "Left, above it", { w / 4 + 20, h * 3 / 4 - 20 }, 1, D3DXVECTOR3(7.0f, 1620.0f, -20.0f), -1 },
+        { "Front, over the box", { w * 3 / 4 + 30, h * 3 / 4 }, 2, D3DXVECTOR3(30.0f, 1600.0f, 9.0f), 5 },
+        { "Front, below it", { w * 3 / 4 + 30, h * 3 / 4 + 20 }, 2, D3DXVECTOR3(30.0f, 1580.0f, 9.0f), -1 },
+    };
+    for (const Case& c : cases)
+    {
+        g_CursorPick.m_vPoint = kPerspectivePoint;
+        g_CursorPick.m_Entity = -1;
+        PickUnderEditorCursor(g_Engine, c.cursor);
+        EXPECT_EQ(g_EditorViews.activeView, c.view) << c.what;
+        EXPECT_EQ(g_CursorPick.m_vPoint, c.point) << c.what;
+        EXPECT_EQ(g_CursorPick.m_Entity, c.hovered) << c.what;
+    }
+    g_Engine.m_vViewPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    RemoveAllEntities();
 }
 
 TEST_F(EditorPlacementTest, InsertPlacesUnderTheCursorInTheTopViewAndDeleteTakesTheBoxUnderIt)
@@ -347,6 +393,41 @@ TEST_F(EditorBoxPassRecording, TheFirstPassDrawsNoOverlayLinesOfItsOwn)
     Journal()->Clear();
     RenderEditorDebugOverlay(1, 0);   // the Left view has none of the borrowed layers either
     EXPECT_EQ(Journal()->Count("DrawPrimitiveUP"), 0);
+}
+
+namespace
+{
+    int g_RoadDrawings = 0;
+    bool CursorOnTheGround(float* x, float* z)
+    {
+        *x = 10.0f;
+        *z = 20.0f;
+        return true;
+    }
+    void OriginCamera(D3DXVECTOR3* position) { *position = D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
+    void CountRoadDrawing(const LineVertex*, int32_t) { ++g_RoadDrawings; }
+}
+
+// The road network (with the navigation mesh and the procedural city, which
+// are drawn beside it) goes under the perspective view's scene and over the
+// Top view's; the Left and Front views never show it.
+TEST_F(EditorBoxPassRecording, TheBorrowedLayersGoUnderThePerspectiveSceneAndOverTheTopView)
+{
+    const float savedRoads = gv_debug_roads;
+    gv_debug_roads = 1.0f;   // with no road, the cursor's ray alone
+    g_RoadDebugServices = { &CursorOnTheGround, &OriginCamera, &CountRoadDrawing };
+    const struct
+    {
+        int view, pass, drawings;
+    } cases[] = { { -1, 0, 1 }, { -1, 1, 0 }, { 0, 0, 0 }, { 0, 1, 1 }, { 1, 0, 0 }, { 1, 1, 0 }, { 2, 0, 0 }, { 2, 1, 0 } };
+    for (const auto& c : cases)
+    {
+        g_RoadDrawings = 0;
+        RenderEditorDebugOverlay(c.view, c.pass);
+        EXPECT_EQ(g_RoadDrawings, c.drawings) << "view " << c.view << ", pass " << c.pass;
+    }
+    g_RoadDebugServices = kDefaultRoadDebugServices;
+    gv_debug_roads = savedRoads;
 }
 
 TEST_F(EditorPlacementTest, TheGameFlowResetTurnsTheDebugViewsOffAndSnapsToTheGround)

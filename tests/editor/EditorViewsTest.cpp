@@ -3,7 +3,9 @@
 // frame, the panel buttons' places and their 250 ms throttle, the grid
 // steps and snapping, the line buffer's capacity, the hover result of two
 // overlapping boxes, the brush ring, the sprite queue's cap and sizes, the
-// model techniques, and the missing-model line said once.
+// model techniques, the missing-model line said once, and the terrain seen
+// from above in the Top view alone; the icon maker's atlas has a drawn cell
+// for each sprite kind.
 #include "editor/EditorDebugOverlay.h"
 #include "editor/EditorSprites.h"
 #include "editor/EditorViewports.h"
@@ -291,4 +293,115 @@ TEST_F(EditorPanelRecording, TheCustomCameraDrawsNoOverlayAndNoSprites)
     RenderEditorViewport(view);
     EXPECT_EQ(Count("DrawPrimitiveUP"), 0);
     EXPECT_EQ(Count("Clear"), 1);
+}
+
+#include "terrain/Terrain.h"
+#include "tests/support/TempRoot.h"
+#include "world/SavedWorldState.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+    // The panel over a terrain with its effect and colour map.
+    class EditorTopViewTerrain : public EditorPanelRecording
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorPanelRecording::SetUp();
+            if (HasFatalFailure())
+                return;
+            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" })
+            {
+                std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                m_pHarness->Root().WriteFile(std::string("data/shaders/") + name, text.str());
+            }
+            IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
+            ASSERT_EQ(g_Terrain.Initialize(device), S_OK);
+            ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_Terrain.m_pColorHeightMap,
+                                            nullptr), S_OK);
+            g_SavedWorldState.IsIndoorLevel = false;
+        }
+        void TearDown() override
+        {
+            g_SavedWorldState.IsIndoorLevel = false;
+            g_Terrain.OnDestroyDevice();
+            EditorPanelRecording::TearDown();
+        }
+    };
+}
+
+// The Top view alone shows the terrain from above, with its render type 8,
+// while its switch is on and the level is not indoors; a custom camera's
+// view shows none.
+TEST_F(EditorTopViewTerrain, OnlyTheTopViewDrawsTheTerrainAndOnlyOnItsSwitchOutdoors)
+{
+    const struct
+    {
+        const char* what;
+        int         view;
+        uint8_t     on, customCamera;
+        bool        indoor, drawn;
+    } cases[] = {
+        { "Top", 0, 1, 0, false, true },          { "Top, switch off", 0, 0, 0, false, false },
+        { "Top, indoors", 0, 1, 0, true, false }, { "Top, custom camera", 0, 1, 1, false, false },
+        { "Left", 1, 1, 0, false, false },        { "Front", 2, 1, 0, false, false },
+        { "perspective", -1, 1, 0, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        g_EditorSwitches.displayTerrainInTopViewport = c.on;
+        g_SavedWorldState.IsIndoorLevel = c.indoor;
+        EditorViewportDesc view = { 0, c.view, "View", 1, 1, c.customCamera, D3DXVECTOR3(0, 25600, 0),
+                                    D3DXVECTOR3(0, -1, 0), D3DXVECTOR3(0, 0, 1), 0.0f, 0.0f, 100.0f, 100.0f };
+        Journal()->Clear();
+        RenderEditorViewport(view);
+        const int technique = Journal()->Find("EffectSetTechnique:EditorViewportHeightRender");
+        EXPECT_EQ(technique >= 0, c.drawn) << c.what;
+        if (c.drawn)
+            EXPECT_GE(Journal()->Find("DrawPrimitiveUP", { D3DPT_TRIANGLESTRIP, 2 }, technique), 0) << c.what;
+    }
+}
+
+#include "platform/d3d9/D3DXTexture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+// The icon maker's atlas, loaded as the GUI loads it (magenta keyed out),
+// holds a drawn cell for each of the sprite kinds, side by side in the
+// order the sprites read them.
+TEST_F(EditorViewsTest, TheIconAtlasHasACellDrawnForEachSpriteKind)
+{
+    const std::string maker = (std::filesystem::path(SKARNHOLD_EXE).parent_path() / "MakeEditorIcons").string();
+    ASSERT_EQ(std::system((maker + " " + SKARNHOLD_SOURCE_ROOT + " " + m_pHarness->Root().Path() + " >/dev/null").c_str()),
+              0);
+    IDirect3DTexture9* atlas = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(g_Engine.m_D3D.m_pDevice, "data\\textures\\gui\\EditorWorldIcons.tga", 0, 0,
+                                           1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                           0xFFFF00FF, nullptr, nullptr, &atlas),
+              S_OK);
+    D3DSURFACE_DESC desc = {};
+    atlas->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(atlas->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(desc.Width, desc.Height * kEditorIconCells);
+    const uint32_t cell = desc.Width / kEditorIconCells;
+    for (int kind = 0; kind < kEditorIconCells; ++kind)
+    {
+        int drawn = 0;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            for (uint32_t x = kind * cell; x < (kind + 1) * cell; ++x)
+                drawn += (static_cast<const uint32_t*>(locked.pBits)[y * (locked.Pitch / 4) + x] >> 24) != 0 ? 1 : 0;
+        // A shape in the cell that leaves its edges clear.
+        EXPECT_GT(drawn, static_cast<int>(cell * cell / 20)) << kind;
+        EXPECT_LT(drawn, static_cast<int>(cell * cell * 9 / 10)) << kind;
+    }
+    atlas->UnlockRect(0);
+    atlas->Release();
 }

@@ -27,7 +27,6 @@ namespace
     const ScreenPoint kNameEntry = { 112, 53 };
     const ScreenPoint kLoadButton = { 112, 120 };
     const ScreenPoint kSaveButton = { 112, 151 };
-    const ScreenPoint kClearButton = { 112, 181 };
     const int kToolWidth = 450, kToolHeight = 468;
     const ScreenPoint kCloseBox = { -18, 15 };   // from the window's top-right corner
     // The entity's square in the "Top" view, which the placing centres on it.
@@ -75,7 +74,6 @@ namespace
         const EditorStepSettings& settings;
         std::vector<Span>         menus;
         ScreenPicture             last;     // the last editor picture
-        ScreenPicture             placed;   // the "Top" view with the entity
         int                       kept = 0;
 
         ScreenPoint Inside(int width, int height, ScreenPoint p) const
@@ -149,14 +147,19 @@ namespace
         return pressed && EditorPicture(run, step);
     }
 
-    std::string ShowEditor(EditorRun& run, int begun, int worlds)
+    // "WORLD EDITOR" chosen, the editor's world start waited for, and the
+    // editor pictured with its menu bar.
+    std::string ShowEditor(EditorRun& run, const std::string& step)
     {
         CScriptedGame& play = run.play;
+        const int begun = play.Count(run.settings.worldStartBegun), worlds = play.Count(run.settings.worldStarted);
+        if (!run.settings.openEditor())
+            return "\"WORLD EDITOR\" did not open the editor";
         // The editor may start its world a moment later.
         if (play.WaitForLog(run.settings.worldStartBegun, begun + 1, 20) &&
             !play.WaitForLog(run.settings.worldStarted, worlds + 1, run.settings.worldStartSeconds))
             return "the editor's world did not start";
-        if (!EditorPictureShowing(run, "editor"))
+        if (!EditorPictureShowing(run, step))
             return "the editor was not pictured (or stayed black)";
         // The menu bar along the top edge: its thirteen boxes and their white captions.
         const int captions = CountPixels(run.last, 0, 0, run.settings.width, 18, NearWhite);
@@ -176,7 +179,14 @@ namespace
         return seen;
     }
 
-    std::string PlaceEntity(EditorRun& run, float* x, float* z)
+    struct PlacedEntity
+    {
+        int   type = -1;
+        float x = 0.0f, z = 0.0f;
+        int   savedEntities = 0;   // the entities the saved world file holds
+    };
+
+    std::string PlaceEntity(EditorRun& run, PlacedEntity* placed)
     {
         CScriptedGame& play = run.play;
         if (!OpenMenu(run, kEntitiesMenu, "Entity Tool"))
@@ -192,7 +202,8 @@ namespace
             return "INSERT placed no entity";
         const std::string logs = play.Logs();
         std::smatch found;
-        const std::regex placedLine(R"(WorldEditor::\[Placed entity \d+ of type \d+ at (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)\])");
+        const std::regex placedLine(
+            R"(WorldEditor::\[Placed entity \d+ of type (\d+) at (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+)\])");
         std::string::const_iterator from = logs.begin();
         std::smatch last;
         while (std::regex_search(from, logs.end(), found, placedLine))
@@ -202,8 +213,9 @@ namespace
         }
         if (last.empty())
             return "the placed entity's position was not logged";
-        *x = std::stof(last[1].str());
-        *z = std::stof(last[3].str());
+        placed->type = std::stoi(last[1].str());
+        placed->x = std::stof(last[2].str());
+        placed->z = std::stof(last[4].str());
         // The tool's window closed by its close box, so the "Top" view shows the entity.
         const ScreenPoint corner = run.Inside(kToolWidth, kToolHeight, { kToolWidth, 0 });
         if (!ClickEditorButton(run, { corner.x + kCloseBox.x, corner.y + kCloseBox.y }, "entity-tool-closed"))
@@ -211,17 +223,15 @@ namespace
         play.MoveTo({ run.settings.width - 4, run.settings.height / 2 });
         if (!EditorPicture(run, "entity-placed"))
             return "the placed entity was not pictured";
-        run.placed = run.last;
         return "";
     }
 
-    // "File" (unless "File Operations" is still open: a save leaves it open,
-    // and the menu does not open a window twice), the world's name typed
-    // over the one shown, and a button of "File Operations" pressed.
-    bool FileButton(EditorRun& run, ScreenPoint button, const std::string& step, bool stillOpen = false)
+    // "File", the world's name typed over the one shown, and a button of
+    // "File Operations" pressed.
+    bool FileButton(EditorRun& run, ScreenPoint button, const std::string& step)
     {
         CScriptedGame& play = run.play;
-        if (!stillOpen && !OpenMenu(run, kFileMenu, "File Operations"))
+        if (!OpenMenu(run, kFileMenu, "File Operations"))
             return false;
         if (!ClickEditorButton(run, run.Inside(kFileWidth, kFileHeight, kNameEntry), step + "-name"))
             return false;
@@ -230,7 +240,7 @@ namespace
         return ClickEditorButton(run, run.Inside(kFileWidth, kFileHeight, button), step);
     }
 
-    std::string SaveWorld(EditorRun& run, float x, float z)
+    std::string SaveWorld(EditorRun& run, PlacedEntity* placed)
     {
         CScriptedGame& play = run.play;
         if (fs::exists(run.SavedWorld()))
@@ -238,46 +248,79 @@ namespace
         const std::string saved = std::string("SAVED World state 'data\\maps\\") + kEveningWorldName + ".xml'!";
         if (!FileButton(run, kSaveButton, "save-world") || !play.WaitForLog(saved))
             return "\"Save Current World\" did not save the world";
-        const std::string where = SavedEntityNear(ReadWhole(run.SavedWorld()), x, z);
+        const std::string file = ReadWhole(run.SavedWorld());
+        const std::string where = SavedEntityNear(file, placed->x, placed->z);
         if (where.empty())
             return "the saved world file holds no entity where it was placed";
-        std::printf("editor: the saved world holds the placed entity at %s\n", where.c_str());
+        const std::regex entity(R"(\sPositionX=")");
+        placed->savedEntities =
+            static_cast<int>(std::distance(std::sregex_iterator(file.begin(), file.end(), entity), std::sregex_iterator()));
+        std::printf("editor: the saved world holds %d entities, the placed one at %s\n", placed->savedEntities,
+                    where.c_str());
         return "";
     }
 
-    // Pixels of the "Top" view's middle that differ between two pictures.
-    int EntitySquareChanged(const EditorRun& run, const ScreenPicture& a, const ScreenPicture& b)
+    // The load's own lines since its last start: the entities it found.
+    std::string LoadedEntitiesProblem(const std::string& logs, const PlacedEntity& placed)
     {
-        const ScreenPoint m = run.TopViewMiddle();
-        if (a.Empty() || b.Empty() || !SquareInside(a, m.x, m.y, kEntityReach) || !SquareInside(b, m.x, m.y, kEntityReach))
-            return -1;
-        return ChangedBetween(a, m.x, m.y, b, m.x, m.y, kEntityReach, 60);
+        const std::string loaded = std::string("LOADED World State from 'data\\maps\\") + kEveningWorldName + ".xml'! ( ";
+        const size_t end = logs.rfind(loaded);
+        const size_t begin = logs.rfind("Loading World State from '", end);
+        if (end == std::string::npos || begin == std::string::npos)
+            return "the load's lines were not logged";
+        const int count = std::atoi(logs.c_str() + end + loaded.size());
+        const std::string type = "(TypeID " + std::to_string(placed.type) + ")!";
+        const bool found = logs.find(type, begin) < end;
+        std::printf("editor: the load found %d entities (the save wrote %d); the placed type %d %s\n", count,
+                    placed.savedEntities, placed.type, found ? "among them" : "missing");
+        if (count != placed.savedEntities)
+            return "the load found " + std::to_string(count) + " entities where the save wrote " +
+                   std::to_string(placed.savedEntities);
+        return found ? "" : "the load found no entity of the placed type";
     }
 
-    std::string ClearAndLoadWorld(EditorRun& run)
+    // Pixels of the square around p that differ between two pictures.
+    int SquareChanged(const ScreenPicture& a, const ScreenPicture& b, ScreenPoint p)
+    {
+        if (a.Empty() || b.Empty() || !SquareInside(a, p.x, p.y, kEntityReach) || !SquareInside(b, p.x, p.y, kEntityReach))
+            return -1;
+        return ChangedBetween(a, p.x, p.y, b, p.x, p.y, kEntityReach, 60);
+    }
+
+    // In the restarted game's editor: "Load Existing World" with the saved
+    // name brings the placed entity back, in the log and in the "Top" view.
+    // A fresh start's views look down on the world's centre at one unit a
+    // pixel, so the entity shows at its place's pixel; a square as far the
+    // other side of the view's middle shows where nothing came.
+    std::string LoadAfterRestart(EditorRun& run, const PlacedEntity& placed)
     {
         CScriptedGame& play = run.play;
-        if (!FileButton(run, kClearButton, "clear-world", true))
-            return "\"Clear Current World\" was not pressed";
-        play.MoveTo({ run.settings.width - 4, run.settings.height / 2 });
-        if (!EditorPicture(run, "world-cleared"))
-            return "the cleared world was not pictured";
-        const ScreenPicture empty = run.last;
-        const int gone = EntitySquareChanged(run, run.placed, empty);
+        const ScreenPoint middle = run.TopViewMiddle();
+        const ScreenPoint at = { middle.x + static_cast<int>(std::lround(placed.x)),
+                                 middle.y - static_cast<int>(std::lround(placed.z)) };
+        const ScreenPoint across = { 2 * middle.x - at.x, at.y };
+        const int w = run.settings.width, h = run.settings.height;
+        if (at.x < w / 2 + kEntityReach || at.x >= w - kEntityReach || at.y < kEntityReach || at.y >= h / 2 - kEntityReach)
+            return "the placed entity lies outside a fresh start's \"Top\" view";
+        play.MoveTo({ w - 4, h / 2 });
+        if (!EditorPicture(run, "before-load"))
+            return "the restarted editor was not pictured before the load";
+        const ScreenPicture before = run.last;
         const std::string loaded = std::string("LOADED World State from 'data\\maps\\") + kEveningWorldName + ".xml'!";
-        if (!FileButton(run, kLoadButton, "load-world") || !play.WaitForLog(loaded))
+        const int loads = play.Count(loaded);
+        if (!FileButton(run, kLoadButton, "load-world") || !play.WaitForLog(loaded, loads + 1))
             return "\"Load Existing World\" did not load the saved world";
-        play.MoveTo({ run.settings.width - 4, run.settings.height / 2 });
+        const std::string logged = LoadedEntitiesProblem(play.Logs(), placed);
+        if (!logged.empty())
+            return logged;
+        play.MoveTo({ w - 4, h / 2 });
         if (!EditorPicture(run, "world-loaded"))
             return "the loaded world was not pictured";
-        const int back = EntitySquareChanged(run, empty, run.last);
-        const int moved = EntitySquareChanged(run, run.placed, run.last);
-        std::printf("editor: the entity's square changed %d pixels when cleared, %d when loaded, %d from when placed\n",
-                    gone, back, moved);
-        if (gone < 12 || back < 12)
-            return "the \"Top\" view did not show the entity go with the cleared world and come back with the loaded one";
-        if (moved > gone / 4)
-            return "the loaded world does not show the entity where it was placed";
+        const int came = SquareChanged(before, run.last, at), elsewhere = SquareChanged(before, run.last, across);
+        std::printf("editor: the load changed %d pixels around the entity's place (%d, %d), %d around (%d, %d)\n", came,
+                    at.x, at.y, elsewhere, across.x, across.y);
+        if (came < 12 || elsewhere > came / 4)
+            return "the \"Top\" view of the restarted game does not show the loaded entity where it was placed";
         return "";
     }
 
@@ -307,18 +350,23 @@ std::string SavedEntityNear(const std::string& worldFile, float x, float z)
     return "";
 }
 
-std::string PlayEditorStep(CScriptedGame& play, const std::string& game, const EditorStepSettings& settings, int begun,
-                           int worlds)
+std::string PlayEditorStep(CScriptedGame& play, const std::string& game, const EditorStepSettings& settings)
 {
-    EditorRun run{ play, game, settings, {}, {}, {}, 0 };
-    float x = 0.0f, z = 0.0f;
-    std::string problem = ShowEditor(run, begun, worlds);
+    EditorRun run{ play, game, settings, {}, {}, 0 };
+    PlacedEntity placed;
+    std::string problem = ShowEditor(run, "editor");
     if (problem.empty())
-        problem = PlaceEntity(run, &x, &z);
+        problem = PlaceEntity(run, &placed);
     if (problem.empty())
-        problem = SaveWorld(run, x, z);
+        problem = SaveWorld(run, &placed);
     if (problem.empty())
-        problem = ClearAndLoadWorld(run);
+        problem = LeaveEditor(run);
+    if (problem.empty())
+        problem = settings.restartGame();
+    if (problem.empty())
+        problem = ShowEditor(run, "editor-restarted");
+    if (problem.empty())
+        problem = LoadAfterRestart(run, placed);
     if (problem.empty())
         problem = LeaveEditor(run);
     return problem;

@@ -1,4 +1,4 @@
-// A new user's evening with the whole game, in one start of the real program
+// A new user's evening with the whole game, in two starts of the real program
 // on the demo data tree (laid out as scripts/play lays it out, at 800 x 600
 // with the low quality settings), under a virtual display, played with the
 // pointer and the keys through xdotool:
@@ -10,7 +10,9 @@
 //     car, drives it and leaves it (tests/endtoend/EveningVehicleStep.*);
 //   4 Escape opens "Menu", whose "Main Menu" goes back to the main menu;
 //   5 "WORLD EDITOR" opens the editor, an entity is placed, the world saved
-//     under a new name and loaded again;
+//     under a new name; the game is ended with `exit` in the console and
+//     started again, and its editor loads the saved world with the entity
+//     (steps 6 and 7 are played in that second start);
 //   6 a dedicated server on 127.0.0.1 posted to the project's master
 //     server, listed by the game's server finder, joined from it; the
 //     player chats; a second game (the join hook's) walks there and the
@@ -170,16 +172,20 @@ namespace
     class CEvening
     {
     public:
-        CEvening(const std::string& game, CScriptedGame& play, COnlineServices& services)
-            : m_Game(game), m_Play(play), m_Services(services)
+        CEvening(const std::string& game, CScriptedGame& play, COnlineServices& services,
+                 std::function<ProgramRun()> start)
+            : m_Game(game), m_Play(play), m_Services(services), m_Start(std::move(start))
         {
         }
 
-        std::string MainMenu()
+        // `menus` and `notices` count the main menu's and its notice's lines
+        // of the starts before this one.
+        std::string MainMenu(int menus = 0, int notices = 0)
         {
             if (!m_Play.FindWindow())
                 return "the game's window never showed";
-            if (!m_Play.WaitForLog("Finished entering Main Menu...") || !m_Play.WaitForLog("Opened window 86:"))
+            if (!m_Play.WaitForLog("Finished entering Main Menu...", menus + 1) ||
+                !m_Play.WaitForLog("Opened window 86:", notices + 1))
                 return "the main menu and its notice did not come up";
             if (!m_Play.PictureShowing("main-menu-and-notice"))
                 return "the main menu was not pictured";
@@ -248,13 +254,32 @@ namespace
 
         std::string Editor()
         {
-            const int begun = m_Play.Count(kWorldStartBegun), worlds = m_Play.Count(kWorldStarted);
-            if (!ChooseEntry(kWorldEditor, "Finished Entering World Editor..."))
-                return "\"WORLD EDITOR\" did not open the editor";
-            const EditorStepSettings settings = { kWidth, kHeight, kWorldStartSeconds, kPictureAttempts, kRoundPictureAttempts,
-                                                  fs::current_path() / "evening-run-screenshots", kWorldStartBegun,
-                                                  kWorldStarted, MainMenuShows };
-            return PlayEditorStep(m_Play, m_Game, settings, begun, worlds);
+            const std::string entered = "Finished Entering World Editor...";
+            const EditorStepSettings settings = {
+                kWidth, kHeight, kWorldStartSeconds, kPictureAttempts, kRoundPictureAttempts,
+                fs::current_path() / "evening-run-screenshots", kWorldStartBegun, kWorldStarted, MainMenuShows,
+                [&] { return ChooseEntry(kWorldEditor, entered, kStepSeconds, m_Play.Count(entered) + 1); },
+                [&] { return Restart(); } };
+            return PlayEditorStep(m_Play, m_Game, settings);
+        }
+
+        // `exit` in the console, then the program started again on the
+        // same tree and display, up to its main menu with its world started.
+        std::string Restart()
+        {
+            int exitCode = -1;
+            const std::string ended = ConsoleExit(&exitCode);
+            if (!ended.empty())
+                return "ending the game to restart it: " + ended;
+            const int menus = m_Play.Count("Finished entering Main Menu..."), notices = m_Play.Count("Opened window 86:");
+            m_Play.Restart(m_Start());
+            const std::string menu = MainMenu(menus, notices);
+            if (!menu.empty())
+                return "the restarted game: " + menu;
+            const bool settled = WaitFor(kWorldStartSeconds, [&] {
+                return m_Play.Ended() || m_Play.Count(kWorldStartBegun) == m_Play.Count(kWorldStarted);
+            });
+            return settled && !m_Play.Ended() ? "" : "the restarted game's world start did not end";
         }
 
         std::string Online();
@@ -284,7 +309,7 @@ namespace
         // with a press, and a click on an entry would be held on into the
         // window the entry opens, whose cards and buttons lie under the
         // entries at 800 x 600.)
-        bool ChooseEntry(int entry, const std::string& text, int seconds = kStepSeconds)
+        bool ChooseEntry(int entry, const std::string& text, int seconds = kStepSeconds, int times = 1)
         {
             // A click aside first: the game's pointer stays where the last
             // press left it (over an entry, it lights that entry every frame).
@@ -305,7 +330,7 @@ namespace
                 const int lit = LitEntry(m_Play.LastPicture());
                 seenAtEntry = lit == entry ? seenAtEntry + 1 : 0;
                 if (seenAtEntry >= 2)
-                    return m_Play.TapKeyUntilLog("Return", text, 1, seconds);
+                    return m_Play.TapKeyUntilLog("Return", text, times, seconds);
                 unchanged = lit == tappedAt ? unchanged + 1 : 0;
                 if (lit < 0 || lit == entry || (lit == tappedAt && unchanged < 3))
                     continue;
@@ -328,6 +353,7 @@ namespace
         std::string                    m_Game;
         CScriptedGame&                 m_Play;
         COnlineServices&               m_Services;
+        std::function<ProgramRun()>    m_Start;
     };
 
     // The master server and the page that names it, up before the game
@@ -373,9 +399,9 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     const std::vector<std::string> environment =
         WithOnlineWatch(ScriptedGameEnvironment(display.Name(), root.Native("skarnhold.lock")));
     const auto started = std::chrono::steady_clock::now();
-    CScriptedGame play(display.Name(), root.Path(), StartProgram({}, root.Path(), environment),
-                       fs::current_path() / "evening-run-screenshots", kStepSeconds);
-    CEvening evening(root.Path(), play, services);
+    const auto start = [&] { return StartProgram({}, root.Path(), environment); };
+    CScriptedGame play(display.Name(), root.Path(), start(), fs::current_path() / "evening-run-screenshots", kStepSeconds);
+    CEvening evening(root.Path(), play, services, start);
     int exitCode = -1;
     const std::vector<std::pair<std::string, std::function<std::string()>>> steps = {
         { "1 main menu", [&] { return evening.MainMenu(); } },

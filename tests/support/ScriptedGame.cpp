@@ -266,6 +266,15 @@ void CScriptedGame::Terminate()
         kill(m_Run.pid, SIGTERM);
 }
 
+void CScriptedGame::Restart(const ProgramRun& run)
+{
+    Finish(10);
+    m_Run = run;
+    m_Window.clear();
+    m_Finished = false;
+    m_ExitCode = -1;
+}
+
 bool CScriptedGame::Ended()
 {
     Drain();

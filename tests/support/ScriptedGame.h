@@ -83,6 +83,11 @@ public:
     // code, -1 when killed, and its whole output. Asked again, the same answer.
     ProgramResult Finish(int seconds);
     void          Terminate();   // SIGTERM to the game
+    // The program started again (`run`) on the same tree and display, once
+    // the game has ended (a game still running is finished first). Its output follows the earlier
+    // start's, so counts of lines go on from there, as the log files' do;
+    // the pictures go on being numbered.
+    void          Restart(const ProgramRun& run);
     bool Ended();
 
 private:
