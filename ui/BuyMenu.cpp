@@ -113,6 +113,9 @@ namespace
         PlayCue("Purchase_Valid");
         g_StrategyServices.m_pfnDropBuyerWeapon();
         g_StrategyServices.m_pfnGiveBuyerWeapon(row);
+        // The player's cash is not on screen while the menu covers the HUD:
+        // the log keeps what the purchase took and left.
+        g_Engine.m_Console.Printf("CGUI::[Bought item %d for $%d; $%d left]", type, price, buyer.cash - price);
         CloseBuyMenu(now);
     }
 

@@ -177,8 +177,11 @@ namespace
         const bool hovered = Hovered(Cursor(), x, y, w, h);
         const char* file = hovered ? "button_TakeControlOfVigilante_over.tga" : "button_TakeControlOfVigilante.tga";
         HUDPicture(HUDGUIPicture(file), x, y, screen.s, screen.s, GangColour(g_GameHUDServices.m_pfnLocalTeam(), 255));
-        if (hovered && LeftClick(now))
-            g_StrategyServices.m_pfnTakeControl();
+        if (!hovered || !LeftClick(now))
+            return;
+        g_StrategyServices.m_pfnTakeControl();
+        if (g_GameHUDServices.m_pfnHasControlledUnit())
+            g_Engine.m_Console.Printf("CGUI::[Took control of the player's character]");
     }
 
     void DrawObjective(CGUI& gui, int mode, double now)

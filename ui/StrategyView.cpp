@@ -228,6 +228,8 @@ namespace
                 TakeUnitUnderCursor(localTeam, additive, now);
         }
         const int after = CountSelectedUnits();
+        if (after != before)
+            engine.m_Console.Printf("CGUI::[Selected units: %d]", after);
         if (after > before)
             g_GameHUDServices.m_pfnPlayCue("RTS_Select_Unit");
         else if (after < before)

@@ -28,6 +28,7 @@
 // fails, the game's output and log files go there too, and the failure
 // names the step. Under CI a missing display fails the run.
 #include "tests/endtoend/EveningEditorStep.h"
+#include "tests/endtoend/EveningHudStep.h"
 #include "tests/endtoend/EveningOnlineStep.h"
 #include "tests/endtoend/EveningVehicleStep.h"
 #include "tests/net/MasterProcess.h"
@@ -407,6 +408,7 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
         { "1 main menu", [&] { return evening.MainMenu(); } },
         { "2 offline round and HUD", [&] { return evening.OfflineRound(); } },
         { "3 car and shot", [&] { return evening.Vehicle(); } },
+        { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight); } },
         { "4 back to the main menu", [&] { return evening.BackToMainMenu(); } },
         { "5 world editor", [&] { return evening.Editor(); } },
         { "6 online match", [&] { return evening.Online(); } },

@@ -54,7 +54,8 @@ namespace
     const int32_t kNoWeapon = 10;   // the empty hand
 
     const PurchaseRow kPurchases[] = {
-        { "pistol with enough cash", 0, 0, 1000, 100, "Purchase_Valid", nullptr, nullptr, 200, 100, false, kPistolRow },
+        { "pistol with enough cash", 0, 0, 1000, 100, "Purchase_Valid", "CGUI::[Bought item 202 for $800; $200 left]",
+          nullptr, 200, 100, false, kPistolRow },
         { "pistol with too little", 0, 0, 799, 100, "Purchase_Invalid", "Unable to purchase this weapon!", nullptr, 799,
           100, true, kNoWeapon },
         { "weapon without a row", 0, 1, 50000, 100, "Purchase_Invalid", "Unable to purchase this weapon!", nullptr,

@@ -6,6 +6,7 @@
 // neither buildings, props nor control points; a click on empty ground
 // clears the selection; the add-to-selection key toggles a unit at most once
 // per 250 ms; the camera stays in its box and stands still under a window.
+#include "tests/support/ConsoleLines.h"
 #include "tests/support/WorldHarness.h"
 
 #include "engine/ConsoleVariables.h"
@@ -174,18 +175,21 @@ namespace
 TEST_F(StrategyViewTest, TheRectangleSelectsOnlyTheLocalTeamsLivingFreeUnitsAndFollowsTheCursor)
 {
     PlaceUnits();
+    ClearConsole();
     Frame(400, 400, true);   // a press on empty ground starts the drag
     ASSERT_EQ(g_bSelectionDrag, 1);
     Frame(700, 600, true);
     for (size_t i = 0; i < std::size(kUnits); ++i)
         EXPECT_EQ(m_Units[i].m_bSelected, kUnits[i].selected) << kUnits[i].what;
     EXPECT_EQ(Cues("RTS_Select_Unit"), 1);
+    EXPECT_EQ(CountConsoleLines("CGUI::[Selected units: 3]"), 1);   // once, as the count changes
 
     // Live: the rectangle shrinks and the units it leaves are let go.
     Frame(560, 600, true);   // world x up to 120: the corner unit (x 398) drops out
     EXPECT_TRUE(m_Units[0].m_bSelected);
     EXPECT_FALSE(m_Units[2].m_bSelected);
     EXPECT_EQ(Cues("RTS_Unselect_Unit"), 1);
+    EXPECT_TRUE(ConsoleHas("CGUI::[Selected units: 2]"));
 
     Frame(560, 600, false);
     EXPECT_EQ(g_bSelectionDrag, 0);
