@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 namespace
 {
     // Where the round's soldier starts: the demo city's Vigilante HQ
-    // building, which the world start logs as it places it; he stands a few
-    // units west of its middle. The round's camera looks east, 5 degrees
-    // south of the x axis (z falls 0.087 a unit, read from the position the
-    // screen shows; likely the pointer's jump to the window's middle at the
-    // round's start): W walks him along that line.
+    // building, which the world start logs as it places it; the camera
+    // starts a few units west of its middle (kSpawn: the screen's "Pos" is
+    // the camera's). The round's camera looks east, 5 degrees south of the
+    // x axis (z falls 0.087 a unit, read from that position; likely the
+    // pointer's jump to the window's middle at the round's start): W walks
+    // him along that line.
     const float kStartX = -3259.25f, kStartZ = 7265.25f;
     const float kSpawnX = -3270.7f, kSpawnZ = 7266.2f;
     const float kLineSlope = -0.087f;
