@@ -79,14 +79,8 @@ namespace
     const int kHeight = 600;
     const char kMasterPagePath[] = "/master.txt";
 
-    // The steps this run plays; the others are left out, not faked:
-    //   3   the soldier walks out of the headquarters, takes the pistol,
-    //       fills it at the ammunition box and fires every round at a
-    //       technician standing under the crosshair 20 units ahead, but no
-    //       round brings him down (no "Killing entity" line; why is not yet
-    //       found), so the car after him (entered, driven and left with
-    //       Escape when it came first) is not reached.
-    const std::vector<int> kPlayedSteps = { 1, 2, 4, 5, 6, 7 };
+    // The steps this run plays (a step left out is named as such, not faked).
+    const std::vector<int> kPlayedSteps = { 1, 2, 3, 4, 5, 6, 7 };
 
     // The main menu's entries: 64 rows of the 1920-wide design, scaled by
     // 4/3 of the screen's share, from the screen's middle down.

@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 namespace
 {
     // Where the round's soldier starts: the demo city's Vigilante HQ
-    // building, which the world start logs as it places it; he stands a few
-    // units west of its middle. The round's camera looks east, 5 degrees
-    // south of the x axis (z falls 0.087 a unit, read from the position the
-    // screen shows; likely the pointer's jump to the window's middle at the
-    // round's start): W walks him along that line.
+    // building, which the world start logs as it places it; the camera
+    // starts a few units west of its middle (kSpawn: the screen's "Pos" is
+    // the camera's). The round's camera looks east, 5 degrees south of the
+    // x axis (z falls 0.087 a unit, read from that position; likely the
+    // pointer's jump to the window's middle at the round's start): W walks
+    // him along that line.
     const float kStartX = -3259.25f, kStartZ = 7265.25f;
     const float kSpawnX = -3270.7f, kSpawnZ = 7266.2f;
     const float kLineSlope = -0.087f;
@@ -55,10 +56,15 @@ namespace
     // passes through the car.
     const char kTarget[] = "        <Technician ID=\"900\" Team=\"-1\" PositionX=\"%.1f\" PositionY=\"1524\" "
                            "PositionZ=\"%.1f\" QuatX=\"0\" QuatY=\"0\" QuatZ=\"0\" QuatW=\"1\" />\n";
-    // Filled at the box, he stands at (-3090.9, 7245.9) in every run seen,
-    // aimed due east (the crosshair shows his heading on the x axis); the
-    // target 20 units on.
-    const float kTargetX = -3070.9f, kTargetZ = 7245.9f;
+    // Filled at the box, the camera stands at (-3090.9, 7245.9) in every run
+    // seen (the screen's "Pos" is the camera's, not the soldier's), looking
+    // due east. A shot leaves the pistol's muzzle, some 8 units north of the
+    // camera, along the soldier's heading: it runs beside the camera's axis,
+    // not through the point under the screen's middle. The target stands 20
+    // units east of the camera, on that line of fire (the shots of a whole
+    // clip, recoil and spread included, cross x = -3070.9 between z = 7251.7
+    // and 7253.1).
+    const float kTargetX = -3070.9f, kTargetZ = 7252.5f;
     const float kPropsReach = 150.0f;   // the logged start lies this close to the props' start
 
     const char kPistolTaken[] = "User given weapon 'USP Pistol'";
