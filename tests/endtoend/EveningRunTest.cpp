@@ -401,8 +401,10 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     const std::vector<std::pair<std::string, std::function<std::string()>>> steps = {
         { "1 main menu", [&] { return evening.MainMenu(); } },
         { "2 offline round and HUD", [&] { return evening.OfflineRound(); } },
-        { "3 car and shot", [&] { return evening.Vehicle(); } },
+        // The shop is the headquarters', so the HUD's checks come before the
+        // car takes the soldier away from them.
         { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight); } },
+        { "3 car and shot", [&] { return evening.Vehicle(); } },
         { "4 back to the main menu", [&] { return evening.BackToMainMenu(); } },
         { "5 world editor", [&] { return evening.Editor(); } },
         { "6 online match", [&] { return evening.Online(); } },
