@@ -73,6 +73,10 @@ namespace
     const char kLeft[] = "ExitVehicle::[Entity ";
     const char kTargetKilled[] = "Killing entity 'Technician' #'";
     const int kDriveSeconds = 6;
+    // Seated with the throttle held, the screen changes by some 90,000
+    // pixels; seated in a car that does not move (the help card and the
+    // clock changing), by some 25,000.
+    const int kDrivenPixels = 50000;
     const int kWalkSeconds = 90;
     const int kFireSeconds = 60;
     const int kPromptPictures = 15;
@@ -242,12 +246,17 @@ std::string PlayVehicleStep(CScriptedGame& play, int width, int height)
         return walked;
     if (!play.Picture("in-the-car"))
         return "the car was not pictured";
+    // The car's camera takes over from the walking one at the entry: the
+    // drive is judged against a picture from the seat, so that the change
+    // of camera alone does not pass for it.
+    if (!play.Picture("seated"))
+        return "the seated soldier was not pictured";
     const ScreenPicture parked = play.LastPicture();
     play.HoldKeyFor("w", kDriveSeconds);
     if (!play.Picture("driving"))
         return "the drive was not pictured";
-    if (ChangedPixels(parked, play.LastPicture()) < 5000)
-        return "driving the car changed nothing on the screen";
+    if (ChangedPixels(parked, play.LastPicture()) < kDrivenPixels)
+        return "held W in the car changed the screen no more than a car standing still";
     // Escape leaves the car (the game's prompt names it); one tap at a
     // time, as a second Escape on foot would give up the soldier.
     if (!play.TapKeyUntilLog("Escape", kLeft, 1, 60))
