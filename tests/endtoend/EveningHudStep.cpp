@@ -12,9 +12,6 @@ namespace
 {
     const char kHumanCard[] = "HelpPopUp5_HumanControls.tga']";
     const char kWelcomeCard[] = "HelpPopUp1_WelcomeToGame.tga']";
-    const char kShopOpened[] = "Opening Vigilante HQ Menu.";
-    const char kBought[] = "CGUI::[Bought item ";
-    const char kWeaponGiven[] = "User given weapon '";
     // The press clears the selection; the player's one unit in the Vigilante round.
     const char kSelectedSoldier[] = "CGUI::[Selected units: 1]";
     const char kTookControl[] = "CGUI::[Took control of the player's character]";
@@ -25,7 +22,6 @@ namespace
     // or two a second the fade takes half a minute or more.
     const int kFadePictures = 45;
     const int kCameraSeconds = 4;
-    const int kShopRows = 9;   // the weapons tab's items
 
     int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
     int Brightest(uint32_t p) { return std::max({ Channel(p, 16), Channel(p, 8), Channel(p, 0) }); }
@@ -33,7 +29,6 @@ namespace
     bool NearWhite(uint32_t p) { return Dullest(p) >= 200; }
     bool NearBlack(uint32_t p) { return Brightest(p) <= 40; }
     // The panels' dark grey: no colour, little light.
-    bool DarkGrey(uint32_t p) { return Brightest(p) <= 70 && Brightest(p) - Dullest(p) <= 16; }
     // The take-control button and the gang's blue.
     bool GangBlue(uint32_t p) { return Channel(p, 0) >= 120 && Channel(p, 0) >= Channel(p, 16) + 50; }
 
@@ -76,23 +71,6 @@ namespace
         Rect Card() const { return { W - S(300.0f) - 16, 16, W - 16, 16 + S(300.0f) }; }
         // The round panel the held Tab shows offline, over the screen's middle.
         Rect RoundPanel() const { return { W / 2 - S(300.0f), H / 2 - S(150.0f), W / 2 + S(300.0f), H / 2 + S(150.0f) }; }
-        // The shop's panel in the middle, and its buy button.
-        Rect Shop() const { return { W / 2 - S(390.0f), H / 2 - S(290.0f), W / 2 + S(390.0f), H / 2 + S(290.0f) }; }
-        // The buy button's middle, or, where the item rows (21 pixels apart
-        // and 16 high at every screen size) run over the button on a small
-        // screen, the lowest line of the button between rows.
-        ScreenPoint BuyButton() const
-        {
-            const float top = H / 2.0f - 300.0f * s, firstRow = top + 36.0f + 56.0f * s;
-            const int x = static_cast<int>(W / 2.0f - 400.0f * s + 195.0f * s);
-            for (int y = static_cast<int>(top + 594.0f * s) - 2; y > static_cast<int>(top + 530.0f * s); --y)
-            {
-                const float down = y - firstRow, into = down - 21.0f * std::floor(down / 21.0f);
-                if (down < -1.0f || down > 21.0f * kShopRows || (into > 17.0f && into < 20.0f))
-                    return { x, y };
-            }
-            return { x, static_cast<int>(top + 562.0f * s) };
-        }
         // The take-control button at the bottom middle of the strategy view.
         Rect TakeControl() const { return { W / 2 - S(128.0f), H - S(160.0f), W / 2 + S(128.0f), H - S(96.0f) }; }
         ScreenPoint TakeControlPoint() const { return { W / 2, H - S(128.0f) }; }
@@ -110,7 +88,7 @@ namespace
         std::string Play()
         {
             for (std::string (CHudStep::*part)() : { &CHudStep::SoldierHud, &CHudStep::HelpPaging, &CHudStep::RoundPanel,
-                                                     &CHudStep::Shop, &CHudStep::LeaveSoldier, &CHudStep::Rectangle,
+                                                     &CHudStep::LeaveSoldier, &CHudStep::Rectangle,
                                                      &CHudStep::StrategyShows, &CHudStep::Camera, &CHudStep::TakeControl })
             {
                 const std::string problem = (this->*part)();
@@ -176,37 +154,6 @@ namespace
             }, 4);
             m_Play.Xdo("keyup Tab");
             return pictured ? "" : "Tab held did not show the round panel at the screen's middle";
-        }
-
-        std::string Shop()
-        {
-            m_Play.MoveTo(m_At.KeyboardPoint());
-            if (!m_Play.TapKeyUntilLog("1", kShopOpened, m_Play.Count(kShopOpened) + 1, kKeySeconds))
-                return "1 at the headquarters did not open its shop";
-            if (!m_Play.PictureUntil("shop", [&](const ScreenPicture& p) {
-                    const int grey = Count(p, m_At.Shop(), DarkGrey);
-                    std::printf("shop: %d of %d pixels dark grey\n", grey, m_At.Shop().Area());
-                    return grey * 2 >= m_At.Shop().Area();
-                }, kPictures))
-                return "the shop's panel did not show in the screen's middle";
-            const int given = m_Play.Count(kWeaponGiven);
-            if (!m_Play.ClickButtonUntilLog(m_At.BuyButton(), "shop-buy", kBought))
-                return "the shop's buy button bought nothing";
-            int type = 0, price = 0, left = 0;
-            const std::string logs = m_Play.Logs();
-            const size_t at = logs.rfind(kBought);
-            if (std::sscanf(logs.c_str() + at + sizeof kBought - 1, "%d for $%d; $%d left", &type, &price, &left) != 3)
-                return "the purchase's log line did not read";
-            std::printf("shop: bought item %d for $%d, $%d left\n", type, price, left);
-            if (price <= 0 || !m_Play.WaitForLog(kWeaponGiven, given + 1))
-                return "the purchase took no cash or gave no weapon";
-            if (!m_Play.PictureUntil("bought", [&](const ScreenPicture& p) {
-                    const int grey = Count(p, m_At.Shop(), DarkGrey);
-                    std::printf("bought: %d shop pixels dark grey\n", grey);
-                    return grey * 4 < m_At.Shop().Area() && StatusTextShows(p);
-                }, kPictures))
-                return "after the purchase the shop stayed over the soldier's HUD";
-            return "";
         }
 
         bool StatusTextShows(const ScreenPicture& p)

@@ -401,10 +401,10 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     const std::vector<std::pair<std::string, std::function<std::string()>>> steps = {
         { "1 main menu", [&] { return evening.MainMenu(); } },
         { "2 offline round and HUD", [&] { return evening.OfflineRound(); } },
-        // The shop is the headquarters', so the HUD's checks come before the
-        // car takes the soldier away from them.
-        { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight); } },
+        // The HUD's checks come after the car step, which walks the soldier
+        // along his line from where the round put him.
         { "3 car and shot", [&] { return evening.Vehicle(); } },
+        { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight); } },
         { "4 back to the main menu", [&] { return evening.BackToMainMenu(); } },
         { "5 world editor", [&] { return evening.Editor(); } },
         { "6 online match", [&] { return evening.Online(); } },
