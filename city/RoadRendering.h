@@ -77,8 +77,8 @@ void RenderRoadExtras(CEngineCore* engine, uint8_t cubeMap);
 void RenderFenceWalls(CEngineCore* engine, uint8_t shadow, uint8_t postProcess, int32_t localShadow, uint8_t lowDetail);
 
 // The alleys, plazas, roads, junctions, kerbs and fence walls draw with the
-// street surface maps of the data tree ("data\textures\environment\
-// RoadSurface_*.tga" and "FenceSurface_*.tga") in place of their models'
-// colour maps when the tree has them; each is loaded at its first draw (a
+// street surface maps of the data tree ("RoadSurface_*.tga" and
+// "FenceSurface_*.tga" in "data\textures\environment") in place of their
+// models' colour maps when the tree has them; each is loaded at its first draw (a
 // missing one logged once). Released with the road buffers.
 void ReleaseStreetSurfaceMaps();
