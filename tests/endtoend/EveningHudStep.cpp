@@ -222,10 +222,20 @@ namespace
         // does between two pictures without a key.
         std::string Camera()
         {
-            if (!m_Play.Picture("camera-before") || !m_Play.Picture("camera-still"))
+            // The view may still be fading in: W is judged only once two
+            // pictures running barely differ.
+            if (!m_Play.Picture("camera-before"))
                 return "the strategy view was not pictured";
+            int idle = m_At.Whole().Area();
+            for (int i = 0; i < kFadePictures && idle * 20 >= m_At.Whole().Area(); ++i)
+            {
+                if (!m_Play.Picture("camera-still"))
+                    return "the strategy view was not pictured";
+                idle = Changed(m_Play.PictureBefore(), m_Play.LastPicture(), m_At.Whole());
+            }
+            if (idle * 20 >= m_At.Whole().Area())
+                return "the strategy view did not settle before W";
             const ScreenPicture still = m_Play.LastPicture();
-            const int idle = Changed(m_Play.PictureBefore(), still, m_At.Whole());
             m_Play.MoveTo(m_At.KeyboardPoint());
             m_Play.HoldKeyFor("w", kCameraSeconds);
             if (!m_Play.Picture("camera-moved"))
