@@ -242,7 +242,10 @@ namespace
                 return "the strategy view was not pictured after W";
             const int moved = Changed(still, m_Play.LastPicture(), m_At.Whole());
             std::printf("camera: %d of %d pixels changed with W, %d without\n", moved, m_At.Whole().Area(), idle);
-            return moved * 5 >= m_At.Whole().Area() && moved >= 2 * idle ? "" : "W held did not move the strategy camera";
+            // A tenth of the screen, and many times what the settled view
+            // changes on its own: how far the camera gets in the time held
+            // depends on the frame rate.
+            return moved * 10 >= m_At.Whole().Area() && moved >= 10 * idle ? "" : "W held did not move the strategy camera";
         }
 
         std::string TakeControl()
