@@ -51,6 +51,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,6 +76,15 @@ namespace
     const int kRoundPictureAttempts = 45;
     const char kWorldStartBegun[] = "CGameEngine::[World start 1/22:";
     const char kWorldStarted[] = "CGameEngine::[World start 22/22:";
+    const char kRocksGenerated[] = "Rock Generation Finished (";
+    // What the world start sets up, with the memory it takes and the
+    // virtual texture's size.
+    const char* const kWorldSetUpLines[] = {
+        "InitGPUBuildings::Setting up building system for 16 types of buildings.",
+        "InitGPUFoliage::Setting up foliage system for 14 types of foliage.",
+        "Virtual Texture System Texture Dimensions: ",
+        "Virtual Texture System Tile Size: ",
+    };
     const int kWidth = 800;
     const int kHeight = 600;
     const char kMasterPagePath[] = "/master.txt";
@@ -206,6 +216,9 @@ namespace
             if (!m_Play.WaitForLog("Finished starting offline practice...") ||
                 !m_Play.WaitForLog(kWorldStarted, 1, kWorldStartSeconds) || !m_Play.PictureShowing("setup-screen"))
                 return "the setup screen did not show";
+            for (const char* line : kWorldSetUpLines)
+                if (m_Play.Count(line) == 0)
+                    return std::string("the world start did not log \"") + line + "\"";
             if (!m_Play.HoldKeyUntilLog("Return", "Team selected"))
                 return "Enter on the setup screen did not start the round";
             // The HUD: the soldier's status text at the lower left (white
@@ -289,6 +302,17 @@ namespace
             // The console's pane over the top of the screen.
             if (ChangedIn(m_Play.LastPicture(), m_Play.PictureBefore(), 0, 0, kWidth, kHeight / 3) < kWidth * 10)
                 return "the console key did not show the console";
+            // The rock generator, typed as a player types it, before `exit`.
+            const int rocks = m_Play.Count(kRocksGenerated);
+            m_Play.TypeText("rocktool");
+            m_Play.Xdo("key Return");
+            if (!m_Play.WaitForLog(kRocksGenerated, rocks + 1, 120))
+                return "`rocktool` in the console generated no rock";
+            const std::string logs = m_Play.Logs();
+            const int cubes = std::atoi(logs.c_str() + logs.rfind(kRocksGenerated) + std::strlen(kRocksGenerated));
+            std::printf("rocktool: %d renderable cubes\n", cubes);
+            if (cubes <= 0)
+                return "`rocktool` generated a rock of no cubes";
             m_Play.TypeText("exit");
             m_Play.Xdo("key Return");
             if (!WaitFor(120, [&] { return m_Play.Ended(); }))
