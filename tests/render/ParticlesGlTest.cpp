@@ -11,24 +11,15 @@
 #include "render/ParticlePool.h"
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/HarnessClock.h"
+#include "tests/support/ShippedFiles.h"
 #include "world/Robot.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-    std::string SourceFile(const std::string& name)
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     class ParticleEffectsGl : public ::testing::Test
     {
     protected:
@@ -37,7 +28,7 @@ namespace
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
             for (const char* name : { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
                                       "EntityPasses.fxh", "FogOfWar.fxh" })
-                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, SourceFile(name));
+                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
         }
         void TearDown() override
         {

@@ -10,6 +10,7 @@
 // post-process forms.
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/ConsoleLines.h"
+#include "tests/support/ShippedFiles.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,12 +328,7 @@ TEST_F(ScreenSpacePasses, TheProgramsEarlyListDrawsWaterThenBuildingsInTheirPost
 {
     for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
                               "robots.shader" })
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        m_Frame.Root().WriteFile(std::string("data/shaders/") + name, text.str());
-    }
+        m_Frame.Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
     InitGPUBuildings();
     ID3DXEffect* const savedRobots = pRobotsEffect;
     pRobotsEffect = nullptr;

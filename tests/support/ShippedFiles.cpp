@@ -1,0 +1,17 @@
+#include "tests/support/ShippedFiles.h"
+
+#include <fstream>
+#include <sstream>
+
+std::string ShippedFile(const std::string& relative)
+{
+    std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ShippedShader(const std::string& name)
+{
+    return ShippedFile("data/shaders/" + name);
+}
