@@ -48,8 +48,7 @@ namespace
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
             IDirect3DDevice9* d = m_Device.Device();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" });
             ASSERT_EQ(D3DXCreateEffectFromFile(d, "data\\shaders\\GPUTerrain.shader", nullptr, nullptr, 0, nullptr,
                                                &m_Effect, nullptr),
                       S_OK)

@@ -32,8 +32,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" });
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\GPUTerrain.shader", nullptr, nullptr,
                                                0, nullptr, &m_Effect, nullptr),
                       S_OK)

@@ -312,9 +312,8 @@ namespace
             EditorPanelRecording::SetUp();
             if (HasFatalFailure())
                 return;
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_pHarness->Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_pHarness->Root(), { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                                      "GPUProceduralVirtualTextures.shader" });
             IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
             ASSERT_EQ(g_Terrain.Initialize(device), S_OK);
             ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_Terrain.m_pColorHeightMap,

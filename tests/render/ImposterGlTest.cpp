@@ -69,8 +69,7 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
-            for (const char* name : { "DeferredParticles.shader", "Common.fxh" })
-                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Frame.Root(), { "DeferredParticles.shader", "Common.fxh" });
             g_ImposterServices = { &GetEntity, &DrawSquare, &NotMainMenu };
             ASSERT_TRUE(g_ImposterRenderTexture[0].Init());
             g_ImposterSystem.AllocImposters();

@@ -26,9 +26,8 @@ namespace
         void SetUp() override
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
-            for (const char* name : { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
-                                      "EntityPasses.fxh", "FogOfWar.fxh" })
-                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Frame.Root(), { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
+                                                  "EntityPasses.fxh", "FogOfWar.fxh" });
         }
         void TearDown() override
         {

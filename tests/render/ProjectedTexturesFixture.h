@@ -39,9 +39,8 @@ protected:
     {
         LoggedRootTest::SetUp();
         ASSERT_TRUE(m_Device.Create(m_Backend, 64, 64)) << m_Device.Error();
-        for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                  "GPUProceduralVirtualTextures.shader" })
-            m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+        WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" });
         IDirect3DDevice9* d = m_Device.Device();
         g_Engine.m_D3D.m_pDevice = d;
         ASSERT_EQ(g_Terrain.Initialize(d), S_OK) << Log();

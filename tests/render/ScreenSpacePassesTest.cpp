@@ -326,9 +326,8 @@ TEST_F(ScreenSpacePasses, ATargetThatCannotBeBoundLogsSkipsAndPutsTheSceneBack)
 // the early target; never the buildings' world techniques.
 TEST_F(ScreenSpacePasses, TheProgramsEarlyListDrawsWaterThenBuildingsInTheirPostProcessForms)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
-                              "robots.shader" })
-        m_Frame.Root().WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+    WriteShippedShaders(m_Frame.Root(), { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
+                                          "robots.shader" });
     InitGPUBuildings();
     ID3DXEffect* const savedRobots = pRobotsEffect;
     pRobotsEffect = nullptr;

@@ -15,3 +15,9 @@ std::string ShippedShader(const std::string& name)
 {
     return ShippedFile("data/shaders/" + name);
 }
+
+void WriteShippedShaders(const TempRoot& root, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+}

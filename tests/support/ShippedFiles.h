@@ -7,7 +7,14 @@
 // finds nothing).
 #pragma once
 
+#include "tests/support/TempRoot.h"
+
+#include <initializer_list>
 #include <string>
 
 std::string ShippedFile(const std::string& relative);   // e.g. "data/terrain/City_Vectors.svg"
 std::string ShippedShader(const std::string& name);     // a file of data/shaders/, e.g. "HDR.shader"
+
+// Copies the named files of data/shaders/ into the same place under a
+// test's data root, where the effect loader looks for them.
+void WriteShippedShaders(const TempRoot& root, std::initializer_list<const char*> names);

@@ -54,8 +54,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUBuildings();
             if (g_pBuildingEffect == nullptr)

@@ -43,8 +43,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFences.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUFences.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFences();   // no fence models are loaded: the effect and declarations only
             if (g_pFenceEffect == nullptr)

@@ -60,8 +60,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFoliage.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUFoliage.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFoliage();   // the declaration; no type has its models here
             if (g_pFoliageEffect == nullptr)   // the test's root has no package: the effect from its file

@@ -36,9 +36,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                          "GPUProceduralVirtualTextures.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
             ASSERT_NE(g_Terrain.m_pSplattingEffect, nullptr) << Log();

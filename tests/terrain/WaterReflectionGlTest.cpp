@@ -83,8 +83,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSide, kSide)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0,
                                                nullptr, &m_pEffect, nullptr),

@@ -166,8 +166,8 @@ TEST_F(WaterResourcesTest, TheReflectionDrawsTheMirroredWorldIntoItsTarget)
 // terrain passes keep.
 TEST_F(WaterResourcesTest, OnlyTheGroundAboveTheMirrorsPlaneIsMirrored)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                  "GPUProceduralVirtualTextures.shader" });
     ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
     CreateWaterResources();
     const float savedClip = g_TerrainFrameInputs.waterClipHeight;

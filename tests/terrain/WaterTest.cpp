@@ -256,8 +256,7 @@ TEST(WaterCubeMap, EachFaceLooksAlongItsAxis)
 // vertices.
 TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
                                        &effect, nullptr),
@@ -301,8 +300,7 @@ TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 // nothing is drawn.
 TEST_F(WaterTest, ThePostProcessQuadIsTwoTrianglesOverTheWorldAtTheHeight)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, ShippedShader(name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
                                        &effect, nullptr),
