@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -77,15 +79,20 @@ namespace
         int      types = 0;   // types with their buffers made
     };
 
+    void Add(Memory* m, std::initializer_list<IDirect3DVertexBuffer9*> pages, const InstancedModelMesh& high,
+             const InstancedModelMesh& low, bool made)
+    {
+        for (IDirect3DVertexBuffer9* page : pages)
+            m->pages += Bytes(page);
+        m->meshes += Bytes(high) + Bytes(low);
+        m->types += made ? 1 : 0;
+    }
+
     Memory FoliageMemory()
     {
         Memory m;
         for (const FoliageType& t : g_FoliageTypes)
-        {
-            m.pages += Bytes(t.imposterPage) + Bytes(t.page3D) + Bytes(t.shadowPage);
-            m.meshes += Bytes(t.model) + Bytes(t.imposter);
-            m.types += t.enabled ? 1 : 0;
-        }
+            Add(&m, { t.imposterPage, t.page3D, t.shadowPage }, t.model, t.imposter, t.enabled != 0);
         return m;
     }
 
@@ -93,11 +100,7 @@ namespace
     {
         Memory m;
         for (const BuildingTypeResources& r : g_BuildingTypes)
-        {
-            m.pages += Bytes(r.lowPage) + Bytes(r.highPage) + Bytes(r.shadowPage);
-            m.meshes += Bytes(r.high) + Bytes(r.low);
-            m.types += r.highPage ? 1 : 0;
-        }
+            Add(&m, { r.lowPage, r.highPage, r.shadowPage }, r.high, r.low, r.highPage != nullptr);
         return m;
     }
 
