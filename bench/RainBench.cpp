@@ -6,6 +6,7 @@
 #include "bench/BenchHDRFrame.h"
 
 #include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "render/GPUParticles.h"
 #include "render/HDRFormats.h"

@@ -8,6 +8,7 @@
 #include "bench/BenchHDRFrame.h"
 
 #include "engine/ConsoleVariables.h"
+#include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
 #include "render/HDRFormats.h"
 #include "render/HDRFrameHooks.h"

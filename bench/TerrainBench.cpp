@@ -10,7 +10,6 @@
 
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "platform/system/Paths.h"
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
