@@ -5,36 +5,26 @@
 // flare on, against the same frame with them off; the ratio of the two
 // times is their share of a frame. And one build of the interior lights'
 // shadow atlas with ten shadow-casting lights, each drawing the room.
-#include "bench/BenchDevice.h"
-#include "bench/BenchFolder.h"
+#include "bench/BenchHDRFrame.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "platform/d3d9/DdsFile.h"
 #include "render/HDRFormats.h"
-#include "render/HDRFrame.h"
 #include "render/HDRFrameHooks.h"
 #include "render/LensFlares.h"
 #include "render/Lights.h"
 #include "render/ProjectiveTextures.h"
 #include "render/ScreenSpacePasses.h"
-#include "render/SkyCubeEncoder.h"
-#include "render/SkyCubeImage.h"
 #include "render/SkyDome.h"
 #include "tools/fixtures/DepthRoom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
 {
-    const uint32_t kWidth = 1280, kHeight = 1024;
-
     ID3DXEffect*             s_pDepth = nullptr;
     D3DXMATRIX               s_ViewProjection;
     std::vector<D3DXVECTOR3> s_Room;
@@ -49,72 +39,25 @@ namespace
             HDRRenderNearShadowMap();
     }
 
-    std::string SourceFile(const char* relative)
+    // The HDR frame with the room and its depth effect.
+    struct Room : BenchHDRFrame
     {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+        bool ready = false;
 
-    void WriteFile(const std::string& path, const std::string& bytes)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    // The data root, device, HDR chain and room of one benchmark.
-    struct Room
-    {
-        BenchFolder        folder{ "/tmp/skarnhold-ssao-bench-XXXXXX" };
-        BenchDevice        bench;
-        IDirect3DSurface9* depth = nullptr;
-        bool               ready = false;
-
-        Room()
+        Room() : BenchHDRFrame("/tmp/skarnhold-ssao-bench-XXXXXX", "ScreenSpacePassesBench")
         {
-            if (!folder.made)
-                return;
-            for (const char* name : { "HDR.shader", "skybox.shader", "Common.fxh" })
-                WriteFile(std::string(folder.path) + "/data/shaders/" + name,
-                          SourceFile((std::string("data/shaders/") + name).c_str()));
-            WriteFile(std::string(folder.path) + "/data/shaders/BenchDepth.shader", fixtures::kDepthEffect);
-            d3dx::DdsImage image;
-            std::vector<uint8_t> bytes;
-            if (MakeSkyCubeImage(8, &image) && d3dx::EncodeDds(image, &bytes))
-                WriteFile(std::string(folder.path) + "/data/textures/blue_sky_clear.dds",
-                          std::string(bytes.begin(), bytes.end()));
-            sys::SetDataRoot(folder.path);
-            if (!bench.Create("ScreenSpacePassesBench", kWidth, true))
-                return;
-            g_pD3DDevice = g_Engine.m_D3D.m_pDevice = bench.device;
-            g_Engine.m_DisplayModeIndex = 0;
-            g_DisplayModes[0].width = kWidth;
-            g_DisplayModes[0].height = kHeight;
-            InitWorldRenderDefaults();
-            if (FAILED(HDRFormatsOnCreateDevice(bench.device)) || FAILED(HDRFormatsOnResetDevice(bench.device)))
+            if (!made || !folder.Write("data/shaders/BenchDepth.shader", fixtures::kDepthEffect))
                 return;
             g_Engine.m_Package.LoadEffect("data\\shaders\\BenchDepth.shader", &s_pDepth);
-            bench.device->CreateDepthStencilSurface(2048, 2048, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, true, &depth,
-                                                    nullptr);
-            g_Engine.m_pProjectedZBuffer = depth;
             BuildRoom();
-            ready = s_pDepth && depth;
+            ready = s_pDepth != nullptr;
         }
 
         ~Room()
         {
-            ReleasePostProcessResources();
             if (s_pDepth)
                 s_pDepth->Release();
             s_pDepth = nullptr;
-            g_Engine.m_pProjectedZBuffer = nullptr;
-            if (depth)
-                depth->Release();
-            HDRFormatsOnLostDevice();
-            HDRFormatsOnDestroyDevice();
-            g_pD3DDevice = g_Engine.m_D3D.m_pDevice = nullptr;
-            bench.Release();
         }
 
         void BuildRoom()
@@ -139,18 +82,9 @@ namespace
             g_HDRFramePasses[HDR_PASS_EARLY_Z] = EarlyZPassPostProcessing;
             g_HDRFramePasses[HDR_PASS_SSAO] = RenderSSAO;
         }
-
-        void Frame()
-        {
-            bench.device->BeginScene();
-            UpdateHDRFrameParams();
-            RenderHDRFrame(bench.device, -1);
-            bench.device->EndScene();
-            bench.device->Present(nullptr, nullptr, nullptr, nullptr);
-        }
     };
 
-    void RunFrames(benchmark::State& state, bool passes)
+    void RunRoomFrames(benchmark::State& state, bool passes)
     {
         Room room;
         if (!room.ready)
@@ -159,13 +93,11 @@ namespace
         gv_dof = 0.0f;
         s_NearShadow = passes;
         g_HDRFramePasses[HDR_PASS_LENS_FLARES] = passes ? RenderLensFlares : nullptr;
-        room.Frame();
-        for (auto _ : state)
-            room.Frame();
+        RunFrames(state, room);
     }
 
-    void BM_FrameWithPasses(benchmark::State& state) { RunFrames(state, true); }
-    void BM_FrameWithoutPasses(benchmark::State& state) { RunFrames(state, false); }
+    void BM_FrameWithPasses(benchmark::State& state) { RunRoomFrames(state, true); }
+    void BM_FrameWithoutPasses(benchmark::State& state) { RunRoomFrames(state, false); }
 
     void BM_InteriorAtlasTenLights(benchmark::State& state)
     {

@@ -6,12 +6,10 @@
 // The virtual texture: tiles splatted per millisecond at the default set
 // (2048 x 1024 atlases, tiles of 64), and the terrain frame with the tile
 // request and update (8 due tiles a frame) against the same frame without.
-#include "bench/BenchDevice.h"
-#include "bench/BenchFolder.h"
+#include "bench/BenchHDRFrame.h"
 
 #include "engine/Direct3D.h"
 #include "engine/GameEngine.h"
-#include "platform/system/Paths.h"
 #include "terrain/Sky.h"
 #include "terrain/Terrain.h"
 #include "terrain/TerrainFrame.h"
@@ -26,8 +24,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -73,38 +71,22 @@ namespace
         return file;
     }
 
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // A data root with the map and the terrain's effect files, a gl device and
     // the terrain loaded into it.
     struct TerrainScene
     {
-        BenchFolder folder{ "/tmp/skarnhold-terrain-bench-XXXXXX" };
-        BenchDevice device;
-        bool        ready = false;
+        BenchGlScene gl{ "/tmp/skarnhold-terrain-bench-XXXXXX", "TerrainBench", 1024,
+                         { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" } };
+        bool         ready = false;
 
         TerrainScene()
         {
-            if (!folder.made || !device.Create("TerrainBench", 1024, true))
-                return;
-            sys::SetDataRoot(folder.path);
-            std::filesystem::create_directories(std::string(folder.path) + "/data/shaders");
-            std::filesystem::create_directories(std::string(folder.path) + "/data/maps");
-            std::filesystem::create_directories(std::string(folder.path) + "/data/cache");
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                std::ofstream(std::string(folder.path) + "/data/shaders/" + name) << SourceFile(std::string("data/shaders/") + name);
             const std::vector<uint8_t> map = MakeMap();
-            std::ofstream(std::string(folder.path) + "/data/maps/Bench.bin", std::ios::binary)
-                .write(reinterpret_cast<const char*>(map.data()), std::streamsize(map.size()));
-            g_Engine.m_D3D.m_pDevice = device.device;
-            ready = SUCCEEDED(g_Terrain.Initialize(device.device)) && Load() &&
+            if (!gl.made || !gl.folder.Write("data/maps/Bench.bin", std::string(map.begin(), map.end())))
+                return;
+            std::filesystem::create_directories(std::string(gl.folder.path) + "/data/cache");
+            g_Engine.m_D3D.m_pDevice = gl.bench.device;
+            ready = SUCCEEDED(g_Terrain.Initialize(gl.bench.device)) && Load() &&
                     SUCCEEDED(g_Terrain.m_pColorHeightMap->GetLevelDesc(0, &g_Terrain.m_HeightfieldDesc)) &&
                     SUCCEEDED(g_Terrain.SetBlockSize());
             g_Terrain.m_fLODDistance = kWorldLODDistance;
@@ -122,14 +104,13 @@ namespace
             g_Terrain.OnDestroyDevice();
             ReleaseTerrainTextures();
             g_Engine.m_D3D.m_pDevice = nullptr;
-            device.Release();
         }
 
         bool Load() { return g_Engine.LoadWorldStateBinary("data\\maps\\Bench.bin"); }
 
         void Frame(bool terrain)
         {
-            IDirect3DDevice9* d = device.device;
+            IDirect3DDevice9* d = gl.bench.device;
             d->BeginScene();
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
             if (terrain)
@@ -213,7 +194,7 @@ namespace
             RequestFrameVirtualTextureTiles();
             MarkTilesDue();
             tiles += UpdateVirtualTextureSystem(&g_Engine, true);
-            vt.scene.device.device->Present(nullptr, nullptr, nullptr, nullptr);
+            vt.scene.gl.bench.device->Present(nullptr, nullptr, nullptr, nullptr);
         }
         gv_virtual_texture_update_limit = 8.0f;
         state.counters["tiles_per_ms"] = benchmark::Counter(static_cast<double>(tiles) / 1000.0, benchmark::Counter::kIsRate);
@@ -233,7 +214,7 @@ namespace
         for (auto _ : state)
         {
             MarkTilesDue();
-            IDirect3DDevice9* d = vt.scene.device.device;
+            IDirect3DDevice9* d = vt.scene.gl.bench.device;
             d->BeginScene();
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF406080, 1.0f, 0);
             UpdateGPUTerrain();

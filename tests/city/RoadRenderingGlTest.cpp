@@ -14,13 +14,13 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -28,14 +28,6 @@ namespace
     const int   kSize = 64;
     const float kGround = 1523.5f;
     const float kHalf = 100.0f;   // the road covers x and z from -100 to 100
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     RoadVertex Flat(float x, float z)
     {
@@ -56,8 +48,7 @@ namespace
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
             IDirect3DDevice9* d = m_Device.Device();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" });
             ASSERT_EQ(D3DXCreateEffectFromFile(d, "data\\shaders\\GPUTerrain.shader", nullptr, nullptr, 0, nullptr,
                                                &m_Effect, nullptr),
                       S_OK)
@@ -122,24 +113,15 @@ namespace
             const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
             m_Effect->SetVector("cameraPos", &camera);
             IDirect3DDevice9* d = m_Device.Device();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            ASSERT_EQ(d->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                       &target, nullptr), S_OK);
-            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, kSize, kSize);
+            ASSERT_TRUE(target.Made());
             ASSERT_EQ(d->BeginScene(), S_OK);
             d->SetRenderState(D3DRS_ZENABLE, 1);
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
             SetRoadShaderParameters(&g_Engine);
             RenderRoads(&g_Engine, 0);
             d->EndScene();
-            m_Pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            m_Pixels = m_Device.ReadPixels(target.Surface());
             ASSERT_EQ(m_Pixels.size(), size_t(kSize * kSize));
         }
 

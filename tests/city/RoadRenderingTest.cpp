@@ -17,23 +17,14 @@
 #include "terrain/Water.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     class RoadRenderingTest : public LoggedRootTest
     {
     protected:
@@ -41,8 +32,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader" });
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\GPUTerrain.shader", nullptr, nullptr,
                                                0, nullptr, &m_Effect, nullptr),
                       S_OK)

@@ -19,6 +19,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "terrain/GPUFoliage.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/WorldHarness.h"
 #include "tools/fixtures/RoadTemplate.h"
 
@@ -27,9 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -64,10 +63,7 @@ namespace
         const float savedWidth = g_fRoadWidth;
         CD3DSkinnedMesh* savedTemplate = pEntityModels[kRoadTemplateModel][0];
 
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/terrain/City_Vectors.svg", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        ReadSvgRoadPlan("City", text.str().c_str());
+        ReadSvgRoadPlan("City", ShippedFile("data/terrain/City_Vectors.svg").c_str());
         g_fRoadWidth = 110.0f;   // the 3D roads' width, as in the game
         pEntityModels[kRoadTemplateModel][0] = MakeFourLaneRoadTemplate();
         GenerateStreetNodes();

@@ -3,6 +3,7 @@
 // start the world through its 22 steps, and an offline round is played in it
 // until the test hook exits the program normally.
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
@@ -13,9 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,15 +22,6 @@
 
 namespace
 {
-    // A file of the source tree's data (the demo plan, the shipped effects).
-    std::string SourceDataFile(const std::string& path)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // The terrain's effects: without them the world start cannot make the
     // ground and ends the program.
     const char* const kTerrainEffects[] = { "data/shaders/GPUTerrain.shader",
@@ -54,12 +44,12 @@ TEST(WorldStartSmoke, TheFirstFramesStartTheWorldAndARoundIsPlayedInIt)
     root.WriteFile("Config.cfg", "gv_windowed 1\ngv_use_logfile 1\ngv_freelook 0\n");
     root.WriteFile("data/maps/City.xml",
                    "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
-    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
+    const std::string plan = ShippedFile("data/terrain/City_Vectors.svg");
     ASSERT_FALSE(plan.empty());
     root.WriteFile("data/terrain/City_Vectors.svg", plan);
     for (const char* effect : kTerrainEffects)
     {
-        const std::string text = SourceDataFile(effect);
+        const std::string text = ShippedFile(effect);
         ASSERT_FALSE(text.empty()) << effect;
         root.WriteFile(effect, text);
     }

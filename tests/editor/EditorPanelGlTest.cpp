@@ -21,6 +21,7 @@
 #include "models/MS3DXModel.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/d3d9/D3DXSprite.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/WorldHarness.h"
 #include "ui/GUI.h"
@@ -29,8 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,6 @@ namespace
             if (std::abs(Channel(a, shift) - Channel(b, shift)) > 3)
                 return false;
         return true;
-    }
-
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // A house of one joint on the device: a box 40 model units wide and 60
@@ -94,8 +85,8 @@ namespace
             m_pHarness = std::make_unique<CWorldHarness>(settings);
             ASSERT_TRUE(m_pHarness->Ready());
             m_pHarness->MakeRulesDescriptionList();
-            m_pHarness->Root().WriteFile("data/shaders/editor.shader", SourceFile("data/shaders/editor.shader"));
-            m_pHarness->Root().WriteFile("data/shaders/Common.fxh", SourceFile("data/shaders/Common.fxh"));
+            m_pHarness->Root().WriteFile("data/shaders/editor.shader", ShippedShader("editor.shader"));
+            m_pHarness->Root().WriteFile("data/shaders/Common.fxh", ShippedShader("Common.fxh"));
             IDirect3DDevice9* device = m_Device.Device();
             m_SavedMode = g_DisplayModes[g_Engine.m_DisplayModeIndex < 0 ? 0 : g_Engine.m_DisplayModeIndex];
             g_DisplayModes[g_Engine.m_DisplayModeIndex < 0 ? 0 : g_Engine.m_DisplayModeIndex] = DisplayMode{ kScreen, kScreen };

@@ -18,6 +18,7 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/editor/EditorHarnessTest.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/WorldHarness.h"
 #include "world/LineLists.h"
 #include "world/WorldPicking.h"
@@ -299,8 +300,6 @@ TEST_F(EditorPanelRecording, TheCustomCameraDrawsNoOverlayAndNoSprites)
 #include "tests/support/TempRoot.h"
 #include "world/SavedWorldState.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -313,14 +312,8 @@ namespace
             EditorPanelRecording::SetUp();
             if (HasFatalFailure())
                 return;
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-            {
-                std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                m_pHarness->Root().WriteFile(std::string("data/shaders/") + name, text.str());
-            }
+            WriteShippedShaders(m_pHarness->Root(), { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                                      "GPUProceduralVirtualTextures.shader" });
             IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
             ASSERT_EQ(g_Terrain.Initialize(device), S_OK);
             ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_Terrain.m_pColorHeightMap,

@@ -1,4 +1,5 @@
 #include "tests/entities/EntityDrawingFixture.h"
+#include "tests/support/ShippedFiles.h"
 
 #include "engine/Direct3D.h"
 #include "entities/EntityDescription.h"
@@ -14,8 +15,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 EntityPassScene EntityDrawingTest::s_Scene;
 
@@ -32,11 +31,9 @@ namespace
 
     void CopyShader(const char* name)
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << name;
-        WriteRootFile(std::string("data\\shaders\\") + name, text.str());
+        const std::string text = ShippedShader(name);
+        ASSERT_FALSE(text.empty()) << name;
+        WriteRootFile(std::string("data\\shaders\\") + name, text);
     }
 
     ID3DXEffect* LoadEffect(IDirect3DDevice9* device, const char* path)

@@ -5,6 +5,7 @@
 // where they stand.
 #include "tests/entities/EntityDrawingFixture.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include "engine/GameEngine.h"
 #include "entities/EntityModels.h"
@@ -22,8 +23,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,13 +57,11 @@ namespace
     // The shipped robot effect in place of the fixture's entity-only one.
     void CopyShippedRobotEffect()
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/robots.shader", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty());
+        const std::string text = ShippedShader("robots.shader");
+        ASSERT_FALSE(text.empty());
         FILE* out = sys::OpenFile("data\\shaders\\robots.shader", "wb");
         ASSERT_NE(out, nullptr);
-        fwrite(text.str().data(), 1, text.str().size(), out);
+        fwrite(text.data(), 1, text.size(), out);
         fclose(out);
     }
 

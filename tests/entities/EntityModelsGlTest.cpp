@@ -10,6 +10,7 @@
 #include "tests/entities/EntityModelFixture.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 #include "tools/fixtures/HumanModel.h"
 #include "tools/fixtures/VehicleModels.h"
 
@@ -17,8 +18,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -37,13 +36,11 @@ namespace
 
     void CopyShader(const char* name)
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = ShippedShader(name);
         ASSERT_TRUE(sys::CreateDirectories("data\\shaders"));
         FILE* out = sys::OpenFile((std::string("data\\shaders\\") + name).c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        fwrite(text.str().data(), 1, text.str().size(), out);
+        fwrite(text.data(), 1, text.size(), out);
         fclose(out);
     }
 

@@ -8,14 +8,13 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "platform/system/Paths.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tools/fixtures/EntitySet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -332,11 +331,9 @@ TEST_F(VehicleDefinitionTest, TheShippedFileHasARowForEveryVehicleOfTheDemoSet)
         description.Index = type;
         g_EntityDescriptions.push_back(description);
     }
-    std::ifstream shipped(std::string(SKARNHOLD_SOURCE_ROOT) + "data/VehicleDescriptions.xml", std::ios::binary);
-    std::stringstream text;
-    text << shipped.rdbuf();
-    ASSERT_FALSE(text.str().empty());
-    Load(text.str());
+    const std::string text = ShippedFile("data/VehicleDescriptions.xml");
+    ASSERT_FALSE(text.empty());
+    Load(text);
     for (int type = 0; type < kEntitySetTypes; ++type)
     {
         const EntitySetRow& row = GetEntitySetRow(type);

@@ -18,16 +18,16 @@
 #include "tests/models/FakeModelOwners.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,14 +57,12 @@ namespace
 
     void CopyShader(const char* name)
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << name;
+        const std::string text = ShippedShader(name);
+        ASSERT_FALSE(text.empty()) << name;
         sys::CreateDirectories("data\\shaders");
         FILE* out = sys::OpenFile((std::string("data\\shaders\\") + name).c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        fwrite(text.str().data(), 1, text.str().size(), out);
+        fwrite(text.data(), 1, text.size(), out);
         fclose(out);
     }
 
@@ -403,23 +401,14 @@ protected:
     std::vector<D3DCOLOR> DrawCrowd(bool oneAtATime)
     {
         IDirect3DDevice9* d = m_Device.Device();
-        IDirect3DTexture9* target = nullptr;
-        IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-        EXPECT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
-                  S_OK);
-        target->GetSurfaceLevel(0, &surface);
-        d->GetRenderTarget(0, &back);
-        d->SetRenderTarget(0, surface);
+        CReadBackTarget target(d, 64, 64);
+        EXPECT_TRUE(target.Made());
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         if (oneAtATime)
             RenderAnimatedHumans(false);
         else
             RenderInstancedAnimatedHumans(0, 0, false);
-        const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
-        d->SetRenderTarget(0, back);
-        back->Release();
-        surface->Release();
-        target->Release();
+        const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(target.Surface());
         return pixels;
     }
 

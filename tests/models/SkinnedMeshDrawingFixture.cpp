@@ -5,25 +5,21 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "platform/system/Paths.h"
 #include "tests/models/SkinnedMeshFixture.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
     // Copies one file of the source tree's shader folder into the data root.
     void CopyShader(const char* name)
     {
-        std::string source = std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name;
-        std::ifstream in(source, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = ShippedShader(name);
         sys::CreateDirectories("data\\shaders");
         std::string target = std::string("data\\shaders\\") + name;
         FILE* out = sys::OpenFile(target.c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        fwrite(text.str().data(), 1, text.str().size(), out);
+        fwrite(text.data(), 1, text.size(), out);
         fclose(out);
     }
 }

@@ -15,6 +15,7 @@
 #include "tests/net/RawPeer.h"
 #include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
@@ -32,9 +33,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,18 +60,10 @@ namespace
         return types;
     }
 
-    std::string SourceDataFile(const std::string& path)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     // The demo tree's first vehicle row, the car.
     std::string CarVehicleFile()
     {
-        const std::string all = SourceDataFile("data/VehicleDescriptions.xml");
+        const std::string all = ShippedFile("data/VehicleDescriptions.xml");
         const size_t begin = all.find("<Vehicle\n");
         const size_t end = all.find("/>", begin);
         if (begin == std::string::npos || end == std::string::npos)
@@ -117,7 +108,7 @@ namespace
         root.WriteFile("data/cache/NavMeshOutput.dat", navigation);
         for (const char* effect : { "data/shaders/GPUTerrain.shader", "data/shaders/GPUProceduralVirtualTextures.shader",
                                     "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh" })
-            root.WriteFile(effect, SourceDataFile(effect));
+            root.WriteFile(effect, ShippedFile(effect));
     }
 
     // Several programs at once: their outputs drained together, so that no
@@ -204,7 +195,7 @@ TEST(OnlineMatchSmoke, TwoGamesJoinADedicatedServerSeeEachOtherMoveAndChat)
     const std::string navigation = navtest::MakeFlatNavigationCache(kNavHalfSize, kGround);
     TempRoot server, first, second;
     ASSERT_FALSE(navigation.empty());
-    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
+    const std::string plan = ShippedFile("data/terrain/City_Vectors.svg");
     ASSERT_FALSE(plan.empty());
     for (TempRoot* root : { &server, &first, &second })
         WriteWorld(*root, navigation, plan);
@@ -326,7 +317,7 @@ TEST(OnlineMatchSmoke, TheOperatorsNextMapAndKickReachAJoinedGame)
     if (display.Name().empty())
         GTEST_SKIP() << "no Xvfb on this machine";
     const std::string navigation = navtest::MakeFlatNavigationCache(kNavHalfSize, kGround);
-    const std::string plan = SourceDataFile("data/terrain/City_Vectors.svg");
+    const std::string plan = ShippedFile("data/terrain/City_Vectors.svg");
     ASSERT_FALSE(navigation.empty());
     ASSERT_FALSE(plan.empty());
     TempRoot server, player;

@@ -12,6 +12,7 @@
 #include "tests/support/NavMeshTestWorld.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenPicture.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tools/fixtures/FixtureEntitySet.h"
@@ -29,9 +30,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,14 +41,6 @@ namespace
     const int   kLanFirstPort = 5420;   // the ports the LAN search pings
     const int   kLanPorts = 10;
     const char  kMasterPagePath[] = "/master.txt";
-
-    std::string SourceDataFile(const std::string& path)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     void WriteWorld(TempRoot& root, const std::string& online, const std::string& navigation)
     {
@@ -62,11 +53,11 @@ namespace
         root.WriteFile("Online.xml", online);
         root.WriteFile("data/maps/City.xml",
                        "<?xml version=\"1.0\"?>\n<SavedWorldState><Header StateName=\"City\"/><Entities/></SavedWorldState>\n");
-        root.WriteFile("data/terrain/City_Vectors.svg", SourceDataFile("data/terrain/City_Vectors.svg"));
+        root.WriteFile("data/terrain/City_Vectors.svg", ShippedFile("data/terrain/City_Vectors.svg"));
         root.WriteFile("data/cache/NavMeshOutput.dat", navigation);
         for (const char* effect : { "data/shaders/GPUTerrain.shader", "data/shaders/GPUProceduralVirtualTextures.shader",
                                     "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh" })
-            root.WriteFile(effect, SourceDataFile(effect));
+            root.WriteFile(effect, ShippedFile(effect));
     }
 
     // A port of the LAN search's range that no one holds on 127.0.0.1; 0 when all are taken.

@@ -10,11 +10,10 @@
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/ConsoleLines.h"
 #include "tests/support/HarnessClock.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
@@ -23,15 +22,6 @@ namespace
     bool s_Paused = false;
     bool TerrainBuilt() { return s_TerrainBuilt; }
     void ReadScene(DeferredParticleScene* scene) { scene->paused = s_Paused; }
-
-    std::string ShippedShader()
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/DeferredParticles.shader",
-                           std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 
     // Eight quads, one a group.
     std::string ParticleModel()
@@ -53,7 +43,7 @@ namespace
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
             ASSERT_EQ(m_Frame.CreateAndReset(), S_OK);
-            m_Frame.Root().WriteFile("data/shaders/DeferredParticles.shader", ShippedShader());
+            m_Frame.Root().WriteFile("data/shaders/DeferredParticles.shader", ShippedShader("DeferredParticles.shader"));
             m_Frame.Root().WriteFile("data/models/Particle_Deferred.ms3d", ParticleModel());
             m_Saved = g_DeferredParticleServices;
             g_DeferredParticleServices = { &TerrainBuilt, &ReadScene, nullptr };

@@ -9,12 +9,11 @@
 #include "render/ScreenSpacePasses.h"
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/HarnessClock.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,14 +24,6 @@ namespace
     GPUParticleScene s_Rain;
     void ReadRain(GPUParticleScene* scene) { *scene = s_Rain; }
 
-    std::string ShippedShader()
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/gpuparticles.shader", std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     class GPUParticlesGl : public ::testing::Test
     {
     protected:
@@ -40,7 +31,7 @@ namespace
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
             ASSERT_EQ(m_Frame.CreateAndReset(), S_OK);
-            m_Frame.Root().WriteFile("data/shaders/gpuparticles.shader", ShippedShader());
+            m_Frame.Root().WriteFile("data/shaders/gpuparticles.shader", ShippedShader("gpuparticles.shader"));
             g_Engine.LoadScreenSpaceShadows();
             ASSERT_NE(g_pGPUParticleEffect, nullptr);
             ASSERT_TRUE(CreateGPUParticles(&g_Engine));

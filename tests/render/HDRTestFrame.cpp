@@ -1,4 +1,5 @@
 #include "tests/render/HDRTestFrame.h"
+#include "tests/support/ShippedFiles.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
@@ -9,25 +10,12 @@
 #include "render/SkyCubeImage.h"
 #include "render/SkyDome.h"
 
-#include <fstream>
-#include <sstream>
-
-namespace
-{
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-}
 
 CHDRTestFrame::CHDRTestFrame(EGraphicsBackend backend, bool withSkyCube)
 {
     for (const char* name : { "HDR.shader", "skybox.shader", "Common.fxh" })
     {
-        std::string text = SourceFile(std::string("data/shaders/") + name);
+        std::string text = ShippedShader(name);
         if (!text.empty())
             m_Root.WriteFile(std::string("data/shaders/") + name, text);
     }

@@ -9,11 +9,10 @@
 #include "render/DeferredParticles.h"
 #include "render/WorldSprites.h"
 #include "tests/render/HDRTestFrame.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,22 +63,13 @@ namespace
     }
     bool NotMainMenu() { return false; }
 
-    std::string SourceFile(const std::string& name)
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     class ImposterGl : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
-            for (const char* name : { "DeferredParticles.shader", "Common.fxh" })
-                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, SourceFile(name));
+            WriteShippedShaders(m_Frame.Root(), { "DeferredParticles.shader", "Common.fxh" });
             g_ImposterServices = { &GetEntity, &DrawSquare, &NotMainMenu };
             ASSERT_TRUE(g_ImposterRenderTexture[0].Init());
             g_ImposterSystem.AllocImposters();

@@ -11,33 +11,23 @@
 #include "render/ParticlePool.h"
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/HarnessClock.h"
+#include "tests/support/ShippedFiles.h"
 #include "world/Robot.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-    std::string SourceFile(const std::string& name)
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
     class ParticleEffectsGl : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
             ASSERT_TRUE(m_Frame.Ready()) << m_Frame.Error();
-            for (const char* name : { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
-                                      "EntityPasses.fxh", "FogOfWar.fxh" })
-                m_Frame.Root().WriteFile(std::string("data/shaders/") + name, SourceFile(name));
+            WriteShippedShaders(m_Frame.Root(), { "DeferredParticles.shader", "gpuparticles.shader", "robots.shader",
+                                                  "EntityPasses.fxh", "FogOfWar.fxh" });
         }
         void TearDown() override
         {

@@ -21,13 +21,12 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +39,8 @@ protected:
     {
         LoggedRootTest::SetUp();
         ASSERT_TRUE(m_Device.Create(m_Backend, 64, 64)) << m_Device.Error();
-        for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                  "GPUProceduralVirtualTextures.shader" })
-            m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile(std::string("data/shaders/") + name));
+        WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                      "GPUProceduralVirtualTextures.shader" });
         IDirect3DDevice9* d = m_Device.Device();
         g_Engine.m_D3D.m_pDevice = d;
         ASSERT_EQ(g_Terrain.Initialize(d), S_OK) << Log();
@@ -89,14 +87,6 @@ protected:
         ClearProjectedDecals();
         ReleaseDeviceObjects();
         LoggedRootTest::TearDown();
-    }
-
-    static std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // A 64 x 64 white disc that fades out towards its rim; clear outside.

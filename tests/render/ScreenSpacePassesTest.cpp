@@ -10,6 +10,7 @@
 // post-process forms.
 #include "tests/render/HDRTestFrame.h"
 #include "tests/support/ConsoleLines.h"
+#include "tests/support/ShippedFiles.h"
 
 #include "engine/ConsoleVariables.h"
 #include "engine/Direct3D.h"
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -327,14 +326,8 @@ TEST_F(ScreenSpacePasses, ATargetThatCannotBeBoundLogsSkipsAndPutsTheSceneBack)
 // the early target; never the buildings' world techniques.
 TEST_F(ScreenSpacePasses, TheProgramsEarlyListDrawsWaterThenBuildingsInTheirPostProcessForms)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
-                              "robots.shader" })
-    {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        m_Frame.Root().WriteFile(std::string("data/shaders/") + name, text.str());
-    }
+    WriteShippedShaders(m_Frame.Root(), { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "GPUBuildings.shader",
+                                          "robots.shader" });
     InitGPUBuildings();
     ID3DXEffect* const savedRobots = pRobotsEffect;
     pRobotsEffect = nullptr;

@@ -15,28 +15,20 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
 {
     const D3DCOLOR kBackground = 0xFF000000;
     const float    kGround = 1523.5f;
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // A 40 x 60 x 40 block on the ground, clockwise seen from outside.
     std::vector<InstancedModelVertex> Block()
@@ -62,8 +54,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUBuildings();
             if (g_pBuildingEffect == nullptr)
@@ -106,24 +97,15 @@ namespace
         {
             LookFromEyeAt(eye, at);
             IDirect3DDevice9* d = m_Device.Device();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr), S_OK);
-            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, 64, 64);
+            ASSERT_TRUE(target.Made());
             ASSERT_EQ(d->BeginScene(), S_OK);
             d->SetRenderState(D3DRS_ZENABLE, 1);
             d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
             RenderHighBuildings(BuildingPass{});
             d->EndScene();
-            m_Pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            m_Pixels = m_Device.ReadPixels(target.Surface());
             ASSERT_EQ(m_Pixels.size(), 64u * 64u);
         }
 

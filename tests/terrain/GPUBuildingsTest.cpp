@@ -12,12 +12,11 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -193,13 +192,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" })
-            {
-                std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-                std::stringstream text;
-                text << in.rdbuf();
-                m_Root.WriteFile(std::string("data/shaders/") + name, text.str());
-            }
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUBuildings.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUBuildings();
             if (g_pBuildingEffect == nullptr)

@@ -13,26 +13,18 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
     const D3DCOLOR kBackground = 0xFF000000;
     const D3DXVECTOR3 kMarker(50.0f, kFenceGroundHeight, 0.0f);
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // A 20 x 10 panel along x, seen from both sides.
     std::vector<InstancedModelVertex> Panel()
@@ -51,8 +43,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFences.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUFences.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFences();   // no fence models are loaded: the effect and declarations only
             if (g_pFenceEffect == nullptr)
@@ -96,22 +87,13 @@ namespace
             const D3DXVECTOR3 eye(-30.0f, kFenceGroundHeight + 5.0f, 0.0f), at(kMarker.x, kFenceGroundHeight + 5.0f, 0.0f);
             LookFromEyeAt(eye, at);
             IDirect3DDevice9* d = m_Device.Device();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr), S_OK);
-            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, 64, 64);
+            ASSERT_TRUE(target.Made());
             ASSERT_EQ(d->BeginScene(), S_OK);
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
             RenderHighFences(&g_Engine, false);
             d->EndScene();
-            m_Pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            m_Pixels = m_Device.ReadPixels(target.Surface());
             ASSERT_EQ(m_Pixels.size(), 64u * 64u);
         }
 

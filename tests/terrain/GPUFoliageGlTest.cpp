@@ -17,26 +17,17 @@
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
 {
     const float kGround = 1523.5f;
     const int   kSize = 64;
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // A trunk-and-crown stand-in: a 10 x 40 x 10 box on its foot, every face
     // of two triangles.
@@ -69,8 +60,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSize, kSize)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUFoliage.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUFoliage.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             InitGPUFoliage();   // the declaration; no type has its models here
             if (g_pFoliageEffect == nullptr)   // the test's root has no package: the effect from its file

@@ -13,24 +13,16 @@
 #include "platform/d3d9/D3DXMath.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
     const D3DCOLOR kBackground = 0xFF000000;
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     class ProceduralRocksGl : public LoggedRootTest
     {
@@ -39,9 +31,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                          "GPUProceduralVirtualTextures.shader" });
             IDirect3DDevice9* d = m_Device.Device();
             g_Engine.m_D3D.m_pDevice = d;
             ASSERT_EQ(g_Terrain.Initialize(d), S_OK) << Log();
@@ -97,22 +88,13 @@ namespace
             const D3DXVECTOR4 camera(eye.x, eye.y, eye.z, 1.0f);
             g_Terrain.m_pEffect->SetVector("cameraPos", &camera);
             IDirect3DDevice9* d = m_Device.Device();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            EXPECT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr), S_OK);
-            target->GetSurfaceLevel(0, &surface);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, 64, 64);
+            EXPECT_TRUE(target.Made());
             d->BeginScene();
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
             RenderProceduralRocks(&g_Engine, false);
             d->EndScene();
-            std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(target.Surface());
             return pixels;
         }
 

@@ -17,22 +17,13 @@
 #include "platform/system/Paths.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace
 {
-    std::string SourceFile(const char* relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     class TerrainFrameTest : public LoggedRootTest
     {
     protected:
@@ -40,9 +31,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kRecording)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile((std::string("data/shaders/") + name).c_str()));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                          "GPUProceduralVirtualTextures.shader" });
             m_SavedServices = g_TerrainFrameServices;
             g_TerrainFrameServices = {};
             g_Sky = CSky();

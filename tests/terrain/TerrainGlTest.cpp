@@ -18,31 +18,23 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 
 namespace
 {
     const D3DCOLOR kBackground = 0xFFFF00FF;
     const float    kRoadHeight = 1523.5f;
     using Ground = std::function<float(float x, float z)>;   // world height at a world point
-
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     float WorldOf(int sample) { return sample * kTerrainUnitMetres + kTerrainWorldOffset; }
 
@@ -53,9 +45,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, SourceFile(std::string("data/shaders/") + name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                          "GPUProceduralVirtualTextures.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
             m_SavedServices = g_TerrainFrameServices;
@@ -152,24 +143,15 @@ namespace
             IDirect3DDevice9* d = m_Device.Device();
             UpdateGPUTerrain();
             g_Terrain.GenerateTerrainSelfShadowMap();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr), S_OK);
-            ASSERT_EQ(target->GetSurfaceLevel(0, &surface), S_OK);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, 64, 64);
+            ASSERT_TRUE(target.Made());
             ASSERT_EQ(d->BeginScene(), S_OK);
             d->SetRenderState(D3DRS_ZENABLE, 1);
             d->SetRenderState(D3DRS_ZWRITEENABLE, 1);
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
             DrawTerrainBlocks();
             d->EndScene();
-            m_Pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            m_Pixels = m_Device.ReadPixels(target.Surface());
             ASSERT_EQ(m_Pixels.size(), 64u * 64u);
         }
 

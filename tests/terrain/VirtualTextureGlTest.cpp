@@ -14,26 +14,17 @@
 #include "engine/GameEngine.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
     const int      kWidth = 65;
     const D3DCOLOR kClear = 0xFF334C66;   // the ambient (0.2, 0.3, 0.4)
-
-    std::string ShaderSource(const std::string& name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     int Red(D3DCOLOR c) { return (c >> 16) & 0xFF; }
     int Green(D3DCOLOR c) { return (c >> 8) & 0xFF; }
@@ -45,9 +36,8 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, 64, 64)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
-                                      "GPUProceduralVirtualTextures.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                          "GPUProceduralVirtualTextures.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
             ASSERT_NE(g_Terrain.m_pSplattingEffect, nullptr) << Log();

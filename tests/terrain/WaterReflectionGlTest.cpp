@@ -20,14 +20,14 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/EyeCamera.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ReadBackTarget.h"
 #include "tests/support/RgbeColour.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <tuple>
 
 namespace
@@ -35,14 +35,6 @@ namespace
     const int   kGroupIndex = 9;
     const int   kSide = 64;
     const float kBoxHalf = 12.0f;
-
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     D3DXVECTOR3 Box() { return D3DXVECTOR3(0.0f, GetWaterShaderHeight() + 30.0f, 200.0f); }
 
@@ -91,8 +83,7 @@ namespace
         {
             LoggedRootTest::SetUp();
             ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kSide, kSide)) << m_Device.Error();
-            for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-                m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+            WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
             g_Engine.m_D3D.m_pDevice = m_Device.Device();
             ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0,
                                                nullptr, &m_pEffect, nullptr),
@@ -173,26 +164,17 @@ namespace
         {
             LookFromEyeAt(eye, at);
             IDirect3DDevice9* d = m_Device.Device();
-            IDirect3DTexture9* target = nullptr;
-            IDirect3DSurface9 *surface = nullptr, *back = nullptr;
-            EXPECT_EQ(d->CreateTexture(kSide, kSide, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                       &target, nullptr), S_OK);
-            target->GetSurfaceLevel(0, &surface);
-            d->GetRenderTarget(0, &back);
-            d->SetRenderTarget(0, surface);
+            CReadBackTarget target(d, kSide, kSide);
+            EXPECT_TRUE(target.Made());
             EXPECT_EQ(d->BeginScene(), S_OK);
             GenerateWaterReflectionTexture();
             if (between)
                 between();
-            d->SetRenderTarget(0, surface);
+            d->SetRenderTarget(0, target.Surface());
             d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
             g_Engine.RenderWater(nullptr);
             d->EndScene();
-            const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(surface);
-            d->SetRenderTarget(0, back);
-            back->Release();
-            surface->Release();
-            target->Release();
+            const std::vector<D3DCOLOR> pixels = m_Device.ReadPixels(target.Surface());
             EXPECT_EQ(pixels.size(), size_t(kSide * kSide));
             if (pixels.size() != size_t(kSide * kSide))
                 return D3DXCOLOR(0.0f, 0.0f, 0.0f, 0.0f);

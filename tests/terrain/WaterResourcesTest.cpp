@@ -13,11 +13,10 @@
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/HarnessClock.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,14 +84,6 @@ namespace
             for (IUnknown* object : held)
                 released = object->Release() == 0 && released;
             return released;
-        }
-
-        static std::string SourceText(const std::string& relative)
-        {
-            std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str();
         }
 
         CGraphicsTestDevice m_Device;
@@ -175,8 +166,8 @@ TEST_F(WaterResourcesTest, TheReflectionDrawsTheMirroredWorldIntoItsTarget)
 // terrain passes keep.
 TEST_F(WaterResourcesTest, OnlyTheGroundAboveTheMirrorsPlaneIsMirrored)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader", "GPUProceduralVirtualTextures.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, SourceText(std::string("data/shaders/") + name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "GPUTerrain.shader",
+                                  "GPUProceduralVirtualTextures.shader" });
     ASSERT_EQ(g_Terrain.Initialize(m_Device.Device()), S_OK) << Log();
     CreateWaterResources();
     const float savedClip = g_TerrainFrameInputs.waterClipHeight;

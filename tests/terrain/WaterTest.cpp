@@ -13,11 +13,10 @@
 #include "platform/d3d9/D3DXEffect.h"
 #include "tests/platform/d3d9/GraphicsTestDevice.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
@@ -252,24 +251,12 @@ TEST(WaterCubeMap, EachFaceLooksAlongItsAxis)
     EXPECT_FLOAT_EQ(GetWaterShaderHeight(), 1523.5f);
 }
 
-namespace
-{
-    std::string ShaderSource(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-}
-
 // The draw: the water technique for the eye's side of the surface, the
 // group's buffer as one triangle list, and nothing for fewer than three
 // vertices.
 TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
                                        &effect, nullptr),
@@ -313,8 +300,7 @@ TEST_F(WaterTest, TheWaterIsDrawnAsOneTriangleListOnlyWithATriangleToDraw)
 // nothing is drawn.
 TEST_F(WaterTest, ThePostProcessQuadIsTwoTrianglesOverTheWorldAtTheHeight)
 {
-    for (const char* name : { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" })
-        m_Root.WriteFile(std::string("data/shaders/") + name, ShaderSource(name));
+    WriteShippedShaders(m_Root, { "Common.fxh", "FogOfWar.fxh", "EntityPasses.fxh", "robots.shader" });
     ID3DXEffect* effect = nullptr;
     ASSERT_EQ(D3DXCreateEffectFromFile(m_Device.Device(), "data\\shaders\\robots.shader", nullptr, nullptr, 0, nullptr,
                                        &effect, nullptr),

@@ -17,28 +17,19 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXEffect.h"
 #include "tests/support/LoggedRootTest.h"
+#include "tests/support/ShippedFiles.h"
 #include "ui/EditorServices.h"
 #include "ui/EditorToolPanels.h"
 #include "ui/GUI.h"
 #include "ui/MenuPanelState.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
     const int kModelType = 7;
-
-    std::string SourceFile(const std::string& relative)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     // What the drawn pixels of the target cover.
     struct Coverage
@@ -62,7 +53,7 @@ namespace
             g_Engine.m_D3D.m_pDevice = device;
             for (const char* shader : { "data/shaders/Common.fxh", "data/shaders/FogOfWar.fxh",
                                         "data/shaders/EntityPasses.fxh", "data/shaders/robots.shader" })
-                m_Root.WriteFile(shader, SourceFile(shader));
+                m_Root.WriteFile(shader, ShippedFile(shader));
             ID3DXBuffer* errors = nullptr;
             const HRESULT hr = D3DXCreateEffectFromFileA(device, "data\\shaders\\robots.shader", nullptr, nullptr, 0,
                                                          nullptr, &m_pEffect, &errors);

@@ -3,6 +3,7 @@
 // the main-menu scene, and the program exits normally.
 #include "models/MS3DWriter.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/world/RobotTestFixture.h"
@@ -13,9 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,14 +22,6 @@
 
 namespace
 {
-    std::string ShippedShader(const char* name)
-    {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     int DrawnPasses(const std::string& output)
     {
         const std::string key = "Main-menu test: the city was drawn in ";

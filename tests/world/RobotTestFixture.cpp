@@ -1,3 +1,4 @@
+#include "tests/support/ShippedFiles.h"
 #include "tests/world/RobotTestFixture.h"
 
 #include "engine/Direct3D.h"
@@ -8,8 +9,6 @@
 #include "ui/GUI.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -17,13 +16,11 @@ namespace
 
     void CopyShader(const char* name)
     {
-        std::ifstream in(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = ShippedShader(name);
         sys::CreateDirectories("data\\shaders");
         FILE* out = sys::OpenFile((std::string("data\\shaders\\") + name).c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        fwrite(text.str().data(), 1, text.str().size(), out);
+        fwrite(text.data(), 1, text.size(), out);
         fclose(out);
     }
 }

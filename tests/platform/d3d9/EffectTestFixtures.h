@@ -8,10 +8,9 @@
 #pragma once
 
 #include "platform/d3d9/D3DXEffect.h"
+#include "tests/support/ShippedFiles.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 class CTestEffectIncludes : public ID3DXInclude
@@ -19,10 +18,7 @@ class CTestEffectIncludes : public ID3DXInclude
 public:
     CTestEffectIncludes()
     {
-        std::ifstream file(std::string(SKARNHOLD_SOURCE_ROOT) + "data/shaders/Common.fxh");
-        std::stringstream text;
-        text << file.rdbuf();
-        m_Files["Common.fxh"] = text.str();
+        m_Files["Common.fxh"] = ShippedShader("Common.fxh");
     }
     virtual ~CTestEffectIncludes() = default;
 
