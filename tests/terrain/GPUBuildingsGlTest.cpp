@@ -200,7 +200,7 @@ TEST_F(GPUBuildingsGl, TheRainCollisionTextureHoldsTheRoofWhereTheBlockStands)
     depth->Release();
     collision->Release();
     ASSERT_EQ(texels.size(), size_t(side) * side);
-    auto heightAt = [&texels, side](int x, int y) {
+    auto heightAt = [&texels](int x, int y) {
         float value;
         std::memcpy(&value, &texels[size_t(y) * side + x], sizeof value);
         return value;
