@@ -43,12 +43,12 @@ namespace
     const int32_t kWeatherWet = 4;
 
     // In the bank's frame (model units x 0.225): the eye just inside the
-    // door, over the entrance half of the hall; the floor under the middle
-    // ceiling light in front of the counter; the safe's face on the back
-    // wall under the back row of lights.
+    // door, over the entrance half of the hall, looking in; the floor under
+    // the left ceiling light in front of the counter; the safe's face on
+    // the back wall under the back row of lights.
     const float       kBankScale = 0.225f;
     const D3DXVECTOR3 kBankEye = D3DXVECTOR3(0.0f, 70.0f, 225.0f) * kBankScale;
-    const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(0.0f, 2.5f, 120.0f) * kBankScale;
+    const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(-200.0f, 2.5f, 120.0f) * kBankScale;
     const D3DXVECTOR3 kBankSafe = D3DXVECTOR3(0.0f, 60.0f, -200.0f) * kBankScale;
 
     // The green north of the demo fountain, seen from 25 units up and 160
@@ -254,6 +254,9 @@ namespace
     bool SavePicture(const SceneSmokeStep& step, const char* variant)
     {
         LogFrameTime(step, variant);
+        if (step.night)
+            g_Console.Printf("CGameWorld::[Scene smoke: %s %s at %02d:%02d, daylight %.2f]", step.name, variant,
+                             g_GameWorld.m_Hour, g_GameWorld.m_Minute, g_DaylightFactor);
         char name[128];
         snprintf(name, sizeof(name), "data\\screenshots\\SceneSmoke_%s_%s", step.name, variant);
         return SUCCEEDED(g_Engine.m_D3D.SaveScreenshot(name));
