@@ -44,15 +44,16 @@ namespace
 
     // In the bank's frame (model units x 0.225): the eye just inside the
     // door, over the entrance half of the hall, looking in; the floor under
-    // the left ceiling light in front of the counter; the safe's face on
-    // the back wall under the back row of lights.
+    // a side light of the front row, before the counter (right of the view);
+    // the safe's face on the back wall under the back row of lights, in
+    // place of a sky mark, which no view from inside the hall has.
     const float       kBankScale = 0.225f;
     const D3DXVECTOR3 kBankEye = D3DXVECTOR3(0.0f, 70.0f, 225.0f) * kBankScale;
     const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(-200.0f, 2.5f, 120.0f) * kBankScale;
     const D3DXVECTOR3 kBankSafe = D3DXVECTOR3(0.0f, 60.0f, -200.0f) * kBankScale;
 
-    // The green north of the demo fountain, seen from 25 units up and 160
-    // south of the blast, over the fountain.
+    // The street beyond the demo fountain by the spawn, seen from 25 units
+    // up and 160 south of the blast, over the fountain.
     const D3DXVECTOR3 kBlastEye(125.0f, kGround + 25.0f, -600.0f);
     const D3DXVECTOR3 kBlast(125.0f, kGround + 2.0f, -440.0f);
 
