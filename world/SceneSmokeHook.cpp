@@ -87,8 +87,6 @@ const SceneSmokeStep kSceneSmokeSteps[] = {
       kFountainWater, Along(kFountainEye, 20.0f, 0.0f, 1000.0f) },
     { "bank", kBankEye, D3DXVECTOR3(-25.0f, 180.0f, 0.0f), HDR_PASS_INTERIOR_LIGHTING, false, false, kBankLitFloor,
       kBankSafe, 0, true, true },
-    { "explosion", kBlastEye, D3DXVECTOR3(-8.0f, 0.0f, 0.0f), HDR_PASS_DEFERRED_PARTICLES, false, false, kBlast,
-      Along(kBlastEye, 15.0f, 0.0f, 1000.0f), 0, false, false, true },
     // The frame measures only: the buildings' street view without the
     // city's roads, foliage and buildings; without ambient occlusion, lens
     // flares and the near shadow map; without the terrain's tile update.
@@ -101,6 +99,9 @@ const SceneSmokeStep kSceneSmokeSteps[] = {
     { "tiles", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_COUNT, false, false,
       Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f), 0, false, false, false,
       false, true, true },
+    // Last, so that no later step's frames carry its smoke.
+    { "explosion", kBlastEye, D3DXVECTOR3(-8.0f, 0.0f, 0.0f), HDR_PASS_DEFERRED_PARTICLES, false, false, kBlast,
+      Along(kBlastEye, 15.0f, 0.0f, 1000.0f), 0, false, false, true },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
