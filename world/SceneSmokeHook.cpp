@@ -44,12 +44,12 @@ namespace
 
     // In the bank's frame (model units x 0.225): the eye just inside the
     // door, over the entrance half of the hall, looking in; the floor under
-    // a side light of the front row, before the counter (right of the view);
-    // the safe's face on the back wall under the back row of lights, in
-    // place of a sky mark, which no view from inside the hall has.
+    // the middle light of the front row, before the counter; the safe's face
+    // on the back wall under the back row of lights, in place of a sky mark,
+    // which no view from inside the hall has.
     const float       kBankScale = 0.225f;
     const D3DXVECTOR3 kBankEye = D3DXVECTOR3(0.0f, 70.0f, 225.0f) * kBankScale;
-    const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(-200.0f, 2.5f, 120.0f) * kBankScale;
+    const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(0.0f, 2.5f, 120.0f) * kBankScale;
     const D3DXVECTOR3 kBankSafe = D3DXVECTOR3(0.0f, 60.0f, -200.0f) * kBankScale;
 
     // The street beyond the demo fountain by the spawn, seen from 25 units

@@ -275,24 +275,29 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
                 after);
     EXPECT_LT(after, before - 0.08) << "the fountain's water shows nothing of the reflection";
 
-    // The bank at night: from inside its door, the hall's floor under a
-    // ceiling light, which the interior-lighting pass draws lit, is brighter
-    // than what showed there without the pass (the hall is not drawn then,
-    // and the eye looks through it into the night).
+    // The bank at night: from inside its door, the hall's floor around the
+    // spot under a ceiling light, which the interior-lighting pass draws
+    // lit, stands where the night outside showed through the undrawn hall
+    // without the pass, and it is brighter than that night (the eye adapts
+    // to each picture, which keeps the two near in brightness).
     EXPECT_NE(result.output.find("Scene smoke: bank with at 02:00"), std::string::npos) << "the bank at night";
     StepPictures bank;
-    ReadStep(root.Path(), result.output, "bank", &bank);
-    const double unlit = SquareLuma(bank.without, bank.marks.changedX, bank.marks.changedY, kMark);
-    const double lit = SquareLuma(bank.with, bank.marks.changedX, bank.marks.changedY, kMark);
-    std::printf("bank floor under a light at (%d, %d): brightness %.1f without the interior lighting, %.1f with it\n",
-                bank.marks.changedX, bank.marks.changedY, unlit, lit);
-    EXPECT_GT(lit, unlit + 12.0) << "step bank: the hall's lights do not show";
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "bank", &bank));
+    const int kFloor = 40, floorSquare = (2 * kFloor + 1) * (2 * kFloor + 1);
+    const int fx = bank.marks.changedX, fy = bank.marks.changedY;
+    ASSERT_TRUE(SquareInside(bank.with, fx, fy, kFloor)) << fx << ", " << fy;
+    const int hall = ChangedBetween(bank.with, fx, fy, bank.without, fx, fy, kFloor, kChanged);
+    const double unlit = SquareLuma(bank.without, fx, fy, kFloor), lit = SquareLuma(bank.with, fx, fy, kFloor);
+    std::printf("bank floor under a light at (%d, %d): %d of %d pixels changed by the interior lighting; brightness "
+                "%.1f without it, %.1f with it\n", fx, fy, hall, floorSquare, unlit, lit);
+    EXPECT_GT(hall, floorSquare / 2) << "step bank: the interior lighting draws no hall";
+    EXPECT_GT(lit, unlit + 6.0) << "step bank: the hall's lights do not show";
 
     // The explosion: where the blasts go off, smoke stands in the picture
     // with the particle pass (darker than the street behind, and grey) and
     // not without it.
     StepPictures blast;
-    ReadStep(root.Path(), result.output, "explosion", &blast);
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "explosion", &blast));
     const int bx = blast.marks.changedX, by = blast.marks.changedY;
     const int smokeChanged = ChangedBetween(blast.with, bx, by, blast.without, bx, by, kMark, kChanged);
     const int grey = CountPixels(blast.with, bx - kMark, by - kMark, bx + kMark + 1, by + kMark + 1, Greyish);
