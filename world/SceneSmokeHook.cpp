@@ -111,6 +111,7 @@ namespace
 
     const double kSettleMs = 3000.0;     // the fade, the eye's adaptation and a few frames
     const int    kSettleUpdates = 12;    // enough frames to time
+    const int    kBenchUpdates = 40;     // the measures' runs time more frames, for steadier means
     const int    kMeasureFrom = 2;       // the update of the state from which frames are timed
     const double kExplosionMs = 500.0;   // between an explosion step's blasts
     const int    kNightHour = 2;
@@ -330,7 +331,7 @@ void RunSceneSmokeHook()
         s_Smoke.measureStart = now;
     ++s_Smoke.updates;
     const bool settled = g_FadeAlpha <= 0.0f && now - s_Smoke.stateTime >= kSettleMs &&
-                         s_Smoke.updates >= kSettleUpdates;
+                         s_Smoke.updates >= (s_Smoke.bench ? kBenchUpdates : kSettleUpdates);
     if (settled && !TakePicture(step))
         Finish("a picture could not be written; exiting");
 }

@@ -31,7 +31,8 @@
 // shadow map and the tile update (gv_virtual_texture_update_limit 0 for the
 // first picture) serve the frame measures (scripts/bench-city-frame); steps
 // marked for the measures only run when kTestSceneBenchVariable is set, so
-// the smoke test does not spend its time on them.
+// the smoke test does not spend its time on them; that variable also has
+// every picture wait for 40 frames, not 12, so that the means hold steadier.
 //
 // Each part of the scene adds its step to kSceneSmokeSteps; the test that
 // runs the program (tests/world/SceneSmokeTest.cpp) reads the pictures.
