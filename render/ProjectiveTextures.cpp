@@ -100,6 +100,7 @@ void ReleaseProjectiveTextures(CGameEngine* engine)
 }
 
 IDirect3DTexture9*   g_pNearShadowMap = nullptr;
+bool                 g_bNearShadowMapSkipped = false;
 NearShadowServices   g_NearShadowServices = {};
 
 namespace
@@ -122,7 +123,7 @@ namespace
 void HDRRenderNearShadowMap()
 {
     IDirect3DDevice9* device = g_pD3DDevice;
-    if (g_HDRFrameInputs.indoorLevel || !device ||
+    if (g_bNearShadowMapSkipped || g_HDRFrameInputs.indoorLevel || !device ||
         !MakeShadowTarget(device, kNearShadowSize, &g_pNearShadowMap, &s_pNearShadowSurface, kNearShadowMessages))
         return;
     CSavedRenderTargets saved(device);

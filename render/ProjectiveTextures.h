@@ -58,6 +58,10 @@ struct NearShadowServices
 extern NearShadowServices g_NearShadowServices;
 extern IDirect3DTexture9* g_pNearShadowMap;   // 2048 x 2048 R32F, null until the first frame that renders it
 
+// While set, HDRRenderNearShadowMap leaves the map as it was: a frame timed
+// without the near shadow map (the scene smoke's measures). Clear otherwise.
+extern bool g_bNearShadowMapSkipped;
+
 void HDRRenderNearShadowMap();
 void ReleaseNearShadowMap();
 

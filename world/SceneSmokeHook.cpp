@@ -4,8 +4,15 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
+#include "engine/ConsoleVariables.h"
+#include "entities/BaseEntity.h"
+#include "entities/EntityTable.h"
+#include "entities/WorldPopulation.h"
 #include "world/ControlModes.h"
+#include "world/Explosions.h"
+#include "world/GameWorld.h"
 #include "world/Weather.h"
+#include "render/ProjectiveTextures.h"
 #include "terrain/Water.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
@@ -34,6 +41,23 @@ namespace
 
     const int32_t kWeatherClear = 0;
     const int32_t kWeatherWet = 4;
+
+    // In the bank's frame (model units x 0.225): the eye just inside the
+    // door, over the entrance half of the hall, looking in; the floor under
+    // the middle light of the front row, before the counter; the safe's face
+    // on the back wall under the back row of lights, in place of a sky mark,
+    // which no view from inside the hall has.
+    const float       kBankScale = 0.225f;
+    const D3DXVECTOR3 kBankEye = D3DXVECTOR3(0.0f, 70.0f, 225.0f) * kBankScale;
+    const D3DXVECTOR3 kBankLitFloor = D3DXVECTOR3(0.0f, 2.5f, 120.0f) * kBankScale;
+    const D3DXVECTOR3 kBankSafe = D3DXVECTOR3(0.0f, 60.0f, -200.0f) * kBankScale;
+
+    // The street beyond the demo fountain by the spawn, seen from 25 units
+    // up and 160 south of the blast, over the fountain.
+    const D3DXVECTOR3 kBlastEye(125.0f, kGround + 25.0f, -600.0f);
+    const D3DXVECTOR3 kBlast(125.0f, kGround + 2.0f, -440.0f);
+
+    constexpr uint64_t Slot(HDRFramePass pass) { return uint64_t(1) << pass; }
 }
 
 // The terrain: from 400 m over the city's south side, level, towards the
@@ -61,6 +85,23 @@ const SceneSmokeStep kSceneSmokeSteps[] = {
       Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f) },
     { "reflection", kFountainEye, D3DXVECTOR3(-kFountainPitch, 0.0f, 0.0f), HDR_PASS_WATER_REFLECTION, false, true,
       kFountainWater, Along(kFountainEye, 20.0f, 0.0f, 1000.0f) },
+    { "bank", kBankEye, D3DXVECTOR3(-25.0f, 180.0f, 0.0f), HDR_PASS_INTERIOR_LIGHTING, false, false, kBankLitFloor,
+      kBankSafe, 0, true, true },
+    // The frame measures only: the buildings' street view without the
+    // city's roads, foliage and buildings; without ambient occlusion, lens
+    // flares and the near shadow map; without the terrain's tile update.
+    { "city", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_ROADS, false, false,
+      Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f),
+      Slot(HDR_PASS_FOLIAGE) | Slot(HDR_PASS_BUILDINGS), false, false, false, false, false, true },
+    { "screenspace", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_SSAO, false, false,
+      Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f),
+      Slot(HDR_PASS_LENS_FLARES), false, false, false, true, false, true },
+    { "tiles", kStreetEye, D3DXVECTOR3(-4.0f, 10.0f, 0.0f), HDR_PASS_COUNT, false, false,
+      Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f), 0, false, false, false,
+      false, true, true },
+    // Last, so that no later step's frames carry its smoke.
+    { "explosion", kBlastEye, D3DXVECTOR3(-8.0f, 0.0f, 0.0f), HDR_PASS_DEFERRED_PARTICLES, false, false, kBlast,
+      Along(kBlastEye, 15.0f, 0.0f, 1000.0f), 0, false, false, true },
 };
 const int kSceneSmokeStepCount = sizeof(kSceneSmokeSteps) / sizeof(kSceneSmokeSteps[0]);
 
@@ -70,7 +111,10 @@ namespace
 
     const double kSettleMs = 3000.0;     // the fade, the eye's adaptation and a few frames
     const int    kSettleUpdates = 12;    // enough frames to time
+    const int    kBenchUpdates = 40;     // the measures' runs time more frames, for steadier means
     const int    kMeasureFrom = 2;       // the update of the state from which frames are timed
+    const double kExplosionMs = 500.0;   // between an explosion step's blasts
+    const int    kNightHour = 2;
 
     struct SceneSmoke
     {
@@ -81,6 +125,10 @@ namespace
         int                  updates = 0;      // world updates in the current state
         double               measureStart = 0.0;   // the timer at the update that starts the measure
         int                  step = 0;
+        bool                 bench = false;        // the measures' own steps run too
+        int32_t              hour = 0, minute = 0; // the round's clock when the smoke began
+        double               lastBlast = 0.0;
+        float                tileLimit = 0.0f;     // gv_virtual_texture_update_limit as the round had it
     };
 
     SceneSmoke s_Smoke;
@@ -98,7 +146,44 @@ namespace
             return;
         }
         s_Smoke.seconds = seconds;
+        s_Smoke.bench = getenv(kTestSceneBenchVariable) != nullptr;
         s_Smoke.state = kSmokeWithout;
+    }
+
+    // The first step from `from` on that this run plays.
+    int PlayedStep(int from)
+    {
+        while (from < kSceneSmokeStepCount && kSceneSmokeSteps[from].benchOnly && !s_Smoke.bench)
+            ++from;
+        return from;
+    }
+
+    // The step with its eye, yaw and marks in the world: a step in the bank
+    // is carried from the bank's frame to where the bank stands; false when
+    // the world has no bank.
+    bool PlaceStep(const SceneSmokeStep& step, SceneSmokeStep* placed)
+    {
+        *placed = step;
+        if (!step.inBank)
+            return true;
+        CBaseEntity* bank = ResolveEntityRef(g_PlacedSpecialEntities.m_Bank);
+        if (!bank)
+            return false;
+        D3DXVECTOR3 points[3] = { step.eye, step.changed, step.sky }, door;
+        for (D3DXVECTOR3& point : points)
+        {
+            D3DXVECTOR3 turned;
+            D3DXVec3TransformNormal(&turned, &point, &bank->m_matOrientation);
+            point = bank->m_vPosition + turned;
+        }
+        const D3DXVECTOR3 ahead(0.0f, 0.0f, 1.0f);
+        D3DXVec3TransformNormal(&door, &ahead, &bank->m_matOrientation);
+        placed->eye = points[0];
+        placed->changed = points[1];
+        placed->sky = points[2];
+        // A camera yaw of a looks along Along's -a.
+        placed->angles.y = step.angles.y - atan2f(door.x, door.z) * 57.29578f;
+        return true;
     }
 
     void Enter(SceneSmokeState state)
@@ -115,13 +200,32 @@ namespace
         g_Engine.SetEngineState(ENGINE_STATE_EXITING);
     }
 
-    // The step's camera, held against the controlled unit's own.
+    // The step's camera, weather and clock, held against the controlled
+    // unit's own and the clock's run.
     void HoldView(const SceneSmokeStep& step)
     {
         SetDynamicWeather(step.wetGround ? kWeatherWet : kWeatherClear);
+        if (step.night)
+            g_GameWorld.SetClock(kNightHour, 0);
+        else
+            g_GameWorld.SetClock(s_Smoke.hour, s_Smoke.minute);
         g_pControlledEntity = nullptr;
         g_Engine.m_vViewPosition = -step.eye;
         g_Engine.m_vViewAngles = step.angles;
+    }
+
+    // An explosion step keeps fire and smoke standing at its mark.
+    void Blast(const SceneSmokeStep& step, double now)
+    {
+        if (!step.explosion || now - s_Smoke.lastBlast < kExplosionMs)
+            return;
+        s_Smoke.lastBlast = now;
+        ExplosionInfo info = {};
+        info.m_vPosition = step.changed;
+        info.m_vDirection = D3DXVECTOR3(-1.0f, -1.0f, -1.0f);
+        info.m_Size = 1.0f;
+        info.m_EffectsOnly = 1;
+        CreateExplosion(info);
     }
 
     bool ScreenPoint(const D3DXVECTOR3& point, int* x, int* y)
@@ -153,6 +257,9 @@ namespace
     bool SavePicture(const SceneSmokeStep& step, const char* variant)
     {
         LogFrameTime(step, variant);
+        if (step.night)
+            g_Console.Printf("CGameWorld::[Scene smoke: %s %s at %02d:%02d, daylight %.2f]", step.name, variant,
+                             g_GameWorld.m_Hour, g_GameWorld.m_Minute, g_DaylightFactor);
         char name[128];
         snprintf(name, sizeof(name), "data\\screenshots\\SceneSmoke_%s_%s", step.name, variant);
         return SUCCEEDED(g_Engine.m_D3D.SaveScreenshot(name));
@@ -169,9 +276,8 @@ namespace
 
     // The picture of the current state is written once the view has
     // settled; false when it could not be written.
-    bool TakePicture()
+    bool TakePicture(const SceneSmokeStep& step)
     {
-        const SceneSmokeStep& step = kSceneSmokeSteps[s_Smoke.step];
         if (!SavePicture(step, s_Smoke.state == kSmokeWithout ? "without" : "with"))
             return false;
         if (s_Smoke.state == kSmokeWithout)
@@ -180,7 +286,8 @@ namespace
             return true;
         }
         AnnounceMarks(step);
-        if (++s_Smoke.step == kSceneSmokeStepCount)
+        s_Smoke.step = PlayedStep(s_Smoke.step + 1);
+        if (s_Smoke.step == kSceneSmokeStepCount)
         {
             Finish("done; exiting");
             return true;
@@ -205,25 +312,41 @@ void RunSceneSmokeHook()
     if (s_Smoke.firstTime == 0.0)
     {
         s_Smoke.firstTime = now;
+        s_Smoke.hour = g_GameWorld.m_Hour;
+        s_Smoke.minute = g_GameWorld.m_Minute;
+        s_Smoke.tileLimit = gv_virtual_texture_update_limit;
+        s_Smoke.step = PlayedStep(0);
+        if (s_Smoke.step == kSceneSmokeStepCount)
+            return Finish("no step to play; exiting");
         Enter(kSmokeWithout);
     }
     if (now - s_Smoke.firstTime > s_Smoke.seconds * 1000.0)
         return Finish("out of time; exiting");
-    const SceneSmokeStep& step = kSceneSmokeSteps[s_Smoke.step];
+    SceneSmokeStep step;
+    if (!PlaceStep(kSceneSmokeSteps[s_Smoke.step], &step))
+        return Finish("the world has no bank for the bank's step; exiting");
     HoldView(step);
+    Blast(step, now);
     if (s_Smoke.updates == kMeasureFrom)
         s_Smoke.measureStart = now;
     ++s_Smoke.updates;
     const bool settled = g_FadeAlpha <= 0.0f && now - s_Smoke.stateTime >= kSettleMs &&
-                         s_Smoke.updates >= kSettleUpdates;
-    if (settled && !TakePicture())
+                         s_Smoke.updates >= (s_Smoke.bench ? kBenchUpdates : kSettleUpdates);
+    if (settled && !TakePicture(step))
         Finish("a picture could not be written; exiting");
 }
 
 void EmptySceneSmokePass()
 {
     const bool without = s_Smoke.state == kSmokeWithout && s_Smoke.firstTime != 0.0;
-    g_bWaterDrawSkipped = without && kSceneSmokeSteps[s_Smoke.step].skipWater;
-    if (without)
-        g_HDRFramePasses[kSceneSmokeSteps[s_Smoke.step].pass] = nullptr;
+    const SceneSmokeStep* step = without ? &kSceneSmokeSteps[s_Smoke.step] : nullptr;
+    g_bWaterDrawSkipped = step && step->skipWater;
+    g_bNearShadowMapSkipped = step && step->skipNearShadow;
+    if (s_Smoke.firstTime != 0.0)
+        gv_virtual_texture_update_limit = step && step->skipTileUpdate ? 0.0f : s_Smoke.tileLimit;
+    if (!step)
+        return;
+    for (int pass = 0; pass < HDR_PASS_COUNT; ++pass)
+        if (pass == step->pass || (step->alsoEmptied & Slot(static_cast<HDRFramePass>(pass))))
+            g_HDRFramePasses[pass] = nullptr;
 }

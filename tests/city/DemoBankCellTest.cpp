@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -154,4 +155,34 @@ TEST_F(DemoBankCellTest, ASoldierWalkingIntoTheDemoCitysBankIsSeenFromTheBanksCe
     const auto entered = std::find(cells.begin(), cells.end(), bankCell);
     EXPECT_TRUE(std::all_of(entered, cells.end(), [bankCell](int32_t c) { return c == bankCell; }))
         << "once inside, inside";
+}
+
+// The bank's hall is lit at night by the lights its model carries: joints
+// named "light_source" under the ceiling, each shining down from the joint
+// before it, as the scene's light table reads them.
+TEST_F(DemoBankCellTest, TheDemoBanksHallCarriesCeilingLightsShiningDown)
+{
+    LayOutDemoCity();
+    PlaceSpecialBuildingEntities();
+    CBaseEntity* bank = ResolveEntityRef(g_PlacedSpecialEntities.m_Bank);
+    ASSERT_NE(bank, nullptr);
+    const CD3DSkinnedMesh* model = pEntityModels[bank->m_Type][0];
+    ASSERT_NE(model, nullptr);
+    const float ceiling = 124.0f * kBuildingScale, halfWidth = 340.0f * kBuildingScale;
+    int lights = 0;
+    for (int32_t i = 1; i < static_cast<int32_t>(model->m_Joints.size()); ++i)
+    {
+        if (!std::strstr(model->m_Joints[static_cast<size_t>(i)].m_Name, "light_source"))
+            continue;
+        ++lights;
+        D3DXVECTOR3 at, from;
+        bank->GetBoneWorldPosition(&at, i);
+        bank->GetBoneWorldPosition(&from, i - 1);
+        const D3DXVECTOR3 offset = at - bank->m_vPosition;
+        EXPECT_GT(offset.y, 0.5f * ceiling) << model->m_Joints[static_cast<size_t>(i)].m_Name;
+        EXPECT_LT(offset.y, ceiling) << "under the ceiling";
+        EXPECT_LT(std::sqrt(offset.x * offset.x + offset.z * offset.z), halfWidth) << "inside the hall";
+        EXPECT_LT(at.y, from.y) << "shining down";
+    }
+    EXPECT_GE(lights, 4);
 }

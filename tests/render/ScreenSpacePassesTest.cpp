@@ -161,16 +161,18 @@ namespace
     void CountCasters() { ++s_CasterDraws; }
 }
 
-TEST_F(ScreenSpacePasses, TheNearShadowMapHasCastersByDayZeroAtNightAndIsLeftAloneIndoors)
+TEST_F(ScreenSpacePasses, TheNearShadowMapHasCastersByDayZeroAtNightAndIsLeftAloneIndoorsOrWhenSkipped)
 {
     g_NearShadowServices.m_pfnDrawNearShadowCasters = CountCasters;
     CGraphicsJournal* journal = m_Frame.Journal();
-    struct Row { bool indoor; float fade; int casters; int64_t clearColour; };
-    const Row rows[] = { { false, 1.0f, 1, 0xFFFFFFFF }, { false, 0.3f, 0, 0 }, { true, 1.0f, 0, -1 } };
+    struct Row { bool indoor; bool skipped; float fade; int casters; int64_t clearColour; };
+    const Row rows[] = { { false, false, 1.0f, 1, 0xFFFFFFFF }, { false, false, 0.3f, 0, 0 },
+                         { true, false, 1.0f, 0, -1 }, { false, true, 1.0f, 0, -1 } };
     for (const Row& row : rows)
     {
         s_CasterDraws = 0;
         g_HDRFrameInputs.indoorLevel = row.indoor;
+        g_bNearShadowMapSkipped = row.skipped;
         g_SkyDomeInputs.daySkyFade = row.fade;
         journal->Clear();
         HDRRenderNearShadowMap();
@@ -187,6 +189,7 @@ TEST_F(ScreenSpacePasses, TheNearShadowMapHasCastersByDayZeroAtNightAndIsLeftAlo
         EXPECT_GT(journal->Find("Clear", { 0, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, row.clearColour }, bind), bind);
         EXPECT_GE(journal->Find("SetViewport", { 0, 0, 2048, 2048 }, bind), bind);
     }
+    g_bNearShadowMapSkipped = false;
 }
 
 namespace

@@ -58,6 +58,46 @@ namespace
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    double Luma(uint32_t pixel)
+    {
+        return 0.299 * ((pixel >> 16) & 0xFF) + 0.587 * ((pixel >> 8) & 0xFF) + 0.114 * (pixel & 0xFF);
+    }
+
+    // The mean brightness of the square of `reach` pixels around (x, y).
+    double SquareLuma(const ScreenPicture& picture, int x, int y, int reach)
+    {
+        double sum = 0.0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                sum += Luma(picture.At(x + dx, y + dy));
+        return sum / ((2 * reach + 1) * (2 * reach + 1));
+    }
+
+    // A pixel's channels lie close together: grey, whatever its brightness.
+    bool Greyish(uint32_t pixel)
+    {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return std::max({ r, g, b }) - std::min({ r, g, b }) < 40;
+    }
+
+    // The step's two pictures and marks, checked for size and place.
+    struct StepPictures
+    {
+        Marks         marks;
+        ScreenPicture without, with;
+    };
+
+    void ReadStep(const std::string& game, const std::string& output, const char* step, StepPictures* out)
+    {
+        ASSERT_TRUE(ReadMarks(output, step, &out->marks)) << step << "\n" << output;
+        out->without = ReadScreenPicture(ReadWhole(Shot(game, step, "without")));
+        out->with = ReadScreenPicture(ReadWhole(Shot(game, step, "with")));
+        ASSERT_EQ(out->without.width, kWidth) << step;
+        ASSERT_EQ(out->with.width, kWidth) << step;
+        ASSERT_TRUE(SquareInside(out->with, out->marks.changedX, out->marks.changedY, kMark))
+            << step << ": " << out->marks.changedX << ", " << out->marks.changedY;
+    }
+
     // A pixel's hue as its red against its blue: the same under any
     // exposure of the picture.
     double RedToBlue(uint32_t pixel)
@@ -234,4 +274,37 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     std::printf("fountain water's near band: red to blue %.3f without the reflection pass, %.3f with it\n", before,
                 after);
     EXPECT_LT(after, before - 0.08) << "the fountain's water shows nothing of the reflection";
+
+    // The bank at night: from inside its door, the hall's floor around the
+    // spot under a ceiling light, which the interior-lighting pass draws
+    // lit, stands where the night outside showed through the undrawn hall
+    // without the pass, and it is brighter than that night (the eye adapts
+    // to each picture, which keeps the two near in brightness).
+    EXPECT_NE(result.output.find("Scene smoke: bank with at 02:00"), std::string::npos) << "the bank at night";
+    StepPictures bank;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "bank", &bank));
+    const int kFloor = 40, floorSquare = (2 * kFloor + 1) * (2 * kFloor + 1);
+    const int fx = bank.marks.changedX, fy = bank.marks.changedY;
+    ASSERT_TRUE(SquareInside(bank.with, fx, fy, kFloor)) << fx << ", " << fy;
+    const int hall = ChangedBetween(bank.with, fx, fy, bank.without, fx, fy, kFloor, kChanged);
+    const double unlit = SquareLuma(bank.without, fx, fy, kFloor), lit = SquareLuma(bank.with, fx, fy, kFloor);
+    std::printf("bank floor under a light at (%d, %d): %d of %d pixels changed by the interior lighting; brightness "
+                "%.1f without it, %.1f with it\n", fx, fy, hall, floorSquare, unlit, lit);
+    EXPECT_GT(hall, floorSquare / 2) << "step bank: the interior lighting draws no hall";
+    EXPECT_GT(lit, unlit + 6.0) << "step bank: the hall's lights do not show";
+
+    // The explosion: where the blasts go off, smoke stands in the picture
+    // with the particle pass (darker than the street behind, and grey) and
+    // not without it.
+    StepPictures blast;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "explosion", &blast));
+    const int bx = blast.marks.changedX, by = blast.marks.changedY;
+    const int smokeChanged = ChangedBetween(blast.with, bx, by, blast.without, bx, by, kMark, kChanged);
+    const int grey = CountPixels(blast.with, bx - kMark, by - kMark, bx + kMark + 1, by + kMark + 1, Greyish);
+    const double behind = SquareLuma(blast.without, bx, by, kMark), smoke = SquareLuma(blast.with, bx, by, kMark);
+    std::printf("explosion at (%d, %d): %d of %d pixels changed by the particle pass, %d grey; brightness %.1f "
+                "without, %.1f with\n", bx, by, smokeChanged, square, grey, behind, smoke);
+    EXPECT_GT(smokeChanged, square / 2) << "step explosion: no smoke where the blasts go off";
+    EXPECT_GT(grey, square / 2) << "step explosion: the smoke is not grey";
+    EXPECT_LT(smoke, behind - 20.0) << "step explosion: the smoke does not darken the street behind it";
 }
