@@ -140,8 +140,11 @@ fragment PS_NormalTextured
     layout(location = 0) out vec4 o_Color;
     void main()
     {
+        // Burning debris glows with its own colour, whatever the light, and
+        // is added to what lies behind it: a blast's hundreds of embers add
+        // up to the bright core of its fireball.
         vec4 t = texture(s_Particle, v_Uv);
-        o_Color = vec4(t.rgb * g_ParticleColor * 4.0 * ParticleLight(), t.a * DistanceFade(v_Distance));
+        o_Color = vec4(t.rgb * g_ParticleColor * 8.0, t.a * DistanceFade(v_Distance));
     }
 }
 
@@ -274,7 +277,7 @@ technique RenderParticlesNormalTextured
     {
         VertexShader = VS_Particle; PixelShader = PS_NormalTextured;
         CullMode = None; ZEnable = true; ZWriteEnable = false;
-        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+        AlphaBlendEnable = true; SrcBlend = SrcAlpha; DestBlend = One;
         SeparateAlphaBlendEnable = true; SrcBlendAlpha = One; DestBlendAlpha = InvSrcAlpha;
     }
 }

@@ -80,6 +80,13 @@ namespace
         return std::max({ r, g, b }) - std::min({ r, g, b }) < 40;
     }
 
+    // A glowing ember: bright, and red well above blue and above green.
+    bool FireLit(uint32_t pixel)
+    {
+        const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        return r >= 150 && r >= b + 30 && r >= g + 10;
+    }
+
     // The step's two pictures and marks, checked for size and place.
     struct StepPictures
     {
@@ -307,4 +314,13 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     EXPECT_GT(smokeChanged, square / 2) << "step explosion: no smoke where the blasts go off";
     EXPECT_GT(grey, square / 2) << "step explosion: the smoke is not grey";
     EXPECT_LT(smoke, behind - 20.0) << "step explosion: the smoke does not darken the street behind it";
+    // Its fire: the embers flung out of each blast glow in the smoke.
+    const int kFireReach = 60;
+    const auto embers = [&](const ScreenPicture& p) {
+        return CountPixels(p, bx - kFireReach, by - kFireReach, bx + kFireReach + 1, by + kFireReach + 1, FireLit);
+    };
+    const int fire = embers(blast.with), fireWithout = embers(blast.without);
+    std::printf("explosion fire: %d glowing pixels with the particle pass, %d without\n", fire, fireWithout);
+    EXPECT_GE(fire, 40) << "step explosion: no fire glows in the smoke";
+    EXPECT_LT(fireWithout, 10) << "step explosion: the street glows without the particle pass";
 }
