@@ -162,12 +162,15 @@ namespace
             if (!bought.empty())
                 return bought;
             *weapon = LastWeaponGiven();
+            bool closed = false;
             if (!m_Play.PictureUntil("bought", [&](const ScreenPicture& p) {
                     const int grey = Count(p, m_At.Shop(), DarkGrey), cash = TextChanged(before, p, m_At.CashFigure());
                     std::printf("bought: %d shop pixels dark grey, %d pixels of the cash figure changed\n", grey, cash);
-                    return grey * 4 < m_At.Shop().Area() && StatusTextShows(p, m_At) && cash >= kFigurePixels;
+                    closed = grey * 4 < m_At.Shop().Area() && StatusTextShows(p, m_At);
+                    return closed && cash >= kFigurePixels;
                 }, kPictures))
-                return "after the purchase the shop stayed open or the cash figure did not change";
+                return closed ? "after the purchase the status text's cash figure did not change"
+                              : "after the purchase the shop stayed over the soldier's HUD";
             const std::string dropped = Drop();
             return dropped.empty() ? TurnBack(before) : dropped;
         }
