@@ -16,19 +16,31 @@ namespace
     const char kSelectedSoldier[] = "CGUI::[Selected units: 1]";
     const char kTookControl[] = "CGUI::[Took control of the player's character]";
     const char kInGameMenu[] = "Opened window 6:";
+    const char kShopOpened[] = "Opening Vigilante HQ Menu.";
+    const char kBought[] = "CGUI::[Bought item ";
+    const char kWeaponGiven[] = "User given weapon '";
+    const char kDropped[] = "Debug - Dropped weapon ammo = ";
+    const int kShopRows = 9;   // the weapons tab's items
     const int kKeySeconds = 60;
     const int kPictures = 12;
     // A change of view fades in from black; at the sanitizer build's frame
     // or two a second the fade takes half a minute or more.
     const int kFadePictures = 45;
     const int kCameraSeconds = 4;
+    // Where the round's keys leave the pointer (the scripted game's keyboard point).
+    const ScreenPoint kRestPoint = { 512, 10 };
+    // The compass moves some 13 pixels for 86 of the pointer's; its top
+    // rows lie above the clock's box.
+    const float kPointerPerCompassPixel = 86.0f / 13.0f;
+    const int kCompassReach = 40;
+    const int kCompassRows = 7;
+    const int kTurnAttempts = 8;
+    // Pixels that change where one figure of the status text turns into another.
+    const int kFigurePixels = 12;
 
     int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
-    int Brightest(uint32_t p) { return std::max({ Channel(p, 16), Channel(p, 8), Channel(p, 0) }); }
-    int Dullest(uint32_t p) { return std::min({ Channel(p, 16), Channel(p, 8), Channel(p, 0) }); }
-    bool NearWhite(uint32_t p) { return Dullest(p) >= 200; }
-    bool NearBlack(uint32_t p) { return Brightest(p) <= 40; }
     // The panels' dark grey: no colour, little light.
+    bool DarkGrey(uint32_t p) { return BrightestChannel(p) <= 70 && BrightestChannel(p) - DullestChannel(p) <= 16; }
     // The take-control button and the gang's blue.
     bool GangBlue(uint32_t p) { return Channel(p, 0) >= 120 && Channel(p, 0) >= Channel(p, 16) + 50; }
 
@@ -54,6 +66,28 @@ namespace
         return changed;
     }
 
+    // A pixel of the HUD's white text: its dark copy lies a pixel or two
+    // down and to the right. The scene behind rarely pairs the two.
+    bool TextAt(const ScreenPicture& p, int x, int y)
+    {
+        if (x < 0 || y < 0 || x + 2 >= p.width || y + 2 >= p.height || !IsNearWhite(p.At(x, y)))
+            return false;
+        return IsNearBlack(p.At(x + 1, y + 1)) || IsNearBlack(p.At(x + 2, y + 2)) || IsNearBlack(p.At(x + 1, y + 2)) ||
+               IsNearBlack(p.At(x + 2, y + 1));
+    }
+
+    // Pixels of the rectangle that are text in one picture and not in the other.
+    int TextChanged(const ScreenPicture& a, const ScreenPicture& b, const Rect& r)
+    {
+        if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height)
+            return 0;
+        int changed = 0;
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x)
+                changed += TextAt(a, x, y) != TextAt(b, x, y) ? 1 : 0;
+        return changed;
+    }
+
     // Where the HUD draws, on the 1920-wide design scaled to the screen.
     class CHudPlaces
     {
@@ -63,6 +97,11 @@ namespace
         Rect Whole() const { return { 0, 0, W, H }; }
         // The soldier's status text ("Health", "Item", "Cash") at the lower left.
         Rect Status() const { return { 8, H - 140, 260, H }; }
+        // The status text's last line, "Cash: $2,500": its figure, between
+        // the item line above and the frame-rate line below.
+        Rect CashFigure() const { return { 44, H - 39, 120, H - 25 }; }
+        // Its second line, "Item: ...".
+        Rect ItemName() const { return { 40, H - 53, 200, H - 40 }; }
         // The compass across the top middle, 1.5 times the design.
         Rect Compass() const { return { W / 2 - S(384.0f), 0, W / 2 + S(384.0f), S(48.0f) + 2 }; }
         // The experience bar along the bottom middle.
@@ -71,6 +110,23 @@ namespace
         Rect Card() const { return { W - S(300.0f) - 16, 16, W - 16, 16 + S(300.0f) }; }
         // The round panel the held Tab shows offline, over the screen's middle.
         Rect RoundPanel() const { return { W / 2 - S(300.0f), H / 2 - S(150.0f), W / 2 + S(300.0f), H / 2 + S(150.0f) }; }
+        // The shop's panel in the middle, and its buy button.
+        Rect Shop() const { return { W / 2 - S(390.0f), H / 2 - S(290.0f), W / 2 + S(390.0f), H / 2 + S(290.0f) }; }
+        // The buy button's middle, or, where the item rows (21 pixels apart
+        // and 16 high at every screen size) run over the button on a small
+        // screen, the lowest line of the button between rows.
+        ScreenPoint BuyButton() const
+        {
+            const float top = H / 2.0f - 300.0f * s, firstRow = top + 36.0f + 56.0f * s;
+            const int x = static_cast<int>(W / 2.0f - 400.0f * s + 195.0f * s);
+            for (int y = static_cast<int>(top + 594.0f * s) - 2; y > static_cast<int>(top + 530.0f * s); --y)
+            {
+                const float down = y - firstRow, into = down - 21.0f * std::floor(down / 21.0f);
+                if (down < -1.0f || down > 21.0f * kShopRows || (into > 17.0f && into < 20.0f))
+                    return { x, y };
+            }
+            return { x, static_cast<int>(top + 562.0f * s) };
+        }
         // The take-control button at the bottom middle of the strategy view.
         Rect TakeControl() const { return { W / 2 - S(128.0f), H - S(160.0f), W / 2 + S(128.0f), H - S(96.0f) }; }
         ScreenPoint TakeControlPoint() const { return { W / 2, H - S(128.0f) }; }
@@ -80,13 +136,156 @@ namespace
         float s;
     };
 
+    // The soldier's status text: white over its dark copy.
+    bool StatusTextShows(const ScreenPicture& p, const CHudPlaces& at)
+    {
+        return std::min(Count(p, at.Status(), IsNearWhite), Count(p, at.Status(), IsNearBlack)) >= 40;
+    }
+
+    // The headquarters' shop, where the round put the soldier: 1 opens it,
+    // the buy button buys the weapons tab's first item, and the cash
+    // figure of the status text changes; G drops the weapon again, as the
+    // car step's pistol is taken with an empty hand.
+    class CShopStep
+    {
+    public:
+        CShopStep(CScriptedGame& play, int width, int height) : m_Play(play), m_At(width, height) {}
+
+        std::string Play(std::string* weapon)
+        {
+            // The pointer stays where the round's keys left it until the
+            // buy button: the soldier's camera turns with every move.
+            if (!m_Play.PictureUntil("before-shop", [&](const ScreenPicture& p) { return StatusTextShows(p, m_At); }, kPictures))
+                return "the soldier's status text did not show before the shop";
+            const ScreenPicture before = m_Play.LastPicture();
+            const std::string bought = Buy();
+            if (!bought.empty())
+                return bought;
+            *weapon = LastWeaponGiven();
+            bool closed = false;
+            if (!m_Play.PictureUntil("bought", [&](const ScreenPicture& p) {
+                    const int grey = Count(p, m_At.Shop(), DarkGrey), cash = TextChanged(before, p, m_At.CashFigure());
+                    std::printf("bought: %d shop pixels dark grey, %d pixels of the cash figure changed\n", grey, cash);
+                    closed = grey * 4 < m_At.Shop().Area() && StatusTextShows(p, m_At);
+                    return closed && cash >= kFigurePixels;
+                }, kPictures))
+                return closed ? "after the purchase the status text's cash figure did not change"
+                              : "after the purchase the shop stayed over the soldier's HUD";
+            const std::string dropped = Drop();
+            return dropped.empty() ? TurnBack(before) : dropped;
+        }
+
+    private:
+        std::string Buy()
+        {
+            if (!m_Play.TapKeyUntilLog("1", kShopOpened, m_Play.Count(kShopOpened) + 1, kKeySeconds))
+                return "1 at the headquarters did not open its shop";
+            if (!m_Play.PictureUntil("shop", [&](const ScreenPicture& p) {
+                    const int grey = Count(p, m_At.Shop(), DarkGrey);
+                    std::printf("shop: %d of %d pixels dark grey\n", grey, m_At.Shop().Area());
+                    return grey * 2 >= m_At.Shop().Area();
+                }, kPictures))
+                return "the shop's panel did not show in the screen's middle";
+            const int given = m_Play.Count(kWeaponGiven);
+            if (!m_Play.ClickButtonUntilLog(m_At.BuyButton(), "shop-buy", kBought))
+                return "the shop's buy button bought nothing";
+            int type = 0, price = 0, left = 0;
+            const std::string logs = m_Play.Logs();
+            const size_t at = logs.rfind(kBought);
+            if (std::sscanf(logs.c_str() + at + sizeof kBought - 1, "%d for $%d; $%d left", &type, &price, &left) != 3)
+                return "the purchase's log line did not read";
+            std::printf("shop: bought item %d for $%d, $%d left\n", type, price, left);
+            if (price <= 0 || left < 0)
+                return "the purchase took no cash";
+            return m_Play.WaitForLog(kWeaponGiven, given + 1) ? "" : "the purchase gave no weapon";
+        }
+
+        // The name in the last "User given weapon '...'" line.
+        std::string LastWeaponGiven()
+        {
+            const std::string logs = m_Play.Logs();
+            const size_t at = logs.rfind(kWeaponGiven) + sizeof kWeaponGiven - 1;
+            return logs.substr(at, logs.find('\'', at) - at);
+        }
+
+        // The buy button's move turned the soldier's camera (and the car
+        // step walks him where it looks). The pointer goes back where it
+        // was, a press of the aim button puts the camera back behind him,
+        // and the pointer is moved sideways until the compass shows the
+        // heading it showed before the shop.
+        std::string TurnBack(const ScreenPicture& before)
+        {
+            ScreenPoint at = kRestPoint;
+            m_Play.MoveTo(at);
+            m_Play.Xdo("mousedown 3");
+            const bool aimed = m_Play.Picture("aimed");
+            m_Play.Xdo("mouseup 3");
+            int shift = kCompassReach;
+            for (int attempt = 0; aimed && attempt < kTurnAttempts && std::abs(shift) > 1; ++attempt)
+            {
+                if (!m_Play.Picture("turned-back"))
+                    return "the soldier's view was not pictured after the shop";
+                shift = CompassShift(before, m_Play.LastPicture());
+                std::printf("turned back: the compass lies %d pixels from where it was, pointer at x %d\n", shift, at.x);
+                at.x = std::clamp(at.x - static_cast<int>(shift * kPointerPerCompassPixel), 0, m_At.W - 1);
+                if (std::abs(shift) > 1)
+                    m_Play.MoveTo(at);
+            }
+            return std::abs(shift) <= 1 ? "" : "after the shop the soldier's view did not turn back to its heading";
+        }
+
+        // How far the compass's ticks and letters lie to the right in `now`
+        // of where they lay in `then`, read along its top rows, above the
+        // clock's box.
+        int CompassShift(const ScreenPicture& then, const ScreenPicture& now)
+        {
+            const Rect c = m_At.Compass();
+            int best = 0;
+            long bestDifference = -1;
+            for (int shift = -kCompassReach; shift <= kCompassReach; ++shift)
+            {
+                long difference = 0;
+                for (int x = c.x0 + kCompassReach; x < c.x1 - kCompassReach; ++x)
+                    for (int y = 0; y < kCompassRows; ++y)
+                        difference += std::abs(BrightestChannel(then.At(x, y)) - BrightestChannel(now.At(x + shift, y)));
+                if (bestDifference < 0 || difference < bestDifference)
+                {
+                    bestDifference = difference;
+                    best = shift;
+                }
+            }
+            return best;
+        }
+
+        // G, tapped until the game logs the drop; the item line changes back.
+        std::string Drop()
+        {
+            const ScreenPicture armed = m_Play.LastPicture();
+            if (!m_Play.TapKeyUntilLog("g", kDropped, m_Play.Count(kDropped) + 1, kKeySeconds))
+                return "G did not drop the bought weapon";
+            if (!m_Play.PictureUntil("dropped", [&](const ScreenPicture& p) {
+                    const int item = TextChanged(armed, p, m_At.ItemName());
+                    std::printf("dropped: %d pixels of the item line changed\n", item);
+                    return item >= kFigurePixels;
+                }, kPictures))
+                return "after G the status text still named the bought weapon";
+            return "";
+        }
+
+        CScriptedGame& m_Play;
+        CHudPlaces     m_At;
+    };
+
     class CHudStep
     {
     public:
         CHudStep(CScriptedGame& play, int width, int height) : m_Play(play), m_At(width, height) {}
 
-        std::string Play()
+        std::string Play(const std::string& dropped)
         {
+            // Given once, by the shop: the car step's walk passed it by.
+            if (!dropped.empty() && m_Play.Count(kWeaponGiven + dropped + "'") != 1)
+                return "the soldier took the dropped " + dropped + " up again";
             for (std::string (CHudStep::*part)() : { &CHudStep::SoldierHud, &CHudStep::HelpPaging, &CHudStep::RoundPanel,
                                                      &CHudStep::LeaveSoldier, &CHudStep::Rectangle,
                                                      &CHudStep::StrategyShows, &CHudStep::Camera, &CHudStep::TakeControl })
@@ -101,9 +300,9 @@ namespace
     private:
         bool SoldierHudShows(const ScreenPicture& p, const char* when)
         {
-            const int white = Count(p, m_At.Status(), NearWhite), black = Count(p, m_At.Status(), NearBlack);
-            const int compass = Count(p, m_At.Compass(), NearWhite);
-            const int xp = Count(p, m_At.XPBar(), [](uint32_t c) { return Brightest(c) >= 90; });
+            const int white = Count(p, m_At.Status(), IsNearWhite), black = Count(p, m_At.Status(), IsNearBlack);
+            const int compass = Count(p, m_At.Compass(), IsNearWhite);
+            const int xp = Count(p, m_At.XPBar(), [](uint32_t c) { return BrightestChannel(c) >= 90; });
             std::printf("soldier HUD (%s): status text %d/%d, compass %d, XP bar and line %d\n", when, white, black,
                         compass, xp);
             return std::min(white, black) >= 40 && compass >= 30 && xp >= 200;
@@ -147,18 +346,13 @@ namespace
             m_Play.MoveTo(m_At.KeyboardPoint());
             m_Play.Xdo("keydown Tab");
             const bool pictured = m_Play.PictureUntil("round-panel", [&](const ScreenPicture& p) {
-                const int dark = Count(p, m_At.RoundPanel(), NearBlack), darkBefore = Count(before, m_At.RoundPanel(), NearBlack);
-                const int white = Count(p, m_At.RoundPanel(), NearWhite);
+                const int dark = Count(p, m_At.RoundPanel(), IsNearBlack), darkBefore = Count(before, m_At.RoundPanel(), IsNearBlack);
+                const int white = Count(p, m_At.RoundPanel(), IsNearWhite);
                 std::printf("round panel: %d dark pixels (%d before), %d white\n", dark, darkBefore, white);
                 return dark >= darkBefore + m_At.RoundPanel().Area() / 3 && white >= 100;
             }, 4);
             m_Play.Xdo("keyup Tab");
             return pictured ? "" : "Tab held did not show the round panel at the screen's middle";
-        }
-
-        bool StatusTextShows(const ScreenPicture& p)
-        {
-            return std::min(Count(p, m_At.Status(), NearWhite), Count(p, m_At.Status(), NearBlack)) >= 40;
         }
 
         // Escape, one tap at a time until the soldier's status text is gone
@@ -174,7 +368,7 @@ namespace
                 {
                     if (!m_Play.Picture("escape"))
                         return "the strategy view was not pictured";
-                    left = !StatusTextShows(m_Play.LastPicture());
+                    left = !StatusTextShows(m_Play.LastPicture(), m_At);
                 }
             }
             if (m_Play.Count(kInGameMenu) > menus)
@@ -186,7 +380,7 @@ namespace
         std::string StrategyShows()
         {
             const bool shown = m_Play.PictureUntil("strategy-view", [&](const ScreenPicture& p) {
-                const int button = Count(p, m_At.TakeControl(), GangBlue), compass = Count(p, m_At.Compass(), NearWhite);
+                const int button = Count(p, m_At.TakeControl(), GangBlue), compass = Count(p, m_At.Compass(), IsNearWhite);
                 std::printf("strategy view: take-control blue %d, compass %d\n", button, compass);
                 return button >= 100 && compass >= 30;
             }, kFadePictures);
@@ -263,8 +457,14 @@ namespace
     };
 }
 
-std::string PlayHudAndStrategyStep(CScriptedGame& play, int width, int height)
+std::string PlayShopStep(CScriptedGame& play, int width, int height, std::string* weapon)
+{
+    CShopStep step(play, width, height);
+    return step.Play(weapon);
+}
+
+std::string PlayHudAndStrategyStep(CScriptedGame& play, int width, int height, const std::string& dropped)
 {
     CHudStep step(play, width, height);
-    return step.Play();
+    return step.Play(dropped);
 }

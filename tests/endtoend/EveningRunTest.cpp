@@ -422,13 +422,17 @@ TEST(EveningRun, ANewUserPlaysTheSevenStepsOfAnEvening)
     CScriptedGame play(display.Name(), root.Path(), start(), fs::current_path() / "evening-run-screenshots", kStepSeconds);
     CEvening evening(root.Path(), play, services, start);
     int exitCode = -1;
+    std::string bought;
     const std::vector<std::pair<std::string, std::function<std::string()>>> steps = {
         { "1 main menu", [&] { return evening.MainMenu(); } },
         { "2 offline round and HUD", [&] { return evening.OfflineRound(); } },
+        // The shop sells at the headquarters, where the round puts the
+        // soldier; the weapon bought there is dropped before the car step.
+        { "2 shop", [&] { return PlayShopStep(play, kWidth, kHeight, &bought); } },
         // The HUD's checks come after the car step, which walks the soldier
         // along his line from where the round put him.
         { "3 car and shot", [&] { return evening.Vehicle(); } },
-        { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight); } },
+        { "2 HUD and strategy view", [&] { return PlayHudAndStrategyStep(play, kWidth, kHeight, bought); } },
         { "4 back to the main menu", [&] { return evening.BackToMainMenu(); } },
         { "5 world editor", [&] { return evening.Editor(); } },
         { "6 online match", [&] { return evening.Online(); } },

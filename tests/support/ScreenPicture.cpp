@@ -1,6 +1,7 @@
 // tests/support/ScreenPicture.cpp
 #include "tests/support/ScreenPicture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -68,3 +69,22 @@ int DistinctColours(const ScreenPicture& picture, int step)
             colours.insert(picture.At(x, y));
     return static_cast<int>(colours.size());
 }
+
+namespace
+{
+    int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+}
+
+int BrightestChannel(uint32_t pixel)
+{
+    return std::max({ Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0) });
+}
+
+int DullestChannel(uint32_t pixel)
+{
+    return std::min({ Channel(pixel, 16), Channel(pixel, 8), Channel(pixel, 0) });
+}
+
+bool IsNearWhite(uint32_t pixel) { return DullestChannel(pixel) >= 200; }
+
+bool IsNearBlack(uint32_t pixel) { return BrightestChannel(pixel) <= 40; }

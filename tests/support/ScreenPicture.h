@@ -3,7 +3,7 @@
 // The screenshots the game writes (24-bit BMP) read back for the tests that
 // run the whole program: the pixels top row first, and the comparisons those
 // tests make - the pixels of a small square that changed between two
-// pictures, and how many colours a picture holds.
+// pictures, how many colours a picture holds, and a pixel's light.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,13 @@ bool SquareInside(const ScreenPicture& picture, int x, int y, int reach);
 // `threshold` from the square around (bx, by) in `b`; both squares inside.
 int ChangedBetween(const ScreenPicture& a, int x, int y, const ScreenPicture& b, int bx, int by, int reach,
                    int threshold);
+
+// A pixel's brightest and dullest channel, and the HUD's white text and
+// its dark copy: every channel high, or every channel low.
+int  BrightestChannel(uint32_t pixel);
+int  DullestChannel(uint32_t pixel);
+bool IsNearWhite(uint32_t pixel);
+bool IsNearBlack(uint32_t pixel);
 
 // Distinct colours on a grid of every `step`-th pixel.
 int DistinctColours(const ScreenPicture& picture, int step);
