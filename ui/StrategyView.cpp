@@ -285,6 +285,10 @@ int SelectInRectangle(const D3DXVECTOR2& a, const D3DXVECTOR2& b, int localTeam)
         D3DXVec3Project(&screen, &unit.position, &g_GUIViewport, &g_matProjection, &g_matView, &identity);
         if (headset)
             screen.x *= 0.5f;
+        // A unit behind the eye projects mirrored into the screen, where it
+        // is not seen: its depth lies outside the viewport's range.
+        if (screen.z < g_GUIViewport.MinZ || screen.z > g_GUIViewport.MaxZ)
+            continue;
         if (!InRectangle(a, b, screen.x, screen.y))
             continue;
         g_StrategyServices.m_pfnSetSelected(slot, true);

@@ -196,6 +196,26 @@ TEST_F(StrategyViewTest, TheRectangleSelectsOnlyTheLocalTeamsLivingFreeUnitsAndF
     EXPECT_TRUE(m_Units[0].m_bSelected);   // the selection outlives the drag
 }
 
+TEST_F(StrategyViewTest, TheRectangleNeverSelectsAUnitBehindTheCamera)
+{
+    // Through a perspective the point behind the eye projects mirrored into
+    // the screen: the one behind must not be taken for the one in front.
+    D3DXMatrixPerspectiveFovLH(&g_matProjection, 1.5707964f, 1.0f, 1.0f, 10000.0f);
+    const D3DXVECTOR3 kPlaces[] = { D3DXVECTOR3(50.0f, 0.0f, 500.0f), D3DXVECTOR3(-50.0f, 0.0f, -500.0f) };
+    for (int i = 0; i < 2; ++i)
+    {
+        m_Units[i].m_Physics = 2;
+        m_pHarness->Place(&m_Units[i], i + 1, 150, kPlaces[i]);
+        m_Units[i].m_Team = 0;
+        m_Units[i].m_Side = 0;
+        m_Units[i].m_bSelected = false;
+    }
+    Frame(400, 400, true);
+    Frame(700, 600, true);   // both project to about (550, 500)
+    EXPECT_TRUE(m_Units[0].m_bSelected) << "the unit in front";
+    EXPECT_FALSE(m_Units[1].m_bSelected) << "the unit behind the camera";
+}
+
 TEST_F(StrategyViewTest, AClickOnEmptyGroundClearsTheSelection)
 {
     PlaceUnits();
