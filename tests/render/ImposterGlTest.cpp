@@ -34,6 +34,7 @@ namespace
         out->type = 6;
         out->physicsType = 2;
         out->rootInView = true;
+        out->pastModelReach = true;
         return true;
     }
 
