@@ -109,6 +109,15 @@ bool IsInventorySlot(int32_t slot)
     return slot >= 0 && slot < kInventorySlots;
 }
 
+D3DXMATRIX HeldWeaponMatrix(CBaseEntity* e)
+{
+    const int32_t type = e->GetMeshModelType();
+    CD3DSkinnedMesh* body = type >= 0 && type < kMaxEntityModels ? pEntityModels[type][0] : nullptr;
+    if (!HasJoint(body, kHandBone))
+        return e->m_BoneMatrices[kHandBone];
+    return body->m_Joints[kHandBone].m_AbsoluteBind * e->m_BoneMatrices[kHandBone];
+}
+
 void CBaseEntity::GiveWeapon(int32_t sourceSlot, int32_t weapon, bool log)
 {
     if (weapon < kWeaponNone)
@@ -243,7 +252,8 @@ void GetPlayerWeaponMuzzlePosition(D3DXVECTOR3* out)
     const D3DXMATRIX& joint = weapon->m_Joints[1].m_AbsoluteBind;
     const D3DXVECTOR4 point(joint(3, 0), joint(3, 1), joint(3, 2), 1.0f);
     D3DXVECTOR4 q;
-    D3DXVec4Transform(&q, &point, &e->m_BoneMatrices[kHandBone]);
+    const D3DXMATRIX hand = HeldWeaponMatrix(e);
+    D3DXVec4Transform(&q, &point, &hand);
     const float w = q.w != 0.0f ? q.w : 1.0f;
     const float s = 0.225f * 1.8f;
     *out = D3DXVECTOR3(q.x / w * s, q.y / w * s, -q.z / w * s) + e->m_vPosition;

@@ -31,6 +31,13 @@ const int32_t kHandBone = 15;                // the bone that holds the weapon
 
 bool IsInventorySlot(int32_t slot);          // 0..7
 
+// The matrix the held weapon is drawn with: the hand joint's pose in the
+// model, its bind placed by the hand bone's skinning matrix. A weapon model
+// is made in the hand's frame, so a point of it (the muzzle) goes through
+// this matrix to land where the drawn weapon shows it. The hand bone's own
+// matrix when the body has no hand joint.
+D3DXMATRIX HeldWeaponMatrix(CBaseEntity* e);
+
 // Throws the slot's weapon as its pick-up entity with the velocity; with the
 // arm flag a grenade gets its timer and the thrower's team. The slot becomes
 // empty. The pick-up, or null (an empty slot, a refused slot, a full table).

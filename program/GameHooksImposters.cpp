@@ -24,6 +24,7 @@ namespace
         out->physicsType = e->GetPhysicsType();
         out->cell = e->m_VisibilityCell;
         out->rootInView = e->GetRootFlag();
+        out->pastModelReach = e->GetRoot()->m_bBeyondDrawDistance;
         // No entity asks for a picture every frame in this game.
         out->refreshEveryFrame = false;
         out->controlled = e == g_pControlledEntity;

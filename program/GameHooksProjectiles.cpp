@@ -104,7 +104,7 @@ namespace
 
     // The flash of a soldier's weapon: the current slot's weapon row gives
     // the muzzle joint and the flash subset, the displayed weapon's model the
-    // joint, and the hand bone (the matrix the weapon is drawn with) carries it.
+    // joint, and the matrix the weapon is drawn with carries it.
     bool SoldierFlashPose(CBaseEntity& e, int32_t subsets, int32_t* subset, MuzzleFlashPose* pose)
     {
         if (e.GetPhysicsType() != kPhysicsHuman)
@@ -117,7 +117,7 @@ namespace
         *subset = row.m_MuzzleFlash;
         if (!SoldierMuzzleFlashAllowed(*subset, subsets, mesh != nullptr, row.m_MuzzleJoint, joints))
             return false;
-        *pose = SoldierMuzzleFlashPose(mesh->m_Joints[row.m_MuzzleJoint].m_AbsoluteBind, e.m_BoneMatrices[kHandBone],
+        *pose = SoldierMuzzleFlashPose(mesh->m_Joints[row.m_MuzzleJoint].m_AbsoluteBind, HeldWeaponMatrix(&e),
                                        e.m_MuzzleFlashAngle, e.m_MuzzleFlashScale, e.m_vPosition);
         return true;
     }

@@ -96,6 +96,14 @@ namespace
             r.needsRefresh = 1;
     }
 
+    // Only an entity whose own model is no longer drawn, being past the
+    // distance it is drawn to, stands as an imposter: a quad over a drawn
+    // model would hide it behind its own coarse picture.
+    bool StandsAsImposter(const ImposterEntity& e)
+    {
+        return e.rootInView && e.pastModelReach && e.type != kNeverImposterType;
+    }
+
     // The screen test and the quad of this frame; coming on screen asks for
     // a picture.
     void UpdateImposterBillboard(ImposterRecord& r, const ImposterEntity& e, float size, const D3DVIEWPORT9& screen,
@@ -185,8 +193,7 @@ namespace
             const ImposterRecord& r = system->m_pRecords[i];
             ImposterEntity e;
             if (!r.inUse || !r.hasPicture || !r.onScreen ||
-                !g_ImposterServices.m_pfnGetImposterEntity(index * kImposterCount + i, &e) || !e.rootInView ||
-                e.type == kNeverImposterType)
+                !g_ImposterServices.m_pfnGetImposterEntity(index * kImposterCount + i, &e) || !StandsAsImposter(e))
                 continue;
             memcpy(bytes + static_cast<size_t>(system->m_iPrimitiveCount / 2) * kRecordBytes, r.quad, kRecordBytes);
             system->m_iPrimitiveCount += 2;
@@ -346,9 +353,13 @@ void GenerateEntityImposters(int index, CImposterSystem* system, const D3DXVECTO
         ImposterRecord& r = system->m_pRecords[i];
         const int32_t slot = index * kImposterCount + i;
         ImposterEntity e;
-        if (!r.inUse || !g_ImposterServices.m_pfnGetImposterEntity(slot, &e) || !e.rootInView ||
-            e.type == kNeverImposterType)
+        if (!r.inUse || !g_ImposterServices.m_pfnGetImposterEntity(slot, &e))
             continue;
+        if (!StandsAsImposter(e))
+        {
+            r.onScreen = 0;   // standing as an imposter again counts as coming on screen
+            continue;
+        }
         const float size = e.size * kImposterSizeScale;
         UpdateImposterBillboard(r, e, size, screen, view, projection);
         if (r.needsRefresh && bound)

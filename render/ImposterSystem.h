@@ -3,7 +3,8 @@
 // Far and slow-changing entities are drawn as imposters: each of the 1024
 // entity slots owns one 64 x 64 cell of the imposter atlas (CRenderTexture),
 // into which the entity is rendered now and then, and a camera-facing quad
-// textured with that cell stands in for the entity. CImposterSystem keeps the
+// textured with that cell stands in for the entity once the entity is past
+// the distance its own model is drawn to. CImposterSystem keeps the
 // 1024 records, decides every frame which cells need a fresh picture (by
 // distance, type, visibility and how far the eye has moved around the
 // entity), renders those pictures, and fills one vertex buffer with the quads
@@ -101,6 +102,7 @@ struct ImposterEntity
     int32_t     physicsType = 0;            // 0 building, 2 soldier
     int32_t     cell = -1;                  // its visibility cell, -1 none
     bool        rootInView = false;         // the root was drawn this frame
+    bool        pastModelReach = false;     // the root is past the distance its model is drawn to
     bool        refreshEveryFrame = false;  // a picture every frame
     bool        controlled = false;         // the player's own unit
     bool        hasSecondModel = false;     // the type has a far model

@@ -39,6 +39,14 @@ namespace
     const D3DXVECTOR3 kFountainEye(125.0f, 1534.5f, -555.0f);
     const float       kFountainPitch = 9.46f;   // 10 down over 60 along
 
+    // A traffic light at a corner of one of the demo city's crossings (its
+    // controller's first light): its three lamps hang over the pavement
+    // at these points; the crossing's middle lies at kCrossing.
+    const D3DXVECTOR3 kTrafficLamp(-4687.0f, 1546.9f, 196.6f);
+    const D3DXVECTOR3 kCrossing(-4798.0f, 1546.9f, 83.0f);
+    const float       kLampYaw = 44.3f;     // Along's yaw from the crossing's middle to the lamp
+    const float       kLitDrop = 2.5f;      // the middle of the lamps' drops by state
+
     const int32_t kWeatherClear = 0;
     const int32_t kWeatherWet = 4;
 
@@ -76,6 +84,10 @@ namespace
 // meets the apartment block across the street, 12 degrees up the sky. (The
 // camera's yaw turns the other way from Along's: a camera yaw of 10 looks
 // along Along's -10.)
+// The lamps: from the middle of a crossing, at the lamps' height, looking at
+// the corner light 160 units away; its lamps are lit in one of three states,
+// each drawn lower by its state's drop, so the mark is the middle drop below
+// the middle lamp.
 const SceneSmokeStep kSceneSmokeSteps[] = {
     { "terrain", kTerrainEye, D3DXVECTOR3(0.0f, 180.0f, 0.0f), HDR_PASS_TERRAIN, false, false,
       Along(kTerrainEye, -12.0f, 180.0f, 1000.0f), Along(kTerrainEye, 15.0f, 180.0f, 1000.0f) },
@@ -85,6 +97,8 @@ const SceneSmokeStep kSceneSmokeSteps[] = {
       Along(kStreetEye, -3.0f, -10.0f, 900.0f), Along(kStreetEye, 12.0f, -10.0f, 1000.0f) },
     { "reflection", kFountainEye, D3DXVECTOR3(-kFountainPitch, 0.0f, 0.0f), HDR_PASS_WATER_REFLECTION, false, true,
       kFountainWater, Along(kFountainEye, 20.0f, 0.0f, 1000.0f) },
+    { "lamps", kCrossing, D3DXVECTOR3(0.0f, -kLampYaw, 0.0f), HDR_PASS_TRAFFIC_LIGHT_SPRITES, false, false,
+      kTrafficLamp - D3DXVECTOR3(0.0f, kLitDrop, 0.0f), Along(kCrossing, 20.0f, kLampYaw, 1000.0f) },
     { "bank", kBankEye, D3DXVECTOR3(-25.0f, 180.0f, 0.0f), HDR_PASS_INTERIOR_LIGHTING, false, false, kBankLitFloor,
       kBankSafe, 0, true, true },
     // The frame measures only: the buildings' street view without the

@@ -19,9 +19,14 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "platform/system/Paths.h"
+#include "physics/Havok.h"
+#include "render/ImposterSystem.h"
+#include "render/UnitMarkers.h"
+#include "render/ViewState.h"
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -260,17 +265,37 @@ void RunTestRoundHook()
 
 namespace
 {
-    enum SceneState { kSceneUnread, kSceneOff, kSceneWaiting, kSceneEmpty, kScenePlaced, kSceneShown, kSceneDone };
+    enum SceneState
+    {
+        kSceneUnread, kSceneOff, kSceneWaiting, kSceneEmpty, kScenePlaced, kSceneShown, kSceneCleared,
+        kSceneClearShown, kSceneFarPlaced, kSceneFarShown, kSceneDone
+    };
 
     const int32_t kSceneSoldierType = kVigilanteType;
     const int32_t kSceneVehicleType = 10;            // the tank
     const double  kSceneSettleMs = 1500.0;           // frames for the picture to settle before it is announced
     const D3DXVECTOR3 kSceneEye(0.0f, kGround + 2.0f, -560.0f);
     const D3DXVECTOR3 kSceneSoldier(-3.0f, kGround, -546.0f);
-    const D3DXVECTOR3 kSceneVehicle(4.0f, kGround, -544.0f);
-    const float   kSceneMarkHeight = 1.0f;           // the logged point stands this far above the feet
+    // The tank is some 70 units across: it stands well ahead, so that the
+    // eye is not inside it.
+    const D3DXVECTOR3 kSceneVehicle(40.0f, kGround, -430.0f);
+    // A second soldier to the left, at a distance where the marker over his
+    // head shows against the sky.
+    const D3DXVECTOR3 kSceneMarkedSoldier(-45.0f, kGround, -495.0f);
+    const float   kSceneMarkHeight = 6.0f;           // the logged point stands this far above the feet: the body, not between the legs
+    const float   kMarkerRingHeight = 0.8f;          // the marker picture's ring, in half heights above its middle
+    // The far unit stands this far ahead of the eye, where only its imposter
+    // draws it; its ground is found by a ray from well above.
+    const float   kSceneFarDistance = 6000.0f;
+    const float   kSceneFarRayTop = 20000.0f;
+    const float   kSceneFarYaw = -3.0f * 0.017453292f;   // a little to the left, clear of the centred cursor
+    const int32_t kSceneFarType = kSceneVehicleType;
+    const float   kImposterQuadHalfPerSize = 0.225f * 0.55f * 1.3f;   // the imposter quad's half side per size
+    const uint8_t kScenePlayerTeam = 0;              // the player's team; the placed units are his
     const char    kFirstShot[] = "data\\screenshots\\Skarnhold_Screenshot0.bmp";
     const char    kSecondShot[] = "data\\screenshots\\Skarnhold_Screenshot1.bmp";
+    const char    kThirdShot[] = "data\\screenshots\\Skarnhold_Screenshot2.bmp";
+    const char    kFourthShot[] = "data\\screenshots\\Skarnhold_Screenshot3.bmp";
 
     struct EntityScene
     {
@@ -280,6 +305,8 @@ namespace
         double     stateTime = 0.0;
         int32_t    soldier = -1;
         int32_t    vehicle = -1;
+        int32_t    marked = -1;        // the soldier whose marker is looked at
+        int32_t    distant = -1;       // the unit 6000 units ahead
     };
 
     EntityScene s_Scene;
@@ -311,12 +338,16 @@ namespace
 
     // Looking straight along +z, level, from the scene's eye.
     // The world reset hands the player a unit whose camera would move the
-    // view: the scene keeps the free view instead.
+    // view: the scene keeps the free view instead. The view's culling plane
+    // follows the held view, as the game's own view steps set it; without a
+    // unit or the free look no other step does, and the entities would be
+    // judged against the plane of the world's start.
     void HoldSceneView()
     {
         g_pControlledEntity = nullptr;
         g_Engine.m_vViewPosition = -kSceneEye;
         g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        SetupViewFrustum(g_Engine.m_vViewAngles.y + 90.0f);
     }
 
     void FinishScene(const char* line)
@@ -326,44 +357,73 @@ namespace
         g_Engine.SetEngineState(ENGINE_STATE_EXITING);
     }
 
+    // The units are the player's, none of them under his control, so each
+    // carries the player's unit marker.
     void PlaceSceneEntities()
     {
+        g_LocalTeam = kScenePlayerTeam;
         CBaseEntity* soldier = SpawnTeamEntity(-1, kSceneSoldierType, kSceneSoldier.x, kSceneSoldier.y,
-                                               kSceneSoldier.z, 0, false);
+                                               kSceneSoldier.z, kScenePlayerTeam, false);
         CBaseEntity* vehicle = SpawnTeamEntity(-1, kSceneVehicleType, kSceneVehicle.x, kSceneVehicle.y,
-                                               kSceneVehicle.z, 0, false);
-        if (!soldier || !vehicle)
+                                               kSceneVehicle.z, kScenePlayerTeam, false);
+        CBaseEntity* marked = SpawnTeamEntity(-1, kSceneSoldierType, kSceneMarkedSoldier.x, kSceneMarkedSoldier.y,
+                                              kSceneMarkedSoldier.z, kScenePlayerTeam, false);
+        if (!soldier || !vehicle || !marked)
         {
-            FinishScene("the soldier and the vehicle could not be spawned; exiting");
+            FinishScene("the soldiers and the vehicle could not be spawned; exiting");
             return;
         }
         s_Scene.soldier = soldier->m_ID;
         s_Scene.vehicle = vehicle->m_ID;
+        s_Scene.marked = marked->m_ID;
         EnterScene(kScenePlaced);
     }
 
-    // Where a point a little above the entity's feet falls on the screen, in
-    // the frame's view and projection.
-    bool ScreenPoint(int32_t slot, int* x, int* y)
+    const CBaseEntity* SceneEntity(int32_t slot)
     {
-        const CBaseEntity* entity = slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
+        return slot >= 0 && slot < kMaxEntities ? g_pEntities[slot] : nullptr;
+    }
+
+    // Where a world point falls on the screen, in the frame's view and
+    // projection.
+    bool ProjectToScreen(const D3DXVECTOR3& point, int* x, int* y)
+    {
         IDirect3DDevice9* device = g_Engine.m_D3D.m_pDevice;
-        if (!entity || !device)
+        if (!device)
             return false;
         D3DVIEWPORT9 viewport = {};
         device->GetViewport(&viewport);
         const D3DXMATRIX identity = IdentityMatrix();
-        const D3DXVECTOR3 mark = entity->m_vPosition + D3DXVECTOR3(0.0f, kSceneMarkHeight, 0.0f);
         D3DXVECTOR3 screen;
-        D3DXVec3Project(&screen, &mark, &viewport, &g_matProjection, &g_matView, &identity);
+        D3DXVec3Project(&screen, &point, &viewport, &g_matProjection, &g_matView, &identity);
         *x = static_cast<int>(screen.x);
         *y = static_cast<int>(screen.y);
         return true;
     }
 
+    // Where a point a little above the entity's feet falls on the screen.
+    bool ScreenPoint(int32_t slot, int* x, int* y)
+    {
+        const CBaseEntity* entity = SceneEntity(slot);
+        return entity && ProjectToScreen(entity->m_vPosition + D3DXVECTOR3(0.0f, kSceneMarkHeight, 0.0f), x, y);
+    }
+
+    // A point on the ring at the top of the soldier's marker as the last
+    // frame's marker pass chose it, clear of the soldier's own head.
+    bool MarkerScreenPoint(int32_t slot, int* x, int* y)
+    {
+        if (slot < 0 || slot >= kUnitMarkerEntities)
+            return false;
+        const UnitMarker marker = ChooseUnitMarker(g_UnitMarkerInputs.entities[slot], g_UnitMarkerInputs.frame);
+        if (marker.kind == kMarkerNone)
+            return false;
+        const float halfSize = 10.0f * marker.size;   // the billboard's half height
+        return ProjectToScreen(marker.point + D3DXVECTOR3(0.0f, kMarkerRingHeight * halfSize, 0.0f), x, y);
+    }
+
     void AnnounceSceneEntities()
     {
-        int sx = 0, sy = 0, vx = 0, vy = 0;
+        int sx = 0, sy = 0, vx = 0, vy = 0, mx = 0, my = 0;
         if (!ScreenPoint(s_Scene.soldier, &sx, &sy) || !ScreenPoint(s_Scene.vehicle, &vx, &vy))
         {
             FinishScene("the soldier or the vehicle is gone; exiting");
@@ -371,7 +431,78 @@ namespace
         }
         g_Console.Printf("CGameWorld::[Entity scene: soldier at pixel (%d, %d), vehicle at pixel (%d, %d)]", sx, sy,
                          vx, vy);
+        if (ScreenPoint(s_Scene.marked, &sx, &sy) && MarkerScreenPoint(s_Scene.marked, &mx, &my))
+            g_Console.Printf("CGameWorld::[Entity scene: marked soldier at pixel (%d, %d), his marker at pixel (%d, %d)]",
+                             sx, sy, mx, my);
+        else
+            g_Console.Printf("CGameWorld::[Entity scene: the marked soldier has no marker]");
         EnterScene(kSceneShown);
+    }
+
+    // The scene's units leave, and the city's traffic with them, so that
+    // nothing stands before the far unit or drives behind it between the two
+    // pictures of it. The city's people stay: without them the round is won.
+    void ClearNearUnits()
+    {
+        for (int32_t slot : { s_Scene.soldier, s_Scene.vehicle, s_Scene.marked })
+            if (slot >= 0 && slot < kMaxEntities)
+                RemoveEntity(g_pEntities[slot], true);
+        for (CBaseEntity*& entity : g_pEntities)
+            if (entity && entity->GetPhysicsType() == kPhysicsWheeled)
+                RemoveEntity(entity, false);
+        s_Scene.soldier = s_Scene.vehicle = s_Scene.marked = -1;
+        EnterScene(kSceneCleared);
+    }
+
+    // The ground under a point, or the scene's ground where no ray finds it.
+    float GroundUnder(float x, float z)
+    {
+        const D3DXVECTOR3 hit = CHavok::CastRay(x, kSceneFarRayTop, z, x, -kSceneFarRayTop, z, nullptr);
+        if (hit.y == CHavok::kRayMiss)
+        {
+            g_Console.Printf("CGameWorld::[Entity scene: no ground under (%.0f, %.0f); the far unit stands at %.1f]", x,
+                             z, kGround);
+            return kGround;
+        }
+        return hit.y;
+    }
+
+    void PlaceFarUnit()
+    {
+        const float x = kSceneEye.x + kSceneFarDistance * sinf(kSceneFarYaw);
+        const float z = kSceneEye.z + kSceneFarDistance * cosf(kSceneFarYaw);
+        CBaseEntity* distant = SpawnTeamEntity(-1, kSceneFarType, x, GroundUnder(x, z), z, kScenePlayerTeam, false);
+        if (!distant)
+        {
+            FinishScene("the far unit could not be spawned; exiting");
+            return;
+        }
+        s_Scene.distant = distant->m_ID;
+        EnterScene(kSceneFarPlaced);
+    }
+
+    // Where the far unit's imposter shows on the screen: the middle of the
+    // quad's upper half (the quad's centre is the entity's place on the
+    // ground), with what its record says.
+    void AnnounceFarUnit()
+    {
+        const CBaseEntity* distant = SceneEntity(s_Scene.distant);
+        int x = 0, y = 0;
+        const float quadHalf = distant ? distant->m_Size * kImposterQuadHalfPerSize : 0.0f;
+        if (!distant || !ProjectToScreen(distant->m_vPosition + D3DXVECTOR3(0.0f, 0.5f * quadHalf, 0.0f), &x, &y))
+        {
+            FinishScene("the far unit is gone; exiting");
+            return;
+        }
+        const ImposterRecord* record = s_Scene.distant < kImposterCount && g_ImposterSystem.m_pRecords
+                                           ? &g_ImposterSystem.m_pRecords[s_Scene.distant]
+                                           : nullptr;
+        const D3DXVECTOR3 away = distant->m_vPosition - kSceneEye;
+        g_Console.Printf("CGameWorld::[Entity scene: far unit at pixel (%d, %d), %.0f units away, size %.1f, "
+                         "imposter in use %d, pictured %d, on screen %d]",
+                         x, y, D3DXVec3Length(&away), distant->m_Size,
+                         record ? record->inUse : 0, record ? record->hasPicture : 0, record ? record->onScreen : 0);
+        EnterScene(kSceneFarShown);
     }
 }
 
@@ -408,6 +539,25 @@ void RunTestEntitySceneHook()
         break;
     case kSceneShown:
         if (sys::FileExists(kSecondShot))
+            ClearNearUnits();
+        break;
+    case kSceneCleared:
+        if (settled)
+        {
+            g_Console.Printf("CGameWorld::[Entity scene: the near units are gone]");
+            EnterScene(kSceneClearShown);
+        }
+        break;
+    case kSceneClearShown:
+        if (sys::FileExists(kThirdShot))
+            PlaceFarUnit();
+        break;
+    case kSceneFarPlaced:
+        if (settled)
+            AnnounceFarUnit();
+        break;
+    case kSceneFarShown:
+        if (sys::FileExists(kFourthShot))
             FinishScene("done; exiting");
         break;
     default:

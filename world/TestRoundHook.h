@@ -27,13 +27,22 @@
 // over the ground once the picture has faded in and log "Entity scene: empty
 // view"; once the game's first screenshot
 // ("data\screenshots\Skarnhold_Screenshot0.bmp") exists they place one
-// soldier and one tank in front of the view, and a moment later log where
-// each stands on the screen ("Entity scene: soldier at pixel (x, y), vehicle
-// at pixel (x, y)"); once the second screenshot exists they log "Entity
-// scene: done; exiting" and exit the program. The two pictures differ where
-// the entities stand. When the seconds run out first, the hook logs so and
-// exits. The entities stand in for the city's population until the world
-// start places it.
+// soldier and one tank in front of the view and a second soldier further
+// ahead, all of the player's team (team 0, made the local team;
+// none controlled), and a moment later log where the first two stand on the
+// screen ("Entity scene: soldier at pixel (x, y), vehicle at pixel (x, y)")
+// and where the second soldier and his unit marker are ("Entity scene:
+// marked soldier at pixel (x, y), his marker at pixel (x, y)", a point on
+// the ring at the marker's top). Once the second screenshot exists they remove
+// the three and the city's traffic and, a moment later, log
+// "Entity scene: the near units are gone"; once the third exists they place a tank 6000 units ahead on the
+// ground, where only its imposter draws it, and a moment later log where its
+// imposter shows ("Entity scene: far unit at pixel (x, y), ..." with its
+// imposter record's flags); once the fourth screenshot exists they log "Entity
+// scene: done; exiting" and exit the program. The pictures differ where the
+// entities, the marker and the far unit stand. When the seconds
+// run out first, the hook logs so and exits. The entities stand in for the
+// city's population until the world start places it.
 //
 // Threads: main thread only, from the world update, and from the frame
 // while the main menu holds the world still.

@@ -56,6 +56,17 @@ sampler2D s_Noise = sampler_state
 
 glsl
 {
+// The imposter atlas holds the entity pictures as the entity effect writes
+// them, in RGBE8: a texel's alpha is its exponent, so a dark part of a
+// picture has an alpha under one half, and only the cleared texels (alpha 0)
+// lie outside the picture. Where filtering mixes a cleared texel into a
+// picture's edge the exponent falls far; an alpha under a quarter (2^-64) is
+// taken as clear.
+bool IsImposterPicture(vec4 texel)
+{
+    return texel.a >= 0.25;
+}
+
 // The light on a particle: the ambient and a share of the sun from above.
 vec3 ParticleLight()
 {
@@ -406,10 +417,10 @@ fragment PS_Imposter
     void main()
     {
         vec4 picture = texture(s_Particle, v_Uv);
-        if (picture.a < 0.5)
+        if (!IsImposterPicture(picture))
             discard;
         float fog = clamp(v_Distance / max(g_FogCutoffDistance, 1.0), 0.0, 1.0);
-        o_Color = EncodeRGBE8(mix(picture.rgb, g_FogColor.rgb, fog));
+        o_Color = EncodeRGBE8(mix(DecodeRGBE8(picture), g_FogColor.rgb, fog));
     }
 }
 
@@ -421,7 +432,7 @@ fragment PS_ImposterShadow
     layout(location = 0) out vec4 o_Color;
     void main()
     {
-        if (texture(s_Particle, v_Uv).a < 0.5)
+        if (!IsImposterPicture(texture(s_Particle, v_Uv)))
             discard;
         o_Color = vec4(v_Depth, v_Depth, v_Depth, 1.0);
     }

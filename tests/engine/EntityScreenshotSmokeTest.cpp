@@ -1,9 +1,13 @@
 // The whole program under a virtual X server of the test's own, on the demo
 // data tree that the tools in tools/ make, with the entity-scene hook: the
 // game's own screenshot key (F5) pictures the view without entities, the hook
-// then places a soldier and a tank in front of it and says where they stand
-// on the screen, and a second picture shows drawn pixels there - the two
-// pictures differ where the entities stand.
+// then places a soldier and a tank of the player's team in front of it and
+// a second soldier further off, and says where they and the second
+// soldier's unit marker stand on the screen; a second picture shows drawn
+// pixels where the entities stand and the marker over the sky. The hook then
+// removes them and the city's traffic (a third picture) and places a tank
+// 6000 units ahead, drawn only by its imposter, whose record is pictured and
+// on screen (a fourth picture).
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenPicture.h"
@@ -37,8 +41,21 @@ namespace
 {
     const char* const kEmptyView = "Entity scene: empty view";
     const char* const kPlacedAt = "Entity scene: soldier at pixel (";
+    const char* const kMarkedAt = "Entity scene: marked soldier at pixel (";
+    const char* const kCleared = "Entity scene: the near units are gone";
+    const char* const kFarAt = "Entity scene: far unit at pixel (";
+    const char* const kFarImposterShown = "imposter in use 1, pictured 1, on screen 1]";
     const int kMark = 3;          // the compared square reaches this many pixels around each mark
     const int kChanged = 30;      // a pixel changed when its channels moved by this much together
+    const int kFarMark = 2;       // a unit 6000 units away is a few pixels across
+    const int kSkyBeside = 30;    // pixels from the marker's ring to the sky beside the marker
+
+    // The point a log line gives after its text; false without the line.
+    bool LoggedPixel(const std::string& logs, const char* line, int* x, int* y)
+    {
+        const size_t at = logs.find(line);
+        return at != std::string::npos && sscanf(logs.c_str() + at + strlen(line), "%d, %d", x, y) == 2;
+    }
 
     // Pixels of the square around (x, y) that changed from one picture to
     // the other; -1 when the square does not lie in both pictures.
@@ -93,7 +110,11 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
         return logs.find(kPlacedAt) != std::string::npos;
     });
     const bool second = placed && TakePicture(display.Name(), root.Path(), 1);
-    if (!second)
+    const bool cleared = second && WaitFor(120, [&] { return ReadLogs(root.Path()).find(kCleared) != std::string::npos; });
+    const bool third = cleared && TakePicture(display.Name(), root.Path(), 2);
+    const bool distant = third && WaitFor(120, [&] { return ReadLogs(root.Path()).find(kFarAt) != std::string::npos; });
+    const bool fourth = distant && TakePicture(display.Name(), root.Path(), 3);
+    if (!fourth)
         kill(run.pid, SIGTERM);
     const ProgramResult result = FinishProgram(run, 120);
     if (result.output.find("Unable to create the game window") != std::string::npos)
@@ -105,9 +126,17 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     ASSERT_TRUE(first) << "no first screenshot was written\n" << result.output;
     ASSERT_TRUE(placed) << "the entities were not placed\n" << result.output;
     ASSERT_TRUE(second) << "no second screenshot was written\n" << result.output;
+    ASSERT_TRUE(cleared) << "the near units were not removed\n" << result.output;
+    ASSERT_TRUE(third) << "no third screenshot was written\n" << result.output;
+    ASSERT_TRUE(distant) << "the far unit was not placed\n" << result.output;
+    ASSERT_TRUE(fourth) << "no fourth screenshot was written\n" << result.output;
     EXPECT_NE(logs.find("Entity scene: done; exiting"), std::string::npos) << result.output;
     EXPECT_EQ(logs.find("Invalid HDR texture render target"), std::string::npos);
 
+    std::istringstream lines(logs);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Entity scene:") != std::string::npos)
+            std::printf("%s\n", line.c_str());
     int soldierX = 0, soldierY = 0, vehicleX = 0, vehicleY = 0;
     const size_t at = logs.find(kPlacedAt);
     ASSERT_EQ(sscanf(logs.c_str() + at, "Entity scene: soldier at pixel (%d, %d), vehicle at pixel (%d, %d)",
@@ -115,6 +144,8 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
               4);
     const ScreenPicture before = ReadScreenPicture(ReadWhole(Shot(root.Path(), 0)));
     const ScreenPicture after = ReadScreenPicture(ReadWhole(Shot(root.Path(), 1)));
+    const ScreenPicture withoutFar = ReadScreenPicture(ReadWhole(Shot(root.Path(), 2)));
+    const ScreenPicture withFar = ReadScreenPicture(ReadWhole(Shot(root.Path(), 3)));
     const int square = (2 * kMark + 1) * (2 * kMark + 1);
     const int soldier = ChangedAround(before, after, soldierX, soldierY);
     const int vehicle = ChangedAround(before, after, vehicleX, vehicleY);
@@ -122,4 +153,34 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
                 square, vehicleX, vehicleY, vehicle);
     EXPECT_GT(soldier, square / 2) << "soldier at (" << soldierX << ", " << soldierY << ")";
     EXPECT_GT(vehicle, square / 2) << "vehicle at (" << vehicleX << ", " << vehicleY << ")";
+
+    // The marker's ring stands clear of the soldier's head, over the sky,
+    // unlike the sky beside the marker. (The picture without the units is
+    // no measure: the eye adapts to the near soldier, and the sky changes.)
+    int markedX = 0, markedY = 0, markerX = 0, markerY = 0;
+    const size_t markedAt = logs.find(kMarkedAt);
+    ASSERT_NE(markedAt, std::string::npos) << "the marked soldier got no marker";
+    ASSERT_EQ(sscanf(logs.c_str() + markedAt, "Entity scene: marked soldier at pixel (%d, %d), his marker at pixel (%d, %d)",
+                     &markedX, &markedY, &markerX, &markerY),
+              4);
+    const int skyX = markerX - kSkyBeside;
+    ASSERT_TRUE(SquareInside(after, markerX, markerY, kMark) && SquareInside(after, skyX, markerY, kMark))
+        << markerX << ", " << markerY;
+    const int marker = ChangedBetween(after, markerX, markerY, after, skyX, markerY, kMark, kChanged);
+    std::printf("the marked soldier at (%d, %d), his marker at (%d, %d): %d of %d pixels unlike the sky beside\n",
+                markedX, markedY, markerX, markerY, marker, square);
+    EXPECT_LT(markerY, markedY) << "the marker stands over the soldier";
+    EXPECT_GT(marker, square / 2) << "no unit marker drawn at (" << markerX << ", " << markerY << ")";
+
+    // The far unit's imposter record is in use, pictured and on screen. Its
+    // pixels are printed, not judged: the city's people and cars walk and
+    // drive across that part of the view between the two pictures.
+    int farX = 0, farY = 0;
+    ASSERT_TRUE(LoggedPixel(logs, kFarAt, &farX, &farY));
+    EXPECT_NE(logs.find(kFarImposterShown), std::string::npos) << "the far unit's imposter is not pictured on screen";
+    ASSERT_TRUE(SquareInside(withoutFar, farX, farY, kFarMark)) << "the far unit is off the screen at (" << farX << ", "
+                                                            << farY << ")";
+    const int farChanged = ChangedBetween(withoutFar, farX, farY, withFar, farX, farY, kFarMark, kChanged);
+    std::printf("far unit at (%d, %d): %d of %d pixels changed\n", farX, farY, farChanged,
+                (2 * kFarMark + 1) * (2 * kFarMark + 1));
 }

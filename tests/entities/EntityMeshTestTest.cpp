@@ -1,11 +1,13 @@
 // The ray test, the box and the bones on the fixture set's generated models
 // through the world harness: the nearest triangle wins, a miss writes
-// nothing, bones outside the skeleton answer with the position, and a
-// soldier's box follows its stance.
+// nothing, bones outside the skeleton answer with the position, a soldier's
+// box follows its stance, and the held weapon's matrix is the drawn hand's.
 #include "engine/Console.h"
 #include "entities/EntityMeshTest.h"
 
 #include "entities/BaseEntity.h"
+#include "entities/EntityInventory.h"
+#include "entities/EntityTable.h"
 #include "models/D3DSkinnedMesh.h"
 #include "physics/Havok.h"
 #include "platform/d3d9/D3DXMath.h"
@@ -249,4 +251,33 @@ TEST_F(EntityMeshTestTest, PartBodiesTurnAndPlaceTheirJoints)
     UpdateEntityJointMatrices(kFixtureCarType, 0, car);
     EXPECT_EQ(mesh->m_Joints[0].m_Final, IdentityMatrix());
     EXPECT_EQ(mesh->m_Joints[0].m_Skinning, IdentityMatrix());
+}
+
+// The held weapon is drawn with the body's hand joint as the mesh poses it;
+// the muzzle flash and the second-mode muzzle go through HeldWeaponMatrix,
+// which rebuilds that pose from the soldier's stored hand bone, so both sit
+// at the drawn muzzle in the rest pose and in a turned, moved pose.
+TEST_F(EntityMeshTestTest, TheHeldWeaponMatrixIsTheHandJointTheWeaponIsDrawnWith)
+{
+    ASSERT_TRUE(LoadHumanSoldier(m_Harness));
+    CBaseEntity* soldier = m_Harness.Spawn(kFixtureSoldierType, D3DXVECTOR3(200.0f, kFixtureGroundHeight, 50.0f));
+    ASSERT_NE(soldier, nullptr);
+    CD3DSkinnedMesh* body = pEntityModels[kHumanSkeletonModel][0];
+    ASSERT_NE(body, nullptr);
+    ASSERT_GT(body->m_Joints.size(), static_cast<size_t>(kHandBone));
+    D3DXMATRIX turned;
+    D3DXMatrixRotationY(&turned, 0.8f);
+    turned(3, 0) = 4.0f;
+    turned(3, 2) = -7.0f;
+    for (const D3DXMATRIX& world : { IdentityMatrix(), turned })
+    {
+        body->AnimateJoints(1.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, soldier->m_ID, world);
+        for (size_t j = 0; j < body->m_Joints.size() && j < static_cast<size_t>(kMaxBones); ++j)
+            soldier->m_BoneMatrices[j] = body->m_Joints[j].m_Skinning;   // as the pose is stored
+        const D3DXMATRIX drawn = body->m_Joints[kHandBone].m_Final;
+        const D3DXMATRIX held = HeldWeaponMatrix(soldier);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(held(r, c), drawn(r, c), 1e-3f) << "row " << r << ", column " << c;
+    }
 }

@@ -33,6 +33,7 @@ namespace
         out->type = 6;
         out->physicsType = 2;
         out->rootInView = true;
+        out->pastModelReach = true;
         return true;
     }
 
@@ -41,6 +42,24 @@ namespace
         float    x, y, z;
         D3DCOLOR colour;
     };
+
+    // The picture's texels as the entity effect would leave them in the
+    // atlas (RGBE8, the exponent in alpha).
+    D3DCOLOR s_PictureTexel = 0;
+
+    // A stand-in that leaves exactly s_PictureTexel, alpha too, in the
+    // middle half of the current cell (a fixed-function draw keeps no vertex
+    // alpha).
+    void FillCellMiddle(int32_t, int32_t, const D3DXVECTOR3&)
+    {
+        D3DVIEWPORT9 cell = {};
+        g_pD3DDevice->GetViewport(&cell);
+        const int32_t left = static_cast<int32_t>(cell.X + cell.Width / 4);
+        const int32_t top = static_cast<int32_t>(cell.Y + cell.Height / 4);
+        const D3DRECT middle = { left, top, left + static_cast<int32_t>(cell.Width / 2),
+                                 top + static_cast<int32_t>(cell.Height / 2) };
+        g_pD3DDevice->Clear(1, &middle, D3DCLEAR_TARGET, s_PictureTexel, 1.0f, 0);
+    }
 
     // The entity's stand-in: an upright white square five units wide at the
     // point the picture's camera looks at, drawn with the camera it set.
@@ -141,4 +160,51 @@ TEST_F(ImposterGl, ThePictureFillsItsCellsMiddleAndDrawsAtTheEntitysPlace)
     EXPECT_NE(m_Frame.Test().ReadPixel(x, y) & 0x00FFFFFF, 0u) << "the picture at the entity's place (" << x << ", " << y << ")";
     for (const auto& [bx, by] : { std::pair{ 2, 2 }, std::pair{ 61, 2 }, std::pair{ 2, 61 }, std::pair{ 61, 61 } })
         EXPECT_EQ(m_Frame.Test().ReadPixel(bx, by) & 0x00FFFFFF, 0u) << "nothing at (" << bx << ", " << by << ")";
+}
+
+// The entity effect writes its pictures in RGBE8, so the atlas's alpha is an
+// exponent: a dark picture (alpha under one half) is still a picture, and it
+// is drawn with its own colour. (The screen keeps no alpha, so the drawn
+// exponent cannot be read back; the mantissa can, and equal mantissas here
+// mean equal colours, the exponent of each row's colour being its texel's.)
+TEST_F(ImposterGl, ADarkPictureInTheAtlasIsDrawnWithItsColour)
+{
+    struct Case
+    {
+        D3DCOLOR texel;      // mantissa grey and exponent + 128 in alpha
+        uint32_t mantissa;   // the grey drawn on screen
+    };
+    const Case kCases[] = {
+        { 0x7F808080, 0x80 },   // 0.25: alpha 127, under one half
+        { 0x7EC0C0C0, 0xC0 },   // 0.1875
+        { 0x80C0C0C0, 0xC0 },   // 0.75: alpha 128
+    };
+    ASSERT_EQ(m_Frame.CreateAndReset(), S_OK);
+    IDirect3DDevice9* device = m_Frame.Device();
+    gpParticleEffect = nullptr;
+    g_Engine.m_Package.LoadEffect("data\\shaders\\DeferredParticles.shader", &gpParticleEffect);
+    ASSERT_NE(gpParticleEffect, nullptr);
+    g_WorldSpriteInputs.impostersOff = false;
+    g_WorldSpriteInputs.fogCutoffDistance = 100000.0f;
+    g_ImposterServices.m_pfnRenderImposterPicture = &FillCellMiddle;
+    for (const Case& c : kCases)
+    {
+        s_PictureTexel = c.texel;
+        g_ImposterSystem.AllocImposters();   // every record due for a new picture
+        LookAtTheEntity();
+        device->BeginScene();
+        UpdateImposters(&g_ImposterSystem, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000, 1.0f, 0);
+        RenderImposterSprites(0, false);
+        device->EndScene();
+        D3DXVECTOR3 at;
+        const D3DVIEWPORT9 screen = { 0, 0, 64, 64, 0.0f, 1.0f };
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        D3DXVec3Project(&at, &kEntityAt, &screen, &g_matProjection, &g_matView, &identity);
+        const D3DCOLOR pixel = m_Frame.Test().ReadPixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        const int grey = static_cast<int>((pixel >> 8) & 0xFF);
+        EXPECT_NEAR(grey, static_cast<int>(c.mantissa), 2)
+            << std::hex << c.texel << " drawn as " << pixel << " at the entity's place";
+    }
 }

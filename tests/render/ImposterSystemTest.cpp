@@ -36,7 +36,7 @@ namespace
     void RecordPicture(int32_t slot, int32_t, const D3DXVECTOR3&) { s_Pictures.push_back(slot); }
     bool NotMainMenu() { return false; }
 
-    ImposterEntity Entity(float x, int32_t type, bool inView = true)
+    ImposterEntity Entity(float x, int32_t type, bool inView = true, bool pastModelReach = true)
     {
         ImposterEntity e;
         e.position = D3DXVECTOR3(x, 10.0f, 0.0f);
@@ -45,6 +45,7 @@ namespace
         e.type = type;
         e.physicsType = 1;
         e.rootInView = inView;
+        e.pastModelReach = pastModelReach;
         return e;
     }
 
@@ -162,15 +163,16 @@ TEST(ImposterRules, RefreshIntervalAndModelVariant)
     EXPECT_EQ(ImposterModelVariant(e), 0);
 }
 
-// Only an entity drawn this frame, on screen with its picture and not of
-// type 16 gets a quad; a picture is taken again after its interval or when
-// the eye has gone about 26 degrees round it.
+// Only an entity in view whose model is no longer drawn, on screen with its
+// picture and not of type 16 gets a quad; a picture is taken again after its
+// interval or when the eye has gone about 26 degrees round it.
 TEST_F(Imposters, PicturesAndQuadsFollowTheRules)
 {
     s_Entities[0] = Entity(0.0f, 1);
     s_Entities[1] = Entity(0.0f, 16);
     s_Entities[2] = Entity(900.0f, 1);         // far beside the view
     s_Entities[3] = Entity(0.0f, 1, false);    // not drawn this frame
+    s_Entities[4] = Entity(0.0f, 1, true, false);   // its own model is drawn
     EXPECT_EQ(Update(), (std::vector<int32_t>{ 0, 2 }));
     EXPECT_EQ(g_ImposterSystem.m_iPrimitiveCount, 2);
     EXPECT_EQ(g_ImposterSystem.m_iActiveCount, kImposterCount);
@@ -179,6 +181,7 @@ TEST_F(Imposters, PicturesAndQuadsFollowTheRules)
     EXPECT_EQ(r->hasPicture, 1);
     EXPECT_EQ(g_ImposterSystem.GetImposter(2)->onScreen, 0);
     EXPECT_EQ(g_ImposterSystem.GetImposter(3)->inUse, 1);
+    EXPECT_EQ(g_ImposterSystem.GetImposter(4)->onScreen, 0);
     EXPECT_EQ(g_ImposterSystem.GetImposter(5)->inUse, 0);
     const float half = 10.0f * 0.225f * 0.55f * 1.3f;
     EXPECT_FLOAT_EQ(r->quad[0].position.x, -half);
@@ -186,6 +189,7 @@ TEST_F(Imposters, PicturesAndQuadsFollowTheRules)
     EXPECT_FLOAT_EQ(r->quad[0].normal.y, 10.0f);   // the entity's place, for the vertex shader
     s_Entities.erase(2);
     s_Entities.erase(3);
+    s_Entities.erase(4);
 
     EXPECT_TRUE(Update(50.0).empty());            // within 100 ms + stagger 0
     EXPECT_EQ(Update(60.0), (std::vector<int32_t>{ 0 }));

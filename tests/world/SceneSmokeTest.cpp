@@ -323,4 +323,29 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     std::printf("explosion fire: %d glowing pixels with the particle pass, %d without\n", fire, fireWithout);
     EXPECT_GE(fire, 40) << "step explosion: no fire glows in the smoke";
     EXPECT_LT(fireWithout, 10) << "step explosion: the street glows without the particle pass";
+
+    // The lamps: from the crossing, the corner light's lit lamp glows where
+    // its head hangs, bright in its state's colour, and nothing glowed there
+    // without the lamps' pass. The lit lamp sits lower by its state, so the
+    // band around the mark is searched.
+    Marks lamp;
+    ASSERT_TRUE(ReadMarks(result.output, "lamps", &lamp)) << result.output;
+    const ScreenPicture lampsOff = ReadScreenPicture(ReadWhole(Shot(root.Path(), "lamps", "without")));
+    const ScreenPicture lampsOn = ReadScreenPicture(ReadWhole(Shot(root.Path(), "lamps", "with")));
+    ASSERT_EQ(lampsOff.width, kWidth);
+    ASSERT_EQ(lampsOn.width, kWidth);
+    const int kLampReach = 12;   // pixels around the mark: the three drops of a lamp 160 units away
+    ASSERT_TRUE(SquareInside(lampsOn, lamp.changedX, lamp.changedY, kLampReach)) << lamp.changedX << ", " << lamp.changedY;
+    int glowing = 0;
+    for (int y = lamp.changedY - kLampReach; y <= lamp.changedY + kLampReach; ++y)
+        for (int x = lamp.changedX - kLampReach; x <= lamp.changedX + kLampReach; ++x)
+        {
+            const uint32_t pixel = lampsOn.At(x, y);
+            const uint32_t brightest = std::max({ (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF });
+            if (brightest >= 200 && ChangedBetween(lampsOn, x, y, lampsOff, x, y, 0, kChanged) == 1)
+                ++glowing;
+        }
+    std::printf("traffic light's lamps at (%d, %d): %d bright pixels changed by the lamps' pass\n", lamp.changedX,
+                lamp.changedY, glowing);
+    EXPECT_GE(glowing, 10) << "no lampsOn lamp at the traffic light";
 }
