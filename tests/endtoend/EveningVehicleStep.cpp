@@ -77,9 +77,10 @@ namespace
     const char kTargetKilled[] = "Killing entity 'Technician' #'";
     const int kDriveSeconds = 15;
     const int kWalkSeconds = 90;
-    // Held W from standstill; at the two to ten frames a second of a
-    // sanitizer build the car covers some tens of units.
-    const float kDrivenUnits = 15.0f;
+    // W held from standstill for kDriveSeconds, once the entry's message
+    // is gone: 12 to 84 units along the road seen at two frames a second;
+    // a car that does not move, none.
+    const float kDrivenUnits = 5.0f;
     // The built road runs 110 units to each side of its centre line; the
     // car's middle, well inside it.
     const float kOnRoad = 80.0f;
@@ -87,6 +88,9 @@ namespace
     const Box kCarBox = { 42, 50, 58, 62 }, kRoadLeftBox = { 5, 70, 30, 88 }, kRoadBelowBox = { 35, 75, 65, 90 };
     // Seen: the car 0.89 of its box, the asphalt 0.95 and 0.94 of theirs.
     const float kCarShare = 0.6f, kRoadShare = 0.7f;
+    const Box kEntryBox = { 40, 46, 60, 55 };
+    const float kEntryShare = 0.5f;
+    const int kSeatedPictures = 30;
     // Some 830 units stepped left at 31 a second of the game's time, which
     // runs slower than the clock at two or three frames a second: 200 s
     // to 220 s seen on a busy machine.
@@ -367,7 +371,9 @@ namespace
             return "the drive took the car off the road, to " + Place(x1, z1);
         const float along = (x1 - x0) * g_CarPlace.alongX + (z1 - z0) * g_CarPlace.alongZ;
         const float across = (x1 - x0) * g_CarPlace.alongZ - (z1 - z0) * g_CarPlace.alongX;
-        if (std::fabs(along) < kDrivenUnits || std::fabs(across) > std::fabs(along))
+        if (std::hypot(along, across) < kDrivenUnits)
+            return "held W left the car where it stood, at " + Place(x0, z0);
+        if (std::fabs(across) > std::fabs(along) / 2.0f)
             return "held W moved the car from " + Place(x0, z0) + " to " + Place(x1, z1) + ", not along the road";
         return "";
     }
@@ -378,6 +384,10 @@ namespace
     {
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
         return std::min({ r, g, b }) >= kCarGreyFloor && std::max({ r, g, b }) - std::min({ r, g, b }) <= 30;
+    }
+    bool Dark(uint32_t p)
+    {
+        return std::max({ (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF }) <= 45;
     }
     bool Asphalt(uint32_t p)
     {
@@ -430,8 +440,11 @@ std::string PlayVehicleStep(CScriptedGame& play, int width, int height)
     float parkedX = 0.0f, parkedZ = 0.0f;
     if (!CarAt(play.Logs(), kEntered, &parkedX, &parkedZ))
         return "the entry's log line gave no place of the car";
-    if (!play.Picture("seated"))
-        return "the seated soldier was not pictured";
+    // The car takes the throttle once the entry is over and its message
+    // ("Entering Car!", a dark box at the screen's middle) gone.
+    if (!play.PictureUntil("seated", [](const ScreenPicture& p) { return Share(p, kEntryBox, Dark) < kEntryShare; },
+                           kSeatedPictures))
+        return "the entry's message stayed on the screen";
     play.HoldKeyFor("w", kDriveSeconds);
     if (!play.Picture("driving"))
         return "the drive was not pictured";
