@@ -85,9 +85,12 @@ namespace
     // car's middle, well inside it.
     const float kOnRoad = 80.0f;
     const int kCarGreyFloor = 140, kAsphaltCeiling = 125;
-    const Box kCarBox = { 42, 50, 58, 62 }, kRoadLeftBox = { 5, 70, 30, 88 }, kRoadBelowBox = { 35, 75, 65, 90 };
-    // Seen: the car 0.89 of its box, the asphalt 0.95 and 0.94 of theirs.
-    const float kCarShare = 0.6f, kRoadShare = 0.7f;
+    const Box kCarBox = { 42, 50, 58, 62 }, kAboveCarBox = { 42, 36, 58, 44 };
+    const Box kRoadLeftBox = { 5, 70, 30, 88 }, kRoadBelowBox = { 35, 75, 65, 90 };
+    // Seen: the car 0.86 to 0.89 of its box and nothing of its grey above
+    // it, the asphalt 0.92 to 0.96 of its boxes; on foot at the
+    // headquarters, 0.97 of the grey above.
+    const float kCarShare = 0.6f, kAboveShare = 0.3f, kRoadShare = 0.7f;
     const Box kEntryBox = { 40, 46, 60, 55 };
     const float kEntryShare = 0.5f;
     const int kSeatedPictures = 30;
@@ -403,20 +406,21 @@ namespace
     }
     // At the end of the drive, seated: the car's camera follows it from
     // some 65 units behind, looking at it, so the car fills the middle of the
-    // screen, and the road's asphalt lies left of it and below it. Driven
-    // onto grass, those would be green; a car not drawn leaves the middle
-    // to the far road and the houses.
+    // screen with the sky and the far city above its roof, and the road's
+    // asphalt lies left of it and below it. Driven onto grass, those would
+    // be green; a car not drawn leaves the middle to the far road and the
+    // houses; a grey wall (the headquarters' seen on foot) runs on above.
     std::string CarOnRoadShown(const ScreenPicture& p)
     {
-        const float car = Share(p, kCarBox, CarGrey);
+        const float car = Share(p, kCarBox, CarGrey), above = Share(p, kAboveCarBox, CarGrey);
         const float left = Share(p, kRoadLeftBox, Asphalt), below = Share(p, kRoadBelowBox, Asphalt);
-        if (car >= kCarShare && left >= kRoadShare && below >= kRoadShare)
+        if (car >= kCarShare && above <= kAboveShare && left >= kRoadShare && below >= kRoadShare)
             return "";
-        char text[160];
+        char text[192];
         std::snprintf(text, sizeof text,
                       "the car does not show on the road's asphalt in the middle of the screen (car %.2f, "
-                      "road left %.2f, below %.2f)",
-                      car, left, below);
+                      "above it %.2f, road left %.2f, below %.2f)",
+                      car, above, left, below);
         return text;
     }
 }
