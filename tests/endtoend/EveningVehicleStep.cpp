@@ -1,6 +1,5 @@
 #include "tests/endtoend/EveningVehicleStep.h"
 
-#include "city/RoadQueries.h"
 #include "city/RoadSystem.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/ScreenPicture.h"
@@ -87,7 +86,7 @@ namespace
     const int kCarGreyFloor = 140, kAsphaltCeiling = 125;
     const Box kCarBox = { 42, 50, 58, 62 }, kAboveCarBox = { 42, 36, 58, 44 };
     const Box kRoadLeftBox = { 5, 70, 30, 88 }, kRoadBelowBox = { 35, 75, 65, 90 };
-    // Seen: the car 0.86 to 0.89 of its box and nothing of its grey above
+    // Seen: the car 0.86 to 0.94 of its box and nothing of its grey above
     // it, the asphalt 0.92 to 0.96 of its boxes; on foot at the
     // headquarters, 0.97 of the grey above.
     const float kCarShare = 0.6f, kAboveShare = 0.3f, kRoadShare = 0.7f;
