@@ -108,7 +108,8 @@ bool EnterVehicle(int32_t occupant, int32_t vehicle)
     {
         g_WorldRulesServices.m_pfnPlayEnterVehicleCue(car->m_Type, person->m_vPosition);
         g_fOrbitCameraDistance = kOrbitDistanceInVehicle;
-        g_Console.Printf("EnterVehicle::[Entity %d entered vehicle %d]", occupant, vehicle);
+        g_Console.Printf("EnterVehicle::[Entity %d entered vehicle %d at (%.1f, %.1f)]", occupant, vehicle,
+                         car->m_vPosition.x, car->m_vPosition.z);
     }
     car->m_StreetNode = -1;
     car->m_bFollowsStreetNodes = false;
@@ -132,7 +133,8 @@ bool ExitVehicle(int32_t occupant)
         {
             g_WorldRulesServices.m_pfnPlayEnterVehicleCue(car->m_Type, person->m_vPosition);
             g_fOrbitCameraDistance = kOrbitDistanceInVehicle;
-            g_Console.Printf("ExitVehicle::[Entity %d left vehicle %d]", occupant, g_SeatTable[row].m_Vehicle);
+            g_Console.Printf("ExitVehicle::[Entity %d left vehicle %d at (%.1f, %.1f)]", occupant,
+                             g_SeatTable[row].m_Vehicle, car->m_vPosition.x, car->m_vPosition.z);
         }
         car->m_bFollowsStreetNodes = true;
     }

@@ -1,5 +1,6 @@
 #include "tests/endtoend/EveningVehicleStep.h"
 
+#include "city/RoadSystem.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/ScreenPicture.h"
 #include "tests/support/ScriptedGame.h"
@@ -31,29 +32,30 @@ namespace
     const char kHqPlaced[] = "Placed Vigilante HQ Building @ procedural building index ";
     // The props on that line, past the headquarters' reach (some 70 units,
     // within which its offer takes the use key first): the pistol (a pick-up
-    // laid in a saved world holds no rounds), the demo's ammunition box, and
-    // the car beyond them, turned a quarter about the vertical to lie
-    // east-west. The use key takes the first thing offered, so each lies
-    // where nothing else is: the car's reach begins some 40 units short of
-    // its middle.
+    // laid in a saved world holds no rounds) and the demo's ammunition box.
+    // The use key takes the first thing offered, so each lies where nothing
+    // else is; the car (below) stands on the road to the north, its reach
+    // beginning some 40 units short of its middle.
+    struct Box
+    {
+        int x0, y0, x1, y1;   // in hundredths of the screen
+    };
+
     struct Prop
     {
         const char* element;
         float       x, z;
         float       quatY, quatW;
     };
-    const float kPistolX = kSpawnX + 140.0f, kAmmoX = kSpawnX + 190.0f, kCarX = kSpawnX + 270.0f;
+    const float kPistolX = kSpawnX + 140.0f, kAmmoX = kSpawnX + 190.0f;
     const Prop kProps[] = {
         { "USPPistolPickup", kPistolX, LineZ(kPistolX), 0.0f, 1.0f },
         { "AmmoBox", kAmmoX, LineZ(kAmmoX), 0.0f, 1.0f },
-        { "Car", kCarX, LineZ(kCarX), 0.70710678f, 0.70710678f },
     };
-    // The target: a technician on the line between the ammunition box and
-    // the car, in a slot shared with servers (0 to 917), the only ones that
-    // projectiles hit; the world's own entities lie above them. He is shot
-    // at from the box: from where the soldier leaves the car (inside its
-    // body, 7.5 units from its middle along its length) every line of fire
-    // passes through the car.
+    // The target: a technician on the line, east of the ammunition box, in
+    // a slot shared with servers (0 to 917), the only ones that projectiles
+    // hit; the world's own entities lie above them. He is shot at from the
+    // box.
     const char kTarget[] = "        <Technician ID=\"900\" Team=\"-1\" PositionX=\"%.1f\" PositionY=\"1524\" "
                            "PositionZ=\"%.1f\" QuatX=\"0\" QuatY=\"0\" QuatZ=\"0\" QuatW=\"1\" />\n";
     // Filled at the box, the camera stands at (-3090.9, 7245.9) in every run
@@ -72,14 +74,126 @@ namespace
     const char kEntered[] = "EnterVehicle::[Entity ";
     const char kLeft[] = "ExitVehicle::[Entity ";
     const char kTargetKilled[] = "Killing entity 'Technician' #'";
-    const int kDriveSeconds = 6;
-    // Seated with the throttle held, the screen changes by some 90,000
-    // pixels; seated in a car that does not move (the help card and the
-    // clock changing), by some 25,000.
-    const int kDrivenPixels = 50000;
+    const int kDriveSeconds = 15;
     const int kWalkSeconds = 90;
+    // W held from standstill for kDriveSeconds, once the entry's message
+    // is gone: 12 to 84 units along the road seen at two frames a second;
+    // a car that does not move, none.
+    const float kDrivenUnits = 5.0f;
+    // The built road runs 110 units to each side of its centre line; the
+    // car's middle, well inside it.
+    const float kOnRoad = 80.0f;
+    const int kCarGreyFloor = 140, kAsphaltCeiling = 125;
+    const Box kCarBox = { 42, 50, 58, 62 }, kAboveCarBox = { 42, 36, 58, 44 };
+    const Box kRoadLeftBox = { 5, 70, 30, 88 }, kRoadBelowBox = { 35, 75, 65, 90 };
+    // Seen: the car 0.86 to 0.94 of its box and nothing of its grey above
+    // it, the asphalt 0.92 to 0.96 of its boxes; on foot at the
+    // headquarters, 0.97 of the grey above.
+    const float kCarShare = 0.6f, kAboveShare = 0.3f, kRoadShare = 0.7f;
+    const Box kEntryBox = { 40, 46, 60, 55 };
+    const float kEntryShare = 0.5f;
+    const int kSeatedPictures = 30;
+    // Some 830 units stepped left at 31 a second of the game's time, which
+    // runs slower than the clock at two or three frames a second: 200 s
+    // to 220 s seen on a busy machine.
+    const int kStrafeSeconds = 420;
     const int kFireSeconds = 60;
     const int kPromptPictures = 15;
+
+    // The car stands on the road nearest to the headquarters (the demo
+    // plan's ring road, some 800 units north of the line he walks) and
+    // faces along it. He reaches it from the spot he shoots from by
+    // stepping left, aimed, so his heading stays: left of a heading 5
+    // degrees south of east is 5 degrees east of north (seen: 67 units east
+    // over 820 north). The car's middle lies on that line, a little east of
+    // the camera's (the soldier stands ahead of his camera), where it
+    // crosses the road's centre line.
+    const float kShotCameraX = -3090.9f, kShotCameraZ = 7245.9f;
+    const float kStepLeftX = -kLineSlope;   // east a unit north
+    const float kSoldierAhead = 10.0f;
+    const float kNorthReach = 3000.0f;   // how far north of the spot the road is looked for
+    const char kPlanFile[] = "City_Vectors.svg";
+
+    struct RoadPlace
+    {
+        float x = 0.0f, z = 0.0f;
+        float alongX = 1.0f, alongZ = 0.0f;   // the road's direction there, eastwards
+    };
+
+    // The nearest road's centre line, its samples in order.
+    std::vector<D3DXVECTOR3> g_CarRoad;
+    RoadPlace                g_CarPlace;
+
+    float DistanceToPiece(float x, float z, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+    {
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float length = dx * dx + dz * dz;
+        const float t = length > 0.0f ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / length, 0.0f, 1.0f) : 0.0f;
+        return std::hypot(x - (a.x + t * dx), z - (a.z + t * dz));
+    }
+
+    // How far (x, z) lies from the nearest road's centre line.
+    float DistanceToCarRoad(float x, float z)
+    {
+        float nearest = 1.0e9f;
+        for (size_t i = 1; i < g_CarRoad.size(); ++i)
+            nearest = std::min(nearest, DistanceToPiece(x, z, g_CarRoad[i - 1], g_CarRoad[i]));
+        return nearest;
+    }
+
+    // The road whose centre line comes nearest to the headquarters.
+    int NearestRoad()
+    {
+        int road = -1;
+        float nearest = 1.0e9f;
+        for (size_t r = 0; r < g_RoadPaths.size(); ++r)
+            for (const RoadSegment& segment : g_RoadPaths[r].segments)
+                for (const D3DXVECTOR3& sample : segment.samples)
+                    if (std::hypot(sample.x - kStartX, sample.z - kStartZ) < nearest)
+                    {
+                        nearest = std::hypot(sample.x - kStartX, sample.z - kStartZ);
+                        road = static_cast<int>(r);
+                    }
+        return road;
+    }
+
+    // Reads the tree's road plan as the world start does and finds the
+    // car's place on the nearest road; "" or what could not be done.
+    std::string FindCarPlace(const std::string& game, RoadPlace* place)
+    {
+        const fs::path plan = fs::path(game) / "data" / "terrain" / kPlanFile;
+        const std::string text = ReadWhole(plan);
+        if (text.empty() || !ReadSvgRoadPlan(kPlanFile, text.c_str()))
+            return "the tree's road plan " + plan.string() + " did not read";
+        const int road = NearestRoad();
+        if (road < 0)
+            return "the road plan has no road";
+        g_CarRoad.clear();
+        for (const RoadSegment& segment : g_RoadPaths[road].segments)
+            g_CarRoad.insert(g_CarRoad.end(), std::begin(segment.samples), std::end(segment.samples));
+        // The step-left line, x = x0 + kStepLeftX (z - z0), against each
+        // piece of the centre line.
+        const float x0 = kShotCameraX + kSoldierAhead, z0 = kShotCameraZ;
+        for (size_t i = 1; i < g_CarRoad.size(); ++i)
+        {
+            const D3DXVECTOR3& a = g_CarRoad[i - 1];
+            const D3DXVECTOR3& b = g_CarRoad[i];
+            const float sideA = a.x - x0 - kStepLeftX * (a.z - z0);
+            const float sideB = b.x - x0 - kStepLeftX * (b.z - z0);
+            if (sideA * sideB > 0.0f || sideA == sideB)
+                continue;
+            const float t = sideA / (sideA - sideB);
+            const float x = a.x + t * (b.x - a.x), z = a.z + t * (b.z - a.z);
+            if (z < z0 || z > z0 + kNorthReach)
+                continue;
+            const float length = std::hypot(b.x - a.x, b.z - a.z);
+            const float sign = b.x > a.x ? 1.0f : -1.0f;
+            *place = RoadPlace{ x, z, sign * (b.x - a.x) / length, sign * (b.z - a.z) / length };
+            g_CarPlace = *place;
+            return "";
+        }
+        return "the road nearest to the headquarters does not pass north of the spot he shoots from";
+    }
 
     // Rewrites the place and the turn of the world file's first element of that name.
     bool MoveElement(std::string* text, const Prop& prop)
@@ -139,16 +253,6 @@ namespace
             return -1;
         return slot;
     }
-
-    int ChangedPixels(const ScreenPicture& a, const ScreenPicture& b)
-    {
-        if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height)
-            return 0;
-        int changed = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            changed += ColourDifference(a.pixels[i], b.pixels[i]) > 60 ? 1 : 0;
-        return changed;
-    }
 }
 
 std::string PlaceVehicleStepProps(const std::string& game)
@@ -157,9 +261,20 @@ std::string PlaceVehicleStepProps(const std::string& game)
     std::string text = ReadWhole(file);
     if (text.empty())
         return "the tree has no saved world " + file.string();
+    RoadPlace road;
+    const std::string off = FindCarPlace(game, &road);
+    if (!off.empty())
+        return off;
+    // A vehicle's forward axis is its z axis: turned about the vertical by
+    // the angle whose sine and cosine are the road's x and z, it lies along
+    // the road, and held W drives it along it (seen: 84 units east).
+    const float turn = std::atan2(road.alongX, road.alongZ);
+    const Prop car = { "Car", road.x, road.z, std::sin(turn / 2.0f), std::cos(turn / 2.0f) };
     for (const Prop& prop : kProps)
         if (!MoveElement(&text, prop))
             return std::string("the saved world has no ") + prop.element;
+    if (!MoveElement(&text, car))
+        return "the saved world has no Car";
     const size_t end = text.find("    </EntityList>");
     if (end == std::string::npos)
         return "the saved world has no entity list";
@@ -206,7 +321,8 @@ namespace
     // crouched (left Control), slowly enough that the use key, held and
     // acting once a second, finds the pistol and then the ammunition box in
     // reach as he passes them; he stops there and shoots the target, then
-    // walks on to the car. "" or what did not happen.
+    // steps left, upright, to the car on the road to the north, the use key
+    // held. "" or what did not happen.
     std::string WalkShootAndEnter(CScriptedGame& play)
     {
         play.Xdo("keydown w");
@@ -223,10 +339,88 @@ namespace
         const std::string shot = ShootTarget(play, SlotAfter(play.Logs(), kRefilled));
         if (!shot.empty())
             return shot;
-        play.Xdo("keydown w keydown e");
-        const bool entered = play.WaitForLog(kEntered, 1, kWalkSeconds);
-        play.Xdo("keyup e keyup w keyup Control_L");
+        play.Xdo("keyup Control_L keydown a keydown e");
+        const bool entered = play.WaitForLog(kEntered, 1, kStrafeSeconds);
+        play.Xdo("keyup e keyup a");
         return entered ? "" : "the soldier found no car to enter";
+    }
+}
+
+namespace
+{
+    // Where the car stood, from the entry's or the exit's log line: "at (x, z)".
+    bool CarAt(const std::string& logs, const std::string& line, float* x, float* z)
+    {
+        const size_t at = logs.find(line);
+        const size_t place = at == std::string::npos ? at : logs.find(" at (", at);
+        return place != std::string::npos && std::sscanf(logs.c_str() + place, " at (%f, %f)", x, z) == 2;
+    }
+
+    std::string Place(float x, float z)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%.1f, %.1f)", x, z);
+        return text;
+    }
+
+    // The drive, from where the log puts the car at the entry and at the
+    // exit: both on the road, the second along the road from the first.
+    std::string DroveAlongRoad(float x0, float z0, float x1, float z1)
+    {
+        if (DistanceToCarRoad(x0, z0) > kOnRoad)
+            return "the car stood at " + Place(x0, z0) + ", off the road, when he entered it";
+        if (DistanceToCarRoad(x1, z1) > kOnRoad)
+            return "the drive took the car off the road, to " + Place(x1, z1);
+        const float along = (x1 - x0) * g_CarPlace.alongX + (z1 - z0) * g_CarPlace.alongZ;
+        const float across = (x1 - x0) * g_CarPlace.alongZ - (z1 - z0) * g_CarPlace.alongX;
+        if (std::hypot(along, across) < kDrivenUnits)
+            return "held W left the car where it stood, at " + Place(x0, z0);
+        if (std::fabs(across) > std::fabs(along) / 2.0f)
+            return "held W moved the car from " + Place(x0, z0) + " to " + Place(x1, z1) + ", not along the road";
+        return "";
+    }
+
+    // Light, nearly colourless: the car's paint as the demo draws it (a
+    // grey of about 160), against the asphalt's grey of about 105.
+    bool CarGrey(uint32_t p)
+    {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return std::min({ r, g, b }) >= kCarGreyFloor && std::max({ r, g, b }) - std::min({ r, g, b }) <= 30;
+    }
+    bool Dark(uint32_t p)
+    {
+        return std::max({ (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF }) <= 45;
+    }
+    bool Asphalt(uint32_t p)
+    {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return std::max({ r, g, b }) <= kAsphaltCeiling && std::min({ r, g, b }) >= 60 &&
+               std::max({ r, g, b }) - std::min({ r, g, b }) <= 25;
+    }
+    float Share(const ScreenPicture& p, const Box& box, bool (*match)(uint32_t))
+    {
+        const int x0 = p.width * box.x0 / 100, x1 = p.width * box.x1 / 100;
+        const int y0 = p.height * box.y0 / 100, y1 = p.height * box.y1 / 100;
+        return static_cast<float>(CountPixels(p, x0, y0, x1, y1, match)) / static_cast<float>((x1 - x0) * (y1 - y0));
+    }
+    // At the end of the drive, seated: the car's camera follows it from
+    // some 65 units behind, looking at it, so the car fills the middle of the
+    // screen with the sky and the far city above its roof, and the road's
+    // asphalt lies left of it and below it. Driven onto grass, those would
+    // be green; a car not drawn leaves the middle to the far road and the
+    // houses; a grey wall (the headquarters' seen on foot) runs on above.
+    std::string CarOnRoadShown(const ScreenPicture& p)
+    {
+        const float car = Share(p, kCarBox, CarGrey), above = Share(p, kAboveCarBox, CarGrey);
+        const float left = Share(p, kRoadLeftBox, Asphalt), below = Share(p, kRoadBelowBox, Asphalt);
+        if (car >= kCarShare && above <= kAboveShare && left >= kRoadShare && below >= kRoadShare)
+            return "";
+        char text[192];
+        std::snprintf(text, sizeof text,
+                      "the car does not show on the road's asphalt in the middle of the screen (car %.2f, "
+                      "above it %.2f, road left %.2f, below %.2f)",
+                      car, above, left, below);
+        return text;
     }
 }
 
@@ -241,25 +435,38 @@ std::string PlayVehicleStep(CScriptedGame& play, int width, int height)
         return "the soldier on foot was not pictured";
     play.Xdo("mousedown 3");
     const std::string walked = WalkShootAndEnter(play);
-    play.Xdo("keyup e keyup w keyup Control_L mouseup 3");
+    play.Xdo("keyup e keyup w keyup a keyup Control_L mouseup 3");
     if (!walked.empty())
         return walked;
     if (!play.Picture("in-the-car"))
         return "the car was not pictured";
-    // The car's camera takes over from the walking one at the entry: the
-    // drive is judged against a picture from the seat, so that the change
-    // of camera alone does not pass for it.
-    if (!play.Picture("seated"))
-        return "the seated soldier was not pictured";
-    const ScreenPicture parked = play.LastPicture();
+    float parkedX = 0.0f, parkedZ = 0.0f;
+    if (!CarAt(play.Logs(), kEntered, &parkedX, &parkedZ))
+        return "the entry's log line gave no place of the car";
+    // The car takes the throttle once the entry is over and its message
+    // ("Entering Car!", a dark box at the screen's middle) gone.
+    if (!play.PictureUntil("seated", [](const ScreenPicture& p) { return Share(p, kEntryBox, Dark) < kEntryShare; },
+                           kSeatedPictures))
+        return "the entry's message stayed on the screen";
     play.HoldKeyFor("w", kDriveSeconds);
     if (!play.Picture("driving"))
         return "the drive was not pictured";
-    if (ChangedPixels(parked, play.LastPicture()) < kDrivenPixels)
-        return "held W in the car changed the screen no more than a car standing still";
+    const ScreenPicture driven = play.LastPicture();
     // Escape leaves the car (the game's prompt names it); one tap at a
     // time, as a second Escape on foot would give up the soldier.
     if (!play.TapKeyUntilLog("Escape", kLeft, 1, 60))
         return "the soldier did not leave the car";
+    float leftX = 0.0f, leftZ = 0.0f;
+    if (!CarAt(play.Logs(), kLeft, &leftX, &leftZ))
+        return "the exit's log line gave no place of the car";
+    std::printf("the car stood at %s, %.1f from the road's centre line, and was left at %s, %.1f from it\n",
+                Place(parkedX, parkedZ).c_str(), DistanceToCarRoad(parkedX, parkedZ), Place(leftX, leftZ).c_str(),
+                DistanceToCarRoad(leftX, leftZ));
+    const std::string drive = DroveAlongRoad(parkedX, parkedZ, leftX, leftZ);
+    if (!drive.empty())
+        return drive;
+    const std::string shown = CarOnRoadShown(driven);
+    if (!shown.empty())
+        return shown;
     return play.Picture("left-the-car") ? "" : "the soldier beside the car was not pictured";
 }

@@ -3,6 +3,7 @@
 #include "entities/EntityTable.h"
 #include "platform/d3d9/D3DXMath.h"
 #include "render/Camera.h"
+#include "tests/support/ConsoleLines.h"
 #include "tests/world/WorldRulesFixture.h"
 #include "world/ControlModes.h"
 #include "world/VehicleSeats.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -69,6 +71,19 @@ TEST_F(VehicleSeatsTest, TheControlledEntityHearsItsVehicleAndTheCameraComesClos
     ASSERT_TRUE(EnterVehicle(m_pSoldier->m_ID, m_pCar->m_ID));
     EXPECT_EQ(m_Record.Count("enter-vehicle"), 1);
     EXPECT_EQ(g_fOrbitCameraDistance, kOrbitDistanceInVehicle);
+}
+
+// The player reads from the log where he took the car and where he left it.
+TEST_F(VehicleSeatsTest, ThePlayersEntryAndExitNameWhereTheCarStands)
+{
+    g_pControlledEntity = m_pSoldier;
+    ClearConsole();
+    ASSERT_TRUE(EnterVehicle(m_pSoldier->m_ID, m_pCar->m_ID));
+    const std::string car = " vehicle " + std::to_string(m_pCar->m_ID);
+    EXPECT_TRUE(ConsoleHas("entered" + car + " at (40.0, -530.0)]"));
+    m_pCar->SetPosition(95.5f, 1530.0f, -512.0f);
+    ASSERT_TRUE(ExitVehicle(m_pSoldier->m_ID));
+    EXPECT_TRUE(ConsoleHas("left" + car + " at (95.5, -512.0)]"));
 }
 
 // Every refusal reports false and leaves the table, the occupant and the
