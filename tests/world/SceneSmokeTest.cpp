@@ -328,12 +328,11 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // its head hangs, bright in its state's colour, and nothing glowed there
     // without the lamps' pass. The lit lamp sits lower by its state, so the
     // band around the mark is searched.
-    Marks lamp;
-    ASSERT_TRUE(ReadMarks(result.output, "lamps", &lamp)) << result.output;
-    const ScreenPicture lampsOff = ReadScreenPicture(ReadWhole(Shot(root.Path(), "lamps", "without")));
-    const ScreenPicture lampsOn = ReadScreenPicture(ReadWhole(Shot(root.Path(), "lamps", "with")));
-    ASSERT_EQ(lampsOff.width, kWidth);
-    ASSERT_EQ(lampsOn.width, kWidth);
+    StepPictures lamps;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "lamps", &lamps));
+    const Marks& lamp = lamps.marks;
+    const ScreenPicture& lampsOff = lamps.without;
+    const ScreenPicture& lampsOn = lamps.with;
     const int kLampReach = 12;   // pixels around the mark: the three drops of a lamp 160 units away
     ASSERT_TRUE(SquareInside(lampsOn, lamp.changedX, lamp.changedY, kLampReach)) << lamp.changedX << ", " << lamp.changedY;
     int glowing = 0;
