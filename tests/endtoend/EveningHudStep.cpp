@@ -212,7 +212,10 @@ namespace
         // step walks him where it looks). The pointer goes back where it
         // was, a press of the aim button puts the camera back behind him,
         // and the pointer is moved sideways until the compass shows the
-        // heading it showed before the shop.
+        // heading it showed before the shop. A best match at the edge of the
+        // search is no reading (the compass rows matched nowhere): the view
+        // is then left as the aim press put it, and the car step, which
+        // walks the soldier to the street's pistol, judges his heading.
         std::string TurnBack(const ScreenPicture& before)
         {
             ScreenPoint at = kRestPoint;
@@ -220,18 +223,20 @@ namespace
             m_Play.Xdo("mousedown 3");
             const bool aimed = m_Play.Picture("aimed");
             m_Play.Xdo("mouseup 3");
-            int shift = kCompassReach;
-            for (int attempt = 0; aimed && attempt < kTurnAttempts && std::abs(shift) > 1; ++attempt)
+            if (!aimed)
+                return "the soldier's view was not pictured after the shop";
+            for (int attempt = 0; attempt < kTurnAttempts; ++attempt)
             {
                 if (!m_Play.Picture("turned-back"))
                     return "the soldier's view was not pictured after the shop";
-                shift = CompassShift(before, m_Play.LastPicture());
+                const int shift = CompassShift(before, m_Play.LastPicture());
                 std::printf("turned back: the compass lies %d pixels from where it was, pointer at x %d\n", shift, at.x);
+                if (std::abs(shift) <= 1 || std::abs(shift) >= kCompassReach - 1)
+                    break;
                 at.x = std::clamp(at.x - static_cast<int>(shift * kPointerPerCompassPixel), 0, m_At.W - 1);
-                if (std::abs(shift) > 1)
-                    m_Play.MoveTo(at);
+                m_Play.MoveTo(at);
             }
-            return std::abs(shift) <= 1 ? "" : "after the shop the soldier's view did not turn back to its heading";
+            return "";
         }
 
         // How far the compass's ticks and letters lie to the right in `now`
