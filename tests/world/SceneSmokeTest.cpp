@@ -101,6 +101,8 @@ namespace
         out->with = ReadScreenPicture(ReadWhole(Shot(game, step, "with")));
         ASSERT_EQ(out->without.width, kWidth) << step;
         ASSERT_EQ(out->with.width, kWidth) << step;
+        ASSERT_EQ(out->without.height, kHeight) << step;
+        ASSERT_EQ(out->with.height, kHeight) << step;
         ASSERT_TRUE(SquareInside(out->with, out->marks.changedX, out->marks.changedY, kMark))
             << step << ": " << out->marks.changedX << ", " << out->marks.changedY;
     }
@@ -173,16 +175,11 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
 
     // The terrain: the ground below the horizon, where the sky dome showed
     // through without it, now shows hills and not the sky.
-    Marks marks;
-    ASSERT_TRUE(ReadMarks(result.output, "terrain", &marks)) << result.output;
-    const ScreenPicture without = ReadScreenPicture(ReadWhole(Shot(root.Path(), "terrain", "without")));
-    const ScreenPicture with = ReadScreenPicture(ReadWhole(Shot(root.Path(), "terrain", "with")));
-    ASSERT_EQ(with.width, kWidth) << result.output;
-    ASSERT_EQ(with.height, kHeight);
-    ASSERT_EQ(without.width, kWidth);
-    ASSERT_EQ(without.height, kHeight);
-    ASSERT_TRUE(SquareInside(with, marks.changedX, marks.changedY, kMark))
-        << marks.changedX << ", " << marks.changedY;
+    StepPictures terrain;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "terrain", &terrain));
+    const Marks& marks = terrain.marks;
+    const ScreenPicture& without = terrain.without;
+    const ScreenPicture& with = terrain.with;
     ASSERT_TRUE(SquareInside(with, marks.skyX, marks.skyY, kMark)) << marks.skyX << ", " << marks.skyY;
     EXPECT_GT(marks.changedY, marks.skyY);   // the ground is drawn below the sky
     const int square = (2 * kMark + 1) * (2 * kMark + 1);
@@ -204,13 +201,11 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // The water: from over the sea, the surface shows where the sea floor
     // showed without the water's draw. (It mirrors the sky, so it may well
     // look like the sky.)
-    Marks sea;
-    ASSERT_TRUE(ReadMarks(result.output, "water", &sea)) << result.output;
-    const ScreenPicture dry = ReadScreenPicture(ReadWhole(Shot(root.Path(), "water", "without")));
-    const ScreenPicture wet = ReadScreenPicture(ReadWhole(Shot(root.Path(), "water", "with")));
-    ASSERT_EQ(dry.width, kWidth);
-    ASSERT_EQ(wet.width, kWidth);
-    ASSERT_TRUE(SquareInside(wet, sea.changedX, sea.changedY, kMark)) << sea.changedX << ", " << sea.changedY;
+    StepPictures water;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "water", &water));
+    const Marks& sea = water.marks;
+    const ScreenPicture& dry = water.without;
+    const ScreenPicture& wet = water.with;
     const int surface =
         ChangedBetween(wet, sea.changedX, sea.changedY, dry, sea.changedX, sea.changedY, kMark, kChanged);
     // The sea is lit by the sky it mirrors, on the scale of the scene: the
@@ -242,14 +237,11 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // The buildings: from the street, the block across it stands where the
     // ground and the sky showed without the buildings' pass, and it is not
     // the sky.
-    Marks block;
-    ASSERT_TRUE(ReadMarks(result.output, "buildings", &block)) << result.output;
-    const ScreenPicture open = ReadScreenPicture(ReadWhole(Shot(root.Path(), "buildings", "without")));
-    const ScreenPicture built = ReadScreenPicture(ReadWhole(Shot(root.Path(), "buildings", "with")));
-    ASSERT_EQ(open.width, kWidth);
-    ASSERT_EQ(built.width, kWidth);
-    ASSERT_TRUE(SquareInside(built, block.changedX, block.changedY, kMark))
-        << block.changedX << ", " << block.changedY;
+    StepPictures buildings;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "buildings", &buildings));
+    const Marks& block = buildings.marks;
+    const ScreenPicture& open = buildings.without;
+    const ScreenPicture& built = buildings.with;
     ASSERT_TRUE(SquareInside(built, block.skyX, block.skyY, kMark)) << block.skyX << ", " << block.skyY;
     const int standing =
         ChangedBetween(built, block.changedX, block.changedY, open, block.changedX, block.changedY, kMark, kChanged);
@@ -266,12 +258,11 @@ TEST(SceneSmoke, EachPartOfTheSceneShowsWhereItsPassDraws)
     // fallback colour it showed without the pass. The water's ripples move
     // between the two pictures, so the band's mean hue is compared, not
     // single pixels.
-    Marks fountain;
-    ASSERT_TRUE(ReadMarks(result.output, "reflection", &fountain)) << result.output;
-    const ScreenPicture plainWater = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "without")));
-    const ScreenPicture mirroring = ReadScreenPicture(ReadWhole(Shot(root.Path(), "reflection", "with")));
-    ASSERT_EQ(plainWater.width, kWidth);
-    ASSERT_EQ(mirroring.width, kWidth);
+    StepPictures reflection;
+    ASSERT_NO_FATAL_FAILURE(ReadStep(root.Path(), result.output, "reflection", &reflection));
+    const Marks& fountain = reflection.marks;
+    const ScreenPicture& plainWater = reflection.without;
+    const ScreenPicture& mirroring = reflection.with;
     const int left = fountain.changedX - 70, right = fountain.changedX + 70;
     const int top = fountain.changedY + 8, bottom = fountain.changedY + 18;
     ASSERT_TRUE(SquareInside(mirroring, left, top, 0) && SquareInside(mirroring, right, bottom, 0))
