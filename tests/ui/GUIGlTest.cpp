@@ -4,13 +4,11 @@
 // its action once; with the free look on nothing is drawn; a screen message
 // is centred and fades. The window-frame atlas is made here with one plain
 // colour a piece, so that each piece can be told by its colour.
-#include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/ui/GUITestSupport.h"
+#include "tests/ui/GUIDeviceTest.h"
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
 #include "platform/d3d9/D3DXFont.h"
-#include "platform/d3d9/D3DXSprite.h"
 #include "render/Camera.h"
 #include "render/CameraServices.h"
 #include "ui/GUIFrame.h"
@@ -31,25 +29,20 @@ namespace
     int Green(D3DCOLOR c) { return (c >> 8) & 0xFF; }
     int Blue(D3DCOLOR c) { return c & 0xFF; }
 
-    class GUIGl : public GUITest
+    class GUIGl : public GUIDeviceTest
     {
     protected:
+        GUIGl() : GUIDeviceTest(kScreen, kScreen) {}
+
         void SetUp() override
         {
-            GUITest::SetUp();
-            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kScreen, kScreen)) << m_Device.Error();
+            GUIDeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
             IDirect3DDevice9* device = m_Device.Device();
-            g_DisplayModes[0] = DisplayMode{ kScreen, kScreen };
-            m_SavedDevice = g_Engine.m_D3D.m_pDevice;
-            m_SavedSprite = g_Engine.m_pSprite;
-            m_SavedReference = g_pReferenceTexture;
             m_SavedTarget = g_pGUIRenderTarget;
             m_SavedAtlas = Gui().textures[kGUITextureWindowFrame];
             m_SavedMessageFont = Gui().messageFont;
-            ASSERT_EQ(D3DXCreateSprite(device, &m_pSprite), S_OK);
-            g_Engine.m_D3D.m_pDevice = device;
-            g_Engine.m_pSprite = m_pSprite;
-            g_pReferenceTexture = Plain(1, 1, [](int, int) { return 0xFFFFFFFFu; });
             // The atlas: title bar red, button rows green, every other piece white.
             Gui().textures[kGUITextureWindowFrame] = Plain(512, 256, [](int, int y) {
                 return y < 24 ? kTitleRed : (y >= 33 && y < 99 ? kButtonGreen : kPieceWhite);
@@ -82,56 +75,19 @@ namespace
             for (int piece = 0; piece < 10; ++piece)
                 Release(Gui().textures[kGUITextureMessageBox + piece]);
             Release(Gui().textures[kGUITextureWindowFrame]);
-            Release(g_pReferenceTexture);
             Release(g_pGUIRenderTarget);
-            if (m_pSprite)
-                m_pSprite->Release();
             Gui().textures[kGUITextureWindowFrame] = m_SavedAtlas;
-            g_pReferenceTexture = m_SavedReference;
             g_pGUIRenderTarget = m_SavedTarget;
-            g_Engine.m_pSprite = m_SavedSprite;
-            g_Engine.m_D3D.m_pDevice = m_SavedDevice;
-            GUITest::TearDown();
+            GUIDeviceTest::TearDown();
         }
 
-        template <typename T>
-        static void Release(T*& object)
-        {
-            if (object)
-                object->Release();
-            object = nullptr;
-        }
-
-        IDirect3DTexture9* Plain(int width, int height, const std::function<D3DCOLOR(int, int)>& colour)
-        {
-            return m_Device.MakeTexture(width, height, colour);
-        }
-
-        // One frame of the game's GUI pass over a plain background; the GUI
-        // texture is refreshed in it.
-        std::vector<D3DCOLOR> DrawFrame()
-        {
-            IDirect3DDevice9* device = m_Device.Device();
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
-            device->BeginScene();
-            g_dLastGUIRenderMs = -1.0e9;
-            g_GUIFrameServices.m_pfnIsGameOver = [] { return false; };   // a round runs: the windows are drawn
-            g_Engine.RenderGUI();
-            g_GUIFrameServices.m_pfnIsGameOver = [] { return true; };
-            device->EndScene();
-            return m_Device.ReadColours();
-        }
+        std::vector<D3DCOLOR> DrawFrame() { return DrawGUIFrame(kBackground); }
 
         static D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y) { return pixels[y * kScreen + x]; }
 
-        CGraphicsTestDevice m_Device;
-        ID3DXSprite*        m_pSprite = nullptr;
         CD3DFont            m_Message{ "Century Gothic", 16, kFontBold };
 
     private:
-        IDirect3DDevice9*  m_SavedDevice = nullptr;
-        ID3DXSprite*       m_SavedSprite = nullptr;
-        IDirect3DTexture9* m_SavedReference = nullptr;
         IDirect3DTexture9* m_SavedTarget = nullptr;
         IDirect3DTexture9* m_SavedAtlas = nullptr;
         CD3DFont*          m_SavedMessageFont = nullptr;

@@ -2,10 +2,8 @@
 // the blood splatter covers the screen right after damage and is gone 3 s
 // later; the buy menu's selected row is lit where the panel draws its rows.
 // The pictures are made here in plain colours, so each can be told apart.
-#include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/ui/GUITestSupport.h"
+#include "tests/ui/GUIDeviceTest.h"
 
-#include "platform/d3d9/D3DXSprite.h"
 #include "ui/BuyMenu.h"
 #include "ui/GUIResources.h"
 #include "ui/GameHUDServices.h"
@@ -25,22 +23,16 @@ namespace
     int Green(D3DCOLOR c) { return (c >> 8) & 0xFF; }
     int Grey(D3DCOLOR c) { return (Red(c) + Green(c) + (c & 0xFF)) / 3; }
 
-    class GangHUDGl : public GUITest
+    class GangHUDGl : public GUIDeviceTest
     {
     protected:
+        GangHUDGl() : GUIDeviceTest(kWidth, kHeight) {}
+
         void SetUp() override
         {
-            GUITest::SetUp();
-            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kWidth, kHeight)) << m_Device.Error();
-            IDirect3DDevice9* device = m_Device.Device();
-            g_DisplayModes[0] = DisplayMode{ kWidth, kHeight };
-            m_SavedDevice = g_Engine.m_D3D.m_pDevice;
-            m_SavedSprite = g_Engine.m_pSprite;
-            m_SavedReference = g_pReferenceTexture;
-            ASSERT_EQ(D3DXCreateSprite(device, &m_pSprite), S_OK);
-            g_Engine.m_D3D.m_pDevice = device;
-            g_Engine.m_pSprite = m_pSprite;
-            g_pReferenceTexture = Plain(1, 1, 0xFFFFFFFF);
+            GUIDeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
             m_BloodSlot = FindGUIPictureSlot("BloodSplatterScreen.tga");
             ASSERT_GE(m_BloodSlot, 0);
             m_SavedBlood = Gui().textures[m_BloodSlot];
@@ -53,24 +45,10 @@ namespace
         {
             Release(Gui().textures[m_BloodSlot]);
             Gui().textures[m_BloodSlot] = m_SavedBlood;
-            Release(g_pReferenceTexture);
-            g_pReferenceTexture = m_SavedReference;
-            if (m_pSprite)
-                m_pSprite->Release();
-            g_Engine.m_pSprite = m_SavedSprite;
-            g_Engine.m_D3D.m_pDevice = m_SavedDevice;
             g_bBuyMenuOpen = 0;
             g_GameHUDServices = kGameHUDServices;
             g_StrategyServices = kStrategyServices;
-            GUITest::TearDown();
-        }
-
-        template <typename T>
-        static void Release(T*& object)
-        {
-            if (object)
-                object->Release();
-            object = nullptr;
+            GUIDeviceTest::TearDown();
         }
 
         IDirect3DTexture9* Plain(int width, int height, D3DCOLOR colour)
@@ -90,14 +68,9 @@ namespace
 
         static D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y) { return pixels[y * kWidth + x]; }
 
-        CGraphicsTestDevice m_Device;
-        ID3DXSprite*        m_pSprite = nullptr;
         int                 m_BloodSlot = -1;
 
     private:
-        IDirect3DDevice9*  m_SavedDevice = nullptr;
-        ID3DXSprite*       m_SavedSprite = nullptr;
-        IDirect3DTexture9* m_SavedReference = nullptr;
         IDirect3DTexture9* m_SavedBlood = nullptr;
     };
 }

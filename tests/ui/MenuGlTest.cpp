@@ -5,12 +5,10 @@
 // the only window, and a held click on the first entry opens "OFFLINE
 // PRACTICE". The atlas is made here: left half blue, right half red. The
 // "Commercial Theatre" shows its video, a green clip made here.
-#include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/ui/GUITestSupport.h"
+#include "tests/ui/GUIDeviceTest.h"
 
 #include "engine/Console.h"
 #include "engine/ConsoleVariables.h"
-#include "platform/d3d9/D3DXSprite.h"
 #include "platform/video/VideoTexture.h"
 #include "tests/support/TempRoot.h"
 #include "tools/fixtures/VideoClip.h"
@@ -36,23 +34,18 @@ namespace
     int Red(D3DCOLOR c) { return (c >> 16) & 0xFF; }
     int Blue(D3DCOLOR c) { return c & 0xFF; }
 
-    class MenuGl : public GUITest
+    class MenuGl : public GUIDeviceTest
     {
     protected:
+        MenuGl() : GUIDeviceTest(kScreen, kScreen) {}
+
         void SetUp() override
         {
-            GUITest::SetUp();
-            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kScreen, kScreen)) << m_Device.Error();
+            GUIDeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
             IDirect3DDevice9* device = m_Device.Device();
-            g_DisplayModes[0] = DisplayMode{ kScreen, kScreen };
-            m_SavedDevice = g_Engine.m_D3D.m_pDevice;
-            m_SavedSprite = g_Engine.m_pSprite;
-            m_SavedReference = g_pReferenceTexture;
             m_SavedTarget = g_pGUIRenderTarget;
-            ASSERT_EQ(D3DXCreateSprite(device, &m_pSprite), S_OK);
-            g_Engine.m_D3D.m_pDevice = device;
-            g_Engine.m_pSprite = m_pSprite;
-            g_pReferenceTexture = Plain(1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
             ASSERT_EQ(device->CreateTexture(kScreen, kScreen, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                             D3DPOOL_DEFAULT, &g_pGUIRenderTarget, nullptr),
                       S_OK);
@@ -85,14 +78,9 @@ namespace
                     Gui().textures[slot]->Release();
                 Gui().textures[slot] = m_SavedPictures[slot];
             }
-            g_pReferenceTexture->Release();
-            g_pGUIRenderTarget->Release();
-            m_pSprite->Release();
-            g_pReferenceTexture = m_SavedReference;
+            Release(g_pGUIRenderTarget);
             g_pGUIRenderTarget = m_SavedTarget;
-            g_Engine.m_pSprite = m_SavedSprite;
-            g_Engine.m_D3D.m_pDevice = m_SavedDevice;
-            GUITest::TearDown();
+            GUIDeviceTest::TearDown();
         }
 
         // Left half one colour, right half the other.
@@ -101,31 +89,14 @@ namespace
             return m_Device.MakeTexture(width, height, [=](int x, int) { return x < width / 2 ? left : right; });
         }
 
-        std::vector<D3DCOLOR> DrawFrame()
-        {
-            IDirect3DDevice9* device = m_Device.Device();
-            device->Clear(0, nullptr, D3DCLEAR_TARGET, kBackground, 1.0f, 0);
-            device->BeginScene();
-            g_dLastGUIRenderMs = -1.0e9;
-            g_GUIFrameServices.m_pfnIsGameOver = [] { return false; };
-            g_Engine.RenderGUI();
-            g_GUIFrameServices.m_pfnIsGameOver = [] { return true; };
-            device->EndScene();
-            return m_Device.ReadColours();
-        }
+        std::vector<D3DCOLOR> DrawFrame() { return DrawGUIFrame(kBackground); }
 
         static D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y) { return pixels[y * kScreen + x]; }
 
         // The middle of shown entry k.
         static int EntryY(int k) { return static_cast<int>(128.0f + (k + 0.5f) * 64.0f * kScreen / 1920.0f * 1.333f); }
 
-        CGraphicsTestDevice m_Device;
-        ID3DXSprite*        m_pSprite = nullptr;
-
     private:
-        IDirect3DDevice9*  m_SavedDevice = nullptr;
-        ID3DXSprite*       m_SavedSprite = nullptr;
-        IDirect3DTexture9* m_SavedReference = nullptr;
         IDirect3DTexture9* m_SavedTarget = nullptr;
         IDirect3DTexture9* m_SavedPictures[kGUILoadedTextures] = {};
         float              m_SavedFreelook = 0.0f;

@@ -3,10 +3,8 @@
 // grey box for each of the three rows under it, the selected row in its
 // blue-green highlight where the panel draws it, and nothing below the
 // third row; the row texts go to the fonts as data.
-#include "tests/platform/d3d9/GraphicsTestDevice.h"
-#include "tests/ui/GUITestSupport.h"
+#include "tests/ui/GUIDeviceTest.h"
 
-#include "platform/d3d9/D3DXSprite.h"
 #include "ui/OnlineServices.h"
 #include "ui/ServerFinder.h"
 
@@ -25,40 +23,23 @@ namespace
     int Green(D3DCOLOR c) { return (c >> 8) & 0xFF; }
     int Blue(D3DCOLOR c) { return c & 0xFF; }
 
-    class ServerFinderGl : public GUITest
+    class ServerFinderGl : public GUIDeviceTest
     {
     protected:
+        ServerFinderGl() : GUIDeviceTest(kWidth, kHeight) {}
+
         void SetUp() override
         {
-            GUITest::SetUp();
-            ASSERT_TRUE(m_Device.Create(EGraphicsBackend::kGl, kWidth, kHeight)) << m_Device.Error();
-            IDirect3DDevice9* device = m_Device.Device();
-            m_SavedDevice = g_Engine.m_D3D.m_pDevice;
-            m_SavedSprite = g_Engine.m_pSprite;
-            m_SavedReference = g_pReferenceTexture;
-            ASSERT_EQ(D3DXCreateSprite(device, &m_pSprite), S_OK);
-            g_Engine.m_D3D.m_pDevice = device;
-            g_Engine.m_pSprite = m_pSprite;
-            ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &m_pWhite, nullptr), S_OK);
-            D3DLOCKED_RECT locked = {};
-            m_pWhite->LockRect(0, &locked, nullptr, 0);
-            *static_cast<D3DCOLOR*>(locked.pBits) = 0xFFFFFFFF;
-            m_pWhite->UnlockRect(0);
-            g_pReferenceTexture = m_pWhite;
+            GUIDeviceTest::SetUp();
+            if (HasFatalFailure())
+                return;
             g_ServerFinder = CServerFinder();
         }
 
         void TearDown() override
         {
             g_ServerFinder = CServerFinder();
-            g_pReferenceTexture = m_SavedReference;
-            if (m_pWhite)
-                m_pWhite->Release();
-            if (m_pSprite)
-                m_pSprite->Release();
-            g_Engine.m_pSprite = m_SavedSprite;
-            g_Engine.m_D3D.m_pDevice = m_SavedDevice;
-            GUITest::TearDown();
+            GUIDeviceTest::TearDown();
         }
 
         std::vector<D3DCOLOR> DrawPanel()
@@ -79,14 +60,6 @@ namespace
             return pixels[static_cast<int>(y) * kWidth + static_cast<int>(x)];
         }
 
-        CGraphicsTestDevice m_Device;
-        ID3DXSprite*        m_pSprite = nullptr;
-        IDirect3DTexture9*  m_pWhite = nullptr;
-
-    private:
-        IDirect3DDevice9*  m_SavedDevice = nullptr;
-        ID3DXSprite*       m_SavedSprite = nullptr;
-        IDirect3DTexture9* m_SavedReference = nullptr;
     };
 }
 
