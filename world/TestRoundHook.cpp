@@ -2,6 +2,7 @@
 
 #include "city/WorldStart.h"
 #include "engine/Console.h"
+#include "engine/ConsoleVariables.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimer.h"
 #include "engine/GameEngine.h"
@@ -268,7 +269,7 @@ namespace
     enum SceneState
     {
         kSceneUnread, kSceneOff, kSceneWaiting, kSceneEmpty, kScenePlaced, kSceneShown, kSceneCleared,
-        kSceneClearShown, kSceneFarPlaced, kSceneFarShown, kSceneDone
+        kSceneClearShown, kSceneFarPlaced, kSceneFarShown, kSceneFarRemoved, kSceneFarGoneShown, kSceneDone
     };
 
     const int32_t kSceneSoldierType = kVigilanteType;
@@ -287,15 +288,24 @@ namespace
     // The far unit stands this far ahead of the eye, where only its imposter
     // draws it; its ground is found by a ray from well above.
     const float   kSceneFarDistance = 6000.0f;
+    // From the street the far unit lies on the horizon, behind the city's
+    // buildings and the hills; the eye rises this far over the street to
+    // see it on open ground, and looks down at it through a narrow field of
+    // view (some 11 times closer than the game's 60 degrees), turned so that
+    // the unit stands left of the centred cursor: unmagnified its imposter
+    // is a pixel or two.
+    const float   kSceneFarEyeLift = 600.0f;
+    const float   kSceneFarFov = 6.0f;
+    const float   kSceneFarViewYaw = 2.0f;   // degrees; the unit stands 3 degrees to the left
     const float   kSceneFarRayTop = 20000.0f;
     const float   kSceneFarYaw = -3.0f * 0.017453292f;   // a little to the left, clear of the centred cursor
     const int32_t kSceneFarType = kSceneVehicleType;
-    const float   kImposterQuadHalfPerSize = 0.225f * 0.55f * 1.3f;   // the imposter quad's half side per size
     const uint8_t kScenePlayerTeam = 0;              // the player's team; the placed units are his
     const char    kFirstShot[] = "data\\screenshots\\Skarnhold_Screenshot0.bmp";
     const char    kSecondShot[] = "data\\screenshots\\Skarnhold_Screenshot1.bmp";
     const char    kThirdShot[] = "data\\screenshots\\Skarnhold_Screenshot2.bmp";
     const char    kFourthShot[] = "data\\screenshots\\Skarnhold_Screenshot3.bmp";
+    const char    kFifthShot[] = "data\\screenshots\\Skarnhold_Screenshot4.bmp";
 
     struct EntityScene
     {
@@ -307,6 +317,11 @@ namespace
         int32_t    vehicle = -1;
         int32_t    marked = -1;        // the soldier whose marker is looked at
         int32_t    distant = -1;       // the unit 6000 units ahead
+        D3DXVECTOR3 eye = kSceneEye;
+        D3DXVECTOR3 angles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        float      fov = 0.0f;          // the game's own, given back at the end
+        float      vehicles = 0.0f;     // the traffic asked for, given back at the end
+        float      walkers = 0.0f;
     };
 
     EntityScene s_Scene;
@@ -345,14 +360,20 @@ namespace
     void HoldSceneView()
     {
         g_pControlledEntity = nullptr;
-        g_Engine.m_vViewPosition = -kSceneEye;
-        g_Engine.m_vViewAngles = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        g_Engine.m_vViewPosition = -s_Scene.eye;
+        g_Engine.m_vViewAngles = s_Scene.angles;
         SetupViewFrustum(g_Engine.m_vViewAngles.y + 90.0f);
     }
 
     void FinishScene(const char* line)
     {
         g_Console.Printf("CGameWorld::[Entity scene: %s]", line);
+        if (s_Scene.fov > 0.0f)   // the settings saved at the exit stay the player's
+        {
+            gv_fov = s_Scene.fov;
+            gv_traffic_num_vehicles_requested = s_Scene.vehicles;
+            gv_traffic_num_civilians_requested = s_Scene.walkers;
+        }
         EnterScene(kSceneDone);
         g_Engine.SetEngineState(ENGINE_STATE_EXITING);
     }
@@ -439,19 +460,39 @@ namespace
         EnterScene(kSceneShown);
     }
 
-    // The scene's units leave, and the city's traffic with them, so that
-    // nothing stands before the far unit or drives behind it between the two
-    // pictures of it. The city's people stay: without them the round is won.
+    // The scene's units leave, and the city's traffic with them, cars and
+    // walkers alike, and no more is sent, so that nothing stands before the
+    // far unit or moves behind it between the pictures with and without it.
+    // The round's own people stay: without them the round is won.
     void ClearNearUnits()
     {
         for (int32_t slot : { s_Scene.soldier, s_Scene.vehicle, s_Scene.marked })
             if (slot >= 0 && slot < kMaxEntities)
                 RemoveEntity(g_pEntities[slot], true);
+        s_Scene.fov = gv_fov;
+        s_Scene.vehicles = gv_traffic_num_vehicles_requested;
+        s_Scene.walkers = gv_traffic_num_civilians_requested;
+        gv_traffic_num_vehicles_requested = 0.0f;
+        gv_traffic_num_civilians_requested = 0.0f;
         for (CBaseEntity*& entity : g_pEntities)
-            if (entity && entity->GetPhysicsType() == kPhysicsWheeled)
+            if (entity && (entity->GetPhysicsType() == kPhysicsWheeled || entity->m_bFollowsStreetNodes))
                 RemoveEntity(entity, false);
         s_Scene.soldier = s_Scene.vehicle = s_Scene.marked = -1;
+        s_Scene.eye = kSceneEye + D3DXVECTOR3(0.0f, kSceneFarEyeLift, 0.0f);
+        const float pitch = -atanf(kSceneFarEyeLift / kSceneFarDistance) / 0.017453292f;
+        s_Scene.angles = D3DXVECTOR3(pitch, kSceneFarViewYaw, 0.0f);
+        gv_fov = kSceneFarFov;
         EnterScene(kSceneCleared);
+    }
+
+    // The living people ahead of the eye, which could cross the view.
+    int32_t PeopleAhead()
+    {
+        int32_t count = 0;
+        for (CBaseEntity* entity : g_pEntities)
+            if (entity && entity->GetPhysicsType() == kPhysicsHuman && entity->m_vPosition.z > kSceneEye.z)
+                ++count;
+        return count;
     }
 
     // The ground under a point, or the scene's ground where no ray finds it.
@@ -481,28 +522,53 @@ namespace
         EnterScene(kSceneFarPlaced);
     }
 
-    // Where the far unit's imposter shows on the screen: the middle of the
-    // quad's upper half (the quad's centre is the entity's place on the
-    // ground), with what its record says.
+    // Whether anything stands between the eye and the point of the far unit
+    // that is looked at; a hidden imposter changes no pixel.
+    void LogFarSightLine(const D3DXVECTOR3& point)
+    {
+        const D3DXVECTOR3& eye = s_Scene.eye;
+        const D3DXVECTOR3 hit = CHavok::CastRay(eye.x, eye.y, eye.z, point.x, point.y, point.z, nullptr);
+        if (hit.y == CHavok::kRayMiss)
+            g_Console.Printf("CGameWorld::[Entity scene: nothing stands between the eye and the far unit]");
+        else
+            g_Console.Printf("CGameWorld::[Entity scene: the sight line to the far unit meets something at (%.0f, "
+                             "%.0f, %.0f)]",
+                             hit.x, hit.y, hit.z);
+    }
+
+    // Where the far unit's imposter shows on the screen: its body, a little
+    // above its feet as for the near units (the picture stands on the
+    // ground at the entity's place, smaller than its quad), with what its
+    // record says.
     void AnnounceFarUnit()
     {
         const CBaseEntity* distant = SceneEntity(s_Scene.distant);
         int x = 0, y = 0;
-        const float quadHalf = distant ? distant->m_Size * kImposterQuadHalfPerSize : 0.0f;
-        if (!distant || !ProjectToScreen(distant->m_vPosition + D3DXVECTOR3(0.0f, 0.5f * quadHalf, 0.0f), &x, &y))
+        const D3DXVECTOR3 body(0.0f, kSceneMarkHeight, 0.0f);
+        const D3DXVECTOR3 point = distant ? distant->m_vPosition + body : s_Scene.eye;
+        if (!distant || !ProjectToScreen(point, &x, &y))
         {
             FinishScene("the far unit is gone; exiting");
             return;
         }
+        LogFarSightLine(point);
         const ImposterRecord* record = s_Scene.distant < kImposterCount && g_ImposterSystem.m_pRecords
                                            ? &g_ImposterSystem.m_pRecords[s_Scene.distant]
                                            : nullptr;
-        const D3DXVECTOR3 away = distant->m_vPosition - kSceneEye;
+        const D3DXVECTOR3 away(distant->m_vPosition.x - kSceneEye.x, 0.0f, distant->m_vPosition.z - kSceneEye.z);
         g_Console.Printf("CGameWorld::[Entity scene: far unit at pixel (%d, %d), %.0f units away, size %.1f, "
                          "imposter in use %d, pictured %d, on screen %d]",
                          x, y, D3DXVec3Length(&away), distant->m_Size,
                          record ? record->inUse : 0, record ? record->hasPicture : 0, record ? record->onScreen : 0);
         EnterScene(kSceneFarShown);
+    }
+
+    void RemoveFarUnit()
+    {
+        if (s_Scene.distant >= 0 && s_Scene.distant < kMaxEntities)
+            RemoveEntity(g_pEntities[s_Scene.distant], true);
+        s_Scene.distant = -1;
+        EnterScene(kSceneFarRemoved);
     }
 }
 
@@ -544,7 +610,7 @@ void RunTestEntitySceneHook()
     case kSceneCleared:
         if (settled)
         {
-            g_Console.Printf("CGameWorld::[Entity scene: the near units are gone]");
+            g_Console.Printf("CGameWorld::[Entity scene: the near units are gone; %d people ahead]", PeopleAhead());
             EnterScene(kSceneClearShown);
         }
         break;
@@ -558,6 +624,17 @@ void RunTestEntitySceneHook()
         break;
     case kSceneFarShown:
         if (sys::FileExists(kFourthShot))
+            RemoveFarUnit();
+        break;
+    case kSceneFarRemoved:
+        if (settled)
+        {
+            g_Console.Printf("CGameWorld::[Entity scene: the far unit is gone; %d people ahead]", PeopleAhead());
+            EnterScene(kSceneFarGoneShown);
+        }
+        break;
+    case kSceneFarGoneShown:
+        if (sys::FileExists(kFifthShot))
             FinishScene("done; exiting");
         break;
     default:

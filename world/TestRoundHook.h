@@ -34,14 +34,19 @@
 // and where the second soldier and his unit marker are ("Entity scene:
 // marked soldier at pixel (x, y), his marker at pixel (x, y)", a point on
 // the ring at the marker's top). Once the second screenshot exists they remove
-// the three and the city's traffic and, a moment later, log
-// "Entity scene: the near units are gone"; once the third exists they place a tank 6000 units ahead on the
-// ground, where only its imposter draws it, and a moment later log where its
-// imposter shows ("Entity scene: far unit at pixel (x, y), ..." with its
-// imposter record's flags); once the fourth screenshot exists they log "Entity
-// scene: done; exiting" and exit the program. The pictures differ where the
-// entities, the marker and the far unit stand. When the seconds
-// run out first, the hook logs so and exits. The entities stand in for the
+// the three and the city's traffic, walkers included, send no more traffic,
+// raise the eye 600 units and look down through a 6-degree field of view
+// toward the far unit's place and, a moment later, log "Entity scene: the
+// near units are gone; N people ahead"; once the third exists they place a
+// tank 6000 units ahead on the ground, where only its imposter draws it,
+// say whether anything stands between it and the eye, and a moment later
+// log where its imposter shows ("Entity scene: far unit at pixel (x, y),
+// ..." with its imposter record's flags); once the fourth exists they remove
+// the tank and log "Entity scene: the far unit is gone; N people ahead";
+// once the fifth screenshot exists they log "Entity scene: done; exiting",
+// give back the field of view and the traffic asked for, and exit the
+// program. The pictures differ where the entities, the marker and the far
+// unit stand. When the seconds run out first, the hook logs so and exits. The entities stand in for the
 // city's population until the world start places it.
 //
 // Threads: main thread only, from the world update, and from the frame

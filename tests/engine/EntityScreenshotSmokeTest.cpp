@@ -5,9 +5,10 @@
 // a second soldier further off, and says where they and the second
 // soldier's unit marker stand on the screen; a second picture shows drawn
 // pixels where the entities stand and the marker over the sky. The hook then
-// removes them and the city's traffic (a third picture) and places a tank
-// 6000 units ahead, drawn only by its imposter, whose record is pictured and
-// on screen (a fourth picture).
+// removes them and the city's traffic and looks down from above the street
+// through a narrow view (a third picture), places a tank 6000 units ahead,
+// drawn only by its imposter, whose record is pictured and on screen (a
+// fourth picture), and removes it again (a fifth picture).
 #include "tests/support/GameTree.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenPicture.h"
@@ -44,10 +45,12 @@ namespace
     const char* const kMarkedAt = "Entity scene: marked soldier at pixel (";
     const char* const kCleared = "Entity scene: the near units are gone";
     const char* const kFarAt = "Entity scene: far unit at pixel (";
+    const char* const kFarGone = "Entity scene: the far unit is gone";
     const char* const kFarImposterShown = "imposter in use 1, pictured 1, on screen 1]";
     const int kMark = 3;          // the compared square reaches this many pixels around each mark
     const int kChanged = 30;      // a pixel changed when its channels moved by this much together
-    const int kFarMark = 2;       // a unit 6000 units away is a few pixels across
+    const int kFarMark = 2;       // the far unit's body, in the narrow view, is some 15 pixels across
+    const int kFarStill = 5;      // pixels of the far square that may change in a view without the far unit
     const int kSkyBeside = 30;    // pixels from the marker's ring to the sky beside the marker
 
     // The point a log line gives after its text; false without the line.
@@ -114,7 +117,9 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     const bool third = cleared && TakePicture(display.Name(), root.Path(), 2);
     const bool distant = third && WaitFor(120, [&] { return ReadLogs(root.Path()).find(kFarAt) != std::string::npos; });
     const bool fourth = distant && TakePicture(display.Name(), root.Path(), 3);
-    if (!fourth)
+    const bool gone = fourth && WaitFor(120, [&] { return ReadLogs(root.Path()).find(kFarGone) != std::string::npos; });
+    const bool fifth = gone && TakePicture(display.Name(), root.Path(), 4);
+    if (!fifth)
         kill(run.pid, SIGTERM);
     const ProgramResult result = FinishProgram(run, 120);
     if (result.output.find("Unable to create the game window") != std::string::npos)
@@ -130,6 +135,8 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     ASSERT_TRUE(third) << "no third screenshot was written\n" << result.output;
     ASSERT_TRUE(distant) << "the far unit was not placed\n" << result.output;
     ASSERT_TRUE(fourth) << "no fourth screenshot was written\n" << result.output;
+    ASSERT_TRUE(gone) << "the far unit was not removed\n" << result.output;
+    ASSERT_TRUE(fifth) << "no fifth screenshot was written\n" << result.output;
     EXPECT_NE(logs.find("Entity scene: done; exiting"), std::string::npos) << result.output;
     EXPECT_EQ(logs.find("Invalid HDR texture render target"), std::string::npos);
 
@@ -146,6 +153,7 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     const ScreenPicture after = ReadScreenPicture(ReadWhole(Shot(root.Path(), 1)));
     const ScreenPicture withoutFar = ReadScreenPicture(ReadWhole(Shot(root.Path(), 2)));
     const ScreenPicture withFar = ReadScreenPicture(ReadWhole(Shot(root.Path(), 3)));
+    const ScreenPicture afterFar = ReadScreenPicture(ReadWhole(Shot(root.Path(), 4)));
     const int square = (2 * kMark + 1) * (2 * kMark + 1);
     const int soldier = ChangedAround(before, after, soldierX, soldierY);
     const int vehicle = ChangedAround(before, after, vehicleX, vehicleY);
@@ -172,15 +180,28 @@ TEST(EntityScreenshotSmoke, TheScreenshotShowsTheEntitiesWhereTheyStand)
     EXPECT_LT(markerY, markedY) << "the marker stands over the soldier";
     EXPECT_GT(marker, square / 2) << "no unit marker drawn at (" << markerX << ", " << markerY << ")";
 
-    // The far unit's imposter record is in use, pictured and on screen. Its
-    // pixels are printed, not judged: the city's people and cars walk and
-    // drive across that part of the view between the two pictures.
+    // The far unit's imposter record is in use, pictured and on screen, and
+    // its picture changes the pixels at its place from the views before and
+    // after it, which agree: no traffic crosses that part of the view.
     int farX = 0, farY = 0;
     ASSERT_TRUE(LoggedPixel(logs, kFarAt, &farX, &farY));
     EXPECT_NE(logs.find(kFarImposterShown), std::string::npos) << "the far unit's imposter is not pictured on screen";
     ASSERT_TRUE(SquareInside(withoutFar, farX, farY, kFarMark)) << "the far unit is off the screen at (" << farX << ", "
                                                             << farY << ")";
-    const int farChanged = ChangedBetween(withoutFar, farX, farY, withFar, farX, farY, kFarMark, kChanged);
-    std::printf("far unit at (%d, %d): %d of %d pixels changed\n", farX, farY, farChanged,
-                (2 * kFarMark + 1) * (2 * kFarMark + 1));
+    const auto farChanged = [&](const ScreenPicture& from, const ScreenPicture& to) {
+        return ChangedBetween(from, farX, farY, to, farX, farY, kFarMark, kChanged);
+    };
+    const int farSquare = (2 * kFarMark + 1) * (2 * kFarMark + 1);
+    const int still = farChanged(withoutFar, afterFar);
+    const int shown = farChanged(withoutFar, withFar);
+    const int hidden = farChanged(withFar, afterFar);
+    std::printf("far unit at (%d, %d), of %d pixels: %d changed when it came, %d when it went, %d between the views "
+                "without it\n",
+                farX, farY, farSquare, shown, hidden, still);
+    ASSERT_LE(still, kFarStill) << "the view behind the far unit at (" << farX << ", " << farY
+                                << ") changed without it; the comparison means nothing";
+    EXPECT_GT(shown, farSquare / 2) << "the far unit's imposter left its place unchanged at (" << farX << ", " << farY
+                                    << ")";
+    EXPECT_GT(hidden, farSquare / 2) << "the far unit's place did not change back when it went at (" << farX << ", "
+                                     << farY << ")";
 }
