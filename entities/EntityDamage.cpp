@@ -247,7 +247,8 @@ void CBaseEntity::ApplyDamage(int32_t damage, int32_t attacker, D3DXVECTOR3 hitD
     const bool soldier = physics == kPhysicsHuman;
     const bool headShot = soldier && (hitLocation == HIT_HEAD || hitLocation == HIT_HEAD_2);
     CBaseEntity* source = EntityInSlot(attacker);
-    if (source != nullptr && source->m_State != kStateDead && source == g_pControlledEntity)
+    const bool playerHit = source != nullptr && source->m_State != kStateDead && source == g_pControlledEntity;
+    if (playerHit)
     {
         g_EntityCombatServices.m_pfnPlayCue(headShot ? "Headshot" : "TargetHit");
         g_PlayerLastHitTime = GetTimerTime();
@@ -272,11 +273,15 @@ void CBaseEntity::ApplyDamage(int32_t damage, int32_t attacker, D3DXVECTOR3 hitD
             f2 *= 1.65f;
         }
     }
-    if (IsGodModeFor(this))
+    const bool godMode = IsGodModeFor(this);
+    if (godMode)
         g_Console.Printf("God mod enabled, %d damage ignored!", amount);
     else
         m_Health = static_cast<int32_t>(std::max<int64_t>(static_cast<int64_t>(m_Health) - amount, INT_MIN));
     AppendDamageRecord(this, amount, hitLocation, distance, source);
+    if (playerHit)
+        g_Console.Printf("ApplyDamage::[Entity %d took %d damage from entity %d; %d health left]", m_ID,
+                         godMode ? 0 : amount, attacker, std::max(m_Health, 0));
     g_EntityServerServices.m_pfnEntityDamaged(m_ID, source != nullptr ? source->getDisplayableCurrentWeapon() : -1);
     if (m_Health > 0)
         return;

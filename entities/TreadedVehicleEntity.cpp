@@ -602,9 +602,19 @@ void CTreadedVehicleEntity::FinishFrame(bool playerDriven)
         return;
     }
     if (!playerDriven)
-        CHavok::SetVehicleDriverInput(m_pVehicle, m_Steering, -m_Acceleration, m_bHandbrake != 0);
+        PassDriverInput();
     ReadVehicleState();
     m_Speed = m_bHandbrake ? 0.0f : m_Speed + m_WheelSpin * 0.003f;
+}
+
+// The driver input to the physics vehicle, and with it the brake-skid flag
+// of the read-back: braking wheels mark the road from a lighter skid than
+// free-rolling ones.
+void CTreadedVehicleEntity::PassDriverInput()
+{
+    CHavok::SetVehicleDriverInput(m_pVehicle, m_Steering, -m_Acceleration, m_bHandbrake != 0);
+    if (m_ID >= 0 && m_ID < kPhysicsOwnerSlots)
+        g_VehicleReadBack[m_ID].m_BrakeSkid = IsBraking();
 }
 
 // Speed, engine, gear and wheels from the physics vehicle.
@@ -874,7 +884,7 @@ void CTreadedVehicleEntity::ProcessInput()
     m_vMoveVelocity = Unit(ForwardAxis()) * m_VehicleSpeed;
     if (m_pVehicle != nullptr)
     {
-        CHavok::SetVehicleDriverInput(m_pVehicle, m_Steering, -m_Acceleration, m_bHandbrake != 0);
+        PassDriverInput();
         const D3DXVECTOR3 forward = Unit(ForwardAxis());
         m_Heading = static_cast<float>(atan2(forward.z, forward.x) * 57.29577951309679 - 90.0);
     }

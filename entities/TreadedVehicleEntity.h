@@ -150,6 +150,8 @@ public:
     float   GetAcceleration() const { return m_Acceleration; }
     float   GetSteering() const { return m_Steering; }
     uint8_t GetHandbrake() const { return m_bHandbrake; }
+    // The driver brakes: the handbrake is on or the brake pedal is pressed.
+    bool    IsBraking() const { return m_bHandbrake != 0 || m_Acceleration > 0.0f; }
 
     D3DXVECTOR3       m_vUpVector;            // up axis of the vehicle settled without physics
     double            m_SettleTime;
@@ -182,6 +184,7 @@ private:
     void   FollowPath();
     float  SteerTowards(const D3DXVECTOR3& point);
     void   FinishFrame(bool playerDriven);
+    void   PassDriverInput();
     void   ReadVehicleState();
     D3DXVECTOR3 ForwardAxis() const;
     D3DXVECTOR3 SideAxis() const;

@@ -56,7 +56,8 @@ namespace
     // a slot shared with servers (0 to 917), the only ones that projectiles
     // hit; the world's own entities lie above them. He is shot at from the
     // box.
-    const char kTarget[] = "        <Technician ID=\"900\" Team=\"-1\" PositionX=\"%.1f\" PositionY=\"1524\" "
+    const int kTargetSlot = 900;
+    const char kTarget[] = "        <Technician ID=\"%d\" Team=\"-1\" PositionX=\"%.1f\" PositionY=\"1524\" "
                            "PositionZ=\"%.1f\" QuatX=\"0\" QuatY=\"0\" QuatZ=\"0\" QuatW=\"1\" />\n";
     // Filled at the box, the camera stands at (-3090.9, 7245.9) in every run
     // seen (the screen's "Pos" is the camera's, not the soldier's), looking
@@ -74,6 +75,7 @@ namespace
     const char kEntered[] = "EnterVehicle::[Entity ";
     const char kLeft[] = "ExitVehicle::[Entity ";
     const char kTargetKilled[] = "Killing entity 'Technician' #'";
+    const char kDamaged[] = "ApplyDamage::[Entity ";
     const int kDriveSeconds = 15;
     const int kWalkSeconds = 90;
     // W held from standstill for kDriveSeconds, once the entry's message
@@ -279,7 +281,7 @@ std::string PlaceVehicleStepProps(const std::string& game)
     if (end == std::string::npos)
         return "the saved world has no entity list";
     char target[256];
-    std::snprintf(target, sizeof target, kTarget, kTargetX, kTargetZ);
+    std::snprintf(target, sizeof target, kTarget, kTargetSlot, kTargetX, kTargetZ);
     text.insert(end, target);
     std::ofstream(file, std::ios::binary) << text;
     return "";
@@ -287,6 +289,28 @@ std::string PlaceVehicleStepProps(const std::string& game)
 
 namespace
 {
+    // The soldier's hits on the target logged before `logs` end: at least
+    // one it lived through. "" or what was not logged.
+    std::string HitBeforeKill(const std::string& logs, int soldier)
+    {
+        int hits = 0, survived = 0;
+        for (size_t at = logs.find(kDamaged); at != std::string::npos; at = logs.find(kDamaged, at + 1))
+        {
+            int target = -1, damage = 0, attacker = -1, left = 0;
+            if (std::sscanf(logs.c_str() + at + sizeof kDamaged - 1, "%d took %d damage from entity %d; %d health left",
+                            &target, &damage, &attacker, &left) != 4 ||
+                target != kTargetSlot || attacker != soldier)
+                continue;
+            std::printf("the target took %d damage, %d health left\n", damage, left);
+            ++hits;
+            survived += left > 0;
+        }
+        if (survived > 0)
+            return "";
+        return "the target took " + std::to_string(hits) + " logged hit(s) from the soldier before the kill, none "
+               "that left it alive";
+    }
+
     // Aimed, the left button pressed again and again (R now and then: the
     // pistol holds 12 rounds), until the target goes down; "" or what did
     // not happen.
@@ -312,7 +336,7 @@ namespace
         const std::string killer = "#" + std::to_string(soldier);
         if (text.size() < killer.size() || text.compare(text.size() - killer.size(), killer.size(), killer) != 0)
             return "the target went down, but not by the soldier's shots";
-        return "";
+        return HitBeforeKill(logs.substr(0, line), soldier);
     }
 
     // Aiming (the right button, held throughout) keeps his heading: W walks

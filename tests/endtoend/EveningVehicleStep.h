@@ -2,7 +2,8 @@
 //
 // The evening's third step: the round's soldier walks out of the
 // headquarters, takes a pistol and fills it at an ammunition box, fires at a
-// target until it goes down, steps north to a car parked on the road nearest
+// target until it goes down (after a hit it lives through, as the game's
+// log of his hits shows), steps north to a car parked on the road nearest
 // to the headquarters, takes its seat, drives it along the road and leaves
 // it. The round's soldier starts at the demo city's Vigilante HQ building,
 // far from the demo world's props, so the run's own copy of the saved world

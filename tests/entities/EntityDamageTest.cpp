@@ -20,12 +20,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
     bool g_Connected = false;
     bool Connected() { return g_Connected; }
+
+    // The console's damage lines, oldest first.
+    std::vector<std::string> DamageLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : g_Console.m_Lines)
+            if (strncmp(line, "ApplyDamage::[", 14) == 0)
+                lines.insert(lines.begin(), line);
+        return lines;
+    }
 
     class EntityDamageTest : public ::testing::Test
     {
@@ -102,6 +114,51 @@ TEST_F(EntityDamageTest, PlayersHeadShotPlaysHeadshotAndRecordsWhoAndWith)
     EXPECT_NEAR(target->m_DamageHistory[0].m_Distance, 30.0f, 0.01f);
     target->ApplyDamage(10, player->m_ID, D3DXVECTOR3(1, 0, 0), HIT_LEFT_LEG, 0, 0.0f, 0.0f);
     EXPECT_TRUE(m_Combat.Record().Heard("TargetHit"));
+}
+
+// Offline, each hit the player's soldier lands logs one line with what is
+// left, the killing one too; other attackers' hits and a client's log none.
+TEST_F(EntityDamageTest, ThePlayersHitsAreLoggedOneLineEach)
+{
+    CBaseEntity* player = Soldier(0.0f);
+    CBaseEntity* other = Soldier(60.0f);
+    ASSERT_TRUE(player && other);
+    g_pControlledEntity = player;
+    const struct
+    {
+        CBaseEntity* attacker;
+        bool         connected;
+        int          damage;
+        int          location;
+        const char*  line;   // with %d for the target's and the attacker's slots; nullptr: none
+    } cases[] = {
+        { player, false, 10, HIT_LEFT_LEG, "ApplyDamage::[Entity %d took 10 damage from entity %d; 90 health left]" },
+        { player, false, 10, HIT_HEAD, "ApplyDamage::[Entity %d took 40 damage from entity %d; 60 health left]" },
+        { other, false, 10, HIT_LEFT_LEG, nullptr },
+        { player, true, 10, HIT_LEFT_LEG, nullptr },
+        { player, false, 500, HIT_CHEST_3, "ApplyDamage::[Entity %d took 500 damage from entity %d; 0 health left]" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(&c - cases);
+        CBaseEntity* target = Soldier(30.0f);
+        ASSERT_NE(target, nullptr);
+        target->m_Health = 100;
+        g_Connected = c.connected;
+        memset(g_Console.m_Lines, 0, sizeof(g_Console.m_Lines));
+        target->ApplyDamage(c.damage, c.attacker->m_ID, D3DXVECTOR3(1, 0, 0), static_cast<uint8_t>(c.location), 0,
+                            0.0f, 0.0f);
+        const std::vector<std::string> lines = DamageLines();
+        if (c.line == nullptr)
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        else
+        {
+            char expected[160];
+            snprintf(expected, sizeof expected, c.line, target->m_ID, c.attacker->m_ID);
+            EXPECT_EQ(lines, std::vector<std::string>{ expected });
+        }
+        RemoveEntity(g_pEntities[target->m_ID], false);
+    }
 }
 
 TEST_F(EntityDamageTest, GodModeProtectsOnlyThePlayerAndOnlyOffline)

@@ -17,6 +17,7 @@
 #include "entities/VehicleServices.h"
 #include "entities/EntityTable.h"
 #include "physics/Havok.h"
+#include "physics/VehicleReadBack.h"
 #include "tests/support/WorldHarness.h"
 #include "world/ControlModes.h"
 
@@ -187,6 +188,40 @@ TEST_F(VehicleDrivingTest, PlayerCarDrivesAlikeAt30And60FramesASecond)
     EXPECT_NEAR(at30.headingChange, at60.headingChange, 0.1f * std::fabs(at60.headingChange));
 }
 
+// Each frame the driver's brakes set the brake-skid flag of the car's
+// read-back: the handbrake or the brake pedal, not the throttle or no pedal;
+// left to itself, the standing car holds its handbrake.
+TEST_F(VehicleDrivingTest, TheDriversBrakesSetTheBrakeSkidFlag)
+{
+    CTreadedVehicleEntity* car = PlayerCar(0.0f);
+    ASSERT_NE(car, nullptr);
+    Hold(car, { false, false, false, false, false }, 1.0, 1000.0 / 30.0);
+    ASSERT_TRUE(car->HasPhysicsVehicle());
+    const struct
+    {
+        const char* name;
+        Keys        keys;
+        bool        brakeSkid;
+    } cases[] = {
+        { "throttle", { true, false, false, false, false }, false },
+        { "handbrake", { false, false, false, false, true }, true },
+        { "no pedal", { false, false, false, false, false }, false },
+        { "brake", { false, true, false, false, false }, true },
+        { "throttle on the handbrake", { true, false, false, false, true }, true },
+        { "throttle and steering", { true, false, true, false, false }, false },
+    };
+    for (const auto& c : cases)
+    {
+        Hold(car, c.keys, 0.1, 1000.0 / 30.0);
+        EXPECT_EQ(g_VehicleReadBack[car->m_ID].m_BrakeSkid, c.brakeSkid) << c.name;
+    }
+    g_pControlledEntity = nullptr;
+    Press({ false, false, false, false, false });
+    m_pHarness->StepFrames(1);
+    EXPECT_TRUE(g_VehicleReadBack[car->m_ID].m_BrakeSkid) << "standing";
+    RemoveEntity(g_pEntities[car->m_ID], false);
+}
+
 // Traffic near the camera drives on the physics layer: the car steers its
 // physics vehicle to a node off to its side and on to the next one.
 TEST_F(VehicleDrivingTest, TrafficSteersThePhysicsVehicleToItsNodes)
@@ -220,6 +255,7 @@ TEST_F(VehicleDrivingTest, TrafficSteersThePhysicsVehicleToItsNodes)
         EXPECT_TRUE(car->HasPhysicsVehicle()) << c.x;
         EXPECT_EQ(car->m_StreetNode, 1) << c.x << " after " << frames << " frames";
         EXPECT_GT(car->m_VehicleSpeed, 1.0f) << c.x;
+        EXPECT_FALSE(g_VehicleReadBack[car->m_ID].m_BrakeSkid) << c.x;   // cruising brakes not
         RemoveEntity(g_pEntities[car->m_ID], false);
     }
     g_VehicleNodes = saved;
