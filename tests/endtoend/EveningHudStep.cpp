@@ -14,6 +14,8 @@ namespace
     const char kWelcomeCard[] = "HelpPopUp1_WelcomeToGame.tga']";
     // The press clears the selection; the player's one unit in the Vigilante round.
     const char kSelectedSoldier[] = "CGUI::[Selected units: 1]";
+    const char kDevMode[] = "gv_dev_mode";
+    const char kUnitAdded[] = "Added entity to world, '";
     const char kTookControl[] = "CGUI::[Took control of the player's character]";
     const char kInGameMenu[] = "Opened window 6:";
     const char kShopOpened[] = "Opening Vigilante HQ Menu.";
@@ -37,6 +39,10 @@ namespace
     const int kTurnAttempts = 8;
     // Pixels that change where one figure of the status text turns into another.
     const int kFigurePixels = 12;
+    // How far above the placed unit's feet the pointer tries to meet his body.
+    const int kPointerLifts[] = { 4, 12, 24, 40 };
+    const int kLabelPictures = 2;
+    const int kPlaceSeconds = 5;
 
     int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
     // The panels' dark grey: no colour, little light.
@@ -87,6 +93,28 @@ namespace
                 changed += TextAt(a, x, y) != TextAt(b, x, y) ? 1 : 0;
         return changed;
     }
+
+    // The unit label the strategy view draws beside the pointer: its white
+    // frame's left edge, two pixels wide from 20 pixels below the pointer,
+    // the top edge's two rows there, and its text from 26 below, white or
+    // (an enemy's) red. The pointer's own picture, some 20 pixels wide
+    // right of and below its point, is left out.
+    struct LabelReading
+    {
+        int side, top, text;
+    };
+
+    bool LabelText(uint32_t p) { return IsNearWhite(p) || (Channel(p, 16) >= 200 && Channel(p, 8) <= 60); }
+
+    LabelReading ReadLabel(const ScreenPicture& p, ScreenPoint at)
+    {
+        const Rect side = { at.x - 4, at.y + 22, at.x - 2, at.y + 40 };
+        const Rect top = { at.x + 36, at.y + 20, at.x + 70, at.y + 22 };
+        const Rect text = { at.x + 24, at.y + 26, at.x + 110, at.y + 40 };
+        return { Count(p, side, IsNearWhite), Count(p, top, IsNearWhite), Count(p, text, LabelText) };
+    }
+
+    bool LabelShows(const LabelReading& r) { return r.side * 3 >= 24 * 2 && r.top * 3 >= 68 * 2 && r.text >= 10; }
 
     // Where the HUD draws, on the 1920-wide design scaled to the screen.
     class CHudPlaces
@@ -293,7 +321,8 @@ namespace
                 return "the soldier took the dropped " + dropped + " up again";
             for (std::string (CHudStep::*part)() : { &CHudStep::SoldierHud, &CHudStep::HelpPaging, &CHudStep::RoundPanel,
                                                      &CHudStep::LeaveSoldier, &CHudStep::Rectangle,
-                                                     &CHudStep::StrategyShows, &CHudStep::Camera, &CHudStep::TakeControl })
+                                                     &CHudStep::StrategyShows, &CHudStep::Camera, &CHudStep::UnitLabel,
+                                                     &CHudStep::TakeControl })
             {
                 const std::string problem = (this->*part)();
                 if (!problem.empty())
@@ -417,23 +446,111 @@ namespace
             return pictured ? "" : "the rectangle was not pictured";
         }
 
+        // Pictures until two running differ in less than 1/`share` of the
+        // screen; `idle` gets the pixels they differ in.
+        std::string Settle(const std::string& step, int share, int* idle)
+        {
+            if (!m_Play.Picture(step + "-before"))
+                return "the strategy view was not pictured";
+            *idle = m_At.Whole().Area();
+            for (int i = 0; i < kFadePictures && *idle * share >= m_At.Whole().Area(); ++i)
+            {
+                if (!m_Play.Picture(step + "-still"))
+                    return "the strategy view was not pictured";
+                *idle = Changed(m_Play.PictureBefore(), m_Play.LastPicture(), m_At.Whole());
+            }
+            return *idle * share < m_At.Whole().Area() ? "" : "the strategy view did not settle before its " + step + " pictures";
+        }
+
+        // The console's variable that lets the number keys place test units
+        // (1 allows, 0 forbids), typed once a frame has opened the console:
+        // keys before it are lost.
+        std::string SetTestUnits(const std::string& value)
+        {
+            const std::string line = std::string(kDevMode) + " " + value;
+            const std::string set = std::string(kDevMode) + " set to " + value + ".0";
+            const int before = m_Play.Count(set);
+            m_Play.MoveTo(m_At.KeyboardPoint());
+            m_Play.Xdo("key grave");
+            if (!m_Play.Picture("console"))
+                return "the console was not pictured";
+            m_Play.TypeText(line);
+            m_Play.Xdo("key Return");
+            const bool done = m_Play.WaitForLog(set, before + 1, kKeySeconds);
+            m_Play.Xdo("key grave");
+            if (!m_Play.Picture("console-closed"))
+                return "the console was not pictured";
+            return done ? "" : "the console did not take `" + line + "`";
+        }
+
+        // 1 tapped with the pointer on the ground places a gang member
+        // there; taps until the game adds him.
+        bool PlaceUnit(ScreenPoint at)
+        {
+            const int added = m_Play.Count(kUnitAdded);
+            m_Play.MoveTo(at);
+            for (int waited = 0; waited < kKeySeconds; waited += kPlaceSeconds)
+            {
+                m_Play.Xdo("keydown 1 sleep 0.3 keyup 1");
+                if (m_Play.WaitForLog(kUnitAdded, added + 1, kPlaceSeconds))
+                    return true;
+            }
+            return false;
+        }
+
+        // A unit placed where the pointer is, and the pointer moved up over
+        // his body until his label shows beside it; then off him, where the
+        // label goes.
+        std::string UnitLabel()
+        {
+            int idle = 0;
+            std::string problem = Settle("label", 100, &idle);
+            if (problem.empty())
+                problem = SetTestUnits("1");
+            if (!problem.empty())
+                return problem;
+            // The lower left, on the ground, clear of the take-control button.
+            const ScreenPoint ground = { m_At.W / 4, m_At.H * 2 / 3 };
+            const bool placed = PlaceUnit(ground);
+            // The later steps' keys must not place or blow up anything.
+            problem = SetTestUnits("0");
+            if (!placed)
+                return "1 with the pointer on the ground placed no unit in the strategy view";
+            if (!problem.empty())
+                return problem;
+            for (const int lift : kPointerLifts)
+            {
+                const ScreenPoint at = { ground.x, ground.y - lift };
+                m_Play.MoveTo(at);
+                LabelReading on = { 0, 0, 0 };
+                if (!m_Play.PictureUntil("unit-label", [&](const ScreenPicture& p) {
+                        on = ReadLabel(p, at);
+                        std::printf("unit label: pointer at (%d, %d), frame %d/%d, text %d\n", at.x, at.y, on.side,
+                                    on.top, on.text);
+                        return LabelShows(on);
+                    }, kLabelPictures))
+                    continue;
+                m_Play.MoveTo(m_At.KeyboardPoint());
+                const bool off = m_Play.PictureUntil("unit-label-off", [&](const ScreenPicture& p) {
+                    const LabelReading r = ReadLabel(p, at);
+                    std::printf("unit label off: frame %d/%d, text %d\n", r.side, r.top, r.text);
+                    return !LabelShows(r);
+                }, kLabelPictures);
+                return off ? "" : "the strategy view's unit label stayed with the pointer off the unit";
+            }
+            return "the strategy view drew no unit label beside the pointer over the unit";
+        }
+
         // W held flies the camera on: the picture changes far more than it
         // does between two pictures without a key.
         std::string Camera()
         {
             // The view may still be fading in: W is judged only once two
             // pictures running barely differ.
-            if (!m_Play.Picture("camera-before"))
-                return "the strategy view was not pictured";
-            int idle = m_At.Whole().Area();
-            for (int i = 0; i < kFadePictures && idle * 20 >= m_At.Whole().Area(); ++i)
-            {
-                if (!m_Play.Picture("camera-still"))
-                    return "the strategy view was not pictured";
-                idle = Changed(m_Play.PictureBefore(), m_Play.LastPicture(), m_At.Whole());
-            }
-            if (idle * 20 >= m_At.Whole().Area())
-                return "the strategy view did not settle before W";
+            int idle = 0;
+            const std::string unsettled = Settle("camera", 20, &idle);
+            if (!unsettled.empty())
+                return unsettled;
             const ScreenPicture still = m_Play.LastPicture();
             m_Play.MoveTo(m_At.KeyboardPoint());
             m_Play.HoldKeyFor("w", kCameraSeconds);

@@ -13,8 +13,11 @@
 // compass, the experience bar), the help cards paged back and on, the round
 // panel held with Tab; Escape to the strategy view (its take-control button
 // and compass), a selection rectangle that takes the player's soldier, the
-// strategy camera flown with W, and the take-control button that puts the
-// player back in the soldier, whose HUD shows again. The round is left as
+// strategy camera flown with W, a unit's label beside the pointer over him
+// (a gang member placed with the console's test-unit key where the pointer
+// points, as the soldier stands far out of the view by then), and the
+// take-control button that puts the player back in the soldier, whose HUD
+// shows again. The round is left as
 // it was found, the player in his soldier, for Escape to open the in-game
 // menu.
 #pragma once
