@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -103,6 +104,16 @@ namespace
                 car->ProcessInput();
                 m_pHarness->StepFrames(1, frameMs);
             }
+        }
+
+        // Frames as in Hold until the physics stepped the milliseconds (a
+        // frame steps at most 100 ms, whatever its length); the last frame
+        // may step a little beyond.
+        void HoldStepped(CTreadedVehicleEntity* car, const Keys& keys, double steppedMs, double frameMs)
+        {
+            const double start = CHavok::m_fElapsedMs;
+            for (int frame = 0; CHavok::m_fElapsedMs - start < steppedMs - 1.0 && frame < 1000; ++frame)
+                Hold(car, keys, frameMs / 1000.0, frameMs);
         }
 
         CTreadedVehicleEntity* PlayerCar(float x)
@@ -186,6 +197,31 @@ TEST_F(VehicleDrivingTest, PlayerCarDrivesAlikeAt30And60FramesASecond)
     EXPECT_NEAR(at30.distance, at60.distance, 0.05f * at60.distance);
     EXPECT_NEAR(at30.stopSeconds, at60.stopSeconds, 0.1 * at60.stopSeconds);
     EXPECT_NEAR(at30.headingChange, at60.headingChange, 0.1f * std::fabs(at60.headingChange));
+}
+
+// Held throttle accelerates the car by the time the physics stepped, however
+// that time is cut into frames: long frames (a slow machine) step at most
+// 100 ms each and in fewer, longer calls, yet after the same stepped time
+// the car is as fast as at 60 frames a second.
+TEST_F(VehicleDrivingTest, ThrottleAcceleratesAlikeForTheSteppedTimeAtAnyFrameLength)
+{
+    const double frameLengths[] = { 1000.0 / 60.0, 1000.0 / 30.0, 100.0, 333.0, 500.0 };
+    float speeds[std::size(frameLengths)] = {};
+    for (size_t i = 0; i < std::size(frameLengths); ++i)
+    {
+        const double frameMs = frameLengths[i];
+        CTreadedVehicleEntity* car = PlayerCar(0.0f);
+        ASSERT_NE(car, nullptr);
+        HoldStepped(car, { false, false, false, false, false }, 2000.0, frameMs);   // settle on the springs
+        ASSERT_TRUE(car->HasPhysicsVehicle()) << frameMs;
+        HoldStepped(car, { true, false, false, false, false }, 3000.0, frameMs);
+        speeds[i] = car->m_VehicleSpeed;
+        g_pControlledEntity = nullptr;
+        RemoveEntity(g_pEntities[car->m_ID], false);
+    }
+    EXPECT_GT(speeds[0], 40.0f);   // MPH: well under way, below its top speed
+    for (size_t i = 1; i < std::size(frameLengths); ++i)
+        EXPECT_NEAR(speeds[i], speeds[0], 0.02f * speeds[0]) << frameLengths[i] << " ms frames";
 }
 
 // Each frame the driver's brakes set the brake-skid flag of the car's
