@@ -8,6 +8,7 @@
 #include "models/D3DSkinnedMesh.h"
 #include "models/MS3DXModel.h"
 #include "platform/system/Paths.h"
+#include "tests/entities/VehicleTablesScope.h"
 #include "tests/support/ShippedFiles.h"
 #include "tests/support/TempRoot.h"
 #include "tools/fixtures/EntitySet.h"
@@ -23,23 +24,7 @@ namespace
     class VehicleDefinitionTest : public testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                m_SavedVehicles[i] = std::exchange(g_VehicleDefinitions[i], VehicleDefinition{});
-            m_SavedModel = pEntityModels[kType][0];
-            ClearConsole();
-        }
-
-        void TearDown() override
-        {
-            pEntityModels[kType][0] = m_SavedModel;
-            m_Mesh.m_pModel = nullptr;
-            m_SavedDescriptions.swap(g_EntityDescriptions);
-            for (int i = 0; i < kMaxVehicleDefinitions; ++i)
-                g_VehicleDefinitions[i] = m_SavedVehicles[i];
-        }
+        void SetUp() override { ClearConsole(); }
 
         static void ClearConsole()
         {
@@ -76,11 +61,7 @@ namespace
             m_Model.m_Joints.push_back(joint);
         }
 
-        void InstallModel()
-        {
-            m_Mesh.m_pModel = &m_Model;
-            pEntityModels[kType][0] = &m_Mesh;
-        }
+        void InstallModel() { m_Tables.InstallModel(&m_Model); }
 
         void Load(const std::string& xml)
         {
@@ -91,10 +72,7 @@ namespace
         static const int kType = 7;
         TempRoot                        m_Root;
         CMS3DXModel                     m_Model;
-        CD3DSkinnedMesh                 m_Mesh;
-        CD3DSkinnedMesh*                m_SavedModel = nullptr;
-        std::vector<EntityDescription>  m_SavedDescriptions;
-        VehicleDefinition               m_SavedVehicles[kMaxVehicleDefinitions];
+        CVehicleTablesScope             m_Tables{ kType };
     };
 }
 
