@@ -28,7 +28,6 @@
 namespace
 {
     const double kStep = 1.0 / 60.0;
-    const float kModelScale = 0.225f;
     const int kType = 3;   // the entity type the vehicle under test is given
 
     struct ShippedVehicle
@@ -99,7 +98,7 @@ namespace
                 for (uint16_t corner : model.triangles.at(triangle).vertexIndices)
                 {
                     const float* p = model.vertices.at(corner).position;
-                    hull->addPoint(btVector3(p[0], p[1], p[2]) * kModelScale);
+                    hull->addPoint(btVector3(p[0], p[1], p[2]) * static_cast<float>(kVehicleModelScale));
                 }
             return hull;
         }
